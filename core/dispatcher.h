@@ -1,0 +1,36 @@
+// One frame of the game: sound tick, input, what may advance, and the draw.
+#pragma once
+
+namespace koru::core {
+
+void RunFrame();
+// The frame step that blocking animations run in their own loop; answers gLagFrames.
+int StepFrameWithInput();
+// Closes every screen, effect and sound and brings the game back to a plain scene.
+void ResetScene();
+void FlushPictureCaches();
+
+// The operations a frame calls. They are the engine's own by default; tests put
+// recording fakes in their place.
+struct FrameOps {
+  void (*runFrame)();
+  void (*updateSound)();
+  bool (*pollInput)();
+  bool (*stepScript)(int slot);
+  void (*runSyncEvents)();
+  void (*stepEffects)();
+  void (*composeFrame)();
+  void (*clearMessagePage)();
+  bool (*isVoicePlaying)();
+  bool (*isSoundEffectPlaying)();
+  void (*trackQuickButtonHover)();
+  void (*repeatBacklogScrollButton)();
+  void (*tickConfigInputLock)();
+  void (*stepViewScroll)();
+  void (*stepBattleMode)();
+  void (*stepStaffRoll)();
+};
+FrameOps& Ops();
+FrameOps DefaultFrameOps();
+
+}  // namespace koru::core

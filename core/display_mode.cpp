@@ -1,0 +1,7 @@
+#include "core/display_mode.h"
+
+namespace koru::core {
+
+void SetScreenMode(int) {}
+
+}  // namespace koru::core

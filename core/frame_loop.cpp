@@ -1,0 +1,147 @@
+#include "core/frame_loop.h"
+
+#include "core/config_record.h"
+#include "core/dispatcher.h"
+#include "core/display_mode.h"
+#include "core/game_state.h"
+#include "core/startup.h"
+#include "platform/instance_lock.h"
+#include "platform/kit_window.h"
+#include "presentation/graphics_restore.h"
+#include "screens/save_game.h"
+#include "screens/system_menu.h"
+#include "script/logs.h"
+#include "script/sys_slots.h"
+#include "script/variables.h"
+#include "core/registry.h"
+
+namespace koru::core {
+
+using namespace platform;
+
+int PacingModeForRate(int hz) {
+  if (hz >= 120) return 0;
+  if (hz >= 61) return 1;
+  if (hz >= 59) return 2;
+  if (hz >= 29) return 3;
+  if (hz >= 24) return 4;
+  return 5;
+}
+
+int MeasureRefreshRate() {
+  const int raw = GetDisplayRefreshRate();
+  script::gVarBankS[script::SysSlot::RefreshRate] = raw;
+  gRefreshRate = raw < 20 ? 20 : raw;
+  gPacingMode = PacingModeForRate(gRefreshRate);
+  return 1000 / gRefreshRate;
+}
+
+namespace {
+
+int32_t Elapsed() { return static_cast<int32_t>(KitGetMilliseconds()) - gFrameStartTime; }
+
+// Lag after the extra frames of the slow-display modes: the pass's 16 ms
+// periods less the one the present accounts for.
+void LagAfterExtraFrames() {
+  int32_t lag = Elapsed() / 16;
+  if (lag > 0) --lag;
+  gLagFrames = lag > 20 ? 0 : lag;
+}
+
+}  // namespace
+
+bool RunLoopPass() {
+  gFrameStartTime = static_cast<int32_t>(KitGetMilliseconds());
+  Ops().runFrame();
+  if (KitPumpMessages() == -1) return false;
+  gLagFrames = Elapsed() / 16;
+  if (gLagFrames > 10) gLagFrames = 0;
+  switch (gPacingMode) {
+    case 0:
+    case 5: {
+      KitPresentScreen();
+      const int32_t elapsed = Elapsed();
+      if (elapsed >= 2 && elapsed <= 15) {
+        SleepMilliseconds(static_cast<uint32_t>(elapsed));
+      } else if (elapsed > 16) {
+        gLagFrames += elapsed / 16;
+        if (gLagFrames > 20) gLagFrames = 0;
+      }
+      break;
+    }
+    case 3:
+      gLagFrames = 0;
+      Ops().runFrame();
+      LagAfterExtraFrames();
+      KitPresentScreen();
+      break;
+    case 4:
+      gLagFrames = 0;
+      Ops().runFrame();
+      if (gFrameCounter % 4 == 3) Ops().runFrame();
+      LagAfterExtraFrames();
+      KitPresentScreen();
+      break;
+    default:  // 1 and 2: the present's vertical sync paces the pass
+      KitPresentScreen();
+      break;
+  }
+  ++gFrameCounter;
+  return true;
+}
+
+void RunFrameLoop() {
+  while (gQuitRequested == 0) {
+    if (!RunLoopPass()) break;
+  }
+}
+
+int RunProgram() {
+  if (!AcquireInstanceLock("MNCG_RFLA")) return 0;
+  if (LoadSettings()) {
+    ReleaseInstanceLock();
+    return 0;
+  }
+  KitSetLogEnabled(0);
+  KitSetArchiveExtension("KRU");
+  KitSetDisplayMode(gScreenWidth, gScreenHeight, 32, 60);
+  KitSetDrawTarget(-2);
+  if (gWindowSizePolicy == 1) {
+    KitSetWindowResizable(0, 1);
+  } else {
+    KitSetWindowResizable(1, 1);
+  }
+  KitSetFullscreenDialogs(1);
+  KitSetMenuAutoHide(0);
+  KitSetWindowIcon(168);
+  gWindowScale = 1.0;
+  if (gWindowSizePolicy == 0) {
+    const int workArea = GetWorkAreaHeight();
+    if (workArea > 0 && workArea < gScreenHeight + 64) {
+      gWindowScale = static_cast<double>(workArea) / static_cast<double>(gScreenHeight + 64);
+      KitSetWindowScale(gWindowScale, -1.0);
+    }
+  }
+  KitSetWindowed(1);
+  KitSetRunWhenInactive(1);
+  KitSetWindowTitle(gWindowTitle);
+  screens::BuildWindowMenuBar(1);
+  StartUp();
+  KitSetGraphRestoreCallback(presentation::HandleGraphicsRestore);
+  MeasureRefreshRate();
+  RunFrameLoop();
+
+  script::SaveDebugLogs();
+  if (gScreenMode == 1) {
+    SetScreenMode(0);
+    WriteUserInt("CFG_SCR", 1);
+  }
+  // Start-up may have stopped before the global data was read; writing it then
+  // would put defaults over the player's progress.
+  if (gGlobalDataLoaded) screens::SaveGame(0);
+  KitShutdown();
+  ReleaseInstanceLock();
+  return 0;
+}
+
+}  // namespace koru::core

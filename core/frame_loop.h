@@ -1,0 +1,26 @@
+// Program entry and the refresh-paced frame loop.
+#pragma once
+
+#include <cstdint>
+
+namespace koru::core {
+
+// The process entry: single-instance guard, settings, kit set-up, start-up, the
+// frame loop and shutdown. Answers 0 in every case.
+int RunProgram();
+
+// Reads the display's refresh rate into SysSlot::RefreshRate, raises it to at
+// least 20 Hz into gRefreshRate and derives gPacingMode; answers 1000 / rate.
+int MeasureRefreshRate();
+
+// The pacing mode for a refresh rate already raised to at least 20 Hz.
+int PacingModeForRate(int hz);
+
+// One pass of the frame loop: frames, messages, present and pacing. False when
+// the window was closed (the loop ends at once, nothing presented).
+bool RunLoopPass();
+
+// Runs passes until gQuitRequested is set or the window closes.
+void RunFrameLoop();
+
+}  // namespace koru::core

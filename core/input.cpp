@@ -1,0 +1,7 @@
+#include "core/input.h"
+
+namespace koru::core {
+
+bool PollInput() { return false; }
+
+}  // namespace koru::core

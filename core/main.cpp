@@ -1,0 +1,3 @@
+#include "core/frame_loop.h"
+
+int main() { return koru::core::RunProgram(); }

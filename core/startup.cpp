@@ -1,0 +1,18 @@
+#include "core/startup.h"
+
+#include "core/frame_loop.h"
+#include "core/game_state.h"
+#include "platform/kit_window.h"
+
+namespace koru::core {
+
+void StartUp() {
+  if (platform::KitInitialize() != 0) {
+    gQuitRequested = 1;
+    return;
+  }
+  MeasureRefreshRate();
+  gGameMode = kModeScene;
+}
+
+}  // namespace koru::core

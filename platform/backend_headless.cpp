@@ -1,0 +1,91 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/backend.h"
+
+namespace koru::platform {
+
+namespace {
+std::unique_ptr<Backend>& Slot() {
+  static std::unique_ptr<Backend> backend;
+  return backend;
+}
+}  // namespace
+
+Backend& CurrentBackend() {
+  auto& b = Slot();
+  if (!b) {
+    const char* kind = std::getenv("KORU_BACKEND");
+    if (kind && std::strcmp(kind, "headless") == 0) {
+      b = std::make_unique<HeadlessBackend>();
+    } else {
+      b = MakeSdlBackend();
+    }
+  }
+  return *b;
+}
+
+void SetBackend(std::unique_ptr<Backend> backend) { Slot() = std::move(backend); }
+
+HeadlessBackend& UseHeadlessBackend() {
+  auto backend = std::make_unique<HeadlessBackend>();
+  HeadlessBackend& ref = *backend;
+  SetBackend(std::move(backend));
+  return ref;
+}
+
+bool HeadlessBackend::Open(const WindowOptions& options) {
+  options_ = options;
+  open_ = true;
+  closed_ = false;
+  return true;
+}
+
+void HeadlessBackend::Present(const uint32_t* pixels, int width, int height) {
+  if (pixels && width > 0 && height > 0) {
+    lastFrame_.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
+    lastWidth_ = width;
+    lastHeight_ = height;
+  }
+  ++presents_;
+  now_ += presentCost_;
+}
+
+bool HeadlessBackend::Pump() {
+  // Apply every scripted event whose present count has come, in queue order.
+  auto due = [this](const ScriptedEvent& e) { return e.atPresent <= presents_; };
+  std::vector<ScriptedEvent> later;
+  for (const ScriptedEvent& e : events_) {
+    if (!due(e)) {
+      later.push_back(e);
+      continue;
+    }
+    switch (e.kind) {
+      case ScriptedEvent::Kind::KeyDown: input_.keys[e.a & 0xFF] = 0x80; break;
+      case ScriptedEvent::Kind::KeyUp: input_.keys[e.a & 0xFF] = 0; break;
+      case ScriptedEvent::Kind::MouseMove: input_.mouseX = e.a; input_.mouseY = e.b; break;
+      case ScriptedEvent::Kind::ButtonDown: input_.buttons |= e.a; break;
+      case ScriptedEvent::Kind::ButtonUp: input_.buttons &= ~e.a; break;
+      case ScriptedEvent::Kind::Wheel: wheel_ += e.a; break;
+      case ScriptedEvent::Kind::Close: closed_ = true; break;
+      case ScriptedEvent::Kind::Focus: input_.active = e.a != 0; break;
+    }
+  }
+  events_.swap(later);
+  return !closed_;
+}
+
+int HeadlessBackend::TakeWheel() {
+  const int w = wheel_;
+  wheel_ = 0;
+  return w;
+}
+
+void HeadlessBackend::Sleep(uint32_t ms) {
+  now_ += ms;
+  slept_ += ms;
+  sleepLog_.push_back(ms);
+}
+
+}  // namespace koru::platform

@@ -1,0 +1,241 @@
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <cmath>
+
+#include "platform/backend.h"
+
+namespace koru::platform {
+namespace {
+
+// SDL scancodes to the kit's key numbers.
+std::array<uint8_t, SDL_NUM_SCANCODES> BuildKeyMap() {
+  std::array<uint8_t, SDL_NUM_SCANCODES> m{};
+  m[SDL_SCANCODE_ESCAPE] = 1;
+  const SDL_Scancode digits[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4, SDL_SCANCODE_5,
+                                 SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8, SDL_SCANCODE_9, SDL_SCANCODE_0};
+  for (int i = 0; i < 10; ++i) m[digits[i]] = static_cast<uint8_t>(2 + i);
+  m[SDL_SCANCODE_MINUS] = 12;
+  m[SDL_SCANCODE_EQUALS] = 13;
+  m[SDL_SCANCODE_BACKSPACE] = 14;
+  m[SDL_SCANCODE_TAB] = 15;
+  const char* row1 = "QWERTYUIOP";
+  for (int i = 0; row1[i]; ++i) m[SDL_SCANCODE_A + (row1[i] - 'A')] = static_cast<uint8_t>(16 + i);
+  m[SDL_SCANCODE_LEFTBRACKET] = 26;
+  m[SDL_SCANCODE_RIGHTBRACKET] = 27;
+  m[SDL_SCANCODE_RETURN] = 28;
+  m[SDL_SCANCODE_LCTRL] = 29;
+  const char* row2 = "ASDFGHJKL";
+  for (int i = 0; row2[i]; ++i) m[SDL_SCANCODE_A + (row2[i] - 'A')] = static_cast<uint8_t>(30 + i);
+  m[SDL_SCANCODE_SEMICOLON] = 39;
+  m[SDL_SCANCODE_APOSTROPHE] = 40;
+  m[SDL_SCANCODE_GRAVE] = 41;
+  m[SDL_SCANCODE_LSHIFT] = 42;
+  m[SDL_SCANCODE_BACKSLASH] = 43;
+  const char* row3 = "ZXCVBNM";
+  for (int i = 0; row3[i]; ++i) m[SDL_SCANCODE_A + (row3[i] - 'A')] = static_cast<uint8_t>(44 + i);
+  m[SDL_SCANCODE_COMMA] = 51;
+  m[SDL_SCANCODE_PERIOD] = 52;
+  m[SDL_SCANCODE_SLASH] = 53;
+  m[SDL_SCANCODE_RSHIFT] = 54;
+  m[SDL_SCANCODE_KP_MULTIPLY] = 55;
+  m[SDL_SCANCODE_LALT] = 56;
+  m[SDL_SCANCODE_SPACE] = 57;
+  m[SDL_SCANCODE_CAPSLOCK] = 58;
+  for (int i = 0; i < 10; ++i) m[SDL_SCANCODE_F1 + i] = static_cast<uint8_t>(59 + i);
+  m[SDL_SCANCODE_NUMLOCKCLEAR] = 69;
+  m[SDL_SCANCODE_SCROLLLOCK] = 70;
+  m[SDL_SCANCODE_KP_7] = 71;
+  m[SDL_SCANCODE_KP_8] = 72;
+  m[SDL_SCANCODE_KP_9] = 73;
+  m[SDL_SCANCODE_KP_MINUS] = 74;
+  m[SDL_SCANCODE_KP_4] = 75;
+  m[SDL_SCANCODE_KP_5] = 76;
+  m[SDL_SCANCODE_KP_6] = 77;
+  m[SDL_SCANCODE_KP_PLUS] = 78;
+  m[SDL_SCANCODE_KP_1] = 79;
+  m[SDL_SCANCODE_KP_2] = 80;
+  m[SDL_SCANCODE_KP_3] = 81;
+  m[SDL_SCANCODE_KP_0] = 82;
+  m[SDL_SCANCODE_KP_PERIOD] = 83;
+  m[SDL_SCANCODE_F11] = 87;
+  m[SDL_SCANCODE_F12] = 88;
+  m[SDL_SCANCODE_KP_ENTER] = 156;
+  m[SDL_SCANCODE_RCTRL] = 157;
+  m[SDL_SCANCODE_KP_DIVIDE] = 181;
+  m[SDL_SCANCODE_PRINTSCREEN] = 183;
+  m[SDL_SCANCODE_RALT] = 184;
+  m[SDL_SCANCODE_PAUSE] = 197;
+  m[SDL_SCANCODE_HOME] = 199;
+  m[SDL_SCANCODE_UP] = 200;
+  m[SDL_SCANCODE_PAGEUP] = 201;
+  m[SDL_SCANCODE_LEFT] = 203;
+  m[SDL_SCANCODE_RIGHT] = 205;
+  m[SDL_SCANCODE_END] = 207;
+  m[SDL_SCANCODE_DOWN] = 208;
+  m[SDL_SCANCODE_PAGEDOWN] = 209;
+  m[SDL_SCANCODE_INSERT] = 210;
+  m[SDL_SCANCODE_DELETE] = 211;
+  m[SDL_SCANCODE_LGUI] = 219;
+  m[SDL_SCANCODE_RGUI] = 220;
+  m[SDL_SCANCODE_APPLICATION] = 221;
+  return m;
+}
+
+class SdlBackend : public Backend {
+ public:
+  ~SdlBackend() override { Close(); }
+
+  bool Open(const WindowOptions& options) override {
+    options_ = options;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
+    sdlUp_ = true;
+    const int w = std::max(1, static_cast<int>(std::lround(options.width * options.scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(options.height * options.scale)));
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    window_ = SDL_CreateWindow(options.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    return true;
+  }
+
+  void Close() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    sdlUp_ = false;
+  }
+
+  bool IsOpen() const override { return window_ != nullptr; }
+
+  void SetTitle(const std::string& utf8) override {
+    options_.titleUtf8 = utf8;
+    if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
+  }
+
+  void SetScale(double scale) override {
+    options_.scale = scale;
+    if (window_) {
+      SDL_SetWindowSize(window_, std::max(1, static_cast<int>(std::lround(options_.width * scale))),
+                        std::max(1, static_cast<int>(std::lround(options_.height * scale))));
+    }
+  }
+
+  void SetResizable(bool resizable) override {
+    options_.resizable = resizable;
+    if (window_) SDL_SetWindowResizable(window_, resizable ? SDL_TRUE : SDL_FALSE);
+  }
+
+  void Present(const uint32_t* pixels, int width, int height) override {
+    if (!renderer_ || !pixels) return;
+    if (!texture_ || texW_ != width || texH_ != height) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+      texW_ = width;
+      texH_ = height;
+      if (!texture_) return;
+    }
+    SDL_UpdateTexture(texture_, nullptr, pixels, width * 4);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  bool Pump() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: closed_ = true; break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          const uint8_t k = keyMap_[e.key.keysym.scancode];
+          if (k) input_.keys[k] = e.type == SDL_KEYDOWN ? 0x80 : 0;
+          break;
+        }
+        case SDL_MOUSEMOTION: MapMouse(e.motion.x, e.motion.y); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          int bit = 0;
+          if (e.button.button == SDL_BUTTON_LEFT) bit = kMouseLeft;
+          if (e.button.button == SDL_BUTTON_RIGHT) bit = kMouseRight;
+          if (e.button.button == SDL_BUTTON_MIDDLE) bit = kMouseMiddle;
+          if (e.type == SDL_MOUSEBUTTONDOWN) input_.buttons |= bit; else input_.buttons &= ~bit;
+          MapMouse(e.button.x, e.button.y);
+          break;
+        }
+        case SDL_MOUSEWHEEL: wheel_ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input_.active = true;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            input_.active = false;
+            // Keys released while another window had the focus never reach us.
+            std::fill(std::begin(input_.keys), std::end(input_.keys), 0);
+            input_.buttons = 0;
+          }
+          break;
+        default: break;
+      }
+    }
+    return !closed_;
+  }
+
+  const InputSnapshot& Input() const override { return input_; }
+
+  int TakeWheel() override {
+    const int w = wheel_;
+    wheel_ = 0;
+    return w;
+  }
+
+  int RefreshRate() const override {
+    SDL_DisplayMode mode{};
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+  }
+
+  int WorkAreaHeight() const override {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return 0;
+    return r.h;
+  }
+
+  uint32_t Milliseconds() override { return SDL_GetTicks(); }
+  void Sleep(uint32_t ms) override { SDL_Delay(ms); }
+  bool IsHeadless() const override { return false; }
+
+ private:
+  void MapMouse(int wx, int wy) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    input_.mouseX = ww > 0 ? wx * options_.width / ww : wx;
+    input_.mouseY = wh > 0 ? wy * options_.height / wh : wy;
+  }
+
+  WindowOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texW_ = 0;
+  int texH_ = 0;
+  bool sdlUp_ = false;
+  bool closed_ = false;
+  InputSnapshot input_;
+  int wheel_ = 0;
+  std::array<uint8_t, SDL_NUM_SCANCODES> keyMap_ = BuildKeyMap();
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace koru::platform

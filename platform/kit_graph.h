@@ -1,0 +1,30 @@
+// Graphs: drawable copies of pictures. A graph owns its own pixels (the soft
+// image it was made from may be deleted at once), stored premultiplied because a
+// graph is made once and drawn many times.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace koru::platform {
+
+struct Graph {
+  int width = 0;
+  int height = 0;
+  bool hasAlpha = true;          // false: drawn opaque whatever the top byte holds
+  std::vector<uint32_t> pixels;  // premultiplied 0xAARRGGBB, rows top-down
+};
+
+int KitCreateGraphFromSoftImage(int softImage);
+int KitCreateGraph(int width, int height, int alpha);
+int KitDeleteGraph(int graph, int keepLost = 0);
+int KitGetGraphSize(int graph, int* width, int* height);
+int KitDeleteAllGraphs();
+
+Graph* GetGraph(int handle);
+std::size_t LiveGraphCount();
+
+// 0xAARRGGBB straight alpha -> premultiplied, rounding to nearest.
+uint32_t Premultiply(uint32_t argb);
+
+}  // namespace koru::platform

@@ -1,0 +1,17 @@
+// Keyboard and mouse as the kit reports them.
+#pragma once
+
+#include <cstdint>
+
+namespace koru::platform {
+
+// Fills 256 bytes, non-zero for each key held (the kit's key numbering).
+int KitGetAllKeys(uint8_t keys[256]);
+int KitIsKeyDown(int key);
+int KitGetMousePosition(int* x, int* y);
+int KitGetMouseButtons();
+// Wheel notches since the last call; `clear` 1 forgets them once read.
+int KitGetWheelTurns(int clear);
+int KitIsWindowActive();
+
+}  // namespace koru::platform

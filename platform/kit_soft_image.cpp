@@ -1,0 +1,72 @@
+#include "platform/kit_soft_image.h"
+
+#include <cstring>
+#include <limits>
+
+#include "platform/handles.h"
+
+namespace koru::platform {
+namespace {
+
+HandleTable<SoftImage>& Table() {
+  static HandleTable<SoftImage> table;
+  return table;
+}
+
+// Pictures above this many pixels on a side are refused: no game screen or
+// picture comes near it, and it keeps width * height * 4 far from overflow.
+constexpr int kMaxSide = 16384;
+
+int Create(int width, int height, bool alpha) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return -1;
+  auto image = std::make_unique<SoftImage>();
+  image->width = width;
+  image->height = height;
+  image->hasAlpha = alpha;
+  image->pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  return Table().Add(std::move(image));
+}
+
+}  // namespace
+
+int KitCreateSoftImage(int width, int height) { return Create(width, height, true); }
+int KitCreateSoftImageNoAlpha(int width, int height) { return Create(width, height, false); }
+int KitDeleteSoftImage(int handle) { return Table().Remove(handle); }
+
+int KitGetSoftImageSize(int handle, int* width, int* height) {
+  const SoftImage* s = Table().Get(handle);
+  if (!s) return -1;
+  if (width) *width = s->width;
+  if (height) *height = s->height;
+  return 0;
+}
+
+uint8_t* KitGetSoftImagePixels(int handle) {
+  SoftImage* s = Table().Get(handle);
+  return s ? s->pixels.data() : nullptr;
+}
+
+int KitFillSoftImage(int handle, int r, int g, int b, int a) {
+  SoftImage* s = Table().Get(handle);
+  if (!s) return -1;
+  const uint8_t px[4] = {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r),
+                         static_cast<uint8_t>(a)};
+  uint8_t* p = s->pixels.data();
+  const std::size_t n = s->pixels.size() / 4;
+  for (std::size_t i = 0; i < n; ++i) std::memcpy(p + i * 4, px, 4);
+  return 0;
+}
+
+SoftImage* GetSoftImage(int handle) { return Table().Get(handle); }
+
+int AdoptSoftImage(SoftImage image) {
+  if (image.width <= 0 || image.height <= 0 || image.width > kMaxSide || image.height > kMaxSide ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+    return -1;
+  }
+  return Table().Add(std::make_unique<SoftImage>(std::move(image)));
+}
+
+std::size_t LiveSoftImageCount() { return Table().Count(); }
+
+}  // namespace koru::platform

@@ -1,0 +1,154 @@
+#include "platform/kit_window.h"
+
+#include <ctime>
+
+#include "platform/backend.h"
+#include "platform/sjis.h"
+
+namespace koru::platform {
+namespace {
+
+struct KitState {
+  WindowOptions options;
+  bool logEnabled = false;
+  std::string archiveExtension = "DXA";
+  bool initialized = false;
+  bool windowed = true;
+  GraphRestoreCallback restore = nullptr;
+};
+
+KitState& State() {
+  static KitState state;
+  return state;
+}
+
+}  // namespace
+
+ScreenBuffer& BackBuffer() {
+  static ScreenBuffer buffer;
+  return buffer;
+}
+
+int KitSetLogEnabled(int enabled) {
+  State().logEnabled = enabled != 0;
+  return 0;
+}
+
+int KitSetArchiveExtension(const std::string& extension) {
+  State().archiveExtension = extension;
+  return 0;
+}
+
+const std::string& KitArchiveExtension() { return State().archiveExtension; }
+
+int KitSetDisplayMode(int width, int height, int, int) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return -1;
+  State().options.width = width;
+  State().options.height = height;
+  ScreenBuffer& b = BackBuffer();
+  b.width = width;
+  b.height = height;
+  b.pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+  return 0;
+}
+
+int KitSetDrawTarget(int) { return 0; }
+
+int KitSetWindowResizable(int resizable, int stretch) {
+  State().options.resizable = resizable != 0;
+  State().options.stretch = stretch != 0;
+  if (State().initialized) CurrentBackend().SetResizable(resizable != 0);
+  return 0;
+}
+
+// Dialogs, the menu auto-hide and the icon resource have no use in our window.
+int KitSetFullscreenDialogs(int) { return 0; }
+int KitSetMenuAutoHide(int) { return 0; }
+int KitSetWindowIcon(int) { return 0; }
+
+int KitSetWindowScale(double x, double) {
+  if (!(x > 0.0)) return -1;
+  State().options.scale = x;
+  if (State().initialized) CurrentBackend().SetScale(x);
+  return 0;
+}
+
+double KitGetWindowScale() { return State().options.scale; }
+
+int KitSetWindowed(int windowed) {
+  State().windowed = windowed != 0;
+  return 0;
+}
+
+int KitSetRunWhenInactive(int run) {
+  State().options.runWhenInactive = run != 0;
+  return 0;
+}
+
+int KitSetWindowTitle(const std::string& title) {
+  State().options.titleUtf8 = SjisToUtf8(title).value_or(title);
+  if (State().initialized) CurrentBackend().SetTitle(State().options.titleUtf8);
+  return 0;
+}
+
+int KitSetGraphRestoreCallback(GraphRestoreCallback callback) {
+  State().restore = callback;
+  return 0;
+}
+
+GraphRestoreCallback KitGraphRestoreCallback() { return State().restore; }
+
+int KitInitialize() {
+  KitState& s = State();
+  if (s.initialized) return 0;
+  if (BackBuffer().pixels.empty()) KitSetDisplayMode(s.options.width, s.options.height, 32, 60);
+  if (!CurrentBackend().Open(s.options)) {
+    CurrentBackend().Close();
+    return -1;
+  }
+  s.initialized = true;
+  return 0;
+}
+
+int KitShutdown() {
+  if (State().initialized) CurrentBackend().Close();
+  State().initialized = false;
+  return 0;
+}
+
+bool KitIsInitialized() { return State().initialized; }
+
+uint32_t KitGetMilliseconds() { return CurrentBackend().Milliseconds(); }
+
+int KitPumpMessages() { return CurrentBackend().Pump() ? 0 : -1; }
+
+int KitPresentScreen() {
+  const ScreenBuffer& b = BackBuffer();
+  CurrentBackend().Present(b.pixels.data(), b.width, b.height);
+  return 0;
+}
+
+int KitClearScreen() {
+  ScreenBuffer& b = BackBuffer();
+  std::fill(b.pixels.begin(), b.pixels.end(), 0xFF000000u);
+  return 0;
+}
+
+LocalDateTime KitGetLocalDateTime() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+int GetDisplayRefreshRate() { return CurrentBackend().RefreshRate(); }
+int GetWorkAreaHeight() { return CurrentBackend().WorkAreaHeight(); }
+void SleepMilliseconds(uint32_t ms) { CurrentBackend().Sleep(ms); }
+
+void ResetKitForTests() {
+  KitShutdown();
+  State() = KitState{};
+  BackBuffer() = ScreenBuffer{};
+}
+
+}  // namespace koru::platform

@@ -1,0 +1,122 @@
+#include "platform/sjis.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace koru::platform {
+
+std::size_t SjisCharLength(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return 0;
+  if (IsSjisLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) return 2;
+  return 1;
+}
+
+uint16_t SjisCharCode(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return 0;
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (SjisCharLength(text, pos) == 2) {
+    return static_cast<uint16_t>(lead * 256 + static_cast<unsigned char>(text[pos + 1]));
+  }
+  return lead;
+}
+
+std::string SjisToUpper(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size();) {
+    const std::size_t n = SjisCharLength(out, i);
+    if (n == 1 && out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+    i += n;
+  }
+  return out;
+}
+
+bool SjisEqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  return SjisToUpper(a) == SjisToUpper(b);
+}
+
+std::size_t SjisFind(std::string_view text, std::string_view needle, std::size_t from) {
+  if (needle.empty()) return from <= text.size() ? from : std::string_view::npos;
+  std::size_t i = 0;
+  while (i < from && i < text.size()) i += SjisCharLength(text, i);
+  for (; i + needle.size() <= text.size(); i += SjisCharLength(text, i)) {
+    if (text.compare(i, needle.size(), needle) == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::string SjisReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, from.size(), from) == 0) {
+      out += to;
+      i += from.size();
+    } else {
+      const std::size_t n = SjisCharLength(text, i);
+      out.append(text.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::optional<std::string> Convert(const char* to, const char* from, std::string_view in) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out;
+  std::vector<char> buf(in.size() * 4 + 16);
+  char* inp = const_cast<char*>(in.data());
+  std::size_t inleft = in.size();
+  bool ok = true;
+  while (inleft > 0) {
+    char* outp = buf.data();
+    std::size_t outleft = buf.size();
+    const std::size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
+    out.append(buf.data(), buf.size() - outleft);
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      ok = false;
+      break;
+    }
+  }
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> SjisToUtf8(std::string_view sjis) { return Convert("UTF-8", "CP932", sjis); }
+
+std::optional<std::string> Utf8ToSjis(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8); }
+
+std::string SjisPathToUtf8(std::string_view sjis) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < sjis.size()) {
+    const std::size_t n = SjisCharLength(sjis, i);
+    if (n == 1 && sjis[i] == '\\') {
+      out += '/';
+      ++i;
+      continue;
+    }
+    // Convert one run up to the next separator so a bad byte spoils only itself.
+    std::size_t j = i;
+    while (j < sjis.size() && !(SjisCharLength(sjis, j) == 1 && sjis[j] == '\\')) j += SjisCharLength(sjis, j);
+    const std::string_view run = sjis.substr(i, j - i);
+    if (auto u = SjisToUtf8(run)) {
+      out += *u;
+    } else {
+      out.append(run);
+    }
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace koru::platform

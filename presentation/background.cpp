@@ -1,0 +1,7 @@
+#include "presentation/background.h"
+
+namespace koru::presentation {
+
+void ClearBgZoomBases() {}
+
+}  // namespace koru::presentation

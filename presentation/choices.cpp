@@ -1,0 +1,8 @@
+#include "presentation/choices.h"
+
+namespace koru::presentation {
+
+void EndChoiceSelect() {}
+void EndClickMap() {}
+
+}  // namespace koru::presentation

@@ -1,0 +1,9 @@
+#include "presentation/effects.h"
+
+namespace koru::presentation {
+
+void StepEffects() {}
+
+void StopEffect(int) {}
+
+}  // namespace koru::presentation

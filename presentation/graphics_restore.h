@@ -1,0 +1,11 @@
+// Rebuilding every graph after the graphics device was lost.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace koru::presentation {
+
+void HandleGraphicsRestore();
+
+}  // namespace koru::presentation

@@ -1,0 +1,9 @@
+#include "presentation/message_window.h"
+
+namespace koru::presentation {
+
+void TrackQuickButtonHover() {}
+
+void SetTextWindowMode(int) {}
+
+}  // namespace koru::presentation

@@ -1,0 +1,7 @@
+#include "presentation/sprites.h"
+
+namespace koru::presentation {
+
+void DeleteCharSlot(int) {}
+
+}  // namespace koru::presentation

@@ -1,0 +1,12 @@
+// Character sprites.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace koru::presentation {
+
+// Deletes sprite slot `slot`, or all of them for -1.
+void DeleteCharSlot(int slot);
+
+}  // namespace koru::presentation

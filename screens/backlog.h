@@ -1,0 +1,13 @@
+// The backlog screens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace koru::screens {
+
+void RepeatBacklogScrollButton();
+void CloseListBacklog();
+void CloseRewindBacklog();
+
+}  // namespace koru::screens

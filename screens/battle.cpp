@@ -1,0 +1,8 @@
+#include "screens/battle.h"
+
+namespace koru::screens {
+
+void StepBattleMode() {}
+void EndBattle() {}
+
+}  // namespace koru::screens

@@ -1,0 +1,8 @@
+#include "screens/config_screen.h"
+
+namespace koru::screens {
+
+void TickConfigInputLock() {}
+void CloseConfigScreen(int) {}
+
+}  // namespace koru::screens

@@ -1,0 +1,8 @@
+#include "screens/gallery.h"
+
+namespace koru::screens {
+
+void StepViewScroll() {}
+void CloseView() {}
+
+}  // namespace koru::screens

@@ -1,0 +1,11 @@
+// The save and load screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace koru::screens {
+
+void CloseSaveLoadScreen();
+
+}  // namespace koru::screens

@@ -1,0 +1,7 @@
+#include "screens/selection_tree.h"
+
+namespace koru::screens {
+
+void CloseSelectionTree() {}
+
+}  // namespace koru::screens

@@ -1,0 +1,11 @@
+// The selection tree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace koru::screens {
+
+void CloseSelectionTree();
+
+}  // namespace koru::screens

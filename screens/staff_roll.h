@@ -1,0 +1,12 @@
+// The staff roll.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace koru::screens {
+
+void StepStaffRoll();
+void AbortStaffRoll();
+
+}  // namespace koru::screens

@@ -1,0 +1,7 @@
+#include "script/logs.h"
+
+namespace koru::script {
+
+void SaveDebugLogs() {}
+
+}  // namespace koru::script

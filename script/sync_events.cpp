@@ -1,0 +1,7 @@
+#include "script/sync_events.h"
+
+namespace koru::script {
+
+void RunSyncEvents() {}
+
+}  // namespace koru::script

@@ -1,0 +1,135 @@
+#include "core/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "script/sys_slots.h"
+#include "script/variables.h"
+#include "support/headless.h"
+
+namespace koru::core {
+namespace {
+
+TEST(FrameLoop, PacingModeFromRefreshRate) {
+  struct Case {
+    int reported, rate, mode;
+  };
+  const Case cases[] = {{0, 20, 5},    {20, 20, 5},   {23, 23, 5},   {24, 24, 4},   {28, 28, 4},   {29, 29, 3},
+                        {58, 58, 3},   {59, 59, 2},   {60, 60, 2},   {61, 61, 1},   {119, 119, 1}, {120, 120, 0}};
+  for (const Case& c : cases) {
+    platform::HeadlessBackend& backend = test::FreshHeadlessKit();
+    backend.SetRefreshRate(c.reported);
+    EXPECT_EQ(MeasureRefreshRate(), 1000 / c.rate) << c.reported;
+    EXPECT_EQ(script::gVarBankS[script::SysSlot::RefreshRate], c.reported);
+    EXPECT_EQ(gRefreshRate, c.rate) << c.reported;
+    EXPECT_EQ(gPacingMode, c.mode) << c.reported;
+  }
+}
+
+// A frame that takes `gFrameCost` milliseconds of the virtual clock.
+uint32_t gFrameCost = 0;
+int gFramesRun = 0;
+platform::HeadlessBackend* gBackend = nullptr;
+void TimedFrame() {
+  ++gFramesRun;
+  gBackend->AdvanceClock(gFrameCost);
+}
+
+struct PassResult {
+  int lag;
+  std::vector<uint32_t> sleeps;
+};
+
+PassResult RunOnePass(int mode, uint32_t frameCost, uint32_t presentCost) {
+  gBackend = &test::FreshHeadlessKit();
+  gBackend->SetPresentCost(presentCost);
+  Ops().runFrame = TimedFrame;
+  gFrameCost = frameCost;
+  gPacingMode = mode;
+  gFrameCounter = 0;
+  EXPECT_TRUE(RunLoopPass());
+  return {gLagFrames, gBackend->SleepLog()};
+}
+
+TEST(FrameLoop, SleepAndLagInTheFastModes) {
+  struct Case {
+    int mode;
+    uint32_t frame, present;
+    int lag;
+    std::vector<uint32_t> sleeps;
+  };
+  const Case cases[] = {
+      {0, 1, 0, 0, {}},       // too short to stretch
+      {0, 8, 0, 0, {8}},      // stretched to twice its length
+      {0, 16, 0, 1, {}},      // exactly 16 changes nothing after the present
+      {0, 24, 16, 3, {}},     // 1 from the frame, 2 more when measured after the present
+      {5, 8, 0, 0, {8}},      // mode 5 paces as mode 0
+      {0, 176, 0, 11, {}},    // quotient above 10 is dropped, the 11 periods after the present still count
+      {0, 340, 0, 0, {}},     // and a sum above 20 is forgotten
+      {2, 176, 0, 0, {}},     // vertical-sync modes only present
+      {1, 40, 0, 2, {}},
+  };
+  for (const Case& c : cases) {
+    const PassResult r = RunOnePass(c.mode, c.frame, c.present);
+    EXPECT_EQ(r.lag, c.lag) << "mode " << c.mode << " frame " << c.frame;
+    EXPECT_EQ(r.sleeps, c.sleeps) << "mode " << c.mode << " frame " << c.frame;
+  }
+}
+
+TEST(FrameLoop, SlowModesRunExtraFrames) {
+  gBackend = &test::FreshHeadlessKit();
+  gBackend->SetPresentCost(0);
+  Ops().runFrame = TimedFrame;
+  gFrameCost = 10;
+  gPacingMode = 4;
+  gFrameCounter = 0;
+  std::vector<int> framesPerPass;
+  for (int pass = 0; pass < 8; ++pass) {
+    gFramesRun = 0;
+    ASSERT_TRUE(RunLoopPass());
+    framesPerPass.push_back(gFramesRun);
+  }
+  EXPECT_EQ(framesPerPass, (std::vector<int>{2, 2, 2, 3, 2, 2, 2, 3}));
+  // The third frame of the 4th pass: 30 ms, one period less for the present.
+  gFrameCounter = 3;
+  RunLoopPass();
+  EXPECT_EQ(gLagFrames, 0);
+  gFrameCost = 40;
+  gPacingMode = 3;
+  RunLoopPass();  // 80 ms: 5 periods less one
+  EXPECT_EQ(gLagFrames, 4);
+  EXPECT_EQ(gFrameCounter, 5);
+}
+
+TEST(FrameLoop, ClosingTheWindowEndsThePassWithoutPresent) {
+  gBackend = &test::FreshHeadlessKit();
+  Ops().runFrame = TimedFrame;
+  gFrameCost = 0;
+  gPacingMode = 2;
+  gFrameCounter = 0;
+  gQuitRequested = 0;
+  gBackend->Queue({2, platform::ScriptedEvent::Kind::Close, 0, 0});
+  gFramesRun = 0;
+  RunFrameLoop();
+  EXPECT_EQ(gFramesRun, 3);
+  EXPECT_EQ(gBackend->PresentCount(), 2u);
+  EXPECT_EQ(gFrameCounter, 2);
+}
+
+TEST(FrameLoop, HeadlessLoopRunsTheEngineFramesAgainstTheVirtualClock) {
+  gBackend = &test::FreshHeadlessKit(32, 24);
+  gPacingMode = 2;
+  gFrameCounter = 0;
+  gGameMode = kModeScene;
+  gScriptWait = kWaitNone;
+  gSleepMilliseconds = 0;
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(RunLoopPass());
+  EXPECT_EQ(gFrameCounter, 30);
+  EXPECT_EQ(gBackend->PresentCount(), 30u);
+  EXPECT_EQ(gBackend->Milliseconds(), 30u * 16u);
+  ASSERT_EQ(gBackend->LastFrameWidth(), 32);
+  EXPECT_EQ(gBackend->LastFrame().size(), 32u * 24u);
+  gGameMode = kModeStopped;
+}
+
+}  // namespace
+}  // namespace koru::core

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/instance_lock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status;
+  std::string output;
+};
+
+// Runs the koru program in `dir` on the headless backend and collects what it prints.
+// A run that does not end by itself is stopped after 20 s (status 124).
+RunResult RunKoruIn(const fs::path& dir, const fs::path& runtimeDir) {
+  const fs::path out = runtimeDir / "out.txt";
+  const std::string command = "cd '" + dir.string() + "' && KORU_BACKEND=headless XDG_RUNTIME_DIR='" +
+                              runtimeDir.string() + "' timeout 20 '" + KORU_TOOLS_DIR + "/koru' > '" + out.string() +
+                              "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  fs::remove(out);
+  return {status, text.str()};
+}
+
+fs::path MakeTempDir(const char* name) {
+  const fs::path dir = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(Program, EndsSilentlyWithoutAConfigurationRecord) {
+  const fs::path dir = MakeTempDir("koru-noconfig");
+  const fs::path runtime = MakeTempDir("koru-noconfig-run");
+  const RunResult r = RunKoruIn(dir, runtime);
+  EXPECT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 0);
+  EXPECT_EQ(r.output, "");
+  // Nothing was created in the folder either: no save folder, no logs.
+  EXPECT_TRUE(fs::is_empty(dir));
+  fs::remove_all(dir);
+  fs::remove_all(runtime);
+}
+
+TEST(Program, SecondInstanceEndsAtOnce) {
+  const fs::path dir = MakeTempDir("koru-second");
+  const fs::path runtime = MakeTempDir("koru-second-run");
+  {
+    std::ofstream record(dir / "_CONFIG.KRU", std::ios::binary);
+    record << std::string(4096, '\0');
+  }
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ASSERT_TRUE(koru::platform::AcquireInstanceLock("MNCG_RFLA"));
+  const RunResult r = RunKoruIn(dir, runtime);
+  koru::platform::ReleaseInstanceLock();
+  unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 0);  // not stopped by the time limit
+  EXPECT_EQ(r.output, "");
+  EXPECT_FALSE(fs::exists(dir / "save"));
+  fs::remove_all(dir);
+  fs::remove_all(runtime);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/backend.h"
+
+namespace koru::platform {
+namespace {
+
+TEST(SdlBackend, RunsUnderTheDummyDrivers) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto backend = MakeSdlBackend();
+  WindowOptions options;
+  options.width = 64;
+  options.height = 48;
+  options.titleUtf8 = "KORU test";
+  ASSERT_TRUE(backend->Open(options));
+  std::vector<uint32_t> frame(64 * 48, 0xFF336699u);
+  backend->Present(frame.data(), 64, 48);
+  EXPECT_TRUE(backend->Pump());
+  EXPECT_EQ(backend->TakeWheel(), 0);
+  const uint32_t t0 = backend->Milliseconds();
+  backend->Sleep(2);
+  EXPECT_GE(backend->Milliseconds(), t0 + 1);
+  EXPECT_FALSE(backend->IsHeadless());
+  backend->Close();
+  EXPECT_FALSE(backend->IsOpen());
+}
+
+TEST(HeadlessBackend, ScriptedInputArrivesAtItsPresent) {
+  HeadlessBackend b;
+  ASSERT_TRUE(b.Open(WindowOptions{}));
+  b.Queue({0, ScriptedEvent::Kind::KeyDown, 29, 0});
+  b.Queue({1, ScriptedEvent::Kind::MouseMove, 10, 20});
+  b.Queue({1, ScriptedEvent::Kind::ButtonDown, kMouseLeft, 0});
+  b.Queue({2, ScriptedEvent::Kind::Wheel, -2, 0});
+  EXPECT_TRUE(b.Pump());
+  EXPECT_EQ(b.Input().keys[29], 0x80);
+  EXPECT_EQ(b.Input().buttons, 0);
+  b.Present(nullptr, 0, 0);
+  EXPECT_TRUE(b.Pump());
+  EXPECT_EQ(b.Input().mouseX, 10);
+  EXPECT_EQ(b.Input().mouseY, 20);
+  EXPECT_EQ(b.Input().buttons, kMouseLeft);
+  EXPECT_EQ(b.TakeWheel(), 0);
+  b.Present(nullptr, 0, 0);
+  b.Pump();
+  EXPECT_EQ(b.TakeWheel(), -2);
+  EXPECT_EQ(b.Milliseconds(), 32u);
+}
+
+TEST(HeadlessBackend, FramesRoundTripThroughPng) {
+  const std::string path = (std::filesystem::temp_directory_path() / "koru_png_test.png").string();
+  const std::vector<uint32_t> frame = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF123456u, 0xFFFFFFFFu, 0xFF000000u};
+  ASSERT_TRUE(WritePng(path, frame.data(), 3, 2));
+  std::vector<uint32_t> back;
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadPng(path, &back, &w, &h));
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(h, 2);
+  EXPECT_EQ(back, frame);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(ReadPng(path, &back, &w, &h));
+}
+
+}  // namespace
+}  // namespace koru::platform

@@ -1,0 +1,21 @@
+// Shared set-up for tests that run engine code on the headless backend.
+#pragma once
+
+#include "core/dispatcher.h"
+#include "core/game_state.h"
+#include "platform/backend.h"
+#include "platform/kit_window.h"
+
+namespace koru::test {
+
+// A fresh headless kit with a small back buffer and the engine's own frame operations.
+inline platform::HeadlessBackend& FreshHeadlessKit(int width = 64, int height = 48) {
+  platform::ResetKitForTests();
+  platform::HeadlessBackend& backend = platform::UseHeadlessBackend();
+  platform::KitSetDisplayMode(width, height, 32, 60);
+  platform::KitInitialize();
+  core::Ops() = core::DefaultFrameOps();
+  return backend;
+}
+
+}  // namespace koru::test
