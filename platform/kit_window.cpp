@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/kit_draw.h"
 #include "platform/sjis.h"
 
 namespace koru::platform {
@@ -149,6 +150,7 @@ void ResetKitForTests() {
   KitShutdown();
   State() = KitState{};
   BackBuffer() = ScreenBuffer{};
+  ResetDrawState();
 }
 
 }  // namespace koru::platform
