@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <vector>
@@ -112,7 +113,8 @@ TEST(RasterBlend, OutOfRangePastesStayInside) {
     EXPECT_EQ(MergeSoftImageAlphaMax(dst, c.x, c.y, src), 0);
     EXPECT_EQ(GreyCopySoftImage(dst, c.x, c.y, 0, src), 0);
     BlitSoftImageAt(dst, c.x, c.y, src);
-    CopySoftImageRect(dst, c.x, c.y, c.srcY + c.h, c.srcX + c.w, c.srcY, c.srcX, src);
+    auto sat = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+    CopySoftImageRect(dst, c.x, c.y, sat(int64_t{c.srcY} + c.h), sat(int64_t{c.srcX} + c.w), c.srcY, c.srcX, src);
     KitDeleteSoftImage(dst);
   }
   KitDeleteSoftImage(src);
