@@ -93,12 +93,6 @@ void ApplyNegative(uint8_t* p, std::size_t pixels) {
   }
 }
 
-// A slot's graph replaced by one made from `soft` (-1 when it cannot be made).
-void RemakeGraph(int32_t& graph, int soft) {
-  KitDeleteGraph(graph);
-  graph = KitCreateGraphFromSoftImage(soft);
-}
-
 // The background-part and sprite caches share one lookup; they differ in
 // their tables and in which slots a flush deletes graphs of.
 struct GraphCache {
@@ -154,7 +148,7 @@ int LookUp(const GraphCache& c, const std::string& name) {
   int w = 0, h = 0;
   const int soft = LoadPictureCached(name, &w, &h);
   if (soft == -1) return -1;
-  RemakeGraph(c.graphs[victim], soft);
+  ReplaceGraph(c.graphs[victim], soft);
   c.softImages[victim] = soft;
   c.names[victim] = name;
   c.widths[victim] = w;
@@ -182,6 +176,11 @@ GraphCache PartCache() {
 }
 
 }  // namespace
+
+void ReplaceGraph(int32_t& graph, int soft) {
+  KitDeleteGraph(graph);
+  graph = KitCreateGraphFromSoftImage(soft);
+}
 
 std::string MissingPictureText(const std::string& name) { return "GRA:" + name + kMissingSuffix; }
 
@@ -312,7 +311,7 @@ int GetSpritePartGraph(const std::string& name) {
   int w = 0, h = 0;
   const int soft = LoadPictureCached(name, &w, &h);
   if (soft == -1) return -1;
-  RemakeGraph(gPartCacheGraphs[freeSlot], soft);
+  ReplaceGraph(gPartCacheGraphs[freeSlot], soft);
   gPartCacheSoftImages[freeSlot] = soft;
   gPartCacheNames[freeSlot] = name;
   gPartCacheWidths[freeSlot] = w;

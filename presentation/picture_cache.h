@@ -80,6 +80,9 @@ int GetSpritePartGraph(const std::string& name);
 // (names emptied, graphs -1, ages 0) without deleting anything.
 void ForgetGraphCaches();
 
+// Deletes `graph` and makes it again from `soft` (-1 when that fails).
+void ReplaceGraph(int32_t& graph, int soft);
+
 // "GRA:" + name + " がない", the report of a missing picture.
 std::string MissingPictureText(const std::string& name);
 

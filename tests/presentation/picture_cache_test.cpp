@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -11,6 +9,7 @@
 #include "platform/kit_soft_image.h"
 #include "script/sys_slots.h"
 #include "script/variables.h"
+#include "support/fake_pictures.h"
 #include "support/script_errors.h"
 
 namespace koru::presentation {
@@ -21,23 +20,7 @@ using script::gVarBankS;
 namespace SysSlot = script::SysSlot;
 namespace SettingSlot = script::SettingSlot;
 
-// The fake loader: a name "WxH..." gives a picture of that size (1x1 for
-// other names), every pixel of a small one blue 30, green 60, red 90, alpha 200; names
-// starting with "MISSING" are not found. It counts its loads per name.
-std::map<std::string, int>& Loads() {
-  static std::map<std::string, int> loads;
-  return loads;
-}
-
-int FakeLoader(const std::string& name) {
-  ++Loads()[name];
-  if (name.rfind("MISSING", 0) == 0) return -1;
-  int w = 1, h = 1;
-  std::sscanf(name.c_str(), "%dx%d", &w, &h);
-  const int soft = platform::KitCreateSoftImage(w, h);
-  if (w * h <= 16) platform::KitFillSoftImage(soft, 90, 60, 30, 200);  // big ones stay blank: faster
-  return soft;
-}
+std::map<std::string, int>& Loads() { return test::FakePictures::Get().loads; }
 
 std::string Name(int i) { return "PIC" + std::to_string(i); }
 
@@ -46,24 +29,8 @@ bool GraphAlive(int graph) { return platform::GetGraph(graph) != nullptr; }
 
 class PictureCacheTest : public ::testing::Test {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override {
-    Reset();
-    gPictureLoader = LoadPictureFromData;
-  }
-  void Reset() {
-    gVarBankS[SysSlot::ColourTone] = 0;
-    gVarBankS[SysSlot::Negative] = 0;
-    gVarBankG[SettingSlot::SmallPictureCache] = 0;
-    gPictureLoader = FakeLoader;
-    LoadPictureCached("");
-    // Everything the graph caches hold goes, whatever its age.
-    for (int i = 0; i < kSpriteCacheSlots; ++i) gSpriteCacheAges[i] = gPartCacheAges[i] = 1;
-    GetBgPartGraph("");
-    GetSpriteGraph("");
-    GetSpritePartGraph("");
-    Loads().clear();
-  }
+  void SetUp() override { test::FakePictures::Reset(); }
+  void TearDown() override { test::FakePictures::Restore(); }
 };
 
 TEST_F(PictureCacheTest, HitsMissesAndTheEmptyName) {
