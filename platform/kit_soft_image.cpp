@@ -86,14 +86,15 @@ int KitCopySoftImageRect(int srcX, int srcY, int w, int h, int src, int dstX, in
   auto row = [](const SoftImage* img, int64_t x, int64_t y) {
     return (static_cast<std::size_t>(y) * img->width + static_cast<std::size_t>(x)) * 4;
   };
-  if (s == d && dy > sy) {
-    // Overlapping rows within one image: copy bottom-up so no row is read after it was written.
-    for (int64_t r = ch - 1; r >= 0; --r) {
-      std::memmove(d->pixels.data() + row(d, dx, dy + r), s->pixels.data() + row(s, sx, sy + r), rowBytes);
-    }
-  } else {
-    for (int64_t r = 0; r < ch; ++r) {
-      std::memmove(d->pixels.data() + row(d, dx, dy + r), s->pixels.data() + row(s, sx, sy + r), rowBytes);
+  // Rows overlapping within one image are copied bottom-up when moving down,
+  // so no row is read after it was written.
+  const bool bottomUp = s == d && dy > sy;
+  for (int64_t i = 0; i < ch; ++i) {
+    const int64_t r = bottomUp ? ch - 1 - i : i;
+    uint8_t* to = d->pixels.data() + row(d, dx, dy + r);
+    std::memmove(to, s->pixels.data() + row(s, sx, sy + r), rowBytes);
+    if (!s->hasAlpha) {
+      for (int64_t x = 0; x < cw; ++x) to[x * 4 + 3] = 0xFF;
     }
   }
   return 0;

@@ -22,8 +22,9 @@ int KitGetSoftImageSize(int handle, int* width, int* height);
 uint8_t* KitGetSoftImagePixels(int handle);
 int KitFillSoftImage(int handle, int r, int g, int b, int a);
 // Copies the w x h rectangle of `src` at (srcX, srcY) into `dst` at (dstX,
-// dstY), all four bytes of each pixel, clipped to both images (the source and
-// destination may be the same image). 0, or -1 for a bad handle.
+// dstY), clipped to both images (the source and destination may be the same
+// image); pixels of a source without alpha become opaque. 0, or -1 for a bad
+// handle.
 int KitCopySoftImageRect(int srcX, int srcY, int w, int h, int src, int dstX, int dstY, int dst);
 
 // A w x h rectangle at (sx, sy) of one image, placed at (dx, dy) of another.

@@ -330,6 +330,4 @@ void ForgetGraphCaches() {
   }
 }
 
-int LoadPictureFromData(const std::string&) { return -1; }
-
 }  // namespace koru::presentation

@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/handles.h"
+#include "resources/picture_lookup.h"
 
 namespace koru::presentation {
 
@@ -63,9 +65,8 @@ inline std::array<int32_t, kPartCacheSlots> gPartCacheAges{};
 // Where the picture cache gets a picture it does not hold: a new soft image,
 // or -1 when the picture is missing. LoadPicture by default; tests put a fake
 // loader here.
-using PictureLoader = int (*)(const std::string& name);
-int LoadPictureFromData(const std::string& name);
-inline PictureLoader gPictureLoader = LoadPictureFromData;
+using PictureLoader = int (*)(std::string_view name);
+inline PictureLoader gPictureLoader = resources::LoadPicture;
 
 // The one way to get a named picture for display. The cache owns the soft
 // image it answers (callers keep only the handle). Width and height are

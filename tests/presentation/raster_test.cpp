@@ -178,6 +178,14 @@ TEST(RasterCopy, ClonesCopiesAndArgumentOrder) {
   EXPECT_EQ(platform::GetSoftImage(plain)->pixels, platform::GetSoftImage(src)->pixels);
   EXPECT_EQ(platform::GetSoftImage(withAlpha)->pixels, platform::GetSoftImage(src)->pixels);
 
+  // A picture made without alpha copies as opaque.
+  const int noAlpha = platform::KitCreateSoftImageNoAlpha(2, 1);
+  platform::KitFillSoftImage(noAlpha, 1, 2, 3, 0);
+  const int opaque = CloneSoftImageWithAlpha(noAlpha);
+  EXPECT_EQ(At(opaque, 1, 0), (Bgra{3, 2, 1, 255}));
+  KitDeleteSoftImage(noAlpha);
+  KitDeleteSoftImage(opaque);
+
   // dst, dstX, dstY, srcBottom, srcRight, srcTop, srcLeft, src: the source
   // rectangle (1, 2)-(4, 4) lands at (0, 1).
   const int dst = Image(6, 6, {0, 0, 0, 0});

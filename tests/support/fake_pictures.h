@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/kit_soft_image.h"
 #include "presentation/picture_cache.h"
@@ -26,7 +27,8 @@ struct FakePictures {
     return fake;
   }
 
-  static int Load(const std::string& name) {
+  static int Load(std::string_view view) {
+    const std::string name(view);
     FakePictures& f = Get();
     ++f.loads[name];
     if (name.rfind("MISSING", 0) == 0) return -1;
@@ -60,7 +62,7 @@ struct FakePictures {
 
   static void Restore() {
     Reset();
-    presentation::gPictureLoader = presentation::LoadPictureFromData;
+    presentation::gPictureLoader = resources::LoadPicture;
   }
 };
 
