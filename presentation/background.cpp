@@ -16,6 +16,7 @@
 #include "presentation/picture_cache.h"
 #include "presentation/raster.h"
 #include "presentation/set_definitions.h"
+#include "resources/param_fields.h"
 #include "screens/gallery.h"
 #include "screens/hooks.h"
 #include "script/logs.h"
@@ -73,47 +74,6 @@ int DigitValue(std::string_view text, std::size_t i) {
 
 bool IsColourText(const std::string& text) { return text.size() >= 4 && text.size() <= 5 && text[0] == 'S'; }
 
-// Field n of a picture line, fields separated by "," or ":".
-std::string_view Field(std::string_view line, int n) {
-  std::size_t start = 0;
-  for (int i = 0; i < n; ++i) {
-    const std::size_t sep = line.find_first_of(",:", start);
-    if (sep == std::string_view::npos) return {};
-    start = sep + 1;
-  }
-  const std::size_t end = line.find_first_of(",:", start);
-  return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-}
-
-// A number as scripts write it: an optional "-", then decimal digits, or
-// hexadecimal after "$"; reading stops at the first other character.
-int32_t FieldNumber(std::string_view line, int n) {
-  std::string_view f = Field(line, n);
-  bool negative = false;
-  if (!f.empty() && f[0] == '-') {
-    negative = true;
-    f.remove_prefix(1);
-  }
-  uint32_t value = 0;
-  if (!f.empty() && f[0] == '$') {
-    for (std::size_t i = 1; i < f.size(); ++i) {
-      const char c = f[i];
-      int d = -1;
-      if (c >= '0' && c <= '9') d = c - '0';
-      if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      if (d < 0) break;
-      value = value * 16 + static_cast<uint32_t>(d);
-    }
-  } else {
-    for (char c : f) {
-      if (c < '0' || c > '9') break;
-      value = value * 10 + static_cast<uint32_t>(c - '0');
-    }
-  }
-  return static_cast<int32_t>(negative ? 0u - value : value);
-}
-
 // One line of a compound: line 1 is the base picture, lines 2 to 10 parts
 // placed at (x, y) from the base's corner.
 struct CompoundLine {
@@ -133,7 +93,8 @@ bool ReadCompound(const std::string& key, std::vector<CompoundLine>* lines) {
     const std::string& line = gBgSetList.At(at + i);
     if (!line.empty() && line[0] == '#') break;
     if (line.empty()) continue;
-    lines->push_back({i, line, std::string(Field(line, 0)), FieldNumber(line, 1), FieldNumber(line, 2)});
+    lines->push_back({i, line, resources::GetParamField(line, 0), resources::GetParamFieldNumber(line, 1),
+                      resources::GetParamFieldNumber(line, 2)});
   }
   return true;
 }
