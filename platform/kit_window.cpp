@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/kit_sound.h"
 #include "platform/sjis.h"
 
 namespace koru::platform {
@@ -111,6 +112,7 @@ int KitInitialize() {
 }
 
 int KitShutdown() {
+  KitEndSoundOutput();
   if (State().initialized) CurrentBackend().Close();
   State().initialized = false;
   return 0;
@@ -147,6 +149,7 @@ void SleepMilliseconds(uint32_t ms) { CurrentBackend().Sleep(ms); }
 
 void ResetKitForTests() {
   KitShutdown();
+  ResetKitSoundForTests();
   State() = KitState{};
   BackBuffer() = ScreenBuffer{};
 }
