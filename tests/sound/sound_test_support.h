@@ -71,3 +71,65 @@ class ScratchDataFolder {
 };
 
 }  // namespace koru::test
+
+#include <cstring>
+
+#include "core/game_state.h"
+#include "platform/kit_sound.h"
+#include "script/variables.h"
+#include "sound/channels.h"
+#include "sound/pending_archives.h"
+#include "sound/pending_config.h"
+#include "sound/volumes.h"
+#include "sound/wady_stream.h"
+#include "support/headless.h"
+
+namespace koru::test {
+
+// A fresh headless kit with the null output, every sound setting and channel
+// at its start, full standard volumes, and the sound system reset.
+inline platform::HeadlessBackend& FreshSoundSystem() {
+  sound::StopWadyStream();
+  platform::HeadlessBackend& backend = FreshHeadlessKit();
+  std::memset(script::gVarBankG, 0, sizeof script::gVarBankG);
+  std::memset(script::gVarBankS, 0, sizeof script::gVarBankS);
+  core::gConfig = core::ConfigRecord{};
+  for (int32_t& s : core::gConfig.voiceVolumeScale) s = 256;
+  for (int i = 0; i < 5; ++i) core::gConfig.defaultVolumes[i] = 255;
+  for (int i = 0; i < 32; ++i) core::gConfig.voiceVolumeDefaults[i] = 255;
+  for (int32_t& p : core::gBgmLoopPoints) p = 0;
+  for (std::string& p : core::gVoiceCharacterPrefixes) p.clear();
+  for (int i = 0; i < 7; ++i) sound::gVolumeSliderOfType[i] = i;
+  for (int32_t& v : sound::gVolumeDefault) v = 255;
+  sound::gFilterMatchPrefix = 0;
+  for (int i = 0; i < 32; ++i) {
+    sound::gVoiceFilterX[i] = 0;
+    sound::gVoiceFilterY[i] = 0;
+    sound::gVoiceFilterNames[i].clear();
+  }
+  sound::gSoundEnabled = 1;
+  core::gSubScreen = core::kSubNone;
+  resources::gBgmIsWady = 0;
+  resources::gBgmArchivePath = "kr_bgm.kru";
+  resources::gBgmArchiveNames.Clear();
+  resources::gBgmArchiveOffsets.clear();
+  for (int i = 0; i < 10; ++i) {
+    resources::gVoiceArchivePresent[i] = 0;
+    resources::gVoiceArchivePrefixes[i] = i == 0 ? "kr_cv\\" : "kr_cv" + std::to_string(i + 1) + "\\";
+    resources::gEffectArchivePrefixes[i] = i == 0 ? "kr_se\\" : "kr_se" + std::to_string(i + 1) + "\\";
+  }
+  resources::gVoiceArchivePresent[0] = 1;
+  sound::gCrossFadeChannel = 0;
+  sound::gLoopSoundName.clear();
+  sound::gBackgroundVoiceName.clear();
+  sound::gBgmFade[0] = sound::gBgmFade[1] = 0;
+  sound::gBgmMuted = false;
+  sound::gStreamPlayState = sound::kStreamStopped;
+  sound::gStreamBuffer = -1;
+  sound::gWadyStream = sound::WadyStreamState{};
+  for (int c = 0; c < sound::kLoopChannels; ++c) sound::gLoopLevels[c] = sound::gLoopSteps[c] = 0;
+  sound::ResetSoundSystem();
+  return backend;
+}
+
+}  // namespace koru::test
