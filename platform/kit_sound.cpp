@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/backend.h"
 #include "platform/handles.h"
 #include "platform/mixer.h"
-#include "platform/sjis.h"
 #include "platform/sound_decode.h"
+#include "resources/file_layer.h"
 
 namespace koru::platform {
 namespace {
@@ -45,12 +43,6 @@ void Record(SoundEvent::Kind kind, int handle, const std::string& path) {
   events.push_back(SoundEvent{CurrentBackend().Milliseconds(), kind, handle, path});
 }
 
-// The whole file behind a kit path.
-std::optional<std::vector<uint8_t>> ReadSoundFile(const std::string& path) {
-  std::ifstream in(SjisPathToUtf8(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 Sound* GetSound(int handle) { return State().sounds.Get(handle); }
 Stream* GetStream(int handle) { return State().streams.Get(handle); }
@@ -69,7 +61,7 @@ int VolumeToLevel(int volume) {
 }
 
 int KitLoadSound(const std::string& path, int, int) {
-  const auto bytes = ReadSoundFile(path);
+  const auto bytes = resources::ReadWholeFile(path);
   if (!bytes) return -1;
   auto pcm = DecodeSound(*bytes);
   if (!pcm || pcm->Frames() <= 0) return -1;

@@ -12,8 +12,8 @@
 #include "script/sys_slots.h"
 #include "script/variables.h"
 #include "sound/music_by_number.h"
-#include "sound/pending_archives.h"
-#include "sound/pending_config.h"
+#include "resources/engine_archive.h"
+#include "core/config_record.h"
 #include "sound/volumes.h"
 #include "sound/wady_stream.h"
 

@@ -4,7 +4,7 @@
 #include "platform/sjis.h"
 #include "script/sys_slots.h"
 #include "script/variables.h"
-#include "sound/pending_config.h"
+#include "core/config_record.h"
 
 namespace koru::sound {
 namespace {

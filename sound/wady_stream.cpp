@@ -5,7 +5,7 @@
 
 #include "core/game_state.h"
 #include "platform/kit_sound.h"
-#include "platform/sjis.h"
+#include "resources/file_layer.h"
 #include "script/sys_slots.h"
 #include "script/variables.h"
 #include "sound/volumes.h"
@@ -75,7 +75,7 @@ void StartWadyStream(const std::string& path, int64_t offset) {
   if (!gSoundReady) return;
   WadyStreamState& s = gWadyStream;
   s.fadeLevel = 0;
-  std::FILE* f = std::fopen(platform::SjisPathToUtf8(path).c_str(), "rb");
+  std::FILE* f = resources::OpenDataFile(path);
   if (!f) return;
   uint8_t raw[kWadyHeaderSize];
   std::optional<WadyHeader> header;

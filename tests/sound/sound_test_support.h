@@ -78,8 +78,8 @@ class ScratchDataFolder {
 #include "platform/kit_sound.h"
 #include "script/variables.h"
 #include "sound/channels.h"
-#include "sound/pending_archives.h"
-#include "sound/pending_config.h"
+#include "resources/engine_archive.h"
+#include "core/config_record.h"
 #include "sound/volumes.h"
 #include "sound/wady_stream.h"
 #include "support/headless.h"
@@ -111,8 +111,8 @@ inline platform::HeadlessBackend& FreshSoundSystem() {
   core::gSubScreen = core::kSubNone;
   resources::gBgmIsWady = 0;
   resources::gBgmArchivePath = "kr_bgm.kru";
-  resources::gBgmArchiveNames.Clear();
-  resources::gBgmArchiveOffsets.clear();
+  resources::gBgmArchive.names.Clear();
+  resources::gBgmArchive.offsets.clear();
   for (int i = 0; i < 10; ++i) {
     resources::gVoiceArchivePresent[i] = 0;
     resources::gVoiceArchivePrefixes[i] = i == 0 ? "kr_cv\\" : "kr_cv" + std::to_string(i + 1) + "\\";

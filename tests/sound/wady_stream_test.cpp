@@ -232,10 +232,10 @@ TEST_F(WadyStreamTest, MusicByNumberFindsItsEntry) {
   const uint32_t offset = static_cast<uint32_t>(archive.size());
   archive.insert(archive.end(), m5.begin(), m5.end());
   test::WriteBytes(folder_.Path() / "kr_bgm.kru", archive);
-  resources::gBgmArchiveNames.Add("M05");
-  resources::gBgmArchiveOffsets.push_back(offset);
-  resources::gBgmArchiveNames.Add("M100");
-  resources::gBgmArchiveOffsets.push_back(offset);
+  resources::gBgmArchive.names.Add("M05");
+  resources::gBgmArchive.offsets.push_back(offset);
+  resources::gBgmArchive.names.Add("M100");
+  resources::gBgmArchive.offsets.push_back(offset);
   EXPECT_EQ(StartWadyBgm(5), 0);
   EXPECT_TRUE(gWadyStream.open);
   StopWadyStream();
@@ -243,8 +243,8 @@ TEST_F(WadyStreamTest, MusicByNumberFindsItsEntry) {
   EXPECT_EQ(StartWadyBgm(6), 1);
   EXPECT_EQ(StartWadyBgm(50), 1);
   resources::gBgmArchivePath = "absent.kru";
-  resources::gBgmArchiveNames.Clear();
-  resources::gBgmArchiveOffsets.clear();
+  resources::gBgmArchive.names.Clear();
+  resources::gBgmArchive.offsets.clear();
   EXPECT_EQ(StartWadyBgm(5), 1);
 }
 
