@@ -292,16 +292,11 @@ std::vector<int16_t> KitTakeStreamCapture(int handle) {
 }
 
 void ResetKitSoundForTests() {
-  {
-    MixerLock lock;
-    State().sounds.ForEach([](int, Sound& s) { RemoveMixVoice(s.voice.get()); });
-    State().streams.ForEach([](int, Stream& s) { RemoveMixStream(s.mix.get()); });
-  }
+  ClearMix();
   State().sounds.Clear();
   State().streams.Clear();
   State().createRate = 1.0;
   State().events.clear();
-  CloseSoundOutput();
 }
 
 }  // namespace koru::platform

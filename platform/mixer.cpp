@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/backend.h"
@@ -14,7 +15,7 @@ struct MixerState {
   std::vector<std::shared_ptr<MixVoice>> voices;
   std::vector<std::shared_ptr<MixStream>> streams;
   std::unique_ptr<SoundOutput> output;
-  int64_t rendered = 0;
+  std::atomic<int64_t> rendered{0};  // read by the engine while the device thread adds
   std::vector<float> accumulator;
 };
 
@@ -250,6 +251,12 @@ void CloseSoundOutput() {
   MixerState& s = State();
   s.output.reset();
   s.rendered = 0;
+}
+
+void ClearMix() {
+  CloseSoundOutput();
+  State().voices.clear();
+  State().streams.clear();
 }
 
 bool SoundOutputIsDevice() { return Output().IsDevice(); }

@@ -80,6 +80,8 @@ enum class SoundOutputKind {
 // silently on the backend's clock, so sounds still end on time).
 int OpenSoundOutput(SoundOutputKind kind = SoundOutputKind::Auto);
 void CloseSoundOutput();
+// Closes the output and forgets every voice and stream.
+void ClearMix();
 bool SoundOutputIsDevice();
 const char* SoundOutputName();
 

@@ -139,7 +139,7 @@ std::optional<Pcm> DecodeWav(const std::vector<uint8_t>& bytes) {
   if (spec.freq > 0 && channels >= 1 &&
       SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, spec.freq) >= 0) {
     const std::size_t need = static_cast<std::size_t>(length) * std::max(cvt.len_mult, 1);
-    if (need / 2 <= kMaxSamples) {
+    if (length > 0 && data && need / 2 <= kMaxSamples) {
       std::vector<uint8_t> work(need);
       std::memcpy(work.data(), data, length);
       cvt.buf = work.data();
