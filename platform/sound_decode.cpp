@@ -126,7 +126,28 @@ std::optional<Pcm> DecodeMp3(const std::vector<uint8_t>& bytes) {
   return result;
 }
 
-std::optional<Pcm> DecodeWav(const std::vector<uint8_t>& bytes) {
+// SDL's reader allocates what a chunk declares before reading it: a damaged
+// file claiming 4 GB of samples would have it ask for 4 GB. Chunk sizes are cut
+// to the bytes the file holds first.
+std::vector<uint8_t> WithChunksCutToFile(const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> fixed = bytes;
+  auto cut = [&fixed](std::size_t at, std::size_t room) {
+    const uint32_t size = fixed[at] | (fixed[at + 1] << 8) | (fixed[at + 2] << 16) | (static_cast<uint32_t>(fixed[at + 3]) << 24);
+    const uint32_t kept = static_cast<uint32_t>(std::min<std::size_t>(size, room));
+    for (int i = 0; i < 4; ++i) fixed[at + i] = static_cast<uint8_t>(kept >> (8 * i));
+    return kept;
+  };
+  cut(4, fixed.size() - 8);
+  std::size_t pos = 12;
+  while (pos + 8 <= fixed.size()) {
+    const uint32_t size = cut(pos + 4, fixed.size() - pos - 8);
+    pos += 8 + static_cast<std::size_t>(size) + (size & 1);
+  }
+  return fixed;
+}
+
+std::optional<Pcm> DecodeWav(const std::vector<uint8_t>& original) {
+  const std::vector<uint8_t> bytes = WithChunksCutToFile(original);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return std::nullopt;
   SDL_AudioSpec spec{};

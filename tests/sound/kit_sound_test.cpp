@@ -91,6 +91,12 @@ TEST(SoundDecoders, RefuseWhatTheyCannotRead) {
   };
   for (const auto& b : bad) EXPECT_FALSE(DecodeSound(b)) << b.size();
   auto wav = EncodeWav(test::MakeTone(8000, 1, 0.1));
+  // A data chunk claiming 4 GB is read as far as the file goes.
+  auto claims = wav;
+  for (int i = 0; i < 4; ++i) claims[40 + i] = 0xF0;
+  const auto held = DecodeSound(claims);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->Frames(), 800);
   for (std::size_t cut : {std::size_t{20}, std::size_t{40}, std::size_t{44}}) {
     std::vector<uint8_t> part(wav.begin(), wav.begin() + static_cast<std::ptrdiff_t>(cut));
     const auto d = DecodeSound(part);
