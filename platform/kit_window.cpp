@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/kit_draw.h"
+#include "platform/kit_sound.h"
 #include "platform/sjis.h"
 
 namespace koru::platform {
@@ -114,6 +115,7 @@ int KitInitialize() {
 }
 
 int KitShutdown() {
+  KitEndSoundOutput();
   if (State().initialized) CurrentBackend().Close();
   State().initialized = false;
   return 0;
@@ -150,6 +152,7 @@ void SleepMilliseconds(uint32_t ms) { CurrentBackend().Sleep(ms); }
 
 void ResetKitForTests() {
   KitShutdown();
+  ResetKitSoundForTests();
   State() = KitState{};
   BackBuffer() = ScreenBuffer{};
   ResetDrawState();
