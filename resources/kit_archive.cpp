@@ -511,6 +511,8 @@ bool ReadArchiveEntryData(const ArchiveContext& context, const KitFileEntry& ent
   std::vector<uint8_t> packed(entry.compressedSize);
   if (!PreadAll(context.fd, start, packed.data(), packed.size())) return false;
   XorArchiveBytes(packed.data(), packed.size(), EntryKeyPosition(context, entry), context.key);
+  // The packed head must agree with the file table before the output is made.
+  if (UnpackArchiveData(packed, {}) != static_cast<int64_t>(entry.dataSize)) return false;
   out->resize(entry.dataSize);
   const int64_t got = UnpackArchiveData(packed, *out);
   if (got < 0 || static_cast<uint64_t>(got) != entry.dataSize) {
