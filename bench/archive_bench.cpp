@@ -4,7 +4,6 @@
 // unpacker and by zlib's inflate. The *Ratio benchmarks time both sides in
 // one run and report how many times slower the library is.
 #include <benchmark/benchmark.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -73,19 +72,7 @@ const Bytes& PackedEntry() {
 }
 
 const Bytes& PngFile() {
-  static const Bytes png = [] {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kWidth;
-    image.height = kHeight;
-    image.format = PNG_FORMAT_BGRA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, Picture().data(), kWidth * 4, nullptr);
-    Bytes out(size);
-    png_image_write_to_memory(&image, out.data(), &size, 0, Picture().data(), kWidth * 4, nullptr);
-    out.resize(size);
-    return out;
-  }();
+  static const Bytes png = platform::EncodePngBytes(Picture(), kWidth, kHeight);
   return png;
 }
 

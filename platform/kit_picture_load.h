@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace koru::platform {
 
@@ -15,6 +16,10 @@ namespace koru::platform {
 int KitLoadSoftImage(std::string_view path);
 // The same over the file's bytes in memory.
 int KitLoadSoftImageFromMemory(std::span<const uint8_t> bytes);
+// PNG file bytes of BGRA pixels (rows top-down, alpha kept); empty on failure.
+// The packer and the tests write pictures with it.
+std::vector<uint8_t> EncodePngBytes(std::span<const uint8_t> bgra, int width, int height);
+
 // Copies `width` x `height` pixels from (srcX, srcY) of `source` to (destX,
 // destY) of `destination`, clipped to both; pixels of a source without alpha
 // become opaque. 0, or -1 for a bad handle.

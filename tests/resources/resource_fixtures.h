@@ -3,7 +3,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit_picture_load.h"
 #include "platform/kit_window.h"
 #include "resources/file_layer.h"
 
@@ -81,17 +81,7 @@ inline std::vector<uint8_t> MakePixels(int width, int height, const std::functio
 
 // PNG file bytes of BGRA pixels (alpha kept).
 inline std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& bgra, int width, int height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_BGRA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, bgra.data(), width * 4, nullptr);
-  std::vector<uint8_t> out(size);
-  png_image_write_to_memory(&image, out.data(), &size, 0, bgra.data(), width * 4, nullptr);
-  out.resize(size);
-  return out;
+  return platform::EncodePngBytes(bgra, width, height);
 }
 
 struct ToolRun {
