@@ -7,7 +7,9 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "core/config_record.h"
 #include "platform/sjis.h"
+#include "resources/engine_archive.h"
 #include "script/compile_buffer.h"
 #include "script/compiler_internal.h"
 #include "script/compiler_messages.h"
@@ -85,10 +87,10 @@ uint16_t AddString(std::string text, bool lookup) {
 void LoadGlobalDefines() {
   gDefNames.Clear();
   gDefValues.Clear();
-  const int index = gSourceScriptNames.IndexOf("_DEF");
+  const int index = resources::gSourceScriptNames.IndexOf("_DEF");
   if (index < 0) return;
   std::string text;
-  if (!ReadWholeFile(gSourceScriptPaths.At(index), text)) return;
+  if (!ReadWholeFile(resources::gSourceScriptPaths.At(index), text)) return;
   const std::vector<std::string> lines = SplitSourceLines(text);
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::string line = lines[i];
@@ -558,6 +560,10 @@ void EmitStringAsWritten(std::string_view text) { EmitU16(AddStringAsWritten(tex
 
 void Report(std::string_view message) { ReportCompileError(message); }
 
+int ClickWaitMode() { return core::gConfig.clickWaitMode; }
+
+int SpeakerBracketMode() { return core::gConfig.speakerBracketMode; }
+
 std::string RemoveChars(std::string_view text, std::string_view chars) {
   std::string out;
   out.reserve(text.size());
@@ -622,10 +628,10 @@ int CompileScriptSource(std::string_view name) {
   gCompileLabelNames.Clear();
   gCompilingScriptName = std::string(name);
 
-  const int index = gSourceScriptNames.IndexOf(SjisToUpper(name));
+  const int index = resources::gSourceScriptNames.IndexOf(SjisToUpper(name));
   if (index < 0) return 1;
   std::string text;
-  if (!ReadWholeFile(gSourceScriptPaths.At(index), text)) return 1;
+  if (!ReadWholeFile(resources::gSourceScriptPaths.At(index), text)) return 1;
   std::vector<std::string> lines = SplitSourceLines(text);
   if (lines.empty() || !StartsWith(lines[0], "#RULE")) lines.emplace_back("@end");
 

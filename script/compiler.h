@@ -17,11 +17,6 @@ inline constexpr int kMaxCompileBlockDepth = 10;
 inline constexpr int kMaxPendingTargets = 100;
 inline constexpr int kMaxRecordLength = 255;
 
-// Source table: script names (looked up ignoring case) and the path of each.
-// The engine never fills it; whoever drives the make step does.
-inline platform::StringList gSourceScriptNames;
-inline platform::StringList gSourceScriptPaths;
-
 inline platform::StringList gCompileStrings;
 inline platform::StringList gCompileLabelNames;
 inline int32_t gCompileLabelOffsets[kMaxCompileLabels];
@@ -43,6 +38,10 @@ inline std::string gCompilingScriptName;
 
 // The command keywords in match order, "EOC" last (the end of the table, never a keyword).
 inline platform::StringList gCommandKeywords;
+
+// Sources are found through resources::gSourceScriptNames and
+// gSourceScriptPaths (the name and path of each source), which the engine never
+// fills; whoever drives the make step does.
 
 // Compiles the named script into the compile buffer, string table and label
 // tables. 0 when compiled (compile errors do not change that), 1 when the name

@@ -66,8 +66,9 @@ void EncodeNothing(const Operands&) {}
 
 void EncodeBackground(const Operands& o) {
   if (o.F(0).empty()) {
-    // No picture: nothing is written and the record becomes a no-op.
+    // No picture: not even the opcode stays, and the empty record becomes a no-op.
     compiler_detail::Report(kMsgBadParameter);
+    gCompileCodeLength = compiler_detail::RecordOpcodeStart();
     return;
   }
   T(TransitionField(o, 1));

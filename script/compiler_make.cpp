@@ -6,6 +6,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/sjis.h"
+#include "resources/engine_archive.h"
 #include "script/compile_buffer.h"
 #include "script/compiler.h"
 #include "script/container.h"
@@ -45,9 +46,9 @@ std::string CompiledScriptPath(std::string_view sourcePath) {
 
 int MakeCompiledScript(std::string_view name, int mode) {
   const std::string upper = platform::SjisToUpper(name);
-  const int index = gSourceScriptNames.IndexOf(upper);
+  const int index = resources::gSourceScriptNames.IndexOf(upper);
   if (index < 0) return 1;
-  const std::string sourcePath = gSourceScriptPaths.At(index);
+  const std::string sourcePath = resources::gSourceScriptPaths.At(index);
   const std::string compiledPath = CompiledScriptPath(sourcePath);
 
   if (mode == 0 || mode == 1) {
@@ -69,7 +70,7 @@ int MakeCompiledScript(std::string_view name, int mode) {
   }
   const std::vector<uint8_t> bytes = SerializeCompiledScript(script);
   const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!platform::WriteFileAtomically(compiledPath, data)) return 2;
+  if (!platform::WriteFileAtomically(compiledPath, data, 0644)) return 2;
   return 0;
 }
 
