@@ -139,14 +139,12 @@ void AddPendingTarget(int32_t line, int32_t position) {
   ++gPendingTargetCount;
 }
 
-// Every table slot waiting for this line gets the offset of the line's record.
-void FillPendingTargets(int32_t line) {
+// Removes the pending entries that `drop` answers true for, keeping the order.
+template <typename Drop>
+void RemovePendingTargets(Drop drop) {
   int kept = 0;
   for (int i = 0; i < gPendingTargetCount; ++i) {
-    if (gPendingTargetLines[i] == line) {
-      compiler_detail::PatchU16(gPendingTargetPositions[i], static_cast<uint16_t>(gCompileCodeLength));
-      continue;
-    }
+    if (drop(gPendingTargetLines[i], gPendingTargetPositions[i])) continue;
     gPendingTargetLines[kept] = gPendingTargetLines[i];
     gPendingTargetPositions[kept] = gPendingTargetPositions[i];
     ++kept;
@@ -154,16 +152,18 @@ void FillPendingTargets(int32_t line) {
   gPendingTargetCount = kept;
 }
 
+// Every table slot waiting for this line gets the offset of the line's record.
+void FillPendingTargets(int32_t line) {
+  RemovePendingTargets([line](int32_t target, int32_t position) {
+    if (target != line) return false;
+    compiler_detail::PatchU16(position, static_cast<uint16_t>(gCompileCodeLength));
+    return true;
+  });
+}
+
 // Slots inside code that was taken back can no longer be filled.
-void DropPendingTargetsFrom(int32_t position) {
-  int kept = 0;
-  for (int i = 0; i < gPendingTargetCount; ++i) {
-    if (gPendingTargetPositions[i] >= position) continue;
-    gPendingTargetLines[kept] = gPendingTargetLines[i];
-    gPendingTargetPositions[kept] = gPendingTargetPositions[i];
-    ++kept;
-  }
-  gPendingTargetCount = kept;
+void DropPendingTargetsFrom(int32_t from) {
+  RemovePendingTargets([from](int32_t, int32_t position) { return position >= from; });
 }
 
 // True when the last byte of the text is the second byte of a two-byte character.
