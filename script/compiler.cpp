@@ -659,7 +659,16 @@ int CompileScriptSource(std::string_view name) {
       compiler_detail::Report(kMsgCodeTooLarge);
       gCompileCodeLength = lineStart;
       gCompileCodeOverflow = false;
+      // Whatever still points past this line points at the END record instead:
+      // labels, the ends of open blocks and the choice slots still waiting.
       DropPendingTargetsFrom(lineStart);
+      for (int p = 0; p < gPendingTargetCount; ++p) {
+        compiler_detail::PatchU16(gPendingTargetPositions[p], static_cast<uint16_t>(lineStart));
+      }
+      gPendingTargetCount = 0;
+      for (int d = 0; d < gCompileBlockDepth; ++d) {
+        compiler_detail::PatchU16(gCompileBlockStarts[d] - 2, static_cast<uint16_t>(lineStart));
+      }
       for (int l = 0; l < gCompileLabelNames.Count(); ++l) {
         if (gCompileLabelOffsets[l] > lineStart) gCompileLabelOffsets[l] = lineStart;
       }
