@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <unordered_map>
 
 #include "core/config_record.h"
