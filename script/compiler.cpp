@@ -35,21 +35,21 @@ constexpr char kCloseBracket[] = "\x81\x7a";  // "】"
 constexpr char kYen[] = "\x81\x8f";           // "￥"
 
 // Table sections: which markers switch the rest of a file to table lines.
-enum class TableMode { Off, Hidden, Stored, CaseKept, Dictionary };
+enum class RuleSection { Off, Hidden, Stored, CaseKept, Dictionary };
 
-TableMode MarkerMode(std::string_view line) {
-  if (line == "#RULE_SPR" || line == "#RULE_BG") return TableMode::Hidden;
+RuleSection MarkerMode(std::string_view line) {
+  if (line == "#RULE_SPR" || line == "#RULE_BG") return RuleSection::Hidden;
   if (line == "#RULE_SPR2" || line == "#RULE_BG2" || line == "#RULE_MAP_OLD" || line == "#RULE_ETC" ||
       line == "#RULE_VIEWER") {
-    return TableMode::Stored;
+    return RuleSection::Stored;
   }
-  if (line == "#RULE_ETC2") return TableMode::CaseKept;
-  if (line == "#RULE_DIC") return TableMode::Dictionary;
-  return TableMode::Off;
+  if (line == "#RULE_ETC2") return RuleSection::CaseKept;
+  if (line == "#RULE_DIC") return RuleSection::Dictionary;
+  return RuleSection::Off;
 }
 
 bool gRunStarted = false;
-TableMode gTableMode = TableMode::Off;
+RuleSection gTableMode = RuleSection::Off;
 int32_t gRecordStart = 0;
 int32_t gPreviousRecordStart = -1;
 // First index of each upper-cased text in gCompileStrings: the table's
@@ -118,12 +118,12 @@ std::string ApplyDefines(std::string line) {
 }
 
 void CompileTableLine(const std::string& raw) {
-  if (gTableMode == TableMode::Dictionary && raw.empty()) {
+  if (gTableMode == RuleSection::Dictionary && raw.empty()) {
     AddString("", false);
     return;
   }
   if (raw.empty() || raw[0] == ';') return;
-  std::string line = gTableMode == TableMode::CaseKept ? raw : SjisToUpper(raw);
+  std::string line = gTableMode == RuleSection::CaseKept ? raw : SjisToUpper(raw);
   line = compiler_detail::CutComments(compiler_detail::RemoveChars(line, "\t"));
   if (!line.empty()) AddString(std::move(line), false);
 }
@@ -354,12 +354,12 @@ bool IsChoiceHead(const std::string& upper) {
 void CompileLine(const std::vector<std::string>& lines, int index, bool waitInsertedForThisLine) {
   const std::string& raw = lines[static_cast<std::size_t>(index)];
 
-  const TableMode marker = MarkerMode(raw);
-  if (marker != TableMode::Off) {
+  const RuleSection marker = MarkerMode(raw);
+  if (marker != RuleSection::Off) {
     gTableMode = marker;
-    if (marker == TableMode::Hidden) return;
+    if (marker == RuleSection::Hidden) return;
   }
-  if (gTableMode != TableMode::Off) {
+  if (gTableMode != RuleSection::Off) {
     CompileTableLine(raw);
     return;
   }
@@ -638,7 +638,7 @@ int CompileScriptSource(std::string_view name) {
   gCompileBlockDepth = 0;
   gPendingTargetCount = 0;
   gTextPending = 0;
-  gTableMode = TableMode::Off;
+  gTableMode = RuleSection::Off;
   gRecordStart = 0;
   gPreviousRecordStart = -1;
   // Each script starts with empty block tables: a "{" without its own IF, LOOP
