@@ -127,6 +127,30 @@ TEST(GlyphBlurTest, OnePixelDotBecomesASoftBlob) {
   }
 }
 
+// Wide rows take the eight-pixel path; every pixel must match the formula.
+TEST(GlyphBlurTest, WideRowsFollowTheFormula) {
+  constexpr int w = 43, h = 7;
+  uint8_t src[w * h];
+  uint32_t seed = 12345;
+  for (uint8_t& v : src) {
+    seed = seed * 1103515245u + 12345u;
+    v = static_cast<uint8_t>((seed >> 16) % 3 == 0 ? 255 : (seed >> 8) & 0xFF);
+  }
+  for (int a : {512, 384, 200}) {
+    uint8_t out[w * h] = {};
+    BlurPlane(src, out, w, h, a);
+    for (int y = 1; y < h - 1; ++y) {
+      for (int x = 1; x < w - 1; ++x) {
+        auto at = [&](int dx, int dy) { return static_cast<int>(src[(y + dy) * w + x + dx]); };
+        const int sum = at(-1, -1) / 2 + at(0, -1) + at(1, -1) / 2 + at(-1, 0) + 2 * at(0, 0) + at(1, 0) +
+                        at(-1, 1) / 2 + at(0, 1) + at(1, 1) / 2;
+        const int expected = a * sum >= 0x80000 ? 255 : (a * sum) >> 11;
+        ASSERT_EQ(out[y * w + x], expected) << "a " << a << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(GlyphBlurTest, SaturatesAtFull) {
   constexpr int n = 5;
   uint8_t full[n * n], out[n * n] = {};
