@@ -1,11 +1,28 @@
 #include "core/registry.h"
 
+#include "core/config_record.h"
+#include "platform/settings_store.h"
+
 namespace koru::core {
 
-int ReadUserInt(const std::string&, int defaultValue) { return defaultValue; }
-void WriteUserInt(const std::string&, int) {}
-std::string ReadUserString(const std::string&, const std::string& defaultValue) { return defaultValue; }
-void WriteUserString(const std::string&, const std::string&) {}
-int ReadDeveloperInt(const std::string&, int defaultValue) { return defaultValue; }
+int ReadUserInt(const std::string& name, int defaultValue) {
+  return platform::ReadSettingInt(gRegistryKey, gRegistrySection, name, defaultValue);
+}
+
+void WriteUserInt(const std::string& name, int value) {
+  platform::WriteSettingInt(gRegistryKey, gRegistrySection, name, value);
+}
+
+std::string ReadUserString(const std::string& name, const std::string& defaultValue) {
+  return platform::ReadSettingString(gRegistryKey, gRegistrySection, name, defaultValue);
+}
+
+void WriteUserString(const std::string& name, const std::string& value) {
+  platform::WriteSettingString(gRegistryKey, gRegistrySection, name, value);
+}
+
+int ReadDeveloperInt(const std::string& name, int defaultValue) {
+  return platform::ReadSettingInt(kDeveloperKey, kDeveloperSection, name, defaultValue);
+}
 
 }  // namespace koru::core

@@ -1,0 +1,73 @@
+// kru-record: the configuration record writer.
+//
+//   kru-record DESCRIPTION [RECORD]   writes RECORD (default "_CONFIG.KRU")
+//   kru-record --describe RECORD      prints a description that rebuilds RECORD
+//
+// The description format is in README.md ("The configuration record").
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/config_description.h"
+#include "core/config_record.h"
+#include "platform/atomic_file.h"
+
+namespace {
+
+bool ReadFile(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  *out = text.str();
+  return true;
+}
+
+int Usage() {
+  std::cerr << "usage: kru-record DESCRIPTION [RECORD]   write the record (default _CONFIG.KRU)\n"
+               "       kru-record --describe RECORD      print a description of a record\n";
+  return 2;
+}
+
+int Describe(const std::string& path) {
+  std::string bytes;
+  if (!ReadFile(path, &bytes)) {
+    std::cerr << path << ": cannot read\n";
+    return 1;
+  }
+  // A short record reads as zero-filled, as the engine reads it.
+  bytes.resize(koru::core::kConfigRecordSize, '\0');
+  std::cout << koru::core::DescribeConfigRecord(reinterpret_cast<const uint8_t*>(bytes.data()));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "--describe") return Describe(args[1]);
+  if (args.empty() || args.size() > 2 || args[0].empty() || args[0][0] == '-') return Usage();
+  const std::string& input = args[0];
+  const std::string output = args.size() == 2 ? args[1] : "_CONFIG.KRU";
+  std::string description;
+  if (!ReadFile(input, &description)) {
+    std::cerr << input << ": cannot read\n";
+    return 1;
+  }
+  std::vector<uint8_t> record;
+  koru::core::DescriptionError error;
+  if (!koru::core::BuildConfigRecord(description, &record, &error)) {
+    std::cerr << input << ":" << error.line << ": " << error.message << "\n";
+    return 1;
+  }
+  if (!koru::platform::WriteFileAtomically(output, std::string_view(reinterpret_cast<const char*>(record.data()),
+                                                                     record.size()),
+                                                  0644)) {
+    std::cerr << output << ": cannot write\n";
+    return 1;
+  }
+  return 0;
+}
