@@ -20,14 +20,17 @@ constexpr int kHeartCode = 0x819F;  // ◆
 // planes' size must stay far from overflowing.
 constexpr int kMaxFreeSize = 2048;
 
-// A picture's pixels as the glyph code reads them (blue bytes of BGRA rows).
+// A picture's pixels as the glyph code reads them: the blue bytes of rows of
+// BGRA (soft images) or BGR (the heart bitmap) pixels.
 struct PictureView {
   int width = 0;
   int height = 0;
+  int bytesPerPixel = 4;
   const uint8_t* pixels = nullptr;
   bool Valid() const { return pixels && width > 0 && height > 0; }
   uint8_t Blue(int x, int y) const {
-    return pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+    return pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                  static_cast<std::size_t>(bytesPerPixel)];
   }
 };
 
@@ -69,8 +72,14 @@ RenderSettings CurrentSettings() {
   s.yAdjust = gFontYAdjust;
   s.primitive = gFontPrimitive != 0;
   s.meiryo = gFontName == MeiryoName();
-  s.heartPicture = ViewOf(gHeartSoftImage);
-  s.heart = gHeartGlyph != 0 && s.heartPicture.Valid();
+  const platform::Bitmap24& heart = core::gConfig.heartBitmap;
+  if (heart.pixels.size() >= static_cast<std::size_t>(heart.width) * static_cast<std::size_t>(heart.height) * 3) {
+    s.heartPicture.width = heart.width;
+    s.heartPicture.height = heart.height;
+    s.heartPicture.bytesPerPixel = 3;
+    s.heartPicture.pixels = heart.pixels.data();
+  }
+  s.heart = core::gConfig.heartGlyph != 0 && s.heartPicture.Valid();
   const std::size_t pairs = std::min<std::size_t>(gGaijiChars.size() / 2, kGaijiMax);
   for (std::size_t k = 0; k < pairs; ++k) {
     const int code = static_cast<uint8_t>(gGaijiChars[2 * k]) * 256 + static_cast<uint8_t>(gGaijiChars[2 * k + 1]);

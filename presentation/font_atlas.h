@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/config_record.h"
+
 namespace koru::presentation {
 
 inline constexpr int kGlyphAtlasCells = 9264;
@@ -17,14 +19,15 @@ inline constexpr int kFontAtlasFaceBytes = 120;
 inline constexpr int kGaijiMax = 100;
 inline const char* const kFontAtlasFileName = "_FONTSET.KRU";
 
-// Font settings (registry "FONT_NAME", "FONT_BOLD", "FONT_ADJ", "FONT_Y_ADJ",
-// "FONT_PRIMITIVE"); gFontSize is the record's base size plus the adjustment.
-inline int32_t gFontSize = 24;
-inline std::string gFontName;
-inline int32_t gFontBold = 0;
-inline int32_t gFontAdjust = 0;
-inline int32_t gFontYAdjust = 0;
-inline int32_t gFontPrimitive = 0;
+// The font settings the atlas is made with come from the settings (registry
+// "FONT_NAME", "FONT_BOLD", "FONT_ADJ", "FONT_Y_ADJ", "FONT_PRIMITIVE"); gFontSize
+// is the record's base size plus the adjustment.
+using core::gFontAdjust;
+using core::gFontBold;
+using core::gFontName;
+using core::gFontPrimitive;
+using core::gFontSize;
+using core::gFontYAdjust;
 
 // Cell size: width gFontSize + 12, height gFontSize + 22, two planes.
 inline int32_t gGlyphCellWidth = 0;
@@ -47,10 +50,6 @@ inline int32_t gGaijiGraphs[kGaijiMax] = {
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-// Non-zero: the character ◆ (0x819F) is drawn from gHeartSoftImage (the
-// configuration's heart switch and its "HEART_BMP" picture).
-inline int32_t gHeartGlyph = 0;
-inline int32_t gHeartSoftImage = -1;
 
 // Threads used to build the atlas; 0 chooses from the processor count. The cells
 // come out the same whatever the number.

@@ -35,8 +35,8 @@ class FontAtlasTest : public ::testing::Test {
     gFontName = Sjis("ＭＳ ゴシック");
     gFontSize = 12;
     gFontBold = gFontAdjust = gFontYAdjust = gFontPrimitive = 0;
-    gHeartGlyph = 0;
-    gHeartSoftImage = -1;
+    core::gConfig.heartGlyph = 0;
+    core::gConfig.heartBitmap = {};
     gGaijiChars.clear();
     std::fill(std::begin(gGaijiGraphs), std::end(gGaijiGraphs), -1);
     gFontAtlasThreads = 0;
@@ -261,13 +261,13 @@ TEST_F(FontAtlasTest, HeartPictureReplacesTheDiamond) {
   gFontSize = 24;
   SetGlyphCellSize();
   // A picture dark on its left half: the resampled cell is dark there too.
-  const int soft = platform::KitCreateSoftImage(64, 64);
-  uint8_t* px = platform::KitGetSoftImagePixels(soft);
+  platform::Bitmap24& heart = core::gConfig.heartBitmap;
+  heart.width = heart.height = 64;
+  heart.pixels.assign(64 * 64 * 3, 0);
   for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 64; ++x) px[(y * 64 + x) * 4] = x < 32 ? 0 : 200;
+    for (int x = 32; x < 64; ++x) heart.pixels[(y * 64 + x) * 3] = 200;
   }
-  gHeartGlyph = 1;
-  gHeartSoftImage = soft;
+  core::gConfig.heartGlyph = 1;
   RenderGlyph(0x819F, 0);
   int leftInk = 0, rightInk = 0, firstRow = -1;
   for (int y = 0; y < gGlyphCellHeight; ++y) {
@@ -280,8 +280,7 @@ TEST_F(FontAtlasTest, HeartPictureReplacesTheDiamond) {
   EXPECT_EQ(firstRow, 4);
   EXPECT_GT(rightInk, 50);
   EXPECT_LT(leftInk, rightInk / 4);
-  platform::KitDeleteSoftImage(soft);
-}
+  }
 
 TEST_F(FontAtlasTest, FileIsWrittenAndReusedOnlyWhenItMatches) {
   LoadOrBuildFontAtlas();
