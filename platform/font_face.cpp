@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -71,7 +72,11 @@ constexpr FaceAlias kFaceAliases[] = {
 
 std::once_flag gFcInitOnce;
 void EnsureFontconfig() {
-  std::call_once(gFcInitOnce, [] { FcInit(); });
+  std::call_once(gFcInitOnce, [] {
+    // Released at exit: the library keeps its configuration otherwise, which the
+    // leak checker reports.
+    if (FcInit()) std::atexit(FcFini);
+  });
 }
 
 }  // namespace
