@@ -130,6 +130,7 @@ bool WriteRaw(std::string_view key, std::string_view section, std::string_view n
   const std::string folder = SettingsFolder();
   if (folder.empty() || !MakeFolders(folder)) return false;
   const std::string path = SettingsFilePath(key);
+  if (path.empty()) return false;
   std::vector<std::string> lines = ReadLines(path);
   const std::string entryLine = EncodeName(name) + "=" + rawValue;
 
@@ -229,6 +230,8 @@ std::string SettingsFolder() {
 void SetSettingsFolderForTests(std::string folder) { gFolderOverride = std::move(folder); }
 
 std::string SettingsFilePath(std::string_view key) {
+  const std::string folder = SettingsFolder();
+  if (folder.empty()) return "";  // no home to keep settings in: nothing is read or written
   std::string name;
   if (key.empty()) name = "%";  // no encoded key is a lone "%"
   for (std::size_t i = 0; i < key.size();) {
@@ -247,7 +250,7 @@ std::string SettingsFilePath(std::string_view key) {
     }
     i += n;
   }
-  return SettingsFolder() + "/" + name + ".ini";
+  return folder + "/" + name + ".ini";
 }
 
 int ReadSettingInt(std::string_view key, std::string_view section, std::string_view name, int defaultValue) {

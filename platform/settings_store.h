@@ -24,13 +24,14 @@
 namespace koru::platform {
 
 // The folder of the settings files: $XDG_CONFIG_HOME/koru when that is an
-// absolute path, else $HOME/.config/koru.
+// absolute path, else $HOME/.config/koru; "" when neither is set.
 std::string SettingsFolder();
 
 // Tests put the files in a folder of their own; "" returns to the default.
 void SetSettingsFolderForTests(std::string folder);
 
-// The path of the file that holds `key` (Shift-JIS).
+// The path of the file that holds `key` (Shift-JIS); "" when there is no
+// settings folder (no absolute $XDG_CONFIG_HOME or $HOME).
 std::string SettingsFilePath(std::string_view key);
 
 // A missing value, or one that is not a whole decimal number in the 32-bit

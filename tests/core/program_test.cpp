@@ -22,8 +22,9 @@ struct RunResult {
 // A run that does not end by itself is stopped after 20 s (status 124).
 RunResult RunKoruIn(const fs::path& dir, const fs::path& runtimeDir) {
   const fs::path out = runtimeDir / "out.txt";
+  // The player's settings go to the scratch folder too, never to the real ones.
   const std::string command = "cd '" + dir.string() + "' && KORU_BACKEND=headless XDG_RUNTIME_DIR='" +
-                              runtimeDir.string() + "' timeout 20 '" + KORU_TOOLS_DIR + "/koru' > '" + out.string() +
+                              runtimeDir.string() + "' XDG_CONFIG_HOME='" + runtimeDir.string() + "' timeout 20 '" + KORU_TOOLS_DIR + "/koru' > '" + out.string() +
                               "' 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream in(out);

@@ -203,6 +203,14 @@ TEST_F(SettingsStore, FolderFollowsXdgConfigHome) {
   if (home && home[0] == '/') {
     EXPECT_EQ(SettingsFolder(), std::string(home) + "/.config/koru");
   }
+  // With no home at all nothing is read from or written anywhere else.
+  const std::string savedHome = home ? home : "";
+  unsetenv("HOME");
+  EXPECT_EQ(SettingsFolder(), "");
+  EXPECT_EQ(SettingsFilePath("Game"), "");
+  EXPECT_FALSE(WriteSettingInt("Game", "S", "V", 1));
+  EXPECT_EQ(ReadSettingInt("Game", "S", "V", 4), 4);
+  if (!savedHome.empty()) setenv("HOME", savedHome.c_str(), 1);
   if (oldXdg) {
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   } else {
