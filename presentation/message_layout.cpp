@@ -52,14 +52,6 @@ bool IsOpeningBracket(int code) {
 std::size_t CharLength(std::string_view text, std::size_t pos) { return platform::SjisCharLength(text, pos); }
 int CharCode(std::string_view text, std::size_t pos) { return platform::SjisCharCode(text, pos); }
 
-// Releases the picture of cell i.
-void ReleaseCellPictures(int i) {
-  if (gCellSofts[i] >= 0) platform::KitDeleteSoftImage(gCellSofts[i]);
-  if (gCellGraphs[i] >= 0) platform::KitDeleteGraph(gCellGraphs[i]);
-  gCellSofts[i] = -1;
-  gCellGraphs[i] = -1;
-}
-
 // Fills a soft image from the two planes of a glyph (w x h each): white-on-edge
 // pixels, intensity in the colour bytes and the edge as alpha.
 int SoftImageFromPlanes(const uint8_t* planes, int w, int h) {
@@ -158,6 +150,13 @@ void LayOutGlyph(std::string_view text, std::size_t next, int code, int speed) {
 }
 
 }  // namespace
+
+void ReleaseCellPictures(int i) {
+  if (gCellSofts[i] >= 0) platform::KitDeleteSoftImage(gCellSofts[i]);
+  if (gCellGraphs[i] >= 0) platform::KitDeleteGraph(gCellGraphs[i]);
+  gCellSofts[i] = -1;
+  gCellGraphs[i] = -1;
+}
 
 std::size_t FindTagEnd(std::string_view text, std::size_t open) {
   // The body holds at least one character: the search starts after the first

@@ -87,6 +87,9 @@ enum class LayoutStep { Glyph, Tag, LineBreak, Skipped };
 // start a new line (the instant renderer takes them as characters).
 LayoutStep LayOutNext(std::string_view text, std::size_t& pos, int speed, bool lineBreakMarks);
 
+// Deletes the soft image and graph of cell `i` and marks it without picture.
+void ReleaseCellPictures(int i);
+
 // The end of the closing "]" of a tag whose "[" is at `open`: the byte index of
 // the "]", or npos when the text has none.
 std::size_t FindTagEnd(std::string_view text, std::size_t open);

@@ -2,8 +2,6 @@
 
 #include "core/config_record.h"
 #include "core/game_state.h"
-#include "platform/kit_graph.h"
-#include "platform/kit_soft_image.h"
 #include "presentation/backlog_store.h"
 #include "presentation/message_cells.h"
 #include "presentation/message_layout.h"
@@ -20,15 +18,24 @@ namespace SysSlot = script::SysSlot;
 
 constexpr int kLinesPerPage = SysSlot::TextWindow + 9;  // S191
 
+// What the page clear and the instant renderer both start from: no cells, the
+// first line and column, no speed override or appear effect.
+void ResetPage() {
+  ReleaseMessageCells();
+  gCellCount = 0;
+  gFirstPendingCell = 0;
+  gTextLine = 0;
+  gTextColumn = 0;
+  gMessageSpeedOverride = 0;
+  gTextAppearEffect = 0;
+}
+
 }  // namespace
 
 void ReleaseMessageCells() {
   const int count = gCellCount < kMaxMessageCells ? gCellCount : kMaxMessageCells;
   for (int i = 0; i < count; ++i) {
-    if (gCellSofts[i] >= 0) platform::KitDeleteSoftImage(gCellSofts[i]);
-    if (gCellGraphs[i] >= 0) platform::KitDeleteGraph(gCellGraphs[i]);
-    gCellSofts[i] = -1;
-    gCellGraphs[i] = -1;
+    ReleaseCellPictures(i);
     gCellKinds[i] = kCellGlyph;
     gCellAppearEffects[i] = 0;
     gCellLines[i] = 0;
@@ -37,14 +44,8 @@ void ReleaseMessageCells() {
 }
 
 void ClearMessagePage() {
-  ReleaseMessageCells();
-  gCellCount = 0;
-  gFirstPendingCell = 0;
+  ResetPage();
   gInlineActionCount = 0;
-  gTextLine = 0;
-  gTextColumn = 0;
-  gMessageSpeedOverride = 0;
-  gTextAppearEffect = 0;
   gCellClickState = kCellClickIdle;
   gTextPageOverflow = 0;
   gTextStartDelay = (gMessageSpeed > 254 || core::gSkipActive) ? 0 : 255;
@@ -71,13 +72,7 @@ void ClearMessagePage() {
 }
 
 void RenderTextLinesInstant(int colour, const platform::StringList& lines) {
-  ReleaseMessageCells();
-  gCellCount = 0;
-  gFirstPendingCell = 0;
-  gTextLine = 0;
-  gTextColumn = 0;
-  gMessageSpeedOverride = 0;
-  gTextAppearEffect = 0;
+  ResetPage();
   gTextStartDelay = 0;
   gTextColor = colour;
   for (const std::string& line : lines.items) {
