@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/font_face.h"
+#include "platform/settings_store.h"
 #include "platform/sjis.h"
 #include "presentation/font_atlas.h"
 
@@ -59,6 +60,7 @@ void BM_FontAtlasVsBareFreeType(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / ("koru_atlas_bench_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
+  platform::SetSettingsFolderForTests(dir.string());
   UseFont(size);
   platform::SjisCodeToCodePoint(0x8140);  // the code table is built once per run, outside the timing
   double bare = 0, atlas = 0;
@@ -72,6 +74,7 @@ void BM_FontAtlasVsBareFreeType(benchmark::State& state) {
   state.counters["bare_ms"] = bare * 1000 / static_cast<double>(state.iterations());
   state.counters["atlas_ms"] = atlas * 1000 / static_cast<double>(state.iterations());
   state.counters["ratio"] = atlas / bare;
+  platform::SetSettingsFolderForTests("");
   std::filesystem::current_path(oldDir);
   std::filesystem::remove_all(dir);
 }

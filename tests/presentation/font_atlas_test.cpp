@@ -10,7 +10,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/registry.h"
 #include "platform/font_face.h"
+#include "platform/settings_store.h"
 #include "platform/kit_soft_image.h"
 #include "platform/sjis.h"
 
@@ -32,6 +34,9 @@ class FontAtlasTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);
+    platform::SetSettingsFolderForTests(dir_.string());
+    core::gRegistryKey = "koru_test";
+    core::gRegistrySection = "atlas";
     gFontName = Sjis("ＭＳ ゴシック");
     gFontSize = 12;
     gFontBold = gFontAdjust = gFontYAdjust = gFontPrimitive = 0;
@@ -44,6 +49,7 @@ class FontAtlasTest : public ::testing::Test {
     gGlyphAtlas.clear();
   }
   void TearDown() override {
+    platform::SetSettingsFolderForTests("");
     fs::current_path(oldDir_);
     fs::remove_all(dir_);
   }
@@ -292,6 +298,9 @@ TEST_F(FontAtlasTest, FileIsWrittenAndReusedOnlyWhenItMatches) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[2])), gFontName);
   EXPECT_TRUE(std::equal(gGlyphAtlas.begin(), gGlyphAtlas.end(), file.begin() + kFontAtlasHeaderBytes));
   EXPECT_FALSE(fs::exists(std::string(kFontAtlasFileName) + ".tmp"));
+  // The build records the font settings for the next start.
+  EXPECT_EQ(core::ReadUserString("FONT_NAME", ""), gFontName);
+  EXPECT_EQ(core::ReadUserInt("FONT_ADJ", -1), 0);
 
   // A second start with the same face and size reads the file as it is.
   const std::size_t marked = kFontAtlasHeaderBytes + static_cast<std::size_t>(GlyphNumber(0x82A0)) * gGlyphCellBytes;
@@ -307,6 +316,7 @@ TEST_F(FontAtlasTest, FileIsWrittenAndReusedOnlyWhenItMatches) {
   gFontSize = 13;
   LoadOrBuildFontAtlas();
   file = FileBytes();
+  EXPECT_EQ(core::ReadUserInt("FONT_ADJ", -1), 1);
   EXPECT_EQ(file[0], 25);
   EXPECT_EQ(file[1], 35);
   EXPECT_EQ(file.size(), kFontAtlasHeaderBytes + static_cast<std::size_t>(kGlyphAtlasCells) * 25 * 35 * 2);
