@@ -224,6 +224,38 @@ TEST_F(FontAtlasTest, YAdjustMovesOutlinesUp) {
   EXPECT_EQ(firstInkRow(0x8B43), std::max(0, plain - 3));
 }
 
+TEST_F(FontAtlasTest, MeiryoMovesGlyphsUpAndCanvasTextIsHarder) {
+  gFontSize = 24;
+  SetGlyphCellSize();
+  auto firstInkRow = [](int code) {
+    for (int y = 0; y < gGlyphCellHeight; ++y) {
+      for (int x = 0; x < gGlyphCellWidth; ++x) {
+        if (Cell(code, 0, x, y)) return y;
+      }
+    }
+    return -1;
+  };
+  RenderGlyph(0x815B, 0);  // ー sits low enough to move up whole
+  const int plain = firstInkRow(0x815B);
+  ASSERT_GE(plain, 8);
+  gFontName = Sjis("メイリオ");  // the same stand-in face, corrected by a third of the size
+  RenderGlyph(0x815B, 0);
+  EXPECT_EQ(firstInkRow(0x815B), plain - 8);
+
+  // Canvas text: drawn from the cell's top-left at row 4, grey levels stepped up hard.
+  gFontName = Sjis("ＭＳ ゴシック");
+  gFontPrimitive = 1;
+  RenderGlyph(0x82A0, 0);
+  EXPECT_GT(CellInk(0x82A0, 0), 20);
+  EXPECT_GE(firstInkRow(0x82A0), 4);
+  for (int y = 0; y < gGlyphCellHeight; ++y) {
+    for (int x = 0; x < gGlyphCellWidth; ++x) {
+      const int v = Cell(0x82A0, 0, x, y);
+      ASSERT_TRUE(v == 255 || v % 16 == 0) << v;
+    }
+  }
+}
+
 TEST_F(FontAtlasTest, FreeSizeBlankDoesNotRepeatThePreviousGlyph) {
   RenderGlyph(0x82A0, 30);
   ASSERT_EQ(gFreeSizeGlyphWidth, 42);
