@@ -19,6 +19,6 @@ void ClearBgZoomBases();
 
 // A colour of three characters as 0xRRGGBB: each 0-9 or A-F gives that digit times
 // 16, any other or missing character 255.
-int32_t ParseRgbHex(std::string_view text);
+uint32_t ParseRgbHex(std::string_view text);
 
 }  // namespace koru::presentation

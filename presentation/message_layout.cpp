@@ -372,7 +372,7 @@ void ParseInlineTag(std::string_view tag) {
   } else if (command == "F") {
     gTextSizeMode = resources::ParseScriptNumber(args);
   } else if (command == "C") {
-    gTextColor = ParseRgbHex(args);
+    gTextColor = static_cast<int32_t>(ParseRgbHex(args));
   }
 }
 
