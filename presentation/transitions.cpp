@@ -113,7 +113,7 @@ bool DrawStrips(int type, int v) {
   for (int k = 0; k < h / 24; ++k) {
     const int ch = std::min(24 - v + k, 24);
     const int y = type == 12 ? 24 * k : h - ch - 24 * k;
-    DrawOldPart(0, y, w, y, w, ch);
+    DrawOldPart(0, y, 0, y, w, ch);
   }
   return end;
 }
