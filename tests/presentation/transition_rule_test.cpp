@@ -169,6 +169,31 @@ TEST_F(RuleDrawing, EachPixelBlendsByItsRuleValueOnAFourByFourScreen) {
   EXPECT_EQ(BackBuffer().pixels[0], 0xFFFEFEFEu);
 }
 
+TEST_F(RuleDrawing, WideRowsAndOffsetDrawsMatchThePerPixelFormula) {
+  // Rows of 37 pixels (groups of four and a tail), drawn at an offset so the
+  // graph is clipped on the left; runs of zero weight among the others.
+  test::FreshHeadlessKit(37, 3);
+  std::mt19937 rng(11);
+  const int w = 40, h = 3;
+  std::vector<int> ruleValues(w * h);
+  for (int i = 0; i < w * h; ++i) ruleValues[i] = (i / 5) % 3 == 0 ? 0 : static_cast<int>(rng() & 255);
+  const int rule = RuleGraph(w, h, ruleValues);
+  std::vector<uint32_t> old(w * h);
+  for (uint32_t& p : old) p = rng() | 0xFF000000u;
+  const int graph = ColourGraph(w, h, old, false);
+  std::vector<uint32_t> below(37 * 3);
+  for (uint32_t& p : below) p = rng() | 0xFF000000u;
+  BackBuffer().pixels = below;
+  KitDrawGraphWithRule(-3, 0, graph, 0, rule, 90, 64);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      const int g = y * w + x + 3;
+      const uint32_t k = static_cast<uint32_t>(ReferenceTable(90, 64, ruleValues[g]));
+      ASSERT_EQ(BackBuffer().pixels[y * 37 + x], OpaqueRuleBlend(old[g], below[y * 37 + x], k)) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(RuleDrawing, TransparentAndBrightenedDrawsKeepTheirAlphaUnderTheRule) {
   const int rule = RuleGraph(1, 1, {255});
   // Red at alpha 128, premultiplied (128, 128, 0, 0), over white, full weight
