@@ -17,6 +17,7 @@
 #include "core/config_record.h"
 #include "core/display_mode.h"
 #include "core/game_state.h"
+#include "bench/memcpy_floor.h"
 #include "platform/backend.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
@@ -43,20 +44,6 @@ constexpr int kCell = 24, kCells = 300;
 
 using Clock = std::chrono::steady_clock;
 
-double MemcpyNanos(std::size_t bytes) {
-  std::vector<uint8_t> from(bytes, 1), to(bytes, 0);
-  int reps = 0;
-  const auto start = Clock::now();
-  auto now = start;
-  do {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-    ++reps;
-    now = Clock::now();
-  } while (now - start < std::chrono::milliseconds(100));
-  return std::chrono::duration<double, std::nano>(now - start).count() / reps;
-}
 
 // Pictures of the scene, made on request: an opaque background, a grey rule
 // with a diagonal ramp and some noise.
@@ -169,7 +156,7 @@ constexpr std::size_t kFrameBytes =
 template <typename F>
 void RunAgainstMemcpy(benchmark::State& state, std::size_t touched, F work) {
   Scene::Get();
-  const double floor = MemcpyNanos(touched / 2);
+  const double floor = bench::MemcpyNanos(touched / 2, 100);
   int64_t n = 0;
   const auto start = Clock::now();
   for (auto _ : state) {

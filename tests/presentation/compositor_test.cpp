@@ -30,6 +30,7 @@
 #include "script/sys_slots.h"
 #include "script/variables.h"
 #include "support/headless.h"
+#include "compositor_test_support.h"
 
 namespace koru::presentation {
 namespace {
@@ -80,37 +81,8 @@ class CompositorTest : public ::testing::Test {
   std::map<int, std::string> names;  // graph handles shown by name in the lists
 
   void SetUp() override {
-    backend = &test::FreshHeadlessKit(kW, kH);
-    core::gScreenWidth = core::gDisplayWidth = kW;
-    core::gScreenHeight = core::gDisplayHeight = kH;
-    core::gDrawOriginX = core::gDrawOriginY = 0;
-    core::gLetterboxBars = 0;
-    core::gGameMode = core::kModeScene;
-    core::gSubScreen = core::kSubNone;
-    core::gConfirmKind = 0;
-    core::gScriptWait = core::kWaitNone;
-    core::gSkipActive = core::gTextState = core::gLagFrames = 0;
-    core::gBlockingEffect = core::kEffectNone;
-    screens::gSystemMenuMode = 0;
-    gClickMapOverScene = 0;
-    gShake = Shake{};
-    gWindowFade = WindowFade{};
-    gClickWaitFrame = gClickWaitTicks = 0;
-    gFaceState = 0;
-    gNamePlateState = 0;
-    script::gMovieMode = 0;
-    script::gMovieEnded = 0;
-    script::gMovieGraph = -1;
-    script::gFrameAnim = script::FrameAnim{};
-    for (int i = 0; i < 14; ++i) gVarBankS[kTextWindow + i] = 0;
-    gVarBankS[SysSlot::MessageWindowShown] = 0;
-    gVarBankS[SysSlot::WindowStyle] = 0;
-    gVarBankS[SysSlot::FullEffectsWhenSkipping] = 0;
-    gVarBankG[script::SettingSlot::FastEffects] = 0;
+    backend = &test::FreshSceneFrame(kW, kH);
     gVarBankG[script::SettingSlot::WindowOpacity] = 200;
-    core::gConfig = core::ConfigRecord{};
-    EndTransition();
-    gTransition = Transition{};
     Steps() = RecordingSteps();
     gProbeGraph = platform::KitCreateGraph(1, 1, 0);
     names[gProbeGraph] = "probe";
@@ -120,6 +92,16 @@ class CompositorTest : public ::testing::Test {
     platform::KitRecordDraws(nullptr);
     Steps() = DefaultComposeSteps();
     EndTransition();
+  }
+
+  // The game screen at (x0, y0) of a dw x dh display, bars on all sides.
+  static void Letterboxed(int dw, int dh, int x0, int y0) {
+    platform::KitSetDisplayMode(dw, dh, 32, 60);
+    core::gDisplayWidth = dw;
+    core::gDisplayHeight = dh;
+    core::gDrawOriginX = x0;
+    core::gDrawOriginY = y0;
+    core::gLetterboxBars = 3;
   }
 
   int Graph(const std::string& name) {
@@ -161,12 +143,7 @@ TEST_F(CompositorTest, SceneFrameDrawsEveryLayerInItsFixedOrder) {
   // A 64 x 48 game screen at (4, 2) of a 72 x 52 display with bars on all
   // sides; the window at (0, 30) with face, part, frames and name plate; a
   // page wait with the click icon; a medium fade running.
-  platform::KitSetDisplayMode(72, 52, 32, 60);
-  core::gDisplayWidth = 72;
-  core::gDisplayHeight = 52;
-  core::gDrawOriginX = 4;
-  core::gDrawOriginY = 2;
-  core::gLetterboxBars = 3;
+  Letterboxed(72, 52, 4, 2);
   gVarBankS[SysSlot::MessageWindowShown] = 1;
   gVarBankS[kTextWindow + 3] = 30;                                  // window y
   gVarBankS[kTextWindow + 12] = 5;                                  // name plate x
@@ -456,12 +433,7 @@ TEST_F(CompositorTest, ClickWaitIconAnimatesAndWrapsWithinItsStrip) {
 }
 
 TEST_F(CompositorTest, LetterboxKeepsTheTopFreeWhileTheSystemMenuIsOpen) {
-  platform::KitSetDisplayMode(80, 60, 32, 60);
-  core::gDisplayWidth = 80;
-  core::gDisplayHeight = 60;
-  core::gDrawOriginX = 8;
-  core::gDrawOriginY = 6;
-  core::gLetterboxBars = 3;
+  Letterboxed(80, 60, 8, 6);
   screens::gSystemMenuMode = 1;
   core::gLagFrames = 2;
   std::vector<std::string> lines = Compose();

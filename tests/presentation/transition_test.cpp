@@ -25,6 +25,7 @@
 #include "script/sys_slots.h"
 #include "script/variables.h"
 #include "support/headless.h"
+#include "compositor_test_support.h"
 
 namespace koru::presentation {
 namespace {
@@ -65,27 +66,10 @@ class TransitionTest : public ::testing::Test {
   void SetUp() override { Screen(64, 48); }
 
   void Screen(int w, int h) {
-    test::FreshHeadlessKit(w, h);
-    core::gScreenWidth = core::gDisplayWidth = w;
-    core::gScreenHeight = core::gDisplayHeight = h;
-    core::gDrawOriginX = core::gDrawOriginY = 0;
-    core::gLetterboxBars = 0;
-    core::gGameMode = core::kModeScene;
-    core::gSubScreen = core::kSubNone;
-    core::gSkipActive = 0;
-    core::gLagFrames = 0;
-    core::gBlockingEffect = core::kEffectNone;
-    core::gForcedSteps = core::gYieldRequest = 0;
-    gVarBankS[SysSlot::FullEffectsWhenSkipping] = 0;
-    gVarBankS[SysSlot::RuleWipeSpeed] = 0;
-    gVarBankS[SysSlot::MessageWindowShown] = 0;
-    gVarBankG[script::SettingSlot::FastEffects] = 0;
+    test::FreshSceneFrame(w, h);
     gPictureLoader = TestPicture;
     LoadPictureCached("");
-    EndTransition();
     SetMaskPicture("");
-    gTransition = Transition{};
-    Steps() = DefaultComposeSteps();
     SetBackground("S000", -1);
   }
 
