@@ -34,6 +34,8 @@ int KitSetLogEnabled(int enabled) {
   return 0;
 }
 
+bool KitIsLogEnabled() { return State().logEnabled; }
+
 int KitSetArchiveExtension(const std::string& extension) {
   State().archiveExtension = extension;
   return 0;

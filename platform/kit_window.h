@@ -17,6 +17,7 @@ struct ScreenBuffer {
 ScreenBuffer& BackBuffer();
 
 int KitSetLogEnabled(int enabled);
+bool KitIsLogEnabled();
 int KitSetArchiveExtension(const std::string& extension);
 const std::string& KitArchiveExtension();
 int KitSetDisplayMode(int width, int height, int bitsPerPixel, int refreshRate);

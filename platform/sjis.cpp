@@ -91,6 +91,10 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
 
 }  // namespace
 
+std::optional<std::string> ConvertText(const char* toCode, const char* fromCode, std::string_view text) {
+  return Convert(toCode, fromCode, text);
+}
+
 std::optional<std::string> SjisToUtf8(std::string_view sjis) { return Convert("UTF-8", "CP932", sjis); }
 
 std::optional<std::string> Utf8ToSjis(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8); }

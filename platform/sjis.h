@@ -41,6 +41,9 @@ std::string SjisReplaceAll(std::string_view text, std::string_view from, std::st
 std::optional<std::string> SjisToUtf8(std::string_view sjis);
 std::optional<std::string> Utf8ToSjis(std::string_view utf8);
 
+// Any conversion iconv knows, by its names ("CP936", "UTF-16LE", ...).
+std::optional<std::string> ConvertText(const char* toCode, const char* fromCode, std::string_view text);
+
 // A Shift-JIS file name with "\" folder separators as a UTF-8 path with "/".
 // Bytes that do not convert are kept as they are.
 std::string SjisPathToUtf8(std::string_view sjis);

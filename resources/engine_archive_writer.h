@@ -1,0 +1,26 @@
+// Writes the engine's own archives (the packer's side of engine_archive.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace koru::resources {
+
+struct EngineArchiveSource {
+  std::string name;  // Shift-JIS; stored upper-cased
+  std::vector<uint8_t> data;  // stored as given (script entries come scrambled)
+  uint32_t value = 0;  // script archives: the entry's line base
+};
+
+// `magic` is the four header bytes: "KRE0" for scripts, "KR" + a letter + "1"
+// for pictures, anything beginning with "KR" for music; `withValue` adds the
+// line-base field (script archives). nullopt with the reason in `error` for a
+// duplicate or empty name, or a size the format cannot hold.
+std::optional<std::vector<uint8_t>> BuildEngineArchive(std::string_view magic,
+                                                       const std::vector<EngineArchiveSource>& entries, bool withValue,
+                                                       std::string* error);
+
+}  // namespace koru::resources

@@ -1,0 +1,78 @@
+#include "resources/picture_lookup.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/kit_picture_load.h"
+#include "platform/kit_soft_image.h"
+#include "platform/sjis.h"
+#include "presentation/set_definitions.h"
+#include "resources/engine_archive.h"
+#include "resources/file_layer.h"
+#include "resources/packed_picture.h"
+
+namespace koru::resources {
+
+int LoadPngPicture(std::string_view path) {
+  const int loaded = platform::KitLoadSoftImage(path);
+  if (loaded == -1) return -1;
+  int width = 0;
+  int height = 0;
+  platform::KitGetSoftImageSize(loaded, &width, &height);
+  const int image = platform::KitCreateSoftImage(width, height);
+  if (image != -1) platform::KitCopySoftImageRect(0, 0, width, height, loaded, 0, 0, image);
+  platform::KitDeleteSoftImage(loaded);
+  return image;
+}
+
+int LoadPicture(std::string_view name) {
+  const std::string upper = platform::SjisToUpper(name);
+  for (int slot = kKitArchiveSlots - 1; slot >= 0; --slot) {
+    if (!gPngArchivePresent[slot]) continue;
+    const int image = LoadPngPicture(gPngArchivePrefixes[slot] + upper + ".png");
+    if (image != -1) return image;
+  }
+  for (int slot = kPictureArchiveSlots - 1; slot >= 0; --slot) {
+    if (!gPictureArchivePresent[slot]) continue;
+    const int i = gPictureArchiveNames[slot].IndexOf(upper);
+    if (i < 0) continue;
+    // The first archive that names the picture answers, whether or not it decodes.
+    std::FILE* f = OpenDataFile(gPictureArchivePaths[slot]);
+    if (!f) return -1;
+    int image = -1;
+    if (std::fseek(f, static_cast<long>(gPictureArchiveOffsets[slot][i]), SEEK_SET) == 0) {
+      image = DecodePackedPicture(f);
+    }
+    std::fclose(f);
+    return image;
+  }
+  return -1;
+}
+
+int LoadSystemPicture(std::string_view name) { return LoadPicture(name); }
+
+bool CanLoadPicture(std::string_view name) {
+  if (name.empty()) return false;
+  if (name[0] == '#') {
+    const auto& sprites = presentation::gSpriteSetList;
+    const auto& backgrounds = presentation::gBgSetList;
+    if ((sprites && sprites->IndexOf(name) >= 0) || (backgrounds && backgrounds->IndexOf(name) >= 0)) return true;
+  }
+  const std::string upper = platform::SjisToUpper(name);
+  if (upper.size() == 4 && upper[0] == 'S') return true;
+  for (int slot = kKitArchiveSlots - 1; slot >= 0; --slot) {
+    if (!gPngArchivePresent[slot]) continue;
+    // The name goes as the caller wrote it: the archive lookup ignores ASCII case.
+    const int image = platform::KitLoadSoftImage(gPngArchivePrefixes[slot] + std::string(name) + ".png");
+    if (image != -1) {
+      platform::KitDeleteSoftImage(image);
+      return true;
+    }
+  }
+  for (int slot = 0; slot < kPictureArchiveSlots; ++slot) {
+    if (gPictureArchivePresent[slot] && gPictureArchiveNames[slot].IndexOf(upper) >= 0) return true;
+  }
+  return false;
+}
+
+}  // namespace koru::resources

@@ -1,0 +1,38 @@
+// Compiled scripts out of the script archives: lookup by name, descrambling and the filling
+// of a script slot.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "script/container.h"
+
+namespace koru::resources {
+
+// Entries are stored with key byte (p mod key length) subtracted from every byte at position
+// p >= 16 (the header stays plain); these add it back and take it off.
+void DescrambleScriptEntry(std::span<uint8_t> entry, std::string_view key);
+void ScrambleScriptEntry(std::span<uint8_t> entry, std::string_view key);
+
+// Reads one entry as the archive stores it, descrambled with `key` (an empty key for a plain
+// entry). False when the entry is short or damaged: a section past its end, an unterminated
+// text, more than 60000 bytes of code or more than 256 labels.
+bool ParseCompiledScriptEntry(std::span<const uint8_t> stored, std::string_view key,
+                              script::CompiledScript& out);
+
+// Finds `name` (case ignored) in the script archives, the last archive first, and reads and
+// checks its entry without touching any slot. 0 read (readBase is the entry's base in the
+// already-read line bits); 1 when no archive holds the name or the entry cannot be read or
+// is damaged.
+int ReadCompiledScript(std::string_view name, script::CompiledScript& out, int32_t& readBase);
+
+// Puts a checked script into a slot: code, code length, label offsets, strings, label names.
+// Code bytes and label offsets past the new ones keep their old values.
+void InstallCompiledScript(script::CompiledScript&& script, int slot);
+
+// ReadCompiledScript, then InstallCompiledScript; for slot 0 gScriptReadBase becomes the
+// entry's base. 0 loaded; 1 missing or damaged, leaving the slot and the base as they were.
+int LoadCompiledScript(std::string_view name, int slot);
+
+}  // namespace koru::resources

@@ -1,0 +1,190 @@
+#include "script/slots.h"
+
+#include <string>
+
+#include "core/game_state.h"
+#include "platform/sjis.h"
+#include "resources/script_loading.h"
+#include "script/logs.h"
+#include "script/sys_slots.h"
+#include "script/variables.h"
+
+namespace koru::script {
+
+namespace {
+
+// "スクリプト", "がない", "スクリプト(%s)がない", "ラベル:", "ネストエラーでリターンできない", "→"
+constexpr const char kMsgScript[] = "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67";
+constexpr const char kMsgMissing[] = "\x82\xaa\x82\xc8\x82\xa2";
+constexpr const char kMsgLabel[] = "\x83\x89\x83\x78\x83\x8b:";
+constexpr const char kMsgCannotReturn[] =
+    "\x83\x6c\x83\x58\x83\x67\x83\x47\x83\x89\x81\x5b\x82\xc5\x83\x8a\x83\x5e\x81\x5b\x83\x93"
+    "\x82\xc5\x82\xab\x82\xc8\x82\xa2";
+// "ネストエラーでコールできない"
+constexpr const char kMsgCannotCall[] =
+    "\x83\x6c\x83\x58\x83\x67\x83\x47\x83\x89\x81\x5b\x82\xc5\x83\x52\x81\x5b\x83\x8b"
+    "\x82\xc5\x82\xab\x82\xc8\x82\xa2";
+constexpr const char kCallArrow[] = "\x81\xa8";
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < kScriptSlotCount; }
+
+void StopScenario() { core::gGameMode = core::kModeStopped; }
+
+}  // namespace
+
+void ResetScriptSlots() {
+  for (int s = 0; s < kScriptSlotCount; ++s) {
+    gSlotCodeLength[s] = 0;
+    gSlotStrings[s].Clear();
+    gSlotLabelNames[s].Clear();
+    gSlotSourceLines[s].Clear();
+    gSlotPosition[s] = 0;
+    gSlotScriptName[s].clear();
+    gSlotLine[s] = 0;
+    for (int32_t& o : gSlotLabelOffsets[s]) o = 0;
+  }
+  gOperandCursor = 0;
+  gScriptReadBase = 0;
+  gCallDepth = 0;
+  for (std::string& n : gCallStackNames) n.clear();
+  for (int32_t& p : gCallReturnPositions) p = 0;
+  for (int32_t& d : gCallBlockDepths) d = 0;
+  gBlockDepth = 0;
+  gSubScriptName.clear();
+}
+
+namespace {
+
+enum LoadResult { kLoaded = 0, kMissing = 1, kNoLabel = 2 };
+
+// Reads the script, checks for `label` when one is given, and only then fills the slot:
+// the position becomes the label's offset (0 without one), slot 0 logs its call chain, and
+// the slot takes the upper-cased name.
+LoadResult LoadIntoSlot(std::string_view name, int slot, std::string_view label) {
+  if (!ValidSlot(slot)) return kMissing;
+  const std::string upper = platform::SjisToUpper(name);
+  CompiledScript script;
+  int32_t readBase = 0;
+  if (resources::ReadCompiledScript(upper, script, readBase) != 0) {
+    ReportScriptError(kErrorPlay, std::string(kMsgScript) + std::string(name) + kMsgMissing);
+    return kMissing;
+  }
+  int position = 0;
+  if (!label.empty()) {
+    platform::StringList names;
+    names.items = script.labelNames;
+    const int index = names.IndexOf(label);
+    if (index < 0 || index >= static_cast<int>(script.labelOffsets.size())) {
+      ReportScriptError(kErrorPlay, std::string(kMsgLabel) + std::string(label));
+      return kNoLabel;
+    }
+    position = script.labelOffsets[static_cast<std::size_t>(index)];
+  }
+  if (slot == ScriptSlotId::MainSlot) gScriptReadBase = readBase;
+  resources::InstallCompiledScript(std::move(script), slot);
+  gSlotPosition[slot] = position;
+  if (slot == ScriptSlotId::MainSlot) {
+    std::string chain;
+    for (int level = 0; level < gCallDepth && level < kMaxCallDepth; ++level) {
+      chain += gCallStackNames[level];
+      chain += kCallArrow;
+    }
+    chain += name;
+    AddLogLine(kLogKindSequence, chain);
+  }
+  gSlotScriptName[slot] = upper;
+  return kLoaded;
+}
+
+}  // namespace
+
+int LoadScriptIntoSlot(std::string_view name, int slot) {
+  return LoadIntoSlot(name, slot, {}) == kLoaded ? 0 : 1;
+}
+
+int FindSlotLabel(int slot, std::string_view label) {
+  if (!ValidSlot(slot)) return -1;
+  const int index = gSlotLabelNames[slot].IndexOf(label);
+  if (index < 0 || index >= kMaxLabels) return -1;
+  return gSlotLabelOffsets[slot][index];
+}
+
+int StartScript(std::string_view text, int push) {
+  const std::string upper = platform::SjisToUpper(text);
+  gVarBankS[SysSlot::Negative] = 0;
+  gVarBankS[SysSlot::ColourTone] = 0;
+  gVarBankS[SysSlot::ForcedAuto] = 0;
+
+  const std::size_t colon = upper.find(':');
+  const std::string name = upper.substr(0, colon);
+  const std::string label = colon == std::string::npos ? std::string() : upper.substr(colon + 1);
+
+  if (push == 1) {
+    // The table has ten levels; a call beyond them is refused rather than written past it.
+    if (gCallDepth < 0 || gCallDepth >= kMaxCallDepth) {
+      ReportScriptError(kErrorPlay, std::string(kMsgCannotCall) + name);
+      return 1;
+    }
+    gCallStackNames[gCallDepth] = gSlotScriptName[ScriptSlotId::MainSlot];
+    gCallReturnPositions[gCallDepth] = gSlotPosition[ScriptSlotId::MainSlot];
+    ++gCallDepth;
+    gCallBlockDepths[gCallDepth] = gBlockDepth;
+    gVarBankS[SysSlot::CallDepth] = gCallDepth;
+  } else {
+    gBlockDepth = 0;
+    gCallDepth = 0;
+  }
+
+  // A label the script does not have refuses the start like a missing script: slot 0 keeps
+  // the running script.
+  const LoadResult loaded = LoadIntoSlot(name, ScriptSlotId::MainSlot, label);
+  if (loaded != kLoaded) {
+    if (push == 1) {
+      --gCallDepth;
+      gVarBankS[SysSlot::CallDepth] = gCallDepth;
+    }
+    if (loaded == kMissing) {
+      ReportScriptError(kErrorPlay, std::string(kMsgScript) + "(" + name + ")" + kMsgMissing);
+    }
+    return 1;
+  }
+  core::gScriptWait = core::kWaitNone;
+  return 0;
+}
+
+int JumpToLabel(std::string_view label) {
+  const int offset = FindSlotLabel(ScriptSlotId::MainSlot, label);
+  if (offset < 0) {
+    ReportScriptError(kErrorPlay, std::string(kMsgLabel) + std::string(label));
+    return 1;
+  }
+  gSlotPosition[ScriptSlotId::MainSlot] = offset;
+  return 0;
+}
+
+void SeekMainScriptToLine(int line) {
+  constexpr int slot = ScriptSlotId::MainSlot;
+  const int length = std::min<int>(std::max<int>(gSlotCodeLength[slot], 0), kMaxCodeLength);
+  gSlotPosition[slot] = FindRecordForLine(std::span<const uint8_t>(gSlotCode[slot], static_cast<std::size_t>(length)), line);
+}
+
+int ReturnFromCall() {
+  if (gCallDepth <= 0 || gCallDepth > kMaxCallDepth) {
+    ReportScriptError(kErrorPlay, kMsgCannotReturn);
+    StopScenario();
+    return 1;
+  }
+  gBlockDepth = gCallBlockDepths[gCallDepth];
+  --gCallDepth;
+  gVarBankS[SysSlot::CallDepth] = gCallDepth;
+  if (LoadScriptIntoSlot(gCallStackNames[gCallDepth], ScriptSlotId::MainSlot) != 0) {
+    // The slot still holds the callee; running it at the caller's position would run
+    // nonsense, so the scenario stops.
+    StopScenario();
+    return 1;
+  }
+  gSlotPosition[ScriptSlotId::MainSlot] = gCallReturnPositions[gCallDepth];
+  return 0;
+}
+
+}  // namespace koru::script

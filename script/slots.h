@@ -1,0 +1,73 @@
+// The four script slots, the loading and starting of scripts, and the call stack of CALL
+// and RETURN.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/string_list.h"
+#include "script/container.h"
+
+namespace koru::script {
+
+namespace ScriptSlotId {
+inline constexpr int MainSlot = 0;       // the scenario; the only slot the dispatcher steps
+inline constexpr int SubSlot = 1;        // definition files and the CALL2 sub-script
+inline constexpr int ConditionSlot = 3;  // condition texts compiled during play
+}  // namespace ScriptSlotId
+inline constexpr int kScriptSlotCount = 4;
+
+inline uint8_t gSlotCode[kScriptSlotCount][kMaxCodeLength];
+inline int32_t gSlotCodeLength[kScriptSlotCount];
+inline platform::StringList gSlotStrings[kScriptSlotCount];
+inline platform::StringList gSlotLabelNames[kScriptSlotCount];
+inline int32_t gSlotLabelOffsets[kScriptSlotCount][kMaxLabels];
+inline int32_t gSlotPosition[kScriptSlotCount];
+inline std::string gSlotScriptName[kScriptSlotCount];
+inline platform::StringList gSlotSourceLines[kScriptSlotCount];  // never filled
+inline int32_t gSlotLine[kScriptSlotCount];
+
+// Read position inside the record being executed; the expression evaluator shares it.
+inline int32_t gOperandCursor = 0;
+// Base of slot 0's script in the already-read line bits; negative: lines never recorded.
+inline int32_t gScriptReadBase = 0;
+
+// The call stack. Names and return positions are indexed by the depth before the call;
+// block depths by the depth after it (entry 0 is 0), so that table has one entry more.
+inline constexpr int kMaxCallDepth = 10;
+inline int32_t gCallDepth = 0;
+inline std::string gCallStackNames[kMaxCallDepth];
+inline int32_t gCallReturnPositions[kMaxCallDepth];
+inline int32_t gCallBlockDepths[kMaxCallDepth + 1];
+
+// Nesting depth of blocks in the main script, mirrored in SysSlot::BlockDepth.
+inline int32_t gBlockDepth = 0;
+// The name given to CALL2; empty when no sub-script runs.
+inline std::string gSubScriptName;
+
+// Empties every slot, the call stack and the block depth.
+void ResetScriptSlots();
+
+// Loads a compiled script into a slot: 0 loaded (position 0, name upper-cased, a sequence
+// line logged for slot 0), 1 missing or damaged (reported; the slot keeps what it held).
+int LoadScriptIntoSlot(std::string_view name, int slot);
+
+// Starts "name" or "name:label" in slot 0; push = 1 for CALL. 0 started, 1 refused.
+int StartScript(std::string_view text, int push);
+
+// Moves slot 0 to a label: 0, or 1 when the slot has no such label.
+int JumpToLabel(std::string_view label);
+
+// Moves slot 0 to the first record whose source line is not below `line`.
+void SeekMainScriptToLine(int line);
+
+// RETURN or END with a call level open: restores the caller's block depth, reloads the caller
+// and continues at its return position. 0 done; 1 when no level is open or the caller could
+// not be reloaded, which stops the scenario (game mode Stopped).
+int ReturnFromCall();
+
+// The code offset of a label of a slot (case ignored), or -1.
+int FindSlotLabel(int slot, std::string_view label);
+
+}  // namespace koru::script
