@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   script::gSlotStrings[slot].items = {"before"};
 
   script::CompiledScript parsed;
-  if (!resources::ParseCompiledScriptEntry(std::span(data, size), "", parsed)) {
+  if (!resources::ParseCompiledScriptEntry(std::span(data, size), false, parsed)) {
     if (script::gSlotCodeLength[slot] != 7 || script::gSlotStrings[slot].Count() != 1) __builtin_trap();
     return 0;
   }
