@@ -1,5 +1,8 @@
 #include "screens/backlog.h"
 
+#include "presentation/backlog_store.h"
+#include "presentation/message_layout.h"
+
 namespace koru::screens {
 
 void RepeatBacklogScrollButton() {}
@@ -7,5 +10,10 @@ void CloseListBacklog() {}
 void CloseRewindBacklog() {}
 
 void DrawListBacklog() {}
+
+void ClearBacklog() {
+  presentation::gPageLines.Clear();
+  for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
+}
 
 }  // namespace koru::screens

@@ -12,4 +12,8 @@ void CloseRewindBacklog();
 
 void DrawListBacklog();
 
+// Empties the page lines and the four backlog lists (a new game, a scene
+// replay, a selection-tree jump).
+void ClearBacklog();
+
 }  // namespace koru::screens
