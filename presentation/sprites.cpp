@@ -4,6 +4,8 @@ namespace koru::presentation {
 
 void DeleteCharSlot(int) {}
 
+void ShowSpriteSet(int) {}
+
 void DrawCharacterSprites() {}
 
 }  // namespace koru::presentation

@@ -9,6 +9,8 @@ void RepeatBacklogScrollButton() {}
 void CloseListBacklog() {}
 void CloseRewindBacklog() {}
 
+void OpenListBacklog() {}
+
 void DrawListBacklog() {}
 
 void ClearBacklog() {

@@ -10,6 +10,9 @@ void RepeatBacklogScrollButton();
 void CloseListBacklog();
 void CloseRewindBacklog();
 
+// Opens the list backlog (sub-screen ListBacklog).
+void OpenListBacklog();
+
 void DrawListBacklog();
 
 // Empties the page lines and the four backlog lists (a new game, a scene

@@ -2,6 +2,7 @@
 
 namespace koru::screens {
 
+void OpenConfigScreen(int) {}
 void TickConfigInputLock() {}
 void CloseConfigScreen(int) {}
 

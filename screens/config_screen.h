@@ -6,6 +6,8 @@
 
 namespace koru::screens {
 
+// Opens the configuration screen (from the interpreter 0, a quick button 1).
+void OpenConfigScreen(int arg);
 void TickConfigInputLock();
 // Closes the screen; `cancel` 1 restores the settings it changed.
 void CloseConfigScreen(int cancel);

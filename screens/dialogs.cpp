@@ -2,6 +2,8 @@
 
 namespace koru::screens {
 
+void OpenConfirmPanel(const std::string&, int) {}
+
 void DrawConfirmPanel() {}
 
 }  // namespace koru::screens

@@ -2,6 +2,7 @@
 
 namespace koru::screens {
 
+void OpenSaveLoadScreen(int, int) {}
 void CloseSaveLoadScreen() {}
 
 void DrawSaveLoadScreen() {}
