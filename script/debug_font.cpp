@@ -29,22 +29,26 @@ FT_Face OpenFace() {
   if (gFaceTried) return gFace;
   gFaceTried = true;
   if (FT_Init_FreeType(&gFreeType) != 0) return nullptr;
-  if (!FcInit()) return nullptr;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFacePattern));
-  if (!pattern) return nullptr;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return nullptr;
-  FcChar8* file = nullptr;
-  int index = 0;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    if (FT_New_Face(gFreeType, reinterpret_cast<const char*>(file), index, &gFace) != 0) gFace = nullptr;
+  // A configuration of our own, released once the face is found: fontconfig is needed only
+  // for this one match.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return nullptr;
+  if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFacePattern))) {
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        if (FT_New_Face(gFreeType, reinterpret_cast<const char*>(file), index, &gFace) != 0) gFace = nullptr;
+      }
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
   }
-  FcPatternDestroy(match);
+  FcConfigDestroy(config);
   return gFace;
 }
 
