@@ -6,6 +6,11 @@
 
 namespace koru::core {
 
+// Offset of the game screen inside the graphics mode (letterbox); every layer
+// adds it when drawing, the input poll subtracts it from the mouse.
+inline int32_t gDrawOriginX = 0;
+inline int32_t gDrawOriginY = 0;
+
 void SetScreenMode(int mode);
 
 }  // namespace koru::core

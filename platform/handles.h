@@ -3,11 +3,20 @@
 // that never existed, answers "no object" instead of reaching freed memory.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace koru::platform {
+
+// A table of N handles that all hold "none" (-1).
+template <std::size_t N>
+constexpr std::array<int32_t, N> NoHandles() {
+  std::array<int32_t, N> a{};
+  a.fill(-1);
+  return a;
+}
 
 template <typename T>
 class HandleTable {

@@ -153,29 +153,4 @@ int KitLoadSoftImage(std::string_view path) {
   return KitLoadSoftImageFromMemory(*bytes);
 }
 
-int KitCopySoftImageRect(int srcX, int srcY, int width, int height, int source, int destX, int destY,
-                         int destination) {
-  const SoftImage* src = GetSoftImage(source);
-  SoftImage* dst = GetSoftImage(destination);
-  if (!src || !dst) return -1;
-  // Clip the rectangle to the source, then to the destination.
-  if (srcX < 0) { width += srcX; destX -= srcX; srcX = 0; }
-  if (srcY < 0) { height += srcY; destY -= srcY; srcY = 0; }
-  if (destX < 0) { width += destX; srcX -= destX; destX = 0; }
-  if (destY < 0) { height += destY; srcY -= destY; destY = 0; }
-  width = std::min({width, src->width - srcX, dst->width - destX});
-  height = std::min({height, src->height - srcY, dst->height - destY});
-  if (width <= 0 || height <= 0) return 0;
-  const bool opaque = !src->hasAlpha;
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* s = src->pixels.data() + (static_cast<std::size_t>(srcY + y) * src->width + srcX) * 4;
-    uint8_t* d = dst->pixels.data() + (static_cast<std::size_t>(destY + y) * dst->width + destX) * 4;
-    std::memmove(d, s, static_cast<std::size_t>(width) * 4);
-    if (opaque) {
-      for (int x = 0; x < width; ++x) d[x * 4 + 3] = 0xFF;
-    }
-  }
-  return 0;
-}
-
 }  // namespace koru::platform

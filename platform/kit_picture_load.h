@@ -15,10 +15,5 @@ namespace koru::platform {
 int KitLoadSoftImage(std::string_view path);
 // The same over the file's bytes in memory.
 int KitLoadSoftImageFromMemory(std::span<const uint8_t> bytes);
-// Copies `width` x `height` pixels from (srcX, srcY) of `source` to (destX,
-// destY) of `destination`, clipped to both; pixels of a source without alpha
-// become opaque. 0, or -1 for a bad handle.
-int KitCopySoftImageRect(int srcX, int srcY, int width, int height, int source, int destX, int destY,
-                         int destination);
 
 }  // namespace koru::platform

@@ -1,5 +1,6 @@
 #include "platform/kit_soft_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -54,6 +55,48 @@ int KitFillSoftImage(int handle, int r, int g, int b, int a) {
   uint8_t* p = s->pixels.data();
   const std::size_t n = s->pixels.size() / 4;
   for (std::size_t i = 0; i < n; ++i) std::memcpy(p + i * 4, px, 4);
+  return 0;
+}
+
+bool ClipCopyRect(CopyRect& r, int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
+  auto cut = [](int64_t& a, int64_t& b, int64_t& n) {
+    if (a < 0) {
+      n += a;
+      b -= a;
+      a = 0;
+    }
+  };
+  cut(r.sx, r.dx, r.w);
+  cut(r.sy, r.dy, r.h);
+  cut(r.dx, r.sx, r.w);
+  cut(r.dy, r.sy, r.h);
+  r.w = std::min({r.w, srcWidth - r.sx, dstWidth - r.dx});
+  r.h = std::min({r.h, srcHeight - r.sy, dstHeight - r.dy});
+  return r.w > 0 && r.h > 0;
+}
+
+int KitCopySoftImageRect(int srcX, int srcY, int w, int h, int src, int dstX, int dstY, int dst) {
+  const SoftImage* s = Table().Get(src);
+  SoftImage* d = Table().Get(dst);
+  if (!s || !d) return -1;
+  CopyRect c{srcX, srcY, dstX, dstY, w, h};
+  if (!ClipCopyRect(c, s->width, s->height, d->width, d->height)) return 0;
+  const int64_t sx = c.sx, sy = c.sy, dx = c.dx, dy = c.dy, cw = c.w, ch = c.h;
+  const std::size_t rowBytes = static_cast<std::size_t>(cw) * 4;
+  auto row = [](const SoftImage* img, int64_t x, int64_t y) {
+    return (static_cast<std::size_t>(y) * img->width + static_cast<std::size_t>(x)) * 4;
+  };
+  // Rows overlapping within one image are copied bottom-up when moving down,
+  // so no row is read after it was written.
+  const bool bottomUp = s == d && dy > sy;
+  for (int64_t i = 0; i < ch; ++i) {
+    const int64_t r = bottomUp ? ch - 1 - i : i;
+    uint8_t* to = d->pixels.data() + row(d, dx, dy + r);
+    std::memmove(to, s->pixels.data() + row(s, sx, sy + r), rowBytes);
+    if (!s->hasAlpha) {
+      for (int64_t x = 0; x < cw; ++x) to[x * 4 + 3] = 0xFF;
+    }
+  }
   return 0;
 }
 

@@ -21,6 +21,19 @@ int KitDeleteSoftImage(int handle);
 int KitGetSoftImageSize(int handle, int* width, int* height);
 uint8_t* KitGetSoftImagePixels(int handle);
 int KitFillSoftImage(int handle, int r, int g, int b, int a);
+// Copies the w x h rectangle of `src` at (srcX, srcY) into `dst` at (dstX,
+// dstY), clipped to both images (the source and destination may be the same
+// image); pixels of a source without alpha become opaque. 0, or -1 for a bad
+// handle.
+int KitCopySoftImageRect(int srcX, int srcY, int w, int h, int src, int dstX, int dstY, int dst);
+
+// A w x h rectangle at (sx, sy) of one image, placed at (dx, dy) of another.
+struct CopyRect {
+  int64_t sx, sy, dx, dy, w, h;
+};
+// Cuts the rectangle to what lies inside both images: a negative source or
+// destination corner skips that many columns or rows. False when nothing is left.
+bool ClipCopyRect(CopyRect& r, int srcWidth, int srcHeight, int dstWidth, int dstHeight);
 
 // Direct access for the platform's own users (graphs, decoders); null for a bad handle.
 SoftImage* GetSoftImage(int handle);

@@ -3,6 +3,8 @@
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/kit_draw.h"
+#include "platform/kit_sound.h"
 #include "platform/sjis.h"
 
 namespace koru::platform {
@@ -113,6 +115,7 @@ int KitInitialize() {
 }
 
 int KitShutdown() {
+  KitEndSoundOutput();
   if (State().initialized) CurrentBackend().Close();
   State().initialized = false;
   return 0;
@@ -149,8 +152,10 @@ void SleepMilliseconds(uint32_t ms) { CurrentBackend().Sleep(ms); }
 
 void ResetKitForTests() {
   KitShutdown();
+  ResetKitSoundForTests();
   State() = KitState{};
   BackBuffer() = ScreenBuffer{};
+  ResetDrawState();
 }
 
 }  // namespace koru::platform

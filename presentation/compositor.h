@@ -6,6 +6,10 @@
 
 namespace koru::presentation {
 
+// Screen shake offsets of this frame: [0], [1] background only (x, y); [2], [3]
+// applied to the background, overlay, objects and sprites.
+inline int32_t gShakeOffsets[4] = {};
+
 void ComposeFrame();
 
 }  // namespace koru::presentation

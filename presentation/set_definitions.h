@@ -1,15 +1,18 @@
-// The expanded sprite-set and background-set definitions ("_sprset" and
-// "_bgset"): upper-cased lines, each compound a "#" name line followed by its
-// picture lines. Null until the start-up sequence has read the sets.
+// The expanded sprite and background set definitions ("_sprset", "_bgset")
+// and the picture-variant keys that the sprite set defines.
 #pragma once
-
-#include <memory>
 
 #include "platform/string_list.h"
 
 namespace koru::presentation {
 
-inline std::unique_ptr<platform::StringList> gSpriteSetList;
-inline std::unique_ptr<platform::StringList> gBgSetList;
+inline constexpr int kMaxVariantKeys = 300;
+
+// Upper-cased lines: "#" + compound name, then its base and part picture lines.
+inline platform::StringList gSpriteSetList;
+inline platform::StringList gBgSetList;
+// Name prefixes of the PREFIX lines, and for key k the body names of its blocks.
+inline platform::StringList gVariantKeys;
+inline platform::StringList gFaceVariantLists[kMaxVariantKeys];
 
 }  // namespace koru::presentation

@@ -54,9 +54,7 @@ int LoadSystemPicture(std::string_view name) { return LoadPicture(name); }
 bool CanLoadPicture(std::string_view name) {
   if (name.empty()) return false;
   if (name[0] == '#') {
-    const auto& sprites = presentation::gSpriteSetList;
-    const auto& backgrounds = presentation::gBgSetList;
-    if ((sprites && sprites->IndexOf(name) >= 0) || (backgrounds && backgrounds->IndexOf(name) >= 0)) return true;
+    if (presentation::gSpriteSetList.IndexOf(name) >= 0 || presentation::gBgSetList.IndexOf(name) >= 0) return true;
   }
   const std::string upper = platform::SjisToUpper(name);
   if (upper.size() == 4 && upper[0] == 'S') return true;

@@ -3,6 +3,7 @@
 namespace koru::screens {
 
 void StepBattleMode() {}
+void HandleBattleWheel() {}
 void EndBattle() {}
 
 }  // namespace koru::screens

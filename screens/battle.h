@@ -7,6 +7,8 @@
 namespace koru::screens {
 
 void StepBattleMode();
+// The wheel in the battle mode: nothing in this game.
+void HandleBattleWheel();
 void EndBattle();
 
 }  // namespace koru::screens

@@ -4,5 +4,6 @@ namespace koru::screens {
 
 void StepViewScroll() {}
 void CloseView() {}
+void MarkCgSeen(const std::string&) {}
 
 }  // namespace koru::screens

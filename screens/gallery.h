@@ -8,5 +8,7 @@ namespace koru::screens {
 
 void StepViewScroll();
 void CloseView();
+// Records a gallery picture as seen.
+void MarkCgSeen(const std::string& name);
 
 }  // namespace koru::screens

@@ -1,0 +1,24 @@
+// The background frame animation (BG_ANIM): JPEG frames shown as the background.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace koru::presentation {
+
+struct BgAnim {
+  int32_t graph = -1;     // the frame shown
+  int32_t frame = 0;      // index of the frame shown, from 0
+  int32_t startTime = 0;  // milliseconds when frame 0 was shown
+};
+inline BgAnim gBgAnim;
+// Base name of the running animation; empty: none.
+inline std::string gBgAnimName;
+
+// Stops the animation: frame graph deleted, background state 0, name emptied.
+void StopBgFrameAnimation();
+// Advances the animation to the frame due now (the background draw calls it
+// each frame while the animation runs).
+void StepBgFrameAnimation();
+
+}  // namespace koru::presentation

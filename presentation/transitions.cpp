@@ -1,0 +1,7 @@
+#include "presentation/transitions.h"
+
+namespace koru::presentation {
+
+void StartTransition(int) {}
+
+}  // namespace koru::presentation
