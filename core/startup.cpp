@@ -3,6 +3,7 @@
 #include "core/frame_loop.h"
 #include "core/game_state.h"
 #include "platform/kit_window.h"
+#include "sound/channels.h"
 
 namespace koru::core {
 
@@ -12,6 +13,8 @@ void StartUp() {
     return;
   }
   MeasureRefreshRate();
+  // Without a sound device the game goes on silently (gSoundReady stays false).
+  sound::ResetSoundSystem();
   gGameMode = kModeScene;
 }
 

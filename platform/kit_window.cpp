@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_rule.h"
+#include "platform/kit_sound.h"
 #include "platform/sjis.h"
 
 namespace koru::platform {
@@ -115,6 +116,7 @@ int KitInitialize() {
 }
 
 int KitShutdown() {
+  KitEndSoundOutput();
   if (State().initialized) CurrentBackend().Close();
   State().initialized = false;
   return 0;
@@ -151,6 +153,7 @@ void SleepMilliseconds(uint32_t ms) { CurrentBackend().Sleep(ms); }
 
 void ResetKitForTests() {
   KitShutdown();
+  ResetKitSoundForTests();
   State() = KitState{};
   BackBuffer() = ScreenBuffer{};
   ResetDrawState();

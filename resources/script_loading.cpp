@@ -1,36 +1,17 @@
 #include "resources/script_loading.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
+#include "resources/engine_archive.h"
 #include "script/slots.h"
 
 namespace koru::resources {
 
-namespace {
-
-constexpr std::size_t kScrambleStart = script::kContainerHeaderSize;
-
-}  // namespace
-
-void DescrambleScriptEntry(std::span<uint8_t> entry, std::string_view key) {
-  if (key.empty()) return;
-  for (std::size_t p = kScrambleStart; p < entry.size(); ++p) {
-    entry[p] = static_cast<uint8_t>(entry[p] + static_cast<uint8_t>(key[p % key.size()]));
-  }
-}
-
-void ScrambleScriptEntry(std::span<uint8_t> entry, std::string_view key) {
-  if (key.empty()) return;
-  for (std::size_t p = kScrambleStart; p < entry.size(); ++p) {
-    entry[p] = static_cast<uint8_t>(entry[p] - static_cast<uint8_t>(key[p % key.size()]));
-  }
-}
-
-bool ParseCompiledScriptEntry(std::span<const uint8_t> stored, std::string_view key,
-                              script::CompiledScript& out) {
+bool ParseCompiledScriptEntry(std::span<const uint8_t> stored, bool scrambled, script::CompiledScript& out) {
   std::vector<uint8_t> entry(stored.begin(), stored.end());
-  DescrambleScriptEntry(entry, key);
+  if (scrambled) DescrambleScriptBytes(entry);
   return script::ParseCompiledScript(entry, out);
 }
 
@@ -46,7 +27,15 @@ void InstallCompiledScript(script::CompiledScript&& parsed, int slot) {
   gSlotLabelNames[slot].items = std::move(parsed.labelNames);
 }
 
-int ReadCompiledScript(std::string_view, script::CompiledScript&, int32_t&) { return 1; }
+int ReadCompiledScript(std::string_view name, script::CompiledScript& out, int32_t& readBase) {
+  const std::optional<ScriptArchiveEntry> entry = FindScriptArchiveEntry(name);
+  if (!entry) return 1;
+  std::vector<uint8_t> stored;
+  if (!ReadScriptArchiveEntry(*entry, &stored)) return 1;
+  if (!ParseCompiledScriptEntry(stored, entry->scrambled, out)) return 1;
+  readBase = static_cast<int32_t>(entry->lineBase);
+  return 0;
+}
 
 int LoadCompiledScript(std::string_view name, int slot) {
   if (slot < 0 || slot >= script::kScriptSlotCount) return 1;

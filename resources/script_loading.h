@@ -10,16 +10,10 @@
 
 namespace koru::resources {
 
-// Entries are stored with key byte (p mod key length) subtracted from every byte at position
-// p >= 16 (the header stays plain); these add it back and take it off.
-void DescrambleScriptEntry(std::span<uint8_t> entry, std::string_view key);
-void ScrambleScriptEntry(std::span<uint8_t> entry, std::string_view key);
-
-// Reads one entry as the archive stores it, descrambled with `key` (an empty key for a plain
-// entry). False when the entry is short or damaged: a section past its end, an unterminated
-// text, more than 60000 bytes of code or more than 256 labels.
-bool ParseCompiledScriptEntry(std::span<const uint8_t> stored, std::string_view key,
-                              script::CompiledScript& out);
+// Reads one entry as the archive stores it, descrambled first when `scrambled` (the
+// scrambling is engine_archive.h's). False when the entry is short or damaged: a section
+// past its end, an unterminated text, more than 60000 bytes of code or more than 256 labels.
+bool ParseCompiledScriptEntry(std::span<const uint8_t> stored, bool scrambled, script::CompiledScript& out);
 
 // Finds `name` (case ignored) in the script archives, the last archive first, and reads and
 // checks its entry without touching any slot. 0 read (readBase is the entry's base in the

@@ -3,5 +3,6 @@
 namespace koru::script {
 
 void RunSyncEvents() {}
+void ClearSyncEvents() {}
 
 }  // namespace koru::script

@@ -7,5 +7,7 @@
 namespace koru::script {
 
 void RunSyncEvents();
+// Forgets every pending event (a new voice starts a new timeline).
+void ClearSyncEvents();
 
 }  // namespace koru::script

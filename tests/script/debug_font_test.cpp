@@ -1,0 +1,109 @@
+#include "script/debug_font.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/kit_soft_image.h"
+
+namespace koru::script {
+namespace {
+
+class DebugFontTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (gDebugFontGlyphs.empty()) built = BuildDebugFont();
+  }
+  void SetUp() override {
+    if (!built) GTEST_SKIP() << "no monospaced Japanese face installed";
+    image = platform::KitCreateSoftImage(96, 24);
+    platform::KitFillSoftImage(image, 1, 2, 3, 4);
+  }
+  void TearDown() override { platform::KitDeleteSoftImage(image); }
+
+  uint32_t Pixel(int x, int y) {
+    const platform::SoftImage* s = platform::GetSoftImage(image);
+    const uint8_t* p = &s->pixels[(static_cast<std::size_t>(y) * s->width + x) * 4];
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  }
+  // Pixels changed from the fill within columns [x0, x1).
+  int Changed(int x0, int x1) {
+    int n = 0;
+    for (int y = 0; y < 24; ++y) {
+      for (int x = x0; x < x1; ++x) n += Pixel(x, y) != 0x04010203u;
+    }
+    return n;
+  }
+  int CellInk(int code) {
+    const int index = DebugFontGlyphIndex(code);
+    int ink = 0;
+    for (int i = 0; i < kDebugFontCell * kDebugFontCell; ++i) {
+      ink += gDebugFontGlyphs[static_cast<std::size_t>(index) * 256 + i] != 0;
+    }
+    return ink;
+  }
+
+  static inline bool built = false;
+  int image = -1;
+};
+
+TEST(DebugFontIndex, MapsCodesToCells) {
+  struct Case {
+    int code, index;
+  } cases[] = {{31, -1},      {32, 0},        {'A', 33},       {223, 191},     {224, -1},
+               {0x813F, -1},  {0x8140, 192},  {0x81FC, 380},   {0x8240, 381},  {0x9FFC, 6050},
+               {0xA040, -1},  {0xE03F, -1},   {0xE040, 6051},  {0xEFFC, 9074}, {0xF040, -1},
+               {0x88FD, -1}};
+  for (const Case& c : cases) EXPECT_EQ(DebugFontGlyphIndex(c.code), c.index) << std::hex << c.code;
+}
+
+TEST_F(DebugFontTest, CellsHoldTheDrawnCharactersOnly) {
+  EXPECT_GT(CellInk('A'), 10);
+  EXPECT_GT(CellInk(0xB1), 10);    // half-width katakana
+  EXPECT_GT(CellInk(0x88A0), 10);  // 亜
+  EXPECT_EQ(CellInk(0x7F), 0);
+  EXPECT_EQ(CellInk(' '), 0);
+  EXPECT_EQ(CellInk(0x887F), 0);
+}
+
+TEST_F(DebugFontTest, DrawsAtMostWidthOverEightLessTwoBytes) {
+  DrawDebugText("MMMMMMMMMMMM", 0, 0, image, 0xFFFFFFFF, 80);
+  EXPECT_GT(Changed(56, 64), 0);  // the eighth byte
+  EXPECT_EQ(Changed(64, 96), 0);  // nothing from the ninth on
+  DrawDebugText("MMMM", 0, 0, image, 0xFFFFFFFF, 15);  // a width below 24 draws nothing more
+}
+
+TEST_F(DebugFontTest, CoverageIsMaskedByTheColour) {
+  DrawDebugText("\x88\xa0", 8, 4, image, 0xFF00FF00, 200);  // 亜 takes two columns
+  bool fullInk = false;
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 96; ++x) {
+      const uint32_t p = Pixel(x, y);
+      if (p == 0x04010203u) continue;
+      EXPECT_EQ(p & 0x00FF00FFu, 0u);
+      EXPECT_EQ(p >> 24, (p >> 8) & 0xFF);
+      fullInk |= p == 0xFF00FF00u;
+    }
+  }
+  EXPECT_TRUE(fullInk);
+  EXPECT_EQ(Changed(0, 8), 0);
+  EXPECT_EQ(Changed(24, 96), 0);
+}
+
+TEST_F(DebugFontTest, ClipsAtEveryEdge) {
+  DrawDebugText("MMMMMMMMMMMMMMMM", -12, -9, image, 0xFFFFFFFF, 400);
+  DrawDebugText("MMMMMMMMMMMMMMMM", 90, 20, image, 0xFFFFFFFF, 400);
+  DrawScaledStringToSoftImage("\x88\xa0MM", -20, -30, 32, image, 0xFFFFFFFF);
+  DrawScaledStringToSoftImage("\x88\xa0MM", 80, 10, 32, image, 0xFFFFFFFF);
+  EXPECT_GT(Changed(0, 96), 0);
+  DrawDebugText("A", 0, 0, -1, 0xFFFFFFFF, 80);  // a bad handle is ignored
+}
+
+TEST_F(DebugFontTest, ScaledStringAdvancesTwoThirdsOfTheSizePerByte) {
+  // At 12 points the characters start 8 pixels apart: "I" at 0, the space at 8, "I" at 16.
+  DrawScaledStringToSoftImage("I I", 0, 0, 12, image, 0xFFFFFFFF);
+  EXPECT_GT(Changed(0, 8), 0);
+  EXPECT_EQ(Changed(8, 16), 0);
+  EXPECT_GT(Changed(16, 24), 0);
+}
+
+}  // namespace
+}  // namespace koru::script

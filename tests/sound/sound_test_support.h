@@ -1,0 +1,135 @@
+// Sounds the sound tests make for themselves: tones as PCM, written as WAV or
+// Ogg files into a scratch data folder.
+#pragma once
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/mixer.h"
+#include "platform/sound_decode.h"
+
+namespace koru::test {
+
+// A tone of `hz` (a second partial at 3 * hz) with a slow swell, so that
+// every stretch of it differs from every other.
+inline platform::Pcm MakeTone(int rate, int channels, double seconds, double hz = 440.0, double amplitude = 12000.0) {
+  platform::Pcm pcm;
+  pcm.rate = rate;
+  pcm.channels = channels;
+  const auto frames = static_cast<int64_t>(seconds * rate);
+  pcm.samples.resize(static_cast<std::size_t>(frames * channels));
+  for (int64_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double swell = 0.6 + 0.4 * std::sin(2 * M_PI * 0.37 * t);
+    for (int c = 0; c < channels; ++c) {
+      const double f = hz * (c == 0 ? 1.0 : 1.5);
+      const double v = amplitude * swell * (0.8 * std::sin(2 * M_PI * f * t) + 0.2 * std::sin(2 * M_PI * 3 * f * t));
+      pcm.samples[static_cast<std::size_t>(i * channels + c)] = static_cast<int16_t>(std::lround(v));
+    }
+  }
+  return pcm;
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh empty folder that becomes the working folder (the data folder) for
+// the life of the object.
+class ScratchDataFolder {
+ public:
+  explicit ScratchDataFolder(const std::string& name) {
+    old_ = std::filesystem::current_path();
+    path_ = std::filesystem::temp_directory_path() / ("koru_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDataFolder() {
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path old_;
+  std::filesystem::path path_;
+};
+
+}  // namespace koru::test
+
+#include <cstring>
+
+#include "core/game_state.h"
+#include "platform/kit_sound.h"
+#include "script/variables.h"
+#include "sound/channels.h"
+#include "resources/engine_archive.h"
+#include "core/config_record.h"
+#include "sound/volumes.h"
+#include "sound/wady_stream.h"
+#include "support/headless.h"
+
+namespace koru::test {
+
+// A fresh headless kit with the null output, every sound setting and channel
+// at its start, full standard volumes, and the sound system reset.
+inline platform::HeadlessBackend& FreshSoundSystem() {
+  sound::StopWadyStream();
+  platform::HeadlessBackend& backend = FreshHeadlessKit();
+  std::memset(script::gVarBankG, 0, sizeof script::gVarBankG);
+  std::memset(script::gVarBankS, 0, sizeof script::gVarBankS);
+  core::gConfig = core::ConfigRecord{};
+  for (int32_t& s : core::gConfig.voiceVolumeScale) s = 256;
+  for (int i = 0; i < 5; ++i) core::gConfig.defaultVolumes[i] = 255;
+  for (int i = 0; i < 32; ++i) core::gConfig.voiceVolumeDefaults[i] = 255;
+  for (int32_t& p : core::gBgmLoopPoints) p = 0;
+  for (std::string& p : core::gVoiceCharacterPrefixes) p.clear();
+  for (int i = 0; i < 7; ++i) sound::gVolumeSliderOfType[i] = i;
+  for (int32_t& v : sound::gVolumeDefault) v = 255;
+  sound::gFilterMatchPrefix = 0;
+  for (int i = 0; i < 32; ++i) {
+    sound::gVoiceFilterX[i] = 0;
+    sound::gVoiceFilterY[i] = 0;
+    sound::gVoiceFilterNames[i].clear();
+  }
+  sound::gSoundEnabled = 1;
+  core::gSubScreen = core::kSubNone;
+  resources::gBgmIsWady = 0;
+  resources::gBgmArchivePath = "kr_bgm.kru";
+  resources::gBgmArchive.names.Clear();
+  resources::gBgmArchive.offsets.clear();
+  for (int i = 0; i < 10; ++i) {
+    resources::gVoiceArchivePresent[i] = 0;
+    resources::gVoiceArchivePrefixes[i] = i == 0 ? "kr_cv\\" : "kr_cv" + std::to_string(i + 1) + "\\";
+    resources::gEffectArchivePrefixes[i] = i == 0 ? "kr_se\\" : "kr_se" + std::to_string(i + 1) + "\\";
+  }
+  resources::gVoiceArchivePresent[0] = 1;
+  sound::gCrossFadeChannel = 0;
+  sound::gLoopSoundName.clear();
+  sound::gBackgroundVoiceName.clear();
+  sound::gBgmFade[0] = sound::gBgmFade[1] = 0;
+  sound::gBgmMuted = false;
+  sound::gStreamPlayState = sound::kStreamStopped;
+  sound::gStreamBuffer = -1;
+  sound::gWadyStream = sound::WadyStreamState{};
+  for (int c = 0; c < sound::kLoopChannels; ++c) sound::gLoopLevels[c] = sound::gLoopSteps[c] = 0;
+  sound::ResetSoundSystem();
+  return backend;
+}
+
+}  // namespace koru::test
