@@ -144,6 +144,10 @@ GlobalRead LoadGlobalSaveData() {
     ResetGlobalDataToDefaults();
     return GlobalRead::Missing;
   }
+  return ApplyGlobalSaveImage(bytes);
+}
+
+GlobalRead ApplyGlobalSaveImage(std::span<const uint8_t> bytes) {
   if (!IsValidGlobalSaveImage(bytes)) {
     ResetGlobalDataToDefaults();
     return GlobalRead::Damaged;

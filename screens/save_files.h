@@ -98,6 +98,8 @@ enum class GlobalRead { Loaded, Missing, Damaged };
 // the flags, G and the global B bytes cleared and the record's setting
 // defaults applied, as for a first start.
 GlobalRead LoadGlobalSaveData();
+// The same for the bytes of a file that exists (Loaded or Damaged).
+GlobalRead ApplyGlobalSaveImage(std::span<const uint8_t> bytes);
 
 // --- Slot files ------------------------------------------------------------------------
 
