@@ -4,6 +4,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
@@ -75,9 +79,46 @@ inline uint32_t Lerp(uint32_t d, uint32_t s, int k) {
   return static_cast<uint32_t>(static_cast<int>(d) + ((x + ((x >> 31) & 255)) >> 8));
 }
 
+#if defined(__SSE2__)
+// Four pixels at a time, each byte lane moved by its pixel's weight: the
+// distances up and down (saturating differences, one of them 0) are scaled
+// by k / 256 in 16-bit lanes, which truncates toward zero as the scalar form.
+int BlendFourAtATime(uint32_t* d, const uint32_t* s, const uint8_t* rule, const uint8_t* k, int n) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const int k0 = k[rule[i]], k1 = k[rule[i + 1]], k2 = k[rule[i + 2]], k3 = k[rule[i + 3]];
+    if ((k0 | k1 | k2 | k3) == 0) continue;
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i sv = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), opaque);
+    const __m128i kLo = _mm_set_epi16(static_cast<short>(k1), static_cast<short>(k1), static_cast<short>(k1),
+                                      static_cast<short>(k1), static_cast<short>(k0), static_cast<short>(k0),
+                                      static_cast<short>(k0), static_cast<short>(k0));
+    const __m128i kHi = _mm_set_epi16(static_cast<short>(k3), static_cast<short>(k3), static_cast<short>(k3),
+                                      static_cast<short>(k3), static_cast<short>(k2), static_cast<short>(k2),
+                                      static_cast<short>(k2), static_cast<short>(k2));
+    const __m128i up = _mm_subs_epu8(sv, dv);
+    const __m128i down = _mm_subs_epu8(dv, sv);
+    auto scale = [&](__m128i v) {
+      const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), kLo), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), kHi), 8);
+      return _mm_packus_epi16(lo, hi);
+    };
+    const __m128i out = _mm_sub_epi8(_mm_add_epi8(dv, scale(up)), scale(down));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+  }
+  return i;
+}
+#endif
+
 // The common case: an opaque source at full brightness.
 void BlendRowOpaque(uint32_t* d, const uint32_t* s, int stepX, const uint8_t* rule, const uint8_t* k, int n) {
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+#if defined(__SSE2__)
+  if (stepX == 1) i = BlendFourAtATime(d, s, rule, k, n);
+#endif
+  for (; i < n; ++i) {
     const int w = k[rule[i]];
     if (w == 0) continue;
     const uint32_t sp = s[static_cast<std::ptrdiff_t>(i) * stepX] | 0xFF000000u;

@@ -88,32 +88,28 @@ void DrawOldPart(int x, int y, int srcX, int srcY, int w, int h) {
                              0, 0);
 }
 
-// Strip wipes; true when the wipe is over (its last draw is made).
+// Strip wipes; true when the wipe is over (its last draw is made). Columns
+// are 32 pixels, rows 24; each strip of the old screen narrows from one side,
+// the first strips first. Rows too end by the screen's width.
 bool DrawStrips(int type, int v) {
   const int w = core::gScreenWidth, h = core::gScreenHeight;
-  if (type == 11 || type == 13) {
-    bool end = false;
-    if (v > w / 32 + 32) {
-      end = true;
-      v = w / 32 + 31;
-    }
-    for (int k = 0; k < w / 32; ++k) {
-      const int cw = std::min(32 - v + k, 32);
-      const int x = type == 11 ? 32 * k : w - cw - 32 * k;
-      DrawOldPart(x, 0, x, 0, cw, h);
-    }
-    return end;
-  }
-  // Rows end by the screen's width as well.
+  const bool columns = type == 11 || type == 13;
+  const bool fromStart = type == 11 || type == 12;
+  const int size = columns ? 32 : 24;
+  const int extent = columns ? w : h;
   bool end = false;
-  if (v > w / 24 + 24) {
+  if (v > w / size + size) {
     end = true;
-    v = w / 24 + 23;
+    v = w / size + size - 1;
   }
-  for (int k = 0; k < h / 24; ++k) {
-    const int ch = std::min(24 - v + k, 24);
-    const int y = type == 12 ? 24 * k : h - ch - 24 * k;
-    DrawOldPart(0, y, w, y, w, ch);
+  for (int k = 0; k < extent / size; ++k) {
+    const int n = std::min(size - v + k, size);
+    const int at = fromStart ? size * k : extent - n - size * k;
+    if (columns) {
+      DrawOldPart(at, 0, at, 0, n, h);
+    } else {
+      DrawOldPart(0, at, 0, at, w, n);
+    }
   }
   return end;
 }
