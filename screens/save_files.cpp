@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/config_record.h"
+#include "core/startup.h"
 #include "platform/atomic_file.h"
 #include "platform/sjis.h"
 #include "resources/crc32.h"
@@ -105,7 +106,8 @@ constexpr int kPageOrder[4] = {3, 1, 2, 0};
 std::string SaveFilePath(int slot) {
   char name[32];
   std::snprintf(name, sizeof name, "save%02d.sav", slot);
-  return gSaveFolder + "/" + name;
+  const std::string& folder = core::gSaveFolder;
+  return (folder.empty() ? std::string("save") : folder) + "/" + name;
 }
 
 // --- The global file -------------------------------------------------------------------
@@ -144,6 +146,10 @@ GlobalRead LoadGlobalSaveData() {
     ResetGlobalDataToDefaults();
     return GlobalRead::Missing;
   }
+  return ApplyGlobalSaveImage(bytes);
+}
+
+GlobalRead ApplyGlobalSaveImage(std::span<const uint8_t> bytes) {
   if (!IsValidGlobalSaveImage(bytes)) {
     ResetGlobalDataToDefaults();
     return GlobalRead::Damaged;

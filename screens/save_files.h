@@ -61,13 +61,11 @@ inline constexpr std::size_t kBanksRAt = 55250;
 inline constexpr std::size_t kBanksLAt = 59250;
 inline constexpr std::size_t kBanksSAt = 63250;
 
-// The save folder (a path of the file system): "save" in the data folder.
-inline std::string gSaveFolder = "save";
-
 // 512 bytes of global flags kept in the global file beside the others.
 inline uint8_t gSpareSystemFlagBytes[kSpareSystemFlagByteCount];
 
-// "save%02d.sav" of `slot` inside gSaveFolder (slot 0 is the global file).
+// "save%02d.sav" of `slot` inside the save folder (core::gSaveFolder; slot 0
+// is the global file).
 std::string SaveFilePath(int slot);
 
 // --- The global file -------------------------------------------------------------------
@@ -98,6 +96,8 @@ enum class GlobalRead { Loaded, Missing, Damaged };
 // the flags, G and the global B bytes cleared and the record's setting
 // defaults applied, as for a first start.
 GlobalRead LoadGlobalSaveData();
+// The same for the bytes of a file that exists (Loaded or Damaged).
+GlobalRead ApplyGlobalSaveImage(std::span<const uint8_t> bytes);
 
 // --- Slot files ------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "core/config_record.h"
+#include "core/startup.h"
 #include "platform/atomic_file.h"
 #include "script/sys_slots.h"
 #include "script/variables.h"
@@ -45,14 +46,14 @@ class SaveFolderTest : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    oldFolder_ = gSaveFolder;
-    gSaveFolder = folder_.string();
+    oldFolder_ = core::gSaveFolder;
+    core::gSaveFolder = folder_.string();
     oldConfig_ = core::gConfig;
     ClearGlobalData();
   }
   void TearDown() override {
     platform::gAtomicWriteFailBeforeRename = false;
-    gSaveFolder = oldFolder_;
+    core::gSaveFolder = oldFolder_;
     core::gConfig = oldConfig_;
     ClearGlobalData();
     std::filesystem::remove_all(folder_);
@@ -72,12 +73,13 @@ class SaveFolderTest : public ::testing::Test {
 };
 
 TEST(SaveFileNames, AtLeastTwoDigitsInTheSaveFolder) {
-  const std::string old = gSaveFolder;
-  gSaveFolder = "save";
-  EXPECT_EQ(SaveFilePath(0), "save/save00.sav");
+  const std::string old = core::gSaveFolder;
+  core::gSaveFolder = "";
+  EXPECT_EQ(SaveFilePath(0), "save/save00.sav");  // the data folder's "save" when none is set
+  core::gSaveFolder = "save";
   EXPECT_EQ(SaveFilePath(7), "save/save07.sav");
   EXPECT_EQ(SaveFilePath(123), "save/save123.sav");
-  gSaveFolder = old;
+  core::gSaveFolder = old;
 }
 
 // --- The global file -------------------------------------------------------------------
