@@ -431,6 +431,18 @@ std::string PreWrapText(std::string_view source, int charsPerLine, int indentMod
   return text;
 }
 
+void LayoutTextLine(const std::string& text, int32_t colour) {
+  gPendingMessage = text;
+  gTextColor = colour;
+  LayoutPendingMessage();
+}
+
+int TakeCharsSinceWait() {
+  const int chars = gCharsSinceWait;
+  gCharsSinceWait = 0;
+  return chars;
+}
+
 void LayoutPendingMessage() {
   if (core::gSubScreen != core::kSubNone) return;
   const int forcedAuto = gVarBankS[SysSlot::ForcedAuto];

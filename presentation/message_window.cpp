@@ -123,6 +123,8 @@ void SetTextWindowMode(int mode) {
   if (mode != 1) ReplaceGraph(gTextWindowGraph, gTextWindowSoft);
 }
 
+bool WindowFadeRunning() { return gWindowFade.framesLeft != 0; }
+
 void StartWindowOpenFade(int time) {
   if (gVarBankS[SysSlot::MessageWindowShown] == 1) return;
   const int frames = time / kFadeMillisecondsPerFrame;

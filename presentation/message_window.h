@@ -141,6 +141,8 @@ void LoadTextWindowPicture(int rebuildGraph);
 // frames or while skipping).
 void StartWindowOpenFade(int time);
 void StartWindowCloseFade(int time);
+// True while an open or close fade runs (it holds the script).
+bool WindowFadeRunning();
 
 // A w x h plate framed with the nine parts of "win_parts" (a new soft image).
 int BuildWindowFrame(int width, int height);

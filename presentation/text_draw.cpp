@@ -7,6 +7,7 @@
 #include "platform/kit_soft_image.h"
 #include "platform/sjis.h"
 #include "presentation/background.h"
+#include "presentation/backlog_store.h"
 #include "presentation/font_atlas.h"
 #include "presentation/message_cells.h"
 #include "presentation/message_layout.h"
@@ -176,6 +177,17 @@ void BuildHiraganaGraphs(int mode) {
     }
     graph = platform::KitCreateGraphFromSoftImage(soft);
   }
+}
+
+void SetPageSpeaker(const std::string& name, int32_t colour) {
+  SetSpeakerName(name, colour);
+  gPageSpeaker = name;
+}
+
+void DropKeptNamePlate() {
+  if (gNamePlateState != kNamePlateKept) return;
+  gNamePlateState = kNamePlateHidden;
+  gSpeakerPlateName.clear();
 }
 
 void SetSpeakerName(const std::string& name, int32_t colour) {

@@ -69,5 +69,9 @@ void BuildHiraganaGraphs(int mode);
 // Shows `name` on the name plate in `colour` (0xRRGGBB; -1 white); the empty name
 // hides the plate.
 void SetSpeakerName(const std::string& name, int32_t colour);
+// The speaker of a scenario line: shown on the plate and recorded with the page.
+void SetPageSpeaker(const std::string& name, int32_t colour);
+// A plate kept from the last page is hidden and its name emptied.
+void DropKeptNamePlate();
 
 }  // namespace koru::presentation
