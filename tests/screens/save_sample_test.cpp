@@ -20,6 +20,7 @@
 #include "presentation/background.h"
 #include "presentation/backlog_store.h"
 #include "presentation/message_layout.h"
+#include "presentation/message_window.h"
 #include "presentation/page_clear.h"
 #include "presentation/text_draw.h"
 #include "resources/engine_archive.h"
@@ -49,6 +50,8 @@ class SampleGameSave : public InterpreterTest {
     platform::SetSettingsFolderForTests((folder_ / "settings").string());
     std::filesystem::current_path(data);
     ASSERT_FALSE(resources::LoadArchiveIndexes());
+    // The window's pictures, as the start-up loads them (a load draws them again).
+    presentation::LoadSystemParts();
     // The text goes to the real page layout.
     InterpOps().substitutePlayerNames = presentation::SubstitutePlayerNames;
     InterpOps().layoutText = [](const std::string& text, int32_t colour) {
