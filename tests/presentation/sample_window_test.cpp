@@ -30,7 +30,7 @@
 #include "presentation/text_draw.h"
 #include "resources/engine_archive.h"
 #include "script/slots.h"
-#include "tests/script/interpreter_support.h"
+#include "tests/support/sample_game.h"
 
 namespace koru::test {
 namespace {
@@ -43,12 +43,12 @@ using script::gVarBankS;
 
 const std::filesystem::path kReferences = std::filesystem::path(KORU_SOURCE_DIR) / "tests" / "data" / "message_window";
 
-class SampleMessageWindow : public InterpreterTest {
+class SampleMessageWindow : public SampleGameTest {
  protected:
   void SetUp() override {
-    InterpreterTest::SetUp();
-    const std::filesystem::path data = std::filesystem::path(KORU_BINARY_DIR) / "sample" / "data";
-    if (!std::filesystem::exists(data / "kr_gra.kru")) GTEST_SKIP() << "the sample game is not built";
+    SampleGameTest::SetUp();
+    if (IsSkipped()) return;
+    // A 640 x 480 screen: a fresh kit whose clock still moves on with the records.
     backend_ = &FreshHeadlessKit(640, 480);
     gClockForSteps = backend_;
     core::Ops().stepScript = [](int slot) {
@@ -56,19 +56,9 @@ class SampleMessageWindow : public InterpreterTest {
       if (++steps % 16 == 0) gClockForSteps->AdvanceClock(1);
       return script::StepScript(slot);
     };
-    config_ = core::gConfig;
-    std::ifstream in(data / "_CONFIG.KRU", std::ios::binary);
-    const std::vector<uint8_t> record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    core::ApplyConfigRecord(record.data(), record.size());
     core::gScreenWidth = core::gDisplayWidth = 640;
     core::gScreenHeight = core::gDisplayHeight = 480;
     core::gDrawOriginX = core::gDrawOriginY = 0;
-    for (int i = 0; i < 4; ++i) core::gNameSlots[i] = core::gConfig.defaultNames[i];
-    std::filesystem::create_directories(folder_ / "save");
-    core::gSaveFolder = (folder_ / "save").string();
-    platform::SetSettingsFolderForTests((folder_ / "settings").string());
-    std::filesystem::current_path(data);
-    ASSERT_FALSE(resources::LoadArchiveIndexes());
     script::InterpOps() = script::DefaultInterpreterOps();
 
     // The start-up's share: window parts, the gothic face at the record's size, the
@@ -85,21 +75,14 @@ class SampleMessageWindow : public InterpreterTest {
     gTextColor = 0xFFFFFF;
     gTextSizeMode = 0;
     SetBackground("S348", -1);
-    for (platform::StringList& list : gBacklogLists) list.Clear();
     Start();
   }
   void TearDown() override {
-    if (!IsSkipped()) {
-      core::gConfig = config_;
-      core::gSaveFolder.clear();
-      platform::SetSettingsFolderForTests("");
+    if (opened_) {
       ClearMessagePage();
       gMessageSpeed = 255;
-      gPageLines.Clear();
-      for (platform::StringList& list : gBacklogLists) list.Clear();
-      for (std::string& name : core::gNameSlots) name.clear();
     }
-    InterpreterTest::TearDown();
+    SampleGameTest::TearDown();
   }
 
   void RunToPageWait() {
@@ -148,7 +131,6 @@ class SampleMessageWindow : public InterpreterTest {
     return shown;
   }
 
-  core::ConfigRecord config_;
 };
 
 TEST_F(SampleMessageWindow, TextAppearsGlyphByGlyphAndClicksFinishAndClearThePage) {
