@@ -65,9 +65,14 @@ inline int32_t gSleepMilliseconds = 0;
 inline int32_t gForcedSteps = 0;
 inline int32_t gYieldRequest = 0;
 inline int32_t gSkipActive = 0;
+// The user's skip request (skip may pause at unread text and resume), and skip held with Ctrl.
+inline int32_t gSkipRequested = 0;
+inline int32_t gCtrlSkipActive = 0;
 inline int32_t gAutoLevel = 0;
 inline int32_t gAutoWaitFrames = 0;
 inline int32_t gTextState = 0;
 inline int32_t gRollMayStep = 0;
+// 1 from the end of a load until the interpreter completes its next record.
+inline int32_t gLoadJustFinished = 0;
 
 }  // namespace koru::core

@@ -1,0 +1,678 @@
+// The line compiler: one source line at a time into records of the compile
+// buffer, with defines, table sections, blocks, labels and choice tables.
+#include "script/compiler.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unordered_map>
+
+#include "core/config_record.h"
+#include "platform/sjis.h"
+#include "resources/engine_archive.h"
+#include "script/compile_buffer.h"
+#include "script/compiler_internal.h"
+#include "script/compiler_messages.h"
+#include "script/container.h"
+#include "script/expression.h"
+#include "script/logs.h"
+
+namespace koru::script {
+
+using platform::SjisCharLength;
+using platform::SjisFind;
+using platform::SjisToUpper;
+
+namespace {
+
+// Room for records: the END record and the final 0x00 always fit after them,
+// so a script cut short for size still ends properly.
+constexpr int32_t kEndReserve = 5;
+constexpr int32_t kRecordRoom = kMaxCodeLength - kEndReserve;
+
+constexpr char kBullet[] = "\x81\x9c";        // "●"
+constexpr char kOpenBracket[] = "\x81\x79";   // "【"
+constexpr char kCloseBracket[] = "\x81\x7a";  // "】"
+constexpr char kYen[] = "\x81\x8f";           // "￥"
+
+// Table sections: which markers switch the rest of a file to table lines.
+enum class TableMode { Off, Hidden, Stored, CaseKept, Dictionary };
+
+TableMode MarkerMode(std::string_view line) {
+  if (line == "#RULE_SPR" || line == "#RULE_BG") return TableMode::Hidden;
+  if (line == "#RULE_SPR2" || line == "#RULE_BG2" || line == "#RULE_MAP_OLD" || line == "#RULE_ETC" ||
+      line == "#RULE_VIEWER") {
+    return TableMode::Stored;
+  }
+  if (line == "#RULE_ETC2") return TableMode::CaseKept;
+  if (line == "#RULE_DIC") return TableMode::Dictionary;
+  return TableMode::Off;
+}
+
+bool gRunStarted = false;
+TableMode gTableMode = TableMode::Off;
+int32_t gRecordStart = 0;
+int32_t gPreviousRecordStart = -1;
+// First index of each upper-cased text in gCompileStrings: the table's
+// case-free lookup without a walk over every entry.
+std::unordered_map<std::string, int> gStringIndex;
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+uint16_t AddString(std::string text, bool lookup) {
+  std::string key = SjisToUpper(text);
+  if (lookup) {
+    const auto found = gStringIndex.find(key);
+    if (found != gStringIndex.end()) return static_cast<uint16_t>(found->second);
+  }
+  if (gCompileStrings.Count() >= kMaxStrings) {
+    compiler_detail::Report(kMsgTooManyStrings);
+    return kNoString;
+  }
+  const int index = gCompileStrings.Count();
+  gCompileStrings.Add(std::move(text));
+  gStringIndex.emplace(std::move(key), index);
+  return static_cast<uint16_t>(index);
+}
+
+void LoadGlobalDefines() {
+  gDefNames.Clear();
+  gDefValues.Clear();
+  const int index = resources::gSourceScriptNames.IndexOf("_DEF");
+  if (index < 0) return;
+  std::string text;
+  if (!ReadWholeFile(resources::gSourceScriptPaths.At(index), text)) return;
+  const std::vector<std::string> lines = SplitSourceLines(text);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    if (line.empty() || line[0] != '#') continue;
+    const std::size_t space = line.find(' ');
+    if (space != std::string::npos) line[space] = '\t';
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    gDefNames.Add(line.substr(0, tab));
+    gDefValues.Add(line.substr(tab + 1));
+  }
+}
+
+std::string ApplyDefines(std::string line) {
+  auto apply = [&line](const platform::StringList& names, const platform::StringList& values) {
+    for (int i = 0; i < names.Count(); ++i) {
+      const std::string& name = names.At(i);
+      if (name.empty()) continue;
+      const std::size_t at = SjisFind(line, name);
+      if (at != std::string::npos) line.replace(at, name.size(), values.At(i));
+    }
+  };
+  apply(gDefNames, gDefValues);
+  apply(gDefineNames, gDefineValues);
+  return line;
+}
+
+void CompileTableLine(const std::string& raw) {
+  if (gTableMode == TableMode::Dictionary && raw.empty()) {
+    AddString("", false);
+    return;
+  }
+  if (raw.empty() || raw[0] == ';') return;
+  std::string line = gTableMode == TableMode::CaseKept ? raw : SjisToUpper(raw);
+  line = compiler_detail::CutComments(compiler_detail::RemoveChars(line, "\t"));
+  if (!line.empty()) AddString(std::move(line), false);
+}
+
+void AddPendingTarget(int32_t line, int32_t position) {
+  if (gPendingTargetCount >= kMaxPendingTargets) {
+    compiler_detail::Report(kMsgTooManyTargets);
+    return;
+  }
+  gPendingTargetLines[gPendingTargetCount] = line;
+  gPendingTargetPositions[gPendingTargetCount] = position;
+  ++gPendingTargetCount;
+}
+
+// Every table slot waiting for this line gets the offset of the line's record.
+void FillPendingTargets(int32_t line) {
+  int kept = 0;
+  for (int i = 0; i < gPendingTargetCount; ++i) {
+    if (gPendingTargetLines[i] == line) {
+      compiler_detail::PatchU16(gPendingTargetPositions[i], static_cast<uint16_t>(gCompileCodeLength));
+      continue;
+    }
+    gPendingTargetLines[kept] = gPendingTargetLines[i];
+    gPendingTargetPositions[kept] = gPendingTargetPositions[i];
+    ++kept;
+  }
+  gPendingTargetCount = kept;
+}
+
+// Slots inside code that was taken back can no longer be filled.
+void DropPendingTargetsFrom(int32_t position) {
+  int kept = 0;
+  for (int i = 0; i < gPendingTargetCount; ++i) {
+    if (gPendingTargetPositions[i] >= position) continue;
+    gPendingTargetLines[kept] = gPendingTargetLines[i];
+    gPendingTargetPositions[kept] = gPendingTargetPositions[i];
+    ++kept;
+  }
+  gPendingTargetCount = kept;
+}
+
+// True when the last byte of the text is the second byte of a two-byte character.
+bool EndsInTrailByte(std::string_view text) {
+  std::size_t i = 0;
+  std::size_t last = 0;
+  while (i < text.size()) {
+    last = SjisCharLength(text, i);
+    i += last;
+  }
+  return last == 2;
+}
+
+bool EndsWithCharacter(std::string_view text, std::string_view character) {
+  if (text.size() < character.size()) return false;
+  std::size_t i = 0;
+  std::size_t lastStart = 0;
+  while (i < text.size()) {
+    lastStart = i;
+    i += SjisCharLength(text, i);
+  }
+  return text.substr(lastStart) == character;
+}
+
+void CompileTextLine(std::string text) {
+  compiler_detail::EmitByte(LineOp::Text);
+  gTextPending = 1;
+  const bool backslash = text.size() > 1 && text.back() == '\\' && !EndsInTrailByte(text);
+  const bool yen = text.size() > 1 && EndsWithCharacter(text, kYen);
+  if (backslash) {
+    text.pop_back();
+    gTextPending = 0;
+  } else if (yen) {
+    text.resize(text.size() - 2);
+    gTextPending = 0;
+  }
+  compiler_detail::EmitU16(compiler_detail::AddStringAsWritten(text));
+}
+
+void CompileChoiceItem(std::string_view rest) {
+  compiler_detail::EmitByte(LineOp::ChoiceItem);
+  std::string_view condition;
+  std::string_view text = rest;
+  bool hasCondition = false;
+  if (!rest.empty() && rest[0] == '(') {
+    hasCondition = true;
+    const std::size_t close = rest.find(')');
+    if (close == std::string_view::npos) {
+      condition = rest.substr(1);
+      text = {};
+    } else {
+      condition = rest.substr(1, close - 1);
+      text = rest.substr(close + 1);
+    }
+  }
+  compiler_detail::EmitU16(text.empty() ? kNoString : compiler_detail::AddStringAsWritten(text));
+  if (hasCondition) {
+    compiler_detail::EmitExpression(condition);
+  } else {
+    compiler_detail::EmitAlwaysTrue();
+  }
+}
+
+void CompileLabel(const std::string& name) {
+  const int existing = gCompileLabelNames.IndexOf(name);
+  if (existing >= 0) {
+    compiler_detail::Report(kMsgDuplicateLabel + name);
+    compiler_detail::EmitByte(LineOp::Label);
+    compiler_detail::EmitByte(static_cast<uint8_t>(existing));
+    return;
+  }
+  if (gCompileLabelNames.Count() >= kMaxCompileLabels) {
+    // No 257th label is stored: the record stays a no-op.
+    compiler_detail::Report(kMsgTooManyLabels + name);
+    compiler_detail::EmitByte(LineOp::Nop);
+    return;
+  }
+  const int number = gCompileLabelNames.Count();
+  gCompileLabelNames.Add(name);
+  compiler_detail::EmitByte(LineOp::Label);
+  compiler_detail::EmitByte(static_cast<uint8_t>(number));
+  gCompileLabelOffsets[number] = gCompileCodeLength;
+}
+
+void CompileSpeaker(const std::string& rest) {
+  int slot = -1;
+  if (rest.size() == 2 && rest[0] == '$' && rest[1] >= '0' && rest[1] <= '3') {
+    slot = rest[1] - '0';
+  } else if (rest.size() == 4 && StartsWith(rest, "\x81\x90") && static_cast<unsigned char>(rest[2]) == 0x82 &&
+             static_cast<unsigned char>(rest[3]) >= 0x4F && static_cast<unsigned char>(rest[3]) <= 0x52) {
+    slot = static_cast<unsigned char>(rest[3]) - 0x4F;  // "＄" and a full-width digit
+  }
+  if (slot >= 0) {
+    compiler_detail::EmitByte(LineOp::SpeakerSlot);
+    compiler_detail::EmitByte(static_cast<uint8_t>(slot));
+  } else {
+    compiler_detail::EmitByte(LineOp::SpeakerName);
+    compiler_detail::EmitU16(compiler_detail::AddStringAsWritten(rest));
+  }
+}
+
+void CompileBlockOpen(const std::string& line) {
+  if (gCompileBlockDepth >= kMaxCompileBlockDepth - 1) {
+    compiler_detail::Report(kMsgNestTooDeep + line);
+    compiler_detail::EmitByte(LineOp::Nop);
+    return;
+  }
+  compiler_detail::EmitByte(LineOp::BlockOpen);
+  compiler_detail::EmitByte(static_cast<uint8_t>(gCompileBlockKinds[gCompileBlockDepth]));
+  compiler_detail::EmitU16(0);  // filled by the matching "}"
+  gCompileBlockStarts[gCompileBlockDepth] = gCompileCodeLength;
+  ++gCompileBlockDepth;
+}
+
+void CompileBlockClose(const std::string& line) {
+  if (gCompileBlockDepth == 0) {
+    compiler_detail::Report(kMsgBadBlock + line);
+    compiler_detail::EmitByte(LineOp::Nop);
+    return;
+  }
+  --gCompileBlockDepth;
+  const int32_t kind = gCompileBlockKinds[gCompileBlockDepth];
+  compiler_detail::EmitByte(LineOp::BlockClose);
+  compiler_detail::EmitByte(static_cast<uint8_t>(kind));
+  const int32_t back =
+      kind == BlockKind::Loop ? gCompileLoopStarts[gCompileBlockDepth] : gCompileBlockStarts[gCompileBlockDepth];
+  compiler_detail::EmitU16(static_cast<uint16_t>(back));
+  compiler_detail::PatchU16(gCompileBlockStarts[gCompileBlockDepth] - 2, static_cast<uint16_t>(gCompileCodeLength));
+}
+
+// SELECT, CLICKMAP, SWITCH and CJMP heads: the opcode, its operand, then the
+// table of item offsets and the closing offset, filled as the lines are reached.
+void CompileChoiceHead(const std::string& line, const std::string& upper, const std::vector<std::string>& lines,
+                       int index) {
+  gCompileBlockKinds[gCompileBlockDepth] = BlockKind::Choice;
+  auto tail = [](const std::string& text, std::size_t n) { return text.size() > n ? text.substr(n) : std::string(); };
+  if (StartsWith(std::string_view(upper).substr(1), "CJMP")) {
+    compiler_detail::EmitByte(Op::Cjmp);
+    std::string variable = tail(upper, 6);
+    if (variable.empty()) variable = "S6";
+    compiler_detail::EmitU16(EncodeVariableOperand(variable));
+  } else if (StartsWith(std::string_view(upper).substr(1), "SELECT")) {
+    if (gTextPending == 2) {
+      // A text line right before the list stays on screen while the choices show.
+      if (gPreviousRecordStart >= 0) compiler_detail::PatchByte(gPreviousRecordStart + kRecordHeadSize, LineOp::Nop);
+      gTextPending = 0;
+    }
+    compiler_detail::EmitByte(Op::Select);
+    compiler_detail::EmitU16(EncodeVariableOperand(tail(line, 8)));
+  } else if (StartsWith(std::string_view(upper).substr(1), "SWITCH")) {
+    compiler_detail::EmitByte(Op::Switch);
+  } else {
+    compiler_detail::EmitByte(Op::ClickMap);
+    compiler_detail::EmitStringAsWritten(tail(upper, 10));
+  }
+
+  const int32_t countPosition = gCompileCodeLength;
+  compiler_detail::EmitByte(0);
+  const int head = gCompileBlockDepth;
+  int depth = head;
+  int count = 0;
+  int stop = static_cast<int>(lines.size());
+  for (int i = index + 1; i < static_cast<int>(lines.size()); ++i) {
+    const std::string scanned = compiler_detail::RemoveChars(lines[static_cast<std::size_t>(i)], "\t");
+    if (scanned.empty()) continue;
+    if ((scanned[0] == '<' || StartsWith(scanned, kBullet)) && depth == head + 1) {
+      AddPendingTarget(i, gCompileCodeLength);
+      compiler_detail::EmitU16(0);
+      ++count;
+    }
+    if (scanned[0] == '{') ++depth;
+    if (scanned[0] == '}') --depth;
+    if (depth < head + 1) {
+      stop = i;
+      break;
+    }
+  }
+  compiler_detail::PatchByte(countPosition, static_cast<uint8_t>(count));
+  AddPendingTarget(stop, gCompileCodeLength);
+  compiler_detail::EmitU16(0);
+}
+
+bool IsChoiceHead(const std::string& upper) {
+  const std::string_view rest = std::string_view(upper).substr(1);
+  return StartsWith(rest, "SELECT") || StartsWith(rest, "CLICKMAP") || StartsWith(rest, "SWITCH") ||
+         StartsWith(rest, "CJMP");
+}
+
+void CompileLine(const std::vector<std::string>& lines, int index, bool waitInsertedForThisLine) {
+  const std::string& raw = lines[static_cast<std::size_t>(index)];
+
+  const TableMode marker = MarkerMode(raw);
+  if (marker != TableMode::Off) {
+    gTableMode = marker;
+    if (marker == TableMode::Hidden) return;
+  }
+  if (gTableMode != TableMode::Off) {
+    CompileTableLine(raw);
+    return;
+  }
+
+  std::string line = ApplyDefines(raw);
+
+  if (gTextPending == 1) {
+    compiler_detail::BeginRecord(index);
+    compiler_detail::EmitByte(compiler_detail::ClickWaitMode() == 0 ? LineOp::PageWait : LineOp::Nop);
+    compiler_detail::FinishRecord();
+    gTextPending = 2;
+    // Compiled again from the source line, so its defines apply once.
+    CompileLine(lines, index, true);
+    return;
+  }
+
+  FillPendingTargets(index);
+
+  std::size_t start = 0;
+  while (start < line.size() && line[start] == ' ') ++start;
+  while (start < line.size() && line[start] == '\t') ++start;
+  line.erase(0, start);
+  if (StartsWith(line, "//")) line.clear();
+
+  compiler_detail::BeginRecord(index);
+
+  if (line.empty()) {
+    const bool wait = compiler_detail::ClickWaitMode() == 2 && waitInsertedForThisLine;
+    compiler_detail::EmitByte(wait ? LineOp::PageWait : LineOp::BlankLine);
+    compiler_detail::FinishRecord();
+    return;
+  }
+
+  line = compiler_detail::CutComments(line, 1);
+  if (StartsWith(line, kBullet)) line.replace(0, 2, "<");
+  if (StartsWith(line, kOpenBracket)) {
+    const int bracketMode = compiler_detail::SpeakerBracketMode();
+    if (bracketMode == 1) {
+      line.replace(0, 2, ">");
+      const std::size_t close = SjisFind(line, kCloseBracket);
+      if (close != std::string::npos) line.resize(close);
+    } else if (bracketMode == 2) {
+      line.insert(0, ">");
+    }
+  }
+
+  switch (line[0]) {
+    case '<':
+      CompileChoiceItem(std::string_view(line).substr(1));
+      break;
+    case '/':
+    case ';':
+      compiler_detail::EmitByte(LineOp::Comment);
+      compiler_detail::EmitU16(kNoString);
+      break;
+    case '!':
+      compiler_detail::EmitByte(LineOp::Calc);
+      compiler_detail::EmitExpression(std::string_view(line).substr(1));
+      break;
+    case '#': {
+      compiler_detail::EmitByte(LineOp::Comment);
+      EmitStringOperand(line);
+      std::string define = line;
+      const std::size_t space = define.find(' ');
+      if (space != std::string::npos) define[space] = '\t';
+      const std::size_t tab = define.find('\t');
+      if (tab != std::string::npos) {
+        gDefineNames.Add(define.substr(0, tab));
+        gDefineValues.Add(define.substr(tab + 1));
+      }
+      break;
+    }
+    case '*':
+    case '@': {
+      const std::string upper = SjisToUpper(line);
+      if (IsChoiceHead(upper)) {
+        CompileChoiceHead(line, upper, lines, index);
+      } else {
+        CompileCommandLine(line);
+      }
+      break;
+    }
+    case ':':
+      CompileLabel(line.substr(1));
+      break;
+    case '=':
+      compiler_detail::EmitByte(LineOp::ClickWait);
+      break;
+    case '>':
+      CompileSpeaker(line.substr(1));
+      break;
+    case '\\':
+      compiler_detail::EmitByte(LineOp::PageWait);
+      break;
+    case '{':
+      CompileBlockOpen(line);
+      break;
+    case '}':
+      CompileBlockClose(line);
+      break;
+    default:
+      CompileTextLine(line);
+      break;
+  }
+  compiler_detail::FinishRecord();
+  if (gTextPending == 2) gTextPending = 0;
+}
+
+}  // namespace
+
+namespace compiler_detail {
+
+void EmitByte(uint8_t value) {
+  if (gCompileCodeLength >= kRecordRoom) {
+    gCompileCodeOverflow = true;
+    return;
+  }
+  EmitCompileByte(value);
+}
+
+void EmitU16(uint16_t value) {
+  EmitByte(static_cast<uint8_t>(value));
+  EmitByte(static_cast<uint8_t>(value >> 8));
+}
+
+void EmitI32(int32_t value) {
+  const auto bits = static_cast<uint32_t>(value);
+  EmitU16(static_cast<uint16_t>(bits));
+  EmitU16(static_cast<uint16_t>(bits >> 16));
+}
+
+void PatchByte(int32_t position, uint8_t value) {
+  if (position < 0 || position >= gCompileCodeLength) return;
+  gCompileCode[static_cast<std::size_t>(position)] = value;
+}
+
+void PatchU16(int32_t position, uint16_t value) {
+  PatchByte(position, static_cast<uint8_t>(value));
+  PatchByte(position + 1, static_cast<uint8_t>(value >> 8));
+}
+
+void EmitExpression(std::string_view text) {
+  CompileExpression(text);
+  if (gCompileCodeLength > kRecordRoom) gCompileCodeOverflow = true;
+}
+
+void EmitAlwaysTrue() {
+  for (uint8_t b : kAlwaysTrueExpression) EmitByte(b);
+}
+
+void BeginRecord(int32_t sourceLine) {
+  gPreviousRecordStart = gRecordStart;
+  gRecordStart = gCompileCodeLength;
+  EmitU16(static_cast<uint16_t>(sourceLine));
+  EmitByte(0);
+}
+
+int32_t RecordStart() { return gRecordStart; }
+int32_t RecordOpcodeStart() { return gRecordStart + kRecordHeadSize; }
+
+bool FinishRecord() {
+  if (gCompileCodeOverflow) return false;  // the line is taken back as a whole
+  const int32_t opcodeStart = RecordOpcodeStart();
+  int32_t length = gCompileCodeLength - opcodeStart;
+  bool kept = true;
+  if (length > kMaxRecordLength) {
+    Report(kMsgRecordTooLong);
+    kept = false;
+    const uint8_t opcode = gCompileCode[static_cast<std::size_t>(opcodeStart)];
+    DropPendingTargetsFrom(opcodeStart);
+    // A condition keeps its record with a condition that never holds, so
+    // what it guards is passed over instead of run unguarded or for ever.
+    int32_t keep = 0;
+    if (opcode == Op::If || opcode == Op::Loop) keep = 1;
+    if (opcode == LineOp::ChoiceItem) keep = 3;
+    gCompileCodeLength = opcodeStart + keep;
+    if (keep == 0) {
+      EmitByte(LineOp::Nop);
+    } else {
+      static constexpr uint8_t kNeverTrue[] = {0x00, 0x00, 0xF6, 0x00, 0x00, 0xFF};  // V0 <> V0
+      for (uint8_t b : kNeverTrue) EmitByte(b);
+    }
+    length = gCompileCodeLength - opcodeStart;
+  } else if (length == 0) {
+    EmitByte(LineOp::Nop);
+    length = 1;
+  }
+  PatchByte(gRecordStart + 2, static_cast<uint8_t>(length));
+  return kept;
+}
+
+uint16_t AddStringAsWritten(std::string_view text) { return AddString(std::string(text), true); }
+
+uint16_t AppendString(std::string_view text) { return AddString(std::string(text), false); }
+
+void EmitStringAsWritten(std::string_view text) { EmitU16(AddStringAsWritten(text)); }
+
+void Report(std::string_view message) { ReportCompileError(message); }
+
+int ClickWaitMode() { return core::gConfig.clickWaitMode; }
+
+int SpeakerBracketMode() { return core::gConfig.speakerBracketMode; }
+
+std::string RemoveChars(std::string_view text, std::string_view chars) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (chars.find(c) == std::string_view::npos) out += c;
+  }
+  return out;
+}
+
+std::string CutComments(std::string_view text, std::size_t from) {
+  std::string out(text);
+  std::size_t at = out.find(";;", from);
+  if (at != std::string::npos) out.resize(at);
+  at = out.find("//", from);
+  if (at != std::string::npos) out.resize(at);
+  return out;
+}
+
+}  // namespace compiler_detail
+
+void EmitStringOperand(std::string_view text) {
+  if (text.empty()) {
+    compiler_detail::EmitU16(kNoString);
+    return;
+  }
+  compiler_detail::EmitU16(AddString(SjisToUpper(text), true));
+}
+
+std::vector<std::string> SplitSourceLines(std::string_view text) {
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = i;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    lines.emplace_back(text.substr(i, end - i));
+    if (end < text.size() && text[end] == '\r') ++end;
+    if (end < text.size() && text[end] == '\n') ++end;
+    i = end;
+  }
+  return lines;
+}
+
+void ResetCompilerRun() {
+  gRunStarted = false;
+  gDefNames.Clear();
+  gDefValues.Clear();
+}
+
+int CompileScriptSource(std::string_view name) {
+  BuildKeywordTable();
+  if (!gRunStarted) {
+    // A missing "_DEF" only means there are no global defines.
+    gRunStarted = true;
+    LoadGlobalDefines();
+  }
+  gDefineNames.Clear();
+  gDefineValues.Clear();
+  gCompileStrings.Clear();
+  gStringIndex.clear();
+  gCompileLabelNames.Clear();
+  gCompilingScriptName = std::string(name);
+
+  const int index = resources::gSourceScriptNames.IndexOf(SjisToUpper(name));
+  if (index < 0) return 1;
+  std::string text;
+  if (!ReadWholeFile(resources::gSourceScriptPaths.At(index), text)) return 1;
+  std::vector<std::string> lines = SplitSourceLines(text);
+  if (lines.empty() || !StartsWith(lines[0], "#RULE")) lines.emplace_back("@end");
+
+  ResetCompileCode();
+  gCompileBlockDepth = 0;
+  gPendingTargetCount = 0;
+  gTextPending = 0;
+  gTableMode = TableMode::Off;
+  gRecordStart = 0;
+  gPreviousRecordStart = -1;
+  // Each script starts with empty block tables: a "{" without its own IF, LOOP
+  // or choice head must not inherit what the previous script left there.
+  for (int d = 0; d < kMaxCompileBlockDepth; ++d) {
+    gCompileBlockStarts[d] = 0;
+    gCompileLoopStarts[d] = 0;
+    gCompileBlockKinds[d] = BlockKind::Choice;
+  }
+
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+    gCompileLine = i;
+    const int32_t lineStart = gCompileCodeLength;
+    CompileLine(lines, i, false);
+    if (gCompileCodeOverflow) {
+      // Out of room: the line is taken back and the script ends before it.
+      compiler_detail::Report(kMsgCodeTooLarge);
+      gCompileCodeLength = lineStart;
+      gCompileCodeOverflow = false;
+      DropPendingTargetsFrom(lineStart);
+      for (int l = 0; l < gCompileLabelNames.Count(); ++l) {
+        if (gCompileLabelOffsets[l] > lineStart) gCompileLabelOffsets[l] = lineStart;
+      }
+      // The reserve after the record room holds this END record and the 0x00.
+      EmitCompileU16(static_cast<uint16_t>(i));
+      EmitCompileByte(1);
+      EmitCompileByte(Op::End);
+      break;
+    }
+  }
+  if (gCompileBlockDepth != 0) compiler_detail::Report(kMsgBadBlock + lines.back());
+  EmitCompileByte(0x00);
+  return 0;
+}
+
+}  // namespace koru::script

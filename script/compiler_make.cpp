@@ -1,0 +1,77 @@
+// The make step: one source into its compiled file when the source has changed.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/atomic_file.h"
+#include "platform/sjis.h"
+#include "resources/engine_archive.h"
+#include "script/compile_buffer.h"
+#include "script/compiler.h"
+#include "script/container.h"
+
+namespace koru::script {
+namespace {
+
+struct FileTime {
+  bool exists = false;
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  bool Before(const FileTime& other) const {
+    return seconds < other.seconds || (seconds == other.seconds && nanoseconds < other.nanoseconds);
+  }
+};
+
+FileTime LastWriteTime(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+int CountSourceLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 0;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return static_cast<int>(SplitSourceLines(text).size());
+}
+
+}  // namespace
+
+std::string CompiledScriptPath(std::string_view sourcePath) {
+  std::string path(sourcePath);
+  if (!path.empty()) path.pop_back();
+  return path + "CMP";
+}
+
+int MakeCompiledScript(std::string_view name, int mode) {
+  const std::string upper = platform::SjisToUpper(name);
+  const int index = resources::gSourceScriptNames.IndexOf(upper);
+  if (index < 0) return 1;
+  const std::string sourcePath = resources::gSourceScriptPaths.At(index);
+  const std::string compiledPath = CompiledScriptPath(sourcePath);
+
+  if (mode == 0 || mode == 1) {
+    const FileTime compiled = LastWriteTime(compiledPath);
+    if (compiled.exists && LastWriteTime(sourcePath).Before(compiled)) return 1;  // up to date
+  }
+  if (mode == 1 || mode == 2) {
+    if (CompileScriptSource(upper) == 1) return 1;
+  }
+
+  CompiledScript script;
+  script.sourceLineCount = static_cast<uint16_t>(CountSourceLines(sourcePath));
+  const int32_t length = std::max<int32_t>(0, std::min<int32_t>(gCompileCodeLength, kMaxCodeLength));
+  if (!gCompileCode.empty()) script.code.assign(gCompileCode.begin(), gCompileCode.begin() + length);
+  script.strings = gCompileStrings.items;
+  script.labelNames = gCompileLabelNames.items;
+  for (int i = 0; i < gCompileLabelNames.Count() && i < kMaxCompileLabels; ++i) {
+    script.labelOffsets.push_back(static_cast<uint16_t>(gCompileLabelOffsets[i]));
+  }
+  const std::vector<uint8_t> bytes = SerializeCompiledScript(script);
+  const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!platform::WriteFileAtomically(compiledPath, data, 0644)) return 2;
+  return 0;
+}
+
+}  // namespace koru::script

@@ -1,0 +1,138 @@
+// The make step command kru-make: what a scenario writer sees.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/config_description.h"
+#include "resources/engine_archive.h"
+#include "script/compiler.h"
+#include "script/container.h"
+#include "tests/script/compiler_support.h"
+
+namespace koru::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class MakeCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = MakeScratchFolder("kru-make");
+    ASSERT_FALSE(root_.empty());
+    fs::create_directory(root_ / "src");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  // Runs kru-make with an argument vector; its output goes to files, read back.
+  CommandResult Run(std::vector<std::string> args) {
+    const std::string tool = std::string(KORU_TOOLS_DIR) + "/kru-make";
+    args.insert(args.begin(), tool);
+    const std::string outPath = (root_ / "stdout.txt").string();
+    const std::string errPath = (root_ / "stderr.txt").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(tool.c_str(), argv.data());
+      ::_exit(127);
+    }
+    CommandResult r;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    r.out = ReadFile(outPath);
+    r.err = ReadFile(errPath);
+    return r;
+  }
+
+  std::string Src(const std::string& file) const { return (root_ / "src" / file).string(); }
+
+  fs::path root_;
+};
+
+TEST_F(MakeCommand, BrokenLinesNameTheirFileLineAndMessage) {
+  WriteFile(root_ / "src" / "good.S", "fine\n");
+  WriteFile(root_ / "src" / "broken.S", "ok\n*FOO bar\n*BG\n}\n");
+  CommandResult r = Run({root_ / "src"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, Src("broken.S") + ":2: Syntax: FOO BAR\n" + Src("broken.S") + ":3: Syntax: BG\n" + Src("broken.S") +
+                       ":4: ブロック { } がおかしい。}\n"
+                       "kru-make: 3 compile errors\n");
+  EXPECT_EQ(r.out, "kru-make: 2 of 2 scripts compiled, 2 packed into " + (root_ / "src" / "kr_scr.kru").string() + "\n");
+  // The compiled files and the archive are written all the same.
+  EXPECT_TRUE(fs::exists(root_ / "src" / "broken.CMP"));
+  EXPECT_TRUE(fs::exists(root_ / "src" / "kr_scr.kru"));
+
+  // Nothing changed: only the broken script is compiled again, and its errors shown again.
+  r = Run({root_ / "src"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("broken.S:2: Syntax: FOO BAR"), std::string::npos);
+  EXPECT_NE(r.out.find("1 of 2 scripts compiled"), std::string::npos);
+
+  // Mended: nothing to report; the unchanged script is up to date.
+  WriteFile(root_ / "src" / "broken.S", "ok\n");
+  r = Run({root_ / "src"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("1 of 2 scripts compiled"), std::string::npos);
+}
+
+TEST_F(MakeCommand, ArchiveNumberOutputFolderAndLineBase) {
+  WriteFile(root_ / "src" / "a.S", "1\n2\n3\n");
+  WriteFile(root_ / "src" / "b.s", "1\n");
+  fs::create_directory(root_ / "out");
+  const CommandResult r = Run({"--archive", "2", "--line-base", "1000", "-o", root_ / "out", "--all", root_ / "src"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::FILE* f = std::fopen((root_ / "out" / "kr_scr2.kru").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  resources::EngineArchiveIndex index;
+  EXPECT_EQ(resources::ReadEngineArchiveIndex(f, fs::file_size(root_ / "out" / "kr_scr2.kru"),
+                                              resources::EngineArchiveKind::Script, &index),
+            resources::IndexResult::Loaded);
+  std::fclose(f);
+  EXPECT_EQ(index.names.items, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(index.values, (std::vector<uint32_t>{1000, 1003}));
+}
+
+// The record's click-wait switch reaches the compiler.
+TEST_F(MakeCommand, ConfigurationRecordSteersTheCompiler) {
+  std::vector<uint8_t> record;
+  core::DescriptionError error;
+  ASSERT_TRUE(core::BuildConfigRecord("clickWaitMode = 1\n", &record, &error)) << error.message;
+  WriteFile(root_ / "_CONFIG.KRU", std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
+  WriteFile(root_ / "src" / "t.S", "a\n");
+  ASSERT_EQ(Run({"--config", root_ / "_CONFIG.KRU", root_ / "src"}).status, 0);
+  const std::string bytes = ReadFile(root_ / "src" / "t.CMP");
+  script::CompiledScript parsed;
+  ASSERT_TRUE(script::ParseCompiledScript(Bytes(bytes.begin(), bytes.end()), parsed));
+  EXPECT_EQ(parsed.code, Code({Rec(0, {1, 0, 0}), Rec(1, {0}), Rec(1, {31})}));
+}
+
+TEST_F(MakeCommand, UsageAndFolderErrors) {
+  EXPECT_EQ(Run({}).status, 2);
+  EXPECT_EQ(Run({"--archive", "4", root_ / "src"}).status, 2);
+  EXPECT_EQ(Run({"--line-base", "x", root_ / "src"}).status, 2);
+  EXPECT_EQ(Run({"--frobnicate", root_ / "src"}).status, 2);
+  EXPECT_EQ(Run({root_ / "missing"}).status, 2);
+  EXPECT_EQ(Run({"--config", root_ / "missing.KRU", root_ / "src"}).status, 2);
+  // An empty folder gives an empty archive.
+  EXPECT_EQ(Run({root_ / "src"}).status, 0);
+  EXPECT_TRUE(fs::exists(root_ / "src" / "kr_scr.kru"));
+}
+
+}  // namespace
+}  // namespace koru::test

@@ -1,0 +1,74 @@
+// The sample game, as its build made it: "_start" runs headless through its CALL, RETURN,
+// conditions and jumps to its END, skipping through every page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/config_record.h"
+#include "resources/engine_archive.h"
+#include "script/logs.h"
+#include "tests/script/interpreter_support.h"
+
+namespace koru::test {
+namespace {
+
+class SampleGame : public InterpreterTest {
+ protected:
+  void SetUp() override {
+    InterpreterTest::SetUp();
+    const std::filesystem::path data = std::filesystem::path(KORU_BINARY_DIR) / "sample" / "data";
+    if (!std::filesystem::exists(data / "kr_scr.kru")) GTEST_SKIP() << "the sample game is not built";
+    std::ifstream in(data / "_CONFIG.KRU", std::ios::binary);
+    const std::vector<uint8_t> record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    core::ApplyConfigRecord(record.data(), record.size());
+    for (int i = 0; i < 4; ++i) core::gNameSlots[i] = core::gConfig.defaultNames[i];
+    std::filesystem::current_path(data);
+    ASSERT_FALSE(resources::LoadArchiveIndexes());
+    script::gSequenceLog.Clear();
+    script::gLogSequence = 1;
+  }
+  void TearDown() override {
+    script::gLogSequence = 0;
+    script::gSequenceLog.Clear();
+    InterpreterTest::TearDown();
+  }
+};
+
+TEST_F(SampleGame, RunsFromStartToItsEnd) {
+  Start();
+  // The player skips everything, read or not.
+  script::gVarBankG[script::SettingSlot::SkipMode] = 2;
+  core::gSkipActive = core::gSkipRequested = 1;
+  int frames = 0;
+  while (core::gGameMode == core::kModeScene && frames < 500) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(core::gGameMode, core::kModeStopped);
+
+  // The letter was read (V1, set in the called script), the lighthouse visited (V2 on the
+  // way there, V3 inside), and the story ended back in "_start" at its label.
+  EXPECT_EQ(V(1), 1);
+  EXPECT_EQ(V(2), 1);
+  EXPECT_EQ(V(3), 1);
+  EXPECT_EQ(script::gSlotScriptName[0], "_START");
+  EXPECT_EQ(script::gCallDepth, 0);
+  EXPECT_EQ(script::gBlockDepth, 0);
+
+  ASSERT_FALSE(gRecord.texts.empty());
+  EXPECT_EQ(gRecord.texts.front(), Sjis("夜の港に、小さな灯がともっている。"));
+  EXPECT_EQ(gRecord.texts.back(), Sjis("――おしまい。"));
+  // The ELSE branch's line was never shown.
+  for (const std::string& text : gRecord.texts) EXPECT_EQ(text.find(Sjis("明日の朝")), std::string::npos);
+
+  const std::string arrow = "\x81\xa8";
+  EXPECT_EQ(script::gSequenceLog.items,
+            (std::vector<std::string>{"_start", "_START" + arrow + "LETTER", "_START", "LIGHTHOUSE", "_START"}));
+}
+
+}  // namespace
+}  // namespace koru::test

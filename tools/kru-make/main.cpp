@@ -1,0 +1,280 @@
+// kru-make: the scenario writer's make step. Compiles the changed ".S" sources
+// of a folder into their ".CMP" files and packs every compiled script, scrambled
+// and with its line base, into a script archive.
+//
+//   kru-make [options] SOURCE_FOLDER
+//     -o, --output FOLDER   where the archive goes (default: the source folder)
+//     --archive N           1 "kr_scr.kru" (default), 2 "kr_scr2.kru", 3 "kr_scr3.kru"
+//     --line-base N         read-line base of the first script (default 0)
+//     --config FILE         configuration record whose click-wait and speaker
+//                           switches steer the compiler (default: _CONFIG.KRU in
+//                           the output folder, when there is one)
+//     --all                 compile every source, not only the changed ones
+//
+// Every compile error is printed as "file:line: message" (line counted from 1).
+// Exit status: 0 done, 1 compile errors (the compiled files and the archive are
+// written all the same), 2 the command could not do its work.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/config_record.h"
+#include "core/config_fields.h"
+#include "platform/atomic_file.h"
+#include "platform/sjis.h"
+#include "resources/engine_archive.h"
+#include "script/compiler.h"
+#include "script/compiler_pack.h"
+#include "script/logs.h"
+
+namespace fs = std::filesystem;
+using namespace koru;
+
+namespace {
+
+struct Options {
+  std::string sourceFolder;
+  std::string outputFolder;
+  std::string configPath;
+  int archive = 1;
+  uint32_t lineBase = 0;
+  bool all = false;
+};
+
+struct Source {
+  std::string name;  // Shift-JIS, as the engine looks it up
+  std::string path;  // on disk
+  int lineCount = 0;
+};
+
+int Usage(const char* message) {
+  if (message) std::fprintf(stderr, "kru-make: %s\n", message);
+  std::fprintf(stderr,
+               "usage: kru-make [-o FOLDER] [--archive 1|2|3] [--line-base N] [--config FILE] [--all] "
+               "SOURCE_FOLDER\n");
+  return 2;
+}
+
+bool ParseNumber(const char* text, long long low, long long high, long long& out) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < low || v > high) return false;
+  out = v;
+  return true;
+}
+
+// Shift-JIS text for the terminal; bytes that do not convert are shown as \xNN.
+std::string ForTerminal(std::string_view sjis) {
+  if (auto utf8 = platform::SjisToUtf8(sjis)) return *utf8;
+  std::string out;
+  for (unsigned char c : sjis) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+bool ReadBytes(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool HasSourceExtension(const std::string& fileName) {
+  return fileName.size() > 2 && fileName[fileName.size() - 2] == '.' &&
+         (fileName.back() == 'S' || fileName.back() == 's');
+}
+
+// The sources of the folder, sorted by their upper-cased names (the order of
+// the archive and of the line bases).
+bool ListSources(const std::string& folder, std::vector<Source>& out) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) {
+    std::fprintf(stderr, "kru-make: %s: %s\n", folder.c_str(), ec.message().c_str());
+    return false;
+  }
+  bool ok = true;
+  for (const fs::directory_entry& entry : it) {
+    const std::string fileName = entry.path().filename().string();
+    if (!HasSourceExtension(fileName) || !entry.is_regular_file(ec)) continue;
+    const std::string stem = fileName.substr(0, fileName.size() - 2);
+    const auto sjis = platform::Utf8ToSjis(stem);
+    if (!sjis || sjis->empty()) {
+      std::fprintf(stderr, "%s: the name cannot be written in Shift-JIS\n", entry.path().c_str());
+      ok = false;
+      continue;
+    }
+    out.push_back({*sjis, entry.path().string(), 0});
+  }
+  std::sort(out.begin(), out.end(), [](const Source& a, const Source& b) {
+    return platform::SjisToUpper(a.name) < platform::SjisToUpper(b.name);
+  });
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    if (platform::SjisEqualsNoCase(out[i - 1].name, out[i].name)) {
+      std::fprintf(stderr, "%s: same script name as %s\n", out[i].path.c_str(), out[i - 1].path.c_str());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// The record's compiler switches; a missing default record leaves them 0.
+bool LoadCompilerSwitches(const std::string& path, bool required) {
+  std::vector<uint8_t> record;
+  if (!ReadBytes(path, record)) {
+    if (!required) return true;
+    std::fprintf(stderr, "kru-make: %s: cannot read the configuration record\n", path.c_str());
+    return false;
+  }
+  record.resize(core::kConfigRecordSize, 0);  // a short record reads as zero-filled
+  const core::ConfigRecord decoded = core::DecodeConfigRecord(record.data());
+  core::gConfig.clickWaitMode = decoded.clickWaitMode;
+  core::gConfig.speakerBracketMode = decoded.speakerBracketMode;
+  return true;
+}
+
+// A compiled file whose source had errors gets the source's time, so that the
+// next run counts it as changed and reports the errors again.
+void KeepMarkedAsChanged(const Source& source) {
+  struct stat st {};
+  if (::stat(source.path.c_str(), &st) != 0) return;
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ::utimensat(AT_FDCWD, script::CompiledScriptPath(source.path).c_str(), times, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        Usage((std::string(what) + " needs a value").c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    long long n = 0;
+    if (arg == "-o" || arg == "--output") {
+      options.outputFolder = value("--output");
+    } else if (arg == "--archive") {
+      if (!ParseNumber(value("--archive"), 1, 3, n)) return Usage("--archive takes 1, 2 or 3");
+      options.archive = static_cast<int>(n);
+    } else if (arg == "--line-base") {
+      if (!ParseNumber(value("--line-base"), 0, 0xFFFFFFFFLL, n)) return Usage("--line-base takes a number");
+      options.lineBase = static_cast<uint32_t>(n);
+    } else if (arg == "--config") {
+      options.configPath = value("--config");
+    } else if (arg == "--all") {
+      options.all = true;
+    } else if (arg == "-h" || arg == "--help") {
+      Usage(nullptr);
+      return 0;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage(("unknown option " + arg).c_str());
+    } else if (options.sourceFolder.empty()) {
+      options.sourceFolder = arg;
+    } else {
+      return Usage("one source folder only");
+    }
+  }
+  if (options.sourceFolder.empty()) return Usage("no source folder");
+  if (options.outputFolder.empty()) options.outputFolder = options.sourceFolder;
+
+  const bool configGiven = !options.configPath.empty();
+  const std::string configPath =
+      configGiven ? options.configPath : (fs::path(options.outputFolder) / "_CONFIG.KRU").string();
+  if (!LoadCompilerSwitches(configPath, configGiven)) return 2;
+
+  std::vector<Source> sources;
+  if (!ListSources(options.sourceFolder, sources)) return 2;
+  resources::gSourceScriptNames.Clear();
+  resources::gSourceScriptPaths.Clear();
+  for (Source& s : sources) {
+    std::vector<uint8_t> text;
+    if (!ReadBytes(s.path, text)) {
+      std::fprintf(stderr, "%s: cannot read the source\n", s.path.c_str());
+      return 2;
+    }
+    s.lineCount = static_cast<int>(
+        script::SplitSourceLines(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())).size());
+    resources::gSourceScriptNames.Add(s.name);
+    resources::gSourceScriptPaths.Add(s.path);
+  }
+
+  // The engine's error entry keeps nothing; the command shows every compile error.
+  int errorCount = 0;
+  const Source* compiling = nullptr;
+  bool compilingHadErrors = false;
+  script::gScriptErrorSink = [&](int, std::string_view text) {
+    ++errorCount;
+    compilingHadErrors = true;
+    const int line = std::min(script::gCompileLine + 1, std::max(compiling ? compiling->lineCount : 1, 1));
+    std::fprintf(stderr, "%s:%d: %s\n", compiling ? compiling->path.c_str() : "?", line, ForTerminal(text).c_str());
+  };
+
+  int compiled = 0;
+  for (const Source& s : sources) {
+    compiling = &s;
+    compilingHadErrors = false;
+    const int result = script::MakeCompiledScript(s.name, options.all ? 2 : 1);
+    if (result == 2) {
+      std::fprintf(stderr, "%s: cannot write the compiled file\n", script::CompiledScriptPath(s.path).c_str());
+      return 2;
+    }
+    if (result == 0) ++compiled;
+    if (compilingHadErrors) KeepMarkedAsChanged(s);
+  }
+  compiling = nullptr;
+  script::gScriptErrorSink = nullptr;
+
+  // Pack every compiled script, in name order, each with the lines of those before it as its base.
+  std::vector<script::CompiledScriptFile> files;
+  for (const Source& s : sources) {
+    const std::string compiledPath = script::CompiledScriptPath(s.path);
+    std::vector<uint8_t> bytes;
+    if (!ReadBytes(compiledPath, bytes)) {
+      std::fprintf(stderr, "%s: cannot read the compiled file\n", compiledPath.c_str());
+      return 2;
+    }
+    files.push_back({s.name, std::move(bytes)});
+  }
+  std::string error;
+  const auto archive = script::PackCompiledScripts(std::move(files), options.lineBase, &error);
+  if (!archive) {
+    std::fprintf(stderr, "kru-make: %s\n", ForTerminal(error).c_str());
+    return 2;
+  }
+  const std::string archivePath = (fs::path(options.outputFolder) / script::ScriptArchiveFileName(options.archive)).string();
+  const std::string_view data(reinterpret_cast<const char*>(archive->data()), archive->size());
+  if (!platform::WriteFileAtomically(archivePath, data, 0644)) {
+    std::fprintf(stderr, "%s: cannot write the archive\n", archivePath.c_str());
+    return 2;
+  }
+  std::printf("kru-make: %d of %zu scripts compiled, %zu packed into %s\n", compiled, sources.size(), sources.size(),
+              archivePath.c_str());
+  if (errorCount > 0) {
+    std::fprintf(stderr, "kru-make: %d compile error%s\n", errorCount, errorCount == 1 ? "" : "s");
+    return 1;
+  }
+  return 0;
+}
