@@ -6,4 +6,6 @@ void TrackQuickButtonHover() {}
 
 void SetTextWindowMode(int) {}
 
+void StartWindowOpenFade(int) {}
+
 }  // namespace koru::presentation

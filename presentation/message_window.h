@@ -10,4 +10,7 @@ void TrackQuickButtonHover();
 
 void SetTextWindowMode(int mode);
 
+// Opens the message window over time / 60 frames (at once under two frames).
+void StartWindowOpenFade(int time);
+
 }  // namespace koru::presentation

@@ -6,6 +6,9 @@
 
 namespace koru::presentation {
 
+// Pixels by which the face picture shifts the message text to the right; 0 without face.
+inline int32_t gFaceTextIndent = 0;
+
 // Deletes object `index`, or all of them for -1.
 void DeleteObject(int index);
 

@@ -1,7 +1,98 @@
 #include "presentation/page_clear.h"
 
+#include "core/config_record.h"
+#include "core/game_state.h"
+#include "presentation/backlog_store.h"
+#include "presentation/message_cells.h"
+#include "presentation/message_layout.h"
+#include "presentation/text_draw.h"
+#include "script/sys_slots.h"
+#include "script/variables.h"
+
 namespace koru::presentation {
 
-void ClearMessagePage() {}
+namespace {
+
+using script::gVarBankS;
+namespace SysSlot = script::SysSlot;
+
+constexpr int kLinesPerPage = SysSlot::TextWindow + 9;  // S191
+
+// What the page clear and the instant renderer both start from: no cells, the
+// first line and column, no speed override or appear effect.
+void ResetPage() {
+  ReleaseMessageCells();
+  gCellCount = 0;
+  gFirstPendingCell = 0;
+  gTextLine = 0;
+  gTextColumn = 0;
+  gMessageSpeedOverride = 0;
+  gTextAppearEffect = 0;
+}
+
+}  // namespace
+
+void ReleaseMessageCells() {
+  const int count = gCellCount < kMaxMessageCells ? gCellCount : kMaxMessageCells;
+  for (int i = 0; i < count; ++i) {
+    ReleaseCellPictures(i);
+    gCellKinds[i] = kCellGlyph;
+    gCellAppearEffects[i] = 0;
+    gCellLines[i] = 0;
+    gCellCommands[i] = 0;
+  }
+}
+
+void ClearMessagePage() {
+  ResetPage();
+  gInlineActionCount = 0;
+  gCellClickState = kCellClickIdle;
+  gTextPageOverflow = 0;
+  gTextStartDelay = (gMessageSpeed > 254 || core::gSkipActive) ? 0 : 255;
+
+  if (gVarBankS[SysSlot::PlayState] != 0 && core::gGameMode != core::kModeBattle) RecordBacklogPage(gPageLines);
+  gPageLines.Clear();
+  gPageSpeaker.clear();
+  gPageVoices.clear();
+  TrimBacklogStore();
+
+  if (core::gConfig.namePlateAltStyle == 0) {
+    if (gNamePlateState == kNamePlateShown) {
+      if (gVarBankS[SysSlot::AppendArchives] == 1) {
+        gNamePlateState = kNamePlateHidden;
+        gSpeakerPlateName.clear();
+      } else {
+        gNamePlateState = kNamePlateKept;  // until the next text arrives
+      }
+    }
+  } else if (gNamePlateState == kNamePlateShown) {
+    gNamePlateState = kNamePlateHidden;
+    gSpeakerPlateName.clear();
+  }
+}
+
+void RenderTextLinesInstant(int colour, const platform::StringList& lines) {
+  ResetPage();
+  gTextStartDelay = 0;
+  gTextColor = colour;
+  for (const std::string& line : lines.items) {
+    std::size_t pos = 0;
+    LayoutStep last = LayoutStep::Skipped;
+    bool twoByte = false;
+    while (pos < line.size()) {
+      const std::size_t start = pos;
+      last = LayOutNext(line, pos, 255, false);
+      twoByte = pos - start == 2;
+    }
+    if (line.empty()) continue;
+    if (last == LayoutStep::Glyph && twoByte) {
+      gTextColumn = core::gConfig.indentMode != 0 ? 2 : 0;
+      ++gTextLine;
+      if (gTextLine >= gVarBankS[kLinesPerPage]) return;
+    } else {
+      core::gTextState = 0;
+    }
+  }
+}
 
 }  // namespace koru::presentation

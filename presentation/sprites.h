@@ -6,6 +6,14 @@
 
 namespace koru::presentation {
 
+inline constexpr int kSpriteSlots = 40;
+// Picture name of each slot (set mode: the positions 0-4).
+inline std::string gSpriteNames[kSpriteSlots];
+// Set-mode positions in use (0-5), or -1 in free mode.
+inline int32_t gSpriteCount = 0;
+// Position of the last SPR record, kept with the backlog.
+inline int32_t gLastSpriteCommandPos = 0;
+
 // Deletes sprite slot `slot`, or all of them for -1.
 void DeleteCharSlot(int slot);
 

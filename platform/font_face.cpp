@@ -1,0 +1,237 @@
+#include "platform/font_face.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include "platform/sjis.h"
+
+namespace koru::platform {
+
+namespace {
+
+// Every Shift-JIS code is converted once, in one go, the first time any is asked for.
+const std::array<char32_t, 65536>& SjisTable() {
+  static std::array<char32_t, 65536> table{};
+  static std::once_flag once;
+  std::call_once(once, [] {
+    iconv_t cd = iconv_open("UTF-32LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    auto convert = [&](const char* bytes, std::size_t n) -> char32_t {
+      char in[2];
+      std::memcpy(in, bytes, n);
+      char* inp = in;
+      std::size_t inleft = n;
+      uint8_t out[8] = {};
+      char* outp = reinterpret_cast<char*>(out);
+      std::size_t outleft = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1)) return 0;
+      if (sizeof out - outleft != 4) return 0;  // one character exactly
+      return static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (out[3] << 24));
+    };
+    for (int b = 0; b < 256; ++b) {
+      if (IsSjisLeadByte(static_cast<unsigned char>(b))) continue;
+      const char c = static_cast<char>(b);
+      table[static_cast<std::size_t>(b)] = convert(&c, 1);
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!IsSjisLeadByte(static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (trail == 0x7F) continue;
+        const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        table[static_cast<std::size_t>(lead * 256 + trail)] = convert(bytes, 2);
+      }
+    }
+    iconv_close(cd);
+  });
+  return table;
+}
+
+// The Windows faces the games name, and the installed faces that stand in for them.
+struct FaceAlias {
+  const char* windowsUtf8;
+  const char* family;
+};
+constexpr FaceAlias kFaceAliases[] = {
+    {"ＭＳ 明朝", "IPAMincho"},       {"ＭＳ Ｐ明朝", "IPAPMincho"},
+    {"ＭＳ ゴシック", "IPAGothic"},   {"ＭＳ Ｐゴシック", "IPAPGothic"},
+    {"メイリオ", "IPAGothic"},
+};
+
+std::once_flag gFcInitOnce;
+void EnsureFontconfig() {
+  std::call_once(gFcInitOnce, [] {
+    // Released at exit: the library keeps its configuration otherwise, which the
+    // leak checker reports.
+    if (FcInit()) std::atexit(FcFini);
+  });
+}
+
+}  // namespace
+
+char32_t SjisCodeToCodePoint(uint16_t code) { return SjisTable()[code]; }
+
+FontFileRef FindFontFile(std::string_view faceSjis, bool bold) {
+  EnsureFontconfig();
+  std::string family = SjisToUtf8(faceSjis).value_or(std::string());
+  for (const FaceAlias& alias : kFaceAliases) {
+    if (family == alias.windowsUtf8) {
+      family = alias.family;
+      break;
+    }
+  }
+  FontFileRef ref;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return ref;
+  if (!family.empty()) {
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  }
+  // Japanese coverage decides among the fall-backs when the family is not installed.
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  if (match) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+      ref.path = reinterpret_cast<const char*>(file);
+    }
+    int index = 0;
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) ref.index = index;
+    int weight = FC_WEIGHT_REGULAR;
+    if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch) {
+      ref.bold = weight >= FC_WEIGHT_DEMIBOLD;
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return ref;
+}
+
+std::vector<std::string> ListJapaneseFaces() {
+  EnsureFontconfig();
+  std::vector<std::string> names;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return names;
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+  if (set) {
+    for (int i = 0; i < set->nfont; ++i) {
+      // A face may carry several family names (Latin and Japanese); each is a name
+      // a user may have chosen, so each is listed.
+      FcChar8* name = nullptr;
+      for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+        std::optional<std::string> sjis = Utf8ToSjis(reinterpret_cast<const char*>(name));
+        if (!sjis || sjis->empty() || (*sjis)[0] == '@') continue;
+        names.push_back(*sjis);
+      }
+    }
+    FcFontSetDestroy(set);
+  }
+  if (objects) FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+struct FontRasterizer::Impl {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  bool syntheticBold = false;
+  int ascent = 0;
+};
+
+FontRasterizer::FontRasterizer() : impl_(new Impl) {}
+
+FontRasterizer::~FontRasterizer() {
+  if (impl_->face) FT_Done_Face(impl_->face);
+  if (impl_->library) FT_Done_FreeType(impl_->library);
+  delete impl_;
+}
+
+bool FontRasterizer::Open(const FontFileRef& ref, bool bold) {
+  if (impl_->face) {
+    FT_Done_Face(impl_->face);
+    impl_->face = nullptr;
+  }
+  if (!impl_->library && FT_Init_FreeType(&impl_->library) != 0) return false;
+  if (ref.path.empty()) return false;
+  if (FT_New_Face(impl_->library, ref.path.c_str(), ref.index, &impl_->face) != 0) {
+    impl_->face = nullptr;
+    return false;
+  }
+  FT_Select_Charmap(impl_->face, FT_ENCODING_UNICODE);
+  impl_->syntheticBold = bold && !ref.bold;
+  return true;
+}
+
+bool FontRasterizer::IsOpen() const { return impl_->face != nullptr; }
+
+bool FontRasterizer::SetPointSize(int points) {
+  if (!impl_->face || points <= 0) return false;
+  // The em height in whole pixels, rounded as Windows sizes a font of that many points.
+  const int em = (points * 96 + 36) / 72;
+  if (FT_Set_Pixel_Sizes(impl_->face, 0, static_cast<FT_UInt>(em)) != 0) return false;
+  // The Windows text metrics take the ascent from the OS/2 table's Windows ascent.
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(impl_->face, FT_SFNT_OS2));
+  const int upem = impl_->face->units_per_EM;
+  if (os2 && os2->version != 0xFFFF && upem > 0) {
+    impl_->ascent = (os2->usWinAscent * em + upem / 2) / upem;
+  } else {
+    impl_->ascent = static_cast<int>((impl_->face->size->metrics.ascender + 63) >> 6);
+  }
+  return true;
+}
+
+int FontRasterizer::Ascent() const { return impl_->ascent; }
+
+bool FontRasterizer::RenderGray65(char32_t codePoint, GlyphBitmap* out, std::size_t maxBytes) {
+  FT_Face face = impl_->face;
+  if (!face || codePoint == 0) return false;
+  const FT_UInt index = FT_Get_Char_Index(face, codePoint);
+  if (index == 0) return false;
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) return false;
+  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  if (impl_->syntheticBold) FT_GlyphSlot_Embolden(face->glyph);
+  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+  const FT_Bitmap& bm = face->glyph->bitmap;
+  if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+  const int width = static_cast<int>(bm.width);
+  const int height = static_cast<int>(bm.rows);
+  const int pitch = (width + 3) & ~3;
+  if (static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height) > maxBytes) return false;
+  out->width = width;
+  out->height = height;
+  out->pitch = pitch;
+  out->originX = face->glyph->bitmap_left;
+  out->originY = face->glyph->bitmap_top;
+  out->levels.assign(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height), 0);
+  const int levels = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* src = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+    uint8_t* dst = out->levels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
+    for (int x = 0; x < width; ++x) {
+      dst[x] = static_cast<uint8_t>((src[x] * 64 + levels / 2) / levels);
+    }
+  }
+  return true;
+}
+
+}  // namespace koru::platform

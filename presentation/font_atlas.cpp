@@ -1,0 +1,478 @@
+#include "presentation/font_atlas.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "core/registry.h"
+#include "platform/font_face.h"
+#include "platform/kit_soft_image.h"
+#include "platform/sjis.h"
+
+namespace koru::presentation {
+
+namespace {
+
+constexpr int kHeartCode = 0x819F;  // ◆
+// Larger free sizes are refused: nothing the engine lays out comes near, and the
+// planes' size must stay far from overflowing.
+constexpr int kMaxFreeSize = 2048;
+
+// A picture's pixels as the glyph code reads them: the blue bytes of rows of
+// BGRA (soft images) or BGR (the heart bitmap) pixels.
+struct PictureView {
+  int width = 0;
+  int height = 0;
+  int bytesPerPixel = 4;
+  const uint8_t* pixels = nullptr;
+  bool Valid() const { return pixels && width > 0 && height > 0; }
+  uint8_t Blue(int x, int y) const {
+    return pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                  static_cast<std::size_t>(bytesPerPixel)];
+  }
+};
+
+PictureView ViewOf(int softImage) {
+  PictureView view;
+  if (softImage < 0) return view;
+  int w = 0, h = 0;
+  if (platform::KitGetSoftImageSize(softImage, &w, &h) != 0) return view;
+  view.pixels = platform::KitGetSoftImagePixels(softImage);
+  view.width = w;
+  view.height = h;
+  return view;
+}
+
+// Everything a glyph render reads besides the face, captured once so that
+// several renderers can work at the same time.
+struct RenderSettings {
+  int cellWidth = 0;
+  int cellHeight = 0;
+  int fontSize = 0;
+  int yAdjust = 0;
+  bool primitive = false;
+  bool meiryo = false;
+  bool heart = false;
+  PictureView heartPicture;
+  std::vector<std::pair<int, PictureView>> gaiji;  // code, picture
+};
+
+const std::string& MeiryoName() {
+  static const std::string name = platform::Utf8ToSjis("メイリオ").value_or(std::string());
+  return name;
+}
+
+RenderSettings CurrentSettings() {
+  RenderSettings s;
+  s.cellWidth = gGlyphCellWidth;
+  s.cellHeight = gGlyphCellHeight;
+  s.fontSize = gFontSize;
+  s.yAdjust = gFontYAdjust;
+  s.primitive = gFontPrimitive != 0;
+  s.meiryo = gFontName == MeiryoName();
+  const platform::Bitmap24& heart = core::gConfig.heartBitmap;
+  if (heart.pixels.size() >= static_cast<std::size_t>(heart.width) * static_cast<std::size_t>(heart.height) * 3) {
+    s.heartPicture.width = heart.width;
+    s.heartPicture.height = heart.height;
+    s.heartPicture.bytesPerPixel = 3;
+    s.heartPicture.pixels = heart.pixels.data();
+  }
+  s.heart = core::gConfig.heartGlyph != 0 && s.heartPicture.Valid();
+  const std::size_t pairs = std::min<std::size_t>(gGaijiChars.size() / 2, kGaijiMax);
+  for (std::size_t k = 0; k < pairs; ++k) {
+    const int code = static_cast<uint8_t>(gGaijiChars[2 * k]) * 256 + static_cast<uint8_t>(gGaijiChars[2 * k + 1]);
+    PictureView view = ViewOf(gGaijiGraphs[k]);
+    if (view.Valid()) s.gaiji.emplace_back(code, view);
+  }
+  return s;
+}
+
+// Windows sizes the font in points for the screen's density; glyphs here are
+// made at 96 dots per inch, where a point size equals the engine's pixel size.
+int ScaleForScreenDpi(int value) { return value; }
+
+// One renderer per thread: a face and the scratch buffers of one glyph.
+struct GlyphRenderer {
+  platform::FontRasterizer raster;
+  bool open = false;
+  int points = 0;
+  platform::GlyphBitmap bitmap;
+  std::vector<uint8_t> source;  // source box of pictures and canvas text
+  std::vector<uint8_t> work;    // blur scratch, its border always 0
+  int workWidth = 0;
+  int workHeight = 0;
+
+  bool Open(const platform::FontFileRef& ref, bool bold) {
+    open = raster.Open(ref, bold);
+    points = 0;
+    return open;
+  }
+  bool UseSize(int pt) {
+    if (!open || pt <= 0) return false;
+    if (pt != points) {
+      if (!raster.SetPointSize(pt)) return false;
+      points = pt;
+    }
+    return true;
+  }
+  uint8_t* Work(int w, int h) {
+    if (w != workWidth || h != workHeight) {
+      work.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+      workWidth = w;
+      workHeight = h;
+    }
+    return work.data();
+  }
+};
+
+inline uint8_t Level(uint8_t v) { return v == 0 ? 0 : (v > 63 ? 255 : static_cast<uint8_t>(v * 4)); }
+
+// Renders `code` into `planes` (intensity then edge, w x h each). size 0 makes an
+// atlas cell, a size above 0 a free-size glyph. The planes are cleared first, so
+// a code without a glyph leaves them empty.
+void RenderInto(GlyphRenderer& r, const RenderSettings& s, int code, int size, uint8_t* planes, int w, int h) {
+  const std::size_t planeBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  std::memset(planes, 0, planeBytes * 2);
+  if (w <= 0 || h <= 0 || code < 0 || code > 0xFFFF) return;
+  const bool freeSize = size > 0;
+  const int faceCorrection = freeSize ? s.fontSize / 8 : s.fontSize / 3;
+  const int points = ScaleForScreenDpi(freeSize ? size : s.fontSize);
+  const char32_t codePoint = platform::SjisCodeToCodePoint(static_cast<uint16_t>(code));
+
+  const bool outline = r.UseSize(points) && r.raster.RenderGray65(codePoint, &r.bitmap);
+  const uint8_t* src = nullptr;
+  int stride = 0, boxW = 0, boxH = 0, left = 0, top = 0;
+  if (s.primitive) {
+    // Canvas text: the character drawn at the top-left of a cell-sized canvas.
+    boxW = w;
+    boxH = h;
+    r.source.assign(planeBytes, 0);
+    if (outline) {
+      const int x0 = r.bitmap.originX;
+      const int y0 = r.raster.Ascent() - r.bitmap.originY;
+      for (int y = 0; y < r.bitmap.height; ++y) {
+        const int cy = y0 + y;
+        if (cy < 0 || cy >= boxH) continue;
+        for (int x = 0; x < r.bitmap.width; ++x) {
+          const int cx = x0 + x;
+          if (cx < 0 || cx >= boxW) continue;
+          const uint8_t l = r.bitmap.levels[static_cast<std::size_t>(y) * r.bitmap.pitch + x];
+          r.source[static_cast<std::size_t>(cy) * boxW + cx] = l >= 64 ? 255 : static_cast<uint8_t>(l * 4);
+        }
+      }
+      src = r.source.data();
+      stride = boxW;
+    }
+    left = 0;
+    top = 4;
+  } else if (outline) {
+    src = r.bitmap.levels.data();
+    stride = r.bitmap.pitch;
+    boxW = r.bitmap.width;
+    boxH = r.bitmap.height;
+    left = r.bitmap.originX + (freeSize ? 2 : 0);
+    top = r.raster.Ascent() - r.bitmap.originY - s.yAdjust + 6;
+  }
+  if (s.meiryo) top -= faceCorrection;
+
+  if (s.heart && code == kHeartCode) {
+    // The heart picture, resampled from its top-left 64 x 64 pixels over the ◆'s box.
+    if (!outline || s.primitive) {
+      if (outline) {
+        boxW = r.bitmap.width;
+        boxH = r.bitmap.height;
+        left = r.bitmap.originX + (freeSize ? 2 : 0);
+      } else {
+        boxW = s.cellWidth - 8;
+        boxH = s.cellHeight - 10;
+        left = 0;
+      }
+    }
+    const PictureView& p = s.heartPicture;
+    auto blue = [&](int x, int y) -> int { return (x < p.width && y < p.height) ? p.Blue(x, y) : 0; };
+    if (boxW > 0 && boxH > 0) {
+      r.source.assign(static_cast<std::size_t>(boxW) * static_cast<std::size_t>(boxH), 0);
+      for (int i = 0; i < boxH; ++i) {
+        const int e = i * 640 / boxH;
+        for (int j = 0; j < boxW; ++j) {
+          const int o = j * 640 / boxW;
+          const int a = blue(o / 10, e / 10), b = blue(o / 10 + 1, e / 10), c = blue(o / 10, e / 10 + 1);
+          r.source[static_cast<std::size_t>(i) * boxW + j] =
+              static_cast<uint8_t>((a * (20 - e % 10 - o % 10) + b * (o % 10) + c * (e % 10)) / 20);
+        }
+      }
+      src = r.source.data();
+      stride = boxW;
+    }
+    top = 4;
+  }
+
+  for (const auto& [gaijiCode, p] : s.gaiji) {
+    if (gaijiCode != code) continue;
+    boxW = s.cellWidth - 8;
+    boxH = s.cellHeight - 10;
+    if (boxW > 0 && boxH > 0) {
+      r.source.assign(static_cast<std::size_t>(boxW) * static_cast<std::size_t>(boxH), 0);
+      for (int i = 0; i < boxH; ++i) {
+        const int sy = p.height * i / boxH;
+        for (int j = 0; j < boxW; ++j) {
+          r.source[static_cast<std::size_t>(i) * boxW + j] = p.Blue(p.width * j / boxW, sy);
+        }
+      }
+      src = r.source.data();
+      stride = boxW;
+    }
+    top = 4;
+    left = 0;
+    break;
+  }
+
+  if (!src) return;
+  if (top < 0) top = 0;
+  uint8_t* intensity = planes;
+  for (int y = 0; y < boxH; ++y) {
+    const int ty = top + y;
+    if (ty >= h) break;
+    const uint8_t* row = src + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+    uint8_t* out = intensity + static_cast<std::size_t>(ty) * static_cast<std::size_t>(w);
+    const int x0 = std::max(0, -left);
+    const int x1 = std::min(boxW, w - left);
+    for (int x = x0; x < x1; ++x) out[left + x] = Level(row[x]);
+  }
+  BuildEdgePlane(intensity, planes + planeBytes, r.Work(w, h), w, h);
+}
+
+// The codes the atlas build draws, in ascending order.
+const std::vector<int>& AtlasCodes() {
+  static const std::vector<int> codes = [] {
+    std::vector<int> list;
+    for (int c = 32; c <= 126; ++c) list.push_back(c);
+    for (int c = 161; c <= 223; ++c) list.push_back(c);
+    for (int lead = 0x81; lead <= 0xEF; ++lead) {
+      if (lead > 0x9F && lead < 0xE0) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (trail != 0x7F) list.push_back(lead * 256 + trail);
+      }
+    }
+    return list;
+  }();
+  return codes;
+}
+
+// The renderer of single glyphs outside an atlas build, kept open between calls.
+struct SharedRenderer {
+  GlyphRenderer renderer;
+  std::string face;
+  int bold = -1;
+};
+
+GlyphRenderer& RendererForCurrentFont() {
+  static SharedRenderer shared;
+  if (shared.face != gFontName || shared.bold != gFontBold || !shared.renderer.open) {
+    shared.renderer.Open(platform::FindFontFile(gFontName, gFontBold != 0), gFontBold != 0);
+    shared.face = gFontName;
+    shared.bold = gFontBold;
+  }
+  return shared.renderer;
+}
+
+void RenderAtlasCells(const RenderSettings& settings) {
+  const std::vector<int>& codes = AtlasCodes();
+  const platform::FontFileRef ref = platform::FindFontFile(gFontName, gFontBold != 0);
+  const bool bold = gFontBold != 0;
+  const int w = settings.cellWidth, h = settings.cellHeight;
+  const std::size_t cellBytes = static_cast<std::size_t>(gGlyphCellBytes);
+  constexpr std::size_t kChunk = 64;
+  const std::size_t chunks = (codes.size() + kChunk - 1) / kChunk;
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    GlyphRenderer renderer;
+    renderer.Open(ref, bold);
+    for (std::size_t chunk = next++; chunk < chunks; chunk = next++) {
+      const std::size_t end = std::min(codes.size(), (chunk + 1) * kChunk);
+      for (std::size_t i = chunk * kChunk; i < end; ++i) {
+        const int number = GlyphNumber(codes[i]);
+        RenderInto(renderer, settings, codes[i], 0, gGlyphAtlas.data() + cellBytes * number, w, h);
+      }
+    }
+  };
+  int threads = gFontAtlasThreads > 0 ? gFontAtlasThreads : static_cast<int>(std::thread::hardware_concurrency());
+  threads = std::clamp(threads, 1, 16);
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+}
+
+void FillHeader(uint8_t* header) {
+  std::memset(header, 0, kFontAtlasHeaderBytes);
+  header[0] = static_cast<uint8_t>(gGlyphCellWidth & 0xFF);
+  header[1] = static_cast<uint8_t>(gGlyphCellHeight & 0xFF);
+  std::memcpy(header + 2, gFontName.data(), std::min<std::size_t>(gFontName.size(), kFontAtlasFaceBytes));
+}
+
+// Written beside the final name and renamed over it, so that a reader never sees
+// a half-written atlas (and one cut short by a crash fails the reader's length test).
+void WriteAtlasFile() {
+  const std::string finalName = kFontAtlasFileName;
+  const std::string tempName = finalName + ".tmp";
+  std::FILE* f = std::fopen(tempName.c_str(), "wb");
+  if (!f) return;
+  uint8_t header[kFontAtlasHeaderBytes];
+  FillHeader(header);
+  bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+  std::size_t done = 0;
+  while (ok && done < gGlyphAtlas.size()) {
+    const std::size_t n = std::fwrite(gGlyphAtlas.data() + done, 1, gGlyphAtlas.size() - done, f);
+    if (n == 0) ok = false;
+    done += n;
+  }
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok || std::rename(tempName.c_str(), finalName.c_str()) != 0) std::remove(tempName.c_str());
+}
+
+}  // namespace
+
+int GlyphNumber(int code) {
+  if (code >= 32 && code <= 223) return code - 32;
+  const int lead = code >> 8, trail = code & 0xFF;
+  if (code > 0xFFFF || trail < 0x40 || trail > 0xFC) return -1;
+  if (lead >= 0x81 && lead <= 0x9F) return 192 + (lead - 0x81) * 189 + (trail - 0x40);
+  if (lead >= 0xE0 && lead <= 0xEF) return 6051 + (lead - 0xE0) * 189 + (trail - 0x40);
+  return -1;
+}
+
+bool IsDrawnAtlasCode(int code) {
+  if (code < 256) return (code >= 32 && code <= 126) || (code >= 161 && code <= 223);
+  return GlyphNumber(code) >= 0 && (code & 0xFF) != 0x7F;
+}
+
+void SetGlyphCellSize() {
+  gGlyphCellWidth = gFontSize + 12;
+  gGlyphCellHeight = gFontSize + 22;
+  gGlyphCellBytes = gGlyphCellWidth * gGlyphCellHeight * 2;
+}
+
+const uint8_t* GlyphCellPlanes(int glyphNumber) {
+  if (glyphNumber < 0 || glyphNumber >= kGlyphAtlasCells || gGlyphCellBytes <= 0) return nullptr;
+  const std::size_t offset = static_cast<std::size_t>(glyphNumber) * static_cast<std::size_t>(gGlyphCellBytes);
+  if (offset + static_cast<std::size_t>(gGlyphCellBytes) > gGlyphAtlas.size()) return nullptr;
+  return gGlyphAtlas.data() + offset;
+}
+
+namespace {
+
+// Eight pixels at a time: the weighted sum fits 16 bits, and the two factors the
+// edge plane uses scale it without a multiply that could overflow them
+// (512 * sum >> 11 = sum >> 2, 384 * sum >> 11 = 3 * sum >> 4).
+using U8x8 = uint8_t __attribute__((vector_size(8)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+
+inline U16x8 Load8(const uint8_t* p) {
+  U8x8 v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, U16x8);
+}
+
+inline int BlurPixel(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int x, int a) {
+  const int sum = (up[x - 1] >> 1) + up[x] + (up[x + 1] >> 1) + mid[x - 1] + 2 * mid[x] + mid[x + 1] +
+                  (down[x - 1] >> 1) + down[x] + (down[x + 1] >> 1);
+  const int scaled = a * sum;
+  return scaled >= 0x80000 ? 255 : scaled >> 11;
+}
+
+}  // namespace
+
+void BlurPlane(const uint8_t* s, uint8_t* t, int w, int h, int a) {
+  const bool vector = a == 512 || a == 384;
+  for (int y = 1; y < h - 1; ++y) {
+    const uint8_t* up = s + static_cast<std::size_t>(y - 1) * w;
+    const uint8_t* mid = up + w;
+    const uint8_t* down = mid + w;
+    uint8_t* out = t + static_cast<std::size_t>(y) * w;
+    int x = 1;
+    if (vector) {
+      for (; x + 9 <= w; x += 8) {
+        const U16x8 sum = (Load8(up + x - 1) >> 1) + Load8(up + x) + (Load8(up + x + 1) >> 1) +
+                          Load8(mid + x - 1) + (Load8(mid + x) << 1) + Load8(mid + x + 1) +
+                          (Load8(down + x - 1) >> 1) + Load8(down + x) + (Load8(down + x + 1) >> 1);
+        U16x8 scaled = a == 512 ? (sum >> 2) : ((sum * 3) >> 4);
+        const U16x8 over = scaled > 255;  // all ones where the value saturates
+        scaled = (scaled & ~over) | (over & 255);
+        const U8x8 bytes = __builtin_convertvector(scaled, U8x8);
+        std::memcpy(out + x, &bytes, sizeof bytes);
+      }
+    }
+    for (; x < w - 1; ++x) out[x] = static_cast<uint8_t>(BlurPixel(up, mid, down, x, a));
+  }
+}
+
+void BuildEdgePlane(const uint8_t* intensity, uint8_t* edge, uint8_t* work, int w, int h) {
+  BlurPlane(intensity, work, w, h, 512);
+  BlurPlane(work, edge, w, h, 384);
+  BlurPlane(edge, work, w, h, 384);
+  BlurPlane(work, edge, w, h, 384);
+}
+
+void BuildFontAtlas() {
+  core::WriteUserString("FONT_NAME", gFontName);
+  core::WriteUserInt("FONT_BOLD", gFontBold);
+  core::WriteUserInt("FONT_ADJ", gFontAdjust);
+  core::WriteUserInt("FONT_Y_ADJ", gFontYAdjust);
+  if (gGlyphCellBytes <= 0) SetGlyphCellSize();
+  gGlyphAtlas.assign(static_cast<std::size_t>(kGlyphAtlasCells) * static_cast<std::size_t>(gGlyphCellBytes), 0);
+  RenderAtlasCells(CurrentSettings());
+  WriteAtlasFile();
+}
+
+bool LoadFontAtlasFile() {
+  if (gGlyphCellBytes <= 0) return false;
+  std::FILE* f = std::fopen(kFontAtlasFileName, "rb");
+  if (!f) return false;
+  uint8_t header[kFontAtlasHeaderBytes];
+  bool ok = std::fread(header, 1, sizeof header, f) == sizeof header;
+  if (ok) {
+    char face[kFontAtlasFaceBytes + 1] = {};
+    std::memcpy(face, header + 2, kFontAtlasFaceBytes);
+    ok = header[0] == gGlyphCellWidth && header[1] == gGlyphCellHeight &&
+         std::strncmp(face, gFontName.c_str(), kFontAtlasFaceBytes) == 0;
+  }
+  if (ok) {
+    // A short file is rebuilt rather than leaving cells of an earlier atlas in place.
+    std::vector<uint8_t> atlas(static_cast<std::size_t>(kGlyphAtlasCells) * static_cast<std::size_t>(gGlyphCellBytes));
+    ok = std::fread(atlas.data(), 1, atlas.size(), f) == atlas.size();
+    if (ok) gGlyphAtlas = std::move(atlas);
+  }
+  std::fclose(f);
+  return ok;
+}
+
+void LoadOrBuildFontAtlas() {
+  SetGlyphCellSize();
+  if (!LoadFontAtlasFile()) BuildFontAtlas();
+}
+
+void RenderGlyph(int code, int size) {
+  if (size < 0 || size > kMaxFreeSize) return;
+  GlyphRenderer& renderer = RendererForCurrentFont();
+  const RenderSettings settings = CurrentSettings();
+  if (size == 0) {
+    const int number = GlyphNumber(code);
+    if (number < 0 || gGlyphCellBytes <= 0) return;
+    if (gGlyphAtlas.size() != static_cast<std::size_t>(kGlyphAtlasCells) * static_cast<std::size_t>(gGlyphCellBytes)) {
+      gGlyphAtlas.assign(static_cast<std::size_t>(kGlyphAtlasCells) * static_cast<std::size_t>(gGlyphCellBytes), 0);
+    }
+    RenderInto(renderer, settings, code, 0,
+               gGlyphAtlas.data() + static_cast<std::size_t>(number) * static_cast<std::size_t>(gGlyphCellBytes),
+               gGlyphCellWidth, gGlyphCellHeight);
+    return;
+  }
+  gFreeSizeGlyphWidth = size + 12;
+  gFreeSizeGlyphHeight = size + 20;
+  gFreeSizeGlyphBuffer.resize(static_cast<std::size_t>(gFreeSizeGlyphWidth) * gFreeSizeGlyphHeight * 2);
+  RenderInto(renderer, settings, code, size, gFreeSizeGlyphBuffer.data(), gFreeSizeGlyphWidth, gFreeSizeGlyphHeight);
+}
+
+}  // namespace koru::presentation

@@ -1,0 +1,96 @@
+// The glyph atlas: one pre-rendered cell for every one-byte character and every
+// two-byte Shift-JIS character of the main ranges, each cell two 8-bit planes (the
+// glyph's intensity, then a soft thickened edge that serves as its alpha), kept in
+// "_FONTSET.KRU" between runs. The same rasteriser renders single glyphs at a free
+// pixel size for ruby and enlarged text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/config_record.h"
+
+namespace koru::presentation {
+
+inline constexpr int kGlyphAtlasCells = 9264;
+inline constexpr int kFontAtlasHeaderBytes = 128;
+inline constexpr int kFontAtlasFaceBytes = 120;
+inline constexpr int kGaijiMax = 100;
+inline const char* const kFontAtlasFileName = "_FONTSET.KRU";
+
+// The font settings the atlas is made with come from the settings (registry
+// "FONT_NAME", "FONT_BOLD", "FONT_ADJ", "FONT_Y_ADJ", "FONT_PRIMITIVE"); gFontSize
+// is the record's base size plus the adjustment.
+using core::gFontAdjust;
+using core::gFontBold;
+using core::gFontName;
+using core::gFontPrimitive;
+using core::gFontSize;
+using core::gFontYAdjust;
+
+// Cell size: width gFontSize + 12, height gFontSize + 22, two planes.
+inline int32_t gGlyphCellWidth = 0;
+inline int32_t gGlyphCellHeight = 0;
+inline int32_t gGlyphCellBytes = 0;
+// kGlyphAtlasCells cells of gGlyphCellBytes each; replaced whole on every build.
+inline std::vector<uint8_t> gGlyphAtlas;
+
+// The two planes of the last free-size glyph: (size + 12) x (size + 20) each.
+inline std::vector<uint8_t> gFreeSizeGlyphBuffer;
+inline int32_t gFreeSizeGlyphWidth = 0;
+inline int32_t gFreeSizeGlyphHeight = 0;
+
+// Characters drawn from pictures (two bytes each, from "_system" "GAIJI") and the
+// soft image of each (index = byte position / 2; -1 none).
+inline std::string gGaijiChars;
+inline int32_t gGaijiGraphs[kGaijiMax] = {
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// Threads used to build the atlas; 0 chooses from the processor count. The cells
+// come out the same whatever the number.
+inline int32_t gFontAtlasThreads = 0;
+
+// Atlas glyph number of a character code: one-byte 32-223, two-byte with lead
+// 0x81-0x9F or 0xE0-0xEF and trail 0x40-0xFC; -1 for every other code.
+int GlyphNumber(int code);
+
+// True for the codes whose cells the atlas build draws.
+bool IsDrawnAtlasCode(int code);
+
+// Cell size from gFontSize.
+void SetGlyphCellSize();
+
+// The two planes of atlas glyph `glyphNumber`, or null when there is none.
+const uint8_t* GlyphCellPlanes(int glyphNumber);
+
+// Writes the font settings to the registry, renders every cell and writes the
+// atlas file (atomically; a failed write leaves no file behind).
+void BuildFontAtlas();
+
+// Reads the atlas file when its cell size and face match gFontName and it holds
+// every cell; false (atlas untouched) otherwise.
+bool LoadFontAtlasFile();
+
+// The start-up's choice: reuse the file when it matches, else build the atlas.
+// Sets the cell size first.
+void LoadOrBuildFontAtlas();
+
+// size 0: renders the code's atlas cell; size above 0: renders the glyph at that
+// pixel size into gFreeSizeGlyphBuffer.
+void RenderGlyph(int code, int size);
+
+// One blur pass over a w x h plane: every pixel off the border becomes the
+// weighted sum of its neighbourhood times a / 2048, 255 at most; the border of
+// `target` is not written.
+void BlurPlane(const uint8_t* source, uint8_t* target, int width, int height, int factor);
+
+// The edge plane of an intensity plane: three 1.5x passes over one 2x pass.
+// `work` is scratch of the same size; the border of `edge` stays as it was.
+void BuildEdgePlane(const uint8_t* intensity, uint8_t* edge, uint8_t* work, int width, int height);
+
+}  // namespace koru::presentation

@@ -1,0 +1,90 @@
+// The message page's cells and inline actions. Glyph cells show one character
+// each; command cells carry the actions and waits written into the text as tags.
+// The layout fills them, the cell drawer makes them appear, the page clear
+// releases them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace koru::presentation {
+
+inline constexpr int kMaxMessageCells = 2000;
+// 20 declared; the numbers 1 to 19 are used (the count is pre-incremented).
+inline constexpr int kInlineActionSlots = 20;
+inline constexpr int kMaxInlineActions = kInlineActionSlots - 1;
+
+enum CellKind : int32_t {
+  kCellGlyph = 0,          // a glyph with its own picture
+  kCellCommand = 1,        // an inline action or a built-in command
+  kCellHiraganaFirst = 2,  // 2 to 84: hiragana drawn from shared graph kind - 2
+  kCellHiraganaLast = 84,
+};
+
+// Built-in commands of command cells; 1 to 19 are inline action numbers.
+enum CellCommand : int32_t {
+  kCommandWaitVoiceOrEffect = 100,  // "[U]"
+  kCommandWaitVoice = 101,          // "[U CV]"
+  kCommandWaitEffect = 102,         // "[U SE]"
+  kCommandStopEffect = 103,         // "[SEOFF]"
+  kCommandNewPage = 104,            // "[P]"
+  kCommandClickWait = 105,          // "[=]"
+  kCommandTimedWait = 106,          // "[W ms]"
+  kCommandEffectHold = 107,         // a started MANP action
+  kCommandNothing = 108,            // "[|]"
+};
+
+enum InlineActionKind : int32_t {
+  kActionSprite = 1,
+  kActionVoice = 2,
+  kActionSoundEffect = 3,
+  kActionFace = 4,
+  kActionBackground = 5,
+  kActionFlash = 6,
+  kActionShake = 7,
+  kActionName = 8,
+  kActionEffect = 9,
+};
+
+// 0 Idle, 1 Waiting (a click-wait cell waits), 2 set by the input on a press while 1.
+enum CellClickState : int32_t { kCellClickIdle = 0, kCellClickWaiting = 1, kCellClickPressed = 2 };
+
+template <typename T, std::size_t N>
+constexpr std::array<T, N> FilledArray(T value) {
+  std::array<T, N> a{};
+  for (T& v : a) v = value;
+  return a;
+}
+
+// MessageCell, as parallel arrays indexed 0 to gCellCount - 1.
+inline std::array<int32_t, kMaxMessageCells> gCellKinds{};
+inline std::array<int32_t, kMaxMessageCells> gCellSofts = FilledArray<int32_t, kMaxMessageCells>(-1);
+inline std::array<int32_t, kMaxMessageCells> gCellGraphs = FilledArray<int32_t, kMaxMessageCells>(-1);
+inline std::array<int32_t, kMaxMessageCells> gCellColors{};   // 0xRRGGBB
+inline std::array<int32_t, kMaxMessageCells> gCellX{};        // relative to the text origin
+inline std::array<int32_t, kMaxMessageCells> gCellY{};
+inline std::array<int32_t, kMaxMessageCells> gCellLines{};    // 1 + text line; 0 free-size
+inline std::array<int32_t, kMaxMessageCells> gCellSizes{};    // free-size pixel size; 0 atlas
+// Glyph: start delay and fade (above 255 hidden, 255 to 1 fading in, 0 shown).
+// Command: 1 when made, or the milliseconds of a timed wait; 0 done.
+inline std::array<int32_t, kMaxMessageCells> gCellCountdowns{};
+inline std::array<int32_t, kMaxMessageCells> gCellAppearEffects{};  // 0 the default
+inline std::array<int32_t, kMaxMessageCells> gCellSpeeds{};         // fade per frame
+inline std::array<int32_t, kMaxMessageCells> gCellCommands{};       // 1-19 action, 100-108 built-in
+
+inline int32_t gCellCount = 0;
+inline int32_t gFirstPendingCell = 0;
+inline int32_t gInlineActionCount = 0;
+
+// InlineAction, numbers 1 to 19.
+inline std::array<int32_t, kInlineActionSlots> gInlineActionKinds{};
+inline std::array<int32_t, kInlineActionSlots> gInlineActionArgs{};
+inline std::array<int32_t, kInlineActionSlots> gInlineActionArgs2{};
+inline std::array<std::string, kInlineActionSlots> gInlineActionTexts;
+
+// Cell drawer state shared with the input and the page clear.
+inline int32_t gCellClickState = kCellClickIdle;
+inline int32_t gVoiceWaitTimer = 0;
+
+}  // namespace koru::presentation
