@@ -13,4 +13,7 @@ inline int32_t gDrawOriginY = 0;
 
 void SetScreenMode(int mode);
 
+// Leaves the desktop-size window for a plain window.
+void LeaveDesktopWindow();
+
 }  // namespace koru::core

@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_sound.h"
+#include "platform/menu.h"
 #include "platform/sjis.h"
 
 namespace koru::platform {
@@ -77,7 +78,9 @@ int KitSetWindowScale(double x, double) {
   return 0;
 }
 
-double KitGetWindowScale() { return State().options.scale; }
+double KitGetWindowScale() {
+  return State().initialized ? CurrentBackend().Scale() : State().options.scale;
+}
 
 int KitSetWindowed(int windowed) {
   State().windowed = windowed != 0;
@@ -156,6 +159,7 @@ void ResetKitForTests() {
   State() = KitState{};
   BackBuffer() = ScreenBuffer{};
   ResetDrawState();
+  KitClearMenu();
 }
 
 }  // namespace koru::platform

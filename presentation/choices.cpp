@@ -5,4 +5,7 @@ namespace koru::presentation {
 void EndChoiceSelect() {}
 void EndClickMap() {}
 
+void HandleChoiceClick(int) {}
+void TrackChoiceHover() {}
+
 }  // namespace koru::presentation

@@ -6,4 +6,6 @@ void StepEffects() {}
 
 void StopEffect(int) {}
 
+void RunEffectsUntilIdle() {}
+
 }  // namespace koru::presentation

@@ -11,4 +11,10 @@ void StepEffects();
 // Stops effect slot `slot`, or all of them for -1.
 void StopEffect(int slot);
 
+// 0 none; non-zero while an effect object holds the script; 2 waits for a click.
+inline int32_t gEffectWaitMode = 0;
+
+// On a click while an effect waits for one: steps the effects until none waits.
+void RunEffectsUntilIdle();
+
 }  // namespace koru::presentation

@@ -6,4 +6,13 @@ void RepeatBacklogScrollButton() {}
 void CloseListBacklog() {}
 void CloseRewindBacklog() {}
 
+void HandleListBacklogClick(int) {}
+void HandleRewindBacklogClick(int) {}
+void EndBacklogScrollDrag() {}
+void TrackListBacklogHover() {}
+void ScrollListBacklog() {}
+void ScrollRewindBacklog() {}
+void OpenListBacklog() {}
+void OpenRewindBacklog() {}
+
 }  // namespace koru::screens

@@ -10,4 +10,13 @@ void RepeatBacklogScrollButton();
 void CloseListBacklog();
 void CloseRewindBacklog();
 
+void HandleListBacklogClick(int buttons);
+void HandleRewindBacklogClick(int buttons);
+void EndBacklogScrollDrag();
+void TrackListBacklogHover();
+void ScrollListBacklog();
+void ScrollRewindBacklog();
+void OpenListBacklog();
+void OpenRewindBacklog();
+
 }  // namespace koru::screens

@@ -6,4 +6,8 @@ void StepBattleMode() {}
 void HandleBattleWheel() {}
 void EndBattle() {}
 
+void HandleBattleClick(int) {}
+void HandleBattleRelease() {}
+void TrackBattleHover() {}
+
 }  // namespace koru::screens

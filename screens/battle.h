@@ -11,4 +11,8 @@ void StepBattleMode();
 void HandleBattleWheel();
 void EndBattle();
 
+void HandleBattleClick(int buttons);
+void HandleBattleRelease();
+void TrackBattleHover();
+
 }  // namespace koru::screens

@@ -5,4 +5,9 @@ namespace koru::screens {
 void TickConfigInputLock() {}
 void CloseConfigScreen(int) {}
 
+void OpenConfigScreen(int) {}
+void HandleConfigClick(int) {}
+void HandleConfigRelease() {}
+void TrackConfigHover() {}
+
 }  // namespace koru::screens

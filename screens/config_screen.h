@@ -10,4 +10,9 @@ void TickConfigInputLock();
 // Closes the screen; `cancel` 1 restores the settings it changed.
 void CloseConfigScreen(int cancel);
 
+void OpenConfigScreen(int arg);
+void HandleConfigClick(int buttons);
+void HandleConfigRelease();
+void TrackConfigHover();
+
 }  // namespace koru::screens

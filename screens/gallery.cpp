@@ -6,4 +6,10 @@ void StepViewScroll() {}
 void CloseView() {}
 void MarkCgSeen(const std::string&) {}
 
+void BuildCgNameList() {}
+void HandleViewClick(int) {}
+void TrackViewHover() {}
+void HandleViewWheel() {}
+void StopViewScroll() {}
+
 }  // namespace koru::screens

@@ -11,4 +11,11 @@ void CloseView();
 // Records a gallery picture as seen.
 void MarkCgSeen(const std::string& name);
 
+// The gallery lists, once at start-up.
+void BuildCgNameList();
+void HandleViewClick(int buttons);
+void TrackViewHover();
+void HandleViewWheel();
+void StopViewScroll();
+
 }  // namespace koru::screens

@@ -4,4 +4,6 @@ namespace koru::screens {
 
 int SaveGame(int) { return 0; }
 
+int LoadGame(int) { return 1; }
+
 }  // namespace koru::screens

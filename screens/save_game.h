@@ -9,4 +9,7 @@ namespace koru::screens {
 // Saves slot `slot`; slot 0 writes the global data. 0 on success.
 int SaveGame(int slot);
 
+// Loads slot `slot`; slot 0 reads the global data at start-up. 0 on success.
+int LoadGame(int slot);
+
 }  // namespace koru::screens

@@ -4,4 +4,8 @@ namespace koru::screens {
 
 void CloseSaveLoadScreen() {}
 
+void OpenSaveLoadScreen(int, int) {}
+void HandleSaveLoadClick(int) {}
+void TrackSaveLoadHover() {}
+
 }  // namespace koru::screens

@@ -8,4 +8,8 @@ namespace koru::screens {
 
 void CloseSaveLoadScreen();
 
+void OpenSaveLoadScreen(int isSave, int fromWindowMenu);
+void HandleSaveLoadClick(int buttons);
+void TrackSaveLoadHover();
+
 }  // namespace koru::screens

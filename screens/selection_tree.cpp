@@ -4,4 +4,8 @@ namespace koru::screens {
 
 void CloseSelectionTree() {}
 
+void HandleSelectionTreeClick(int) {}
+void HandleSelectionTreeRelease() {}
+void TrackSelectionTreeHover() {}
+
 }  // namespace koru::screens

@@ -8,4 +8,8 @@ namespace koru::screens {
 
 void CloseSelectionTree();
 
+void HandleSelectionTreeClick(int buttons);
+void HandleSelectionTreeRelease();
+void TrackSelectionTreeHover();
+
 }  // namespace koru::screens

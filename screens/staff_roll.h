@@ -9,4 +9,6 @@ namespace koru::screens {
 void StepStaffRoll();
 void AbortStaffRoll();
 
+void HandleStaffRollClick(int buttons);
+
 }  // namespace koru::screens

@@ -5,4 +5,8 @@ namespace koru::screens {
 void CloseSystemMenu() {}
 void BuildWindowMenuBar(int) {}
 
+bool HandleSystemMenuClick(int) { return false; }
+void TrackSystemMenuHover() {}
+void UpdateWindowMenuState(int) {}
+
 }  // namespace koru::screens

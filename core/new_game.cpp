@@ -1,0 +1,7 @@
+#include "core/new_game.h"
+
+namespace koru::core {
+
+void ResetGameVariables() {}
+
+}  // namespace koru::core

@@ -1,0 +1,7 @@
+#include "core/system_definitions.h"
+
+namespace koru::core {
+
+void LoadSystemDefinitions() {}
+
+}  // namespace koru::core
