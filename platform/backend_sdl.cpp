@@ -346,14 +346,16 @@ class SdlBackend : public Backend {
     if (stripHeight_ == 0) return false;
     const bool onBar = wy < stripHeight_;
     if (!onBar && openItem_.empty()) return false;
-    if (const MenuCell* c = CellAt(DropCells(), wx, wy)) {
+    const std::vector<MenuCell> drop = DropCells();
+    if (const MenuCell* c = CellAt(drop, wx, wy)) {
       if (c->enabled) ChooseMenuItem(c->name);
       openItem_.clear();
       return true;
     }
     const std::string wasOpen = openItem_;
     openItem_.clear();
-    if (const MenuCell* c = onBar ? CellAt(BarCells(), wx, wy) : nullptr) {
+    const std::vector<MenuCell> bar = BarCells();
+    if (const MenuCell* c = onBar ? CellAt(bar, wx, wy) : nullptr) {
       if (MenuItemHasChildren(c->name)) {
         if (c->enabled && c->name != wasOpen) openItem_ = c->name;
       } else if (c->enabled) {
@@ -366,9 +368,11 @@ class SdlBackend : public Backend {
   void TrackMenuHover(int wx, int wy) {
     if (stripHeight_ == 0) return;
     std::string hover;
-    if (const MenuCell* c = CellAt(DropCells(), wx, wy)) {
+    const std::vector<MenuCell> drop = DropCells();
+    const std::vector<MenuCell> bar = BarCells();
+    if (const MenuCell* c = CellAt(drop, wx, wy)) {
       hover = c->name;
-    } else if (const MenuCell* b = wy < stripHeight_ ? CellAt(BarCells(), wx, wy) : nullptr) {
+    } else if (const MenuCell* b = wy < stripHeight_ ? CellAt(bar, wx, wy) : nullptr) {
       hover = b->name;
       // Moving along the bar with a menu open opens the menu under the mouse.
       if (!openItem_.empty() && MenuItemHasChildren(b->name) && b->enabled) openItem_ = b->name;
