@@ -22,6 +22,9 @@ struct IgnoreDriverAllocations {
 #if defined(__SANITIZE_ADDRESS__)
   IgnoreDriverAllocations() { __lsan_disable(); }
   ~IgnoreDriverAllocations() { __lsan_enable(); }
+#else
+  IgnoreDriverAllocations() {}
+  ~IgnoreDriverAllocations() {}
 #endif
 };
 
