@@ -52,7 +52,7 @@ enum KeyDisable { kDisableW = 0, kDisableSaveLoad = 1, kDisableAuto = 2, kDisabl
 enum QuickAction { kActionHideWindow = 2, kActionListBacklog = 3, kActionAuto = 4, kActionQuickSave = 5,
                    kActionQuickLoad = 6, kActionReplayVoice = 10 };
 
-bool PictureSequenceRuns() { return script::gFrameAnim.frameRate != 0; }
+bool PictureSequenceRuns() { return script::gFrameAnim.fps != 0; }
 bool InGame() { return gVarBankS[S::PlayState] != 0; }
 bool KeyDisabled(int index) { return gConfig.keyDisabled[index] != 0; }
 bool InsideGameScreen() { return gMouseX >= 0 && gMouseY >= 0 && gMouseX < gScreenWidth && gMouseY < gScreenHeight; }

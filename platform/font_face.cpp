@@ -156,6 +156,8 @@ struct FontRasterizer::Impl {
   FT_Face face = nullptr;
   bool syntheticBold = false;
   int ascent = 0;
+  int tableLevels = 0;
+  uint8_t levelTable[256] = {};
 };
 
 FontRasterizer::FontRasterizer() : impl_(new Impl) {}
@@ -223,13 +225,16 @@ bool FontRasterizer::RenderGray65(char32_t codePoint, GlyphBitmap* out, std::siz
   out->originX = face->glyph->bitmap_left;
   out->originY = face->glyph->bitmap_top;
   out->levels.assign(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height), 0);
+  // 256 grey levels to 65, rounded, through a table made once per bitmap depth.
   const int levels = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
+  if (levels != impl_->tableLevels) {
+    for (int v = 0; v < 256; ++v) impl_->levelTable[v] = static_cast<uint8_t>(std::min(64, (v * 64 + levels / 2) / levels));
+    impl_->tableLevels = levels;
+  }
   for (int y = 0; y < height; ++y) {
     const uint8_t* src = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
     uint8_t* dst = out->levels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
-    for (int x = 0; x < width; ++x) {
-      dst[x] = static_cast<uint8_t>((src[x] * 64 + levels / 2) / levels);
-    }
+    for (int x = 0; x < width; ++x) dst[x] = impl_->levelTable[src[x]];
   }
   return true;
 }

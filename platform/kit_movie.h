@@ -1,10 +1,12 @@
-// Movies played into graphs.
+// Movies played by the kit into graphs.
 #pragma once
 
 namespace koru::platform {
 
-// Pauses the movie playing into `graph`; `systemPause` 0 is the user's pause.
-// 0, or -1 when the graph plays no movie.
-int KitPauseGraphMovie(int graph, int systemPause);
+// 1 while the movie in `graph` plays, else 0 (also for a graph without a
+// movie). The kit has no movie decoder yet, so no graph plays.
+int KitIsGraphMoviePlaying(int graph);
+// Pauses the movie; `seek` is unused. 0, or -1 for a bad handle.
+int KitPauseGraphMovie(int graph, int seek);
 
 }  // namespace koru::platform

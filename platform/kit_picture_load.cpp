@@ -153,4 +153,19 @@ int KitLoadSoftImage(std::string_view path) {
   return KitLoadSoftImageFromMemory(*bytes);
 }
 
+std::vector<uint8_t> EncodePngBytes(std::span<const uint8_t> bgra, int width, int height) {
+  if (width <= 0 || height <= 0 || bgra.size() < static_cast<std::size_t>(width) * height * 4) return {};
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_BGRA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, bgra.data(), width * 4, nullptr)) return {};
+  std::vector<uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, bgra.data(), width * 4, nullptr)) return {};
+  out.resize(size);
+  return out;
+}
+
 }  // namespace koru::platform

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace koru::platform {
 
@@ -15,5 +16,9 @@ namespace koru::platform {
 int KitLoadSoftImage(std::string_view path);
 // The same over the file's bytes in memory.
 int KitLoadSoftImageFromMemory(std::span<const uint8_t> bytes);
+// PNG file bytes of BGRA pixels (rows top-down, alpha kept); empty on failure.
+// The packer and the tests write pictures with it.
+std::vector<uint8_t> EncodePngBytes(std::span<const uint8_t> bgra, int width, int height);
+
 
 }  // namespace koru::platform

@@ -5,6 +5,9 @@ namespace koru::presentation {
 void EndChoiceSelect() {}
 void EndClickMap() {}
 
+void DrawChoices() {}
+void DrawClickMap() {}
+
 void HandleChoiceClick(int) {}
 void TrackChoiceHover() {}
 

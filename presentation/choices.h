@@ -11,8 +11,12 @@ inline int32_t gChoiceCancelTarget = 0;
 void EndChoiceSelect();
 void EndClickMap();
 
-// 1 while a click map is drawn over the scene (its quick buttons stay live).
+// Non-zero: the click map is drawn over the scene instead of alone.
 inline int32_t gClickMapOverScene = 0;
+
+// One frame of the choice list and of a click map (the compositor's steps).
+void DrawChoices();
+void DrawClickMap();
 
 void HandleChoiceClick(int flags);
 void TrackChoiceHover();

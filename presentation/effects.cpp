@@ -6,6 +6,8 @@ void StepEffects() {}
 
 void StopEffect(int) {}
 
+void DrawEffectLayer(int) {}
+
 void RunEffectsUntilIdle() {}
 
 }  // namespace koru::presentation

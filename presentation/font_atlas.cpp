@@ -100,9 +100,7 @@ struct GlyphRenderer {
   int points = 0;
   platform::GlyphBitmap bitmap;
   std::vector<uint8_t> source;  // source box of pictures and canvas text
-  std::vector<uint8_t> work;    // blur scratch, its border always 0
-  int workWidth = 0;
-  int workHeight = 0;
+  std::vector<uint8_t> work;    // blur scratch
 
   bool Open(const platform::FontFileRef& ref, bool bold) {
     open = raster.Open(ref, bold);
@@ -118,11 +116,7 @@ struct GlyphRenderer {
     return true;
   }
   uint8_t* Work(int w, int h) {
-    if (w != workWidth || h != workHeight) {
-      work.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-      workWidth = w;
-      workHeight = h;
-    }
+    work.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     return work.data();
   }
 };
@@ -306,6 +300,19 @@ void RenderAtlasCells(const RenderSettings& settings) {
   for (std::thread& t : pool) t.join();
 }
 
+// The font settings go to the user's settings so that the next start finds the
+// same face and size. Each write reaches the disk before it returns, so only
+// values that differ from what is stored are written (a missing value reads as
+// the default the settings loader uses, which is the same value).
+void RecordFontSettings() {
+  if (core::ReadUserString("FONT_NAME", "") != gFontName) core::WriteUserString("FONT_NAME", gFontName);
+  const std::pair<const char*, int32_t> numbers[] = {
+      {"FONT_BOLD", gFontBold}, {"FONT_ADJ", gFontAdjust}, {"FONT_Y_ADJ", gFontYAdjust}};
+  for (const auto& [name, value] : numbers) {
+    if (core::ReadUserInt(name, 0) != value) core::WriteUserInt(name, value);
+  }
+}
+
 void FillHeader(uint8_t* header) {
   std::memset(header, 0, kFontAtlasHeaderBytes);
   header[0] = static_cast<uint8_t>(gGlyphCellWidth & 0xFF);
@@ -385,16 +392,19 @@ inline int BlurPixel(const uint8_t* up, const uint8_t* mid, const uint8_t* down,
 
 }  // namespace
 
-void BlurPlane(const uint8_t* s, uint8_t* t, int w, int h, int a) {
+namespace {
+
+// One blur pass over the pixels of rows y0..y1 and columns x0..x1 (all off the border).
+void BlurRegion(const uint8_t* s, uint8_t* t, int w, int x0, int x1, int y0, int y1, int a) {
   const bool vector = a == 512 || a == 384;
-  for (int y = 1; y < h - 1; ++y) {
+  for (int y = y0; y <= y1; ++y) {
     const uint8_t* up = s + static_cast<std::size_t>(y - 1) * w;
     const uint8_t* mid = up + w;
     const uint8_t* down = mid + w;
     uint8_t* out = t + static_cast<std::size_t>(y) * w;
-    int x = 1;
+    int x = x0;
     if (vector) {
-      for (; x + 9 <= w; x += 8) {
+      for (; x + 8 <= x1 + 1; x += 8) {
         const U16x8 sum = (Load8(up + x - 1) >> 1) + Load8(up + x) + (Load8(up + x + 1) >> 1) +
                           Load8(mid + x - 1) + (Load8(mid + x) << 1) + Load8(mid + x + 1) +
                           (Load8(down + x - 1) >> 1) + Load8(down + x) + (Load8(down + x + 1) >> 1);
@@ -405,22 +415,44 @@ void BlurPlane(const uint8_t* s, uint8_t* t, int w, int h, int a) {
         std::memcpy(out + x, &bytes, sizeof bytes);
       }
     }
-    for (; x < w - 1; ++x) out[x] = static_cast<uint8_t>(BlurPixel(up, mid, down, x, a));
+    for (; x <= x1; ++x) out[x] = static_cast<uint8_t>(BlurPixel(up, mid, down, x, a));
   }
 }
 
+}  // namespace
+
+void BlurPlane(const uint8_t* s, uint8_t* t, int w, int h, int a) {
+  if (w >= 3 && h >= 3) BlurRegion(s, t, w, 1, w - 2, 1, h - 2, a);
+}
+
 void BuildEdgePlane(const uint8_t* intensity, uint8_t* edge, uint8_t* work, int w, int h) {
-  BlurPlane(intensity, work, w, h, 512);
-  BlurPlane(work, edge, w, h, 384);
-  BlurPlane(edge, work, w, h, 384);
-  BlurPlane(work, edge, w, h, 384);
+  if (w < 3 || h < 3) return;
+  // Only the ink's box grows the edge, one pixel a pass; everywhere else every
+  // pass gives 0, which the cleared planes already hold.
+  int inkX0 = w, inkX1 = -1, inkY0 = h, inkY1 = -1;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = intensity + static_cast<std::size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      if (!row[x]) continue;
+      inkX0 = std::min(inkX0, x);
+      inkX1 = std::max(inkX1, x);
+      inkY0 = std::min(inkY0, y);
+      inkY1 = std::max(inkY1, y);
+    }
+  }
+  if (inkX1 < 0) return;
+  std::memset(work, 0, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  const int factors[4] = {512, 384, 384, 384};
+  for (int pass = 1; pass <= 4; ++pass) {
+    const uint8_t* source = pass == 1 ? intensity : (pass % 2 == 0 ? work : edge);
+    uint8_t* target = pass % 2 == 1 ? work : edge;
+    BlurRegion(source, target, w, std::max(1, inkX0 - pass), std::min(w - 2, inkX1 + pass), std::max(1, inkY0 - pass),
+               std::min(h - 2, inkY1 + pass), factors[pass - 1]);
+  }
 }
 
 void BuildFontAtlas() {
-  core::WriteUserString("FONT_NAME", gFontName);
-  core::WriteUserInt("FONT_BOLD", gFontBold);
-  core::WriteUserInt("FONT_ADJ", gFontAdjust);
-  core::WriteUserInt("FONT_Y_ADJ", gFontYAdjust);
+  RecordFontSettings();
   if (gGlyphCellBytes <= 0) SetGlyphCellSize();
   gGlyphAtlas.assign(static_cast<std::size_t>(kGlyphAtlasCells) * static_cast<std::size_t>(gGlyphCellBytes), 0);
   RenderAtlasCells(CurrentSettings());

@@ -91,7 +91,7 @@ void RenderGlyph(int code, int size);
 void BlurPlane(const uint8_t* source, uint8_t* target, int width, int height, int factor);
 
 // The edge plane of an intensity plane: three 1.5x passes over one 2x pass.
-// `work` is scratch of the same size; the border of `edge` stays as it was.
+// `edge` must come cleared; `work` is scratch of the same size.
 void BuildEdgePlane(const uint8_t* intensity, uint8_t* edge, uint8_t* work, int width, int height);
 
 // The installed faces the font chooser offers (Shift-JIS names), and the face

@@ -90,8 +90,9 @@ LayoutStep LayOutNext(std::string_view text, std::size_t& pos, int speed, bool l
 // Deletes the soft image and graph of cell `i` and marks it without picture.
 void ReleaseCellPictures(int i);
 
-// The end of the closing "]" of a tag whose "[" is at `open`: the byte index of
-// the "]", or npos when the text has none.
+// Where the tag whose "[" is at `open` ends: the byte index of its "]" (the body
+// holds at least one character; two-byte characters are stepped over whole), or
+// npos when the text has none.
 std::size_t FindTagEnd(std::string_view text, std::size_t open);
 
 }  // namespace koru::presentation

@@ -28,10 +28,10 @@ uint64_t Le(const uint8_t* p, int bytes) {
   return v;
 }
 
-// Widens a 32-bit "all bits set" to the 64-bit one.
-uint64_t Le32OrNone(const uint8_t* p) {
-  const uint64_t v = Le(p, 4);
-  return v == 0xFFFFFFFFu ? kKitNone : v;
+// A field of `width` bytes, its "all bits set" widened to the 64-bit one.
+uint64_t Field(const uint8_t* p, int width) {
+  const uint64_t v = Le(p, width);
+  return width == 4 && v == 0xFFFFFFFFu ? kKitNone : v;
 }
 
 bool PreadAll(int fd, uint64_t offset, void* buffer, std::size_t length) {
@@ -138,18 +138,13 @@ std::optional<DirectoryRecord> ReadDirectory(const ArchiveContext& c, uint64_t a
     return std::nullopt;
   }
   const uint8_t* p = c.head.data() + c.directoryTableOffset + address;
+  // Four fields of the table's word width: 32 bits up to version 5, 64 from 6.
+  const int w = c.version >= 6 ? 8 : 4;
   DirectoryRecord d;
-  if (c.version >= 6) {
-    d.ownFile = Le(p, 8);
-    d.parent = Le(p + 8, 8);
-    d.count = Le(p + 16, 8);
-    d.firstEntry = Le(p + 24, 8);
-  } else {
-    d.ownFile = Le(p, 4);
-    d.parent = Le32OrNone(p + 4);
-    d.count = Le(p + 8, 4);
-    d.firstEntry = Le(p + 12, 4);
-  }
+  d.ownFile = Le(p, w);
+  d.parent = Field(p + w, w);
+  d.count = Le(p + 2 * w, w);
+  d.firstEntry = Le(p + 3 * w, w);
   return d;
 }
 
@@ -159,27 +154,19 @@ std::optional<KitFileEntry> ReadFileEntry(const ArchiveContext& c, uint64_t addr
     return std::nullopt;
   }
   const uint8_t* p = c.head.data() + c.fileTableOffset + address;
+  // Name and attributes in the table's word width, three 8-byte times, then
+  // data address, size and compressed size in the word width again.
+  const int w = c.version >= 6 ? 8 : 4;
   KitFileEntry e;
   e.address = address;
-  if (c.version >= 6) {
-    e.nameAddress = Le(p, 8);
-    e.attributes = Le(p + 8, 8);
-    e.creationTime = Le(p + 16, 8);
-    e.lastAccessTime = Le(p + 24, 8);
-    e.lastWriteTime = Le(p + 32, 8);
-    e.dataAddress = Le(p + 40, 8);
-    e.dataSize = Le(p + 48, 8);
-    e.compressedSize = Le(p + 56, 8);
-  } else {
-    e.nameAddress = Le(p, 4);
-    e.attributes = Le(p + 4, 4);
-    e.creationTime = Le(p + 8, 8);
-    e.lastAccessTime = Le(p + 16, 8);
-    e.lastWriteTime = Le(p + 24, 8);
-    e.dataAddress = Le(p + 32, 4);
-    e.dataSize = Le(p + 36, 4);
-    e.compressedSize = c.version >= 2 ? Le32OrNone(p + 40) : kKitNone;
-  }
+  e.nameAddress = Le(p, w);
+  e.attributes = Le(p + w, w);
+  e.creationTime = Le(p + 2 * w, 8);
+  e.lastAccessTime = Le(p + 2 * w + 8, 8);
+  e.lastWriteTime = Le(p + 2 * w + 16, 8);
+  e.dataAddress = Le(p + 2 * w + 24, w);
+  e.dataSize = Le(p + 3 * w + 24, w);
+  e.compressedSize = c.version >= 2 ? Field(p + 4 * w + 24, w) : kKitNone;
   return e;
 }
 
@@ -511,6 +498,8 @@ bool ReadArchiveEntryData(const ArchiveContext& context, const KitFileEntry& ent
   std::vector<uint8_t> packed(entry.compressedSize);
   if (!PreadAll(context.fd, start, packed.data(), packed.size())) return false;
   XorArchiveBytes(packed.data(), packed.size(), EntryKeyPosition(context, entry), context.key);
+  // The packed head must agree with the file table before the output is made.
+  if (UnpackArchiveData(packed, {}) != static_cast<int64_t>(entry.dataSize)) return false;
   out->resize(entry.dataSize);
   const int64_t got = UnpackArchiveData(packed, *out);
   if (got < 0 || static_cast<uint64_t>(got) != entry.dataSize) {

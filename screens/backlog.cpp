@@ -6,6 +6,8 @@ void RepeatBacklogScrollButton() {}
 void CloseListBacklog() {}
 void CloseRewindBacklog() {}
 
+void DrawListBacklog() {}
+
 void HandleListBacklogClick(int) {}
 void HandleRewindBacklogClick(int) {}
 void EndBacklogScrollDrag() {}

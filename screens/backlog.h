@@ -10,6 +10,8 @@ void RepeatBacklogScrollButton();
 void CloseListBacklog();
 void CloseRewindBacklog();
 
+void DrawListBacklog();
+
 void HandleListBacklogClick(int buttons);
 void HandleRewindBacklogClick(int buttons);
 void EndBacklogScrollDrag();

@@ -6,6 +6,8 @@ void StepBattleMode() {}
 void HandleBattleWheel() {}
 void EndBattle() {}
 
+void UpdateAndDrawBattle() {}
+
 void HandleBattleClick(int) {}
 void HandleBattleRelease() {}
 void TrackBattleHover() {}

@@ -11,6 +11,9 @@ void StepBattleMode();
 void HandleBattleWheel();
 void EndBattle();
 
+// Runs and draws the duel, once per frame in the battle mode.
+void UpdateAndDrawBattle();
+
 void HandleBattleClick(int buttons);
 void HandleBattleRelease();
 void TrackBattleHover();

@@ -5,6 +5,8 @@ namespace koru::screens {
 void TickConfigInputLock() {}
 void CloseConfigScreen(int) {}
 
+void DrawConfigScreen() {}
+
 void OpenConfigScreen(int) {}
 void HandleConfigClick(int) {}
 void HandleConfigRelease() {}

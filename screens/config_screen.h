@@ -10,6 +10,8 @@ void TickConfigInputLock();
 // Closes the screen; `cancel` 1 restores the settings it changed.
 void CloseConfigScreen(int cancel);
 
+void DrawConfigScreen();
+
 void OpenConfigScreen(int arg);
 void HandleConfigClick(int buttons);
 void HandleConfigRelease();

@@ -6,6 +6,8 @@ void StepViewScroll() {}
 void CloseView() {}
 void MarkCgSeen(const std::string&) {}
 
+void DrawViewScreen() {}
+
 void BuildCgNameList() {}
 void HandleViewClick(int) {}
 void TrackViewHover() {}

@@ -11,6 +11,8 @@ void CloseView();
 // Records a gallery picture as seen.
 void MarkCgSeen(const std::string& name);
 
+void DrawViewScreen();
+
 // The gallery lists, once at start-up.
 void BuildCgNameList();
 void HandleViewClick(int buttons);

@@ -4,6 +4,8 @@ namespace koru::screens {
 
 void CloseSaveLoadScreen() {}
 
+void DrawSaveLoadScreen() {}
+
 void OpenSaveLoadScreen(int, int) {}
 void HandleSaveLoadClick(int) {}
 void TrackSaveLoadHover() {}

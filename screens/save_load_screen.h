@@ -8,6 +8,8 @@ namespace koru::screens {
 
 void CloseSaveLoadScreen();
 
+void DrawSaveLoadScreen();
+
 void OpenSaveLoadScreen(int isSave, int fromWindowMenu);
 void HandleSaveLoadClick(int buttons);
 void TrackSaveLoadHover();

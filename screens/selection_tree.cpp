@@ -4,6 +4,8 @@ namespace koru::screens {
 
 void CloseSelectionTree() {}
 
+void DrawSelectionTree() {}
+
 void HandleSelectionTreeClick(int) {}
 void HandleSelectionTreeRelease() {}
 void TrackSelectionTreeHover() {}

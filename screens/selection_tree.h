@@ -8,6 +8,8 @@ namespace koru::screens {
 
 void CloseSelectionTree();
 
+void DrawSelectionTree();
+
 void HandleSelectionTreeClick(int buttons);
 void HandleSelectionTreeRelease();
 void TrackSelectionTreeHover();

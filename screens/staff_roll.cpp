@@ -5,6 +5,8 @@ namespace koru::screens {
 void StepStaffRoll() {}
 void AbortStaffRoll() {}
 
+void DrawStaffRoll() {}
+
 void HandleStaffRollClick(int) {}
 
 }  // namespace koru::screens

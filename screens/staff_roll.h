@@ -9,6 +9,8 @@ namespace koru::screens {
 void StepStaffRoll();
 void AbortStaffRoll();
 
+void DrawStaffRoll();
+
 void HandleStaffRollClick(int buttons);
 
 }  // namespace koru::screens

@@ -5,6 +5,8 @@ namespace koru::screens {
 void CloseSystemMenu() {}
 void BuildWindowMenuBar(int) {}
 
+void DrawSystemMenu() {}
+
 bool HandleSystemMenuClick(int) { return false; }
 void TrackSystemMenuHover() {}
 void UpdateWindowMenuState(int) {}

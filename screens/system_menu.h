@@ -9,11 +9,17 @@ namespace koru::screens {
 void CloseSystemMenu();
 void BuildWindowMenuBar(int mode);
 
+// The open system menu (0 none).
+inline int32_t gSystemMenuMode = 0;
+
+void DrawSystemMenu();
+// Greys out window-menu items: 0 normal, 1 saving off, 2 saving and loading off,
+// 3 only quitting left.
+void UpdateWindowMenuState(int type);
+
 // Clicks reach the engine's menu first (bit 0 left, bit 1 right); true when it took one.
 bool HandleSystemMenuClick(int buttons);
 void TrackSystemMenuHover();
-// Greys out window-menu items: 0 normal, 1 saving off, 2 saving and loading off, 3 only quitting.
-void UpdateWindowMenuState(int type);
 
 // Items of the window menu bar (Shift-JIS), as the bar shows them and the input reads them.
 inline constexpr char kItemSave[] = "\x83Z\x81[\x83u";  // "セーブ"

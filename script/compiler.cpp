@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <unordered_map>
 
 #include "core/config_record.h"
@@ -36,21 +35,21 @@ constexpr char kCloseBracket[] = "\x81\x7a";  // "】"
 constexpr char kYen[] = "\x81\x8f";           // "￥"
 
 // Table sections: which markers switch the rest of a file to table lines.
-enum class TableMode { Off, Hidden, Stored, CaseKept, Dictionary };
+enum class RuleSection { Off, Hidden, Stored, CaseKept, Dictionary };
 
-TableMode MarkerMode(std::string_view line) {
-  if (line == "#RULE_SPR" || line == "#RULE_BG") return TableMode::Hidden;
+RuleSection MarkerMode(std::string_view line) {
+  if (line == "#RULE_SPR" || line == "#RULE_BG") return RuleSection::Hidden;
   if (line == "#RULE_SPR2" || line == "#RULE_BG2" || line == "#RULE_MAP_OLD" || line == "#RULE_ETC" ||
       line == "#RULE_VIEWER") {
-    return TableMode::Stored;
+    return RuleSection::Stored;
   }
-  if (line == "#RULE_ETC2") return TableMode::CaseKept;
-  if (line == "#RULE_DIC") return TableMode::Dictionary;
-  return TableMode::Off;
+  if (line == "#RULE_ETC2") return RuleSection::CaseKept;
+  if (line == "#RULE_DIC") return RuleSection::Dictionary;
+  return RuleSection::Off;
 }
 
 bool gRunStarted = false;
-TableMode gTableMode = TableMode::Off;
+RuleSection gTableMode = RuleSection::Off;
 int32_t gRecordStart = 0;
 int32_t gPreviousRecordStart = -1;
 // First index of each upper-cased text in gCompileStrings: the table's
@@ -119,12 +118,12 @@ std::string ApplyDefines(std::string line) {
 }
 
 void CompileTableLine(const std::string& raw) {
-  if (gTableMode == TableMode::Dictionary && raw.empty()) {
+  if (gTableMode == RuleSection::Dictionary && raw.empty()) {
     AddString("", false);
     return;
   }
   if (raw.empty() || raw[0] == ';') return;
-  std::string line = gTableMode == TableMode::CaseKept ? raw : SjisToUpper(raw);
+  std::string line = gTableMode == RuleSection::CaseKept ? raw : SjisToUpper(raw);
   line = compiler_detail::CutComments(compiler_detail::RemoveChars(line, "\t"));
   if (!line.empty()) AddString(std::move(line), false);
 }
@@ -139,14 +138,12 @@ void AddPendingTarget(int32_t line, int32_t position) {
   ++gPendingTargetCount;
 }
 
-// Every table slot waiting for this line gets the offset of the line's record.
-void FillPendingTargets(int32_t line) {
+// Removes the pending entries that `drop` answers true for, keeping the order.
+template <typename Drop>
+void RemovePendingTargets(Drop drop) {
   int kept = 0;
   for (int i = 0; i < gPendingTargetCount; ++i) {
-    if (gPendingTargetLines[i] == line) {
-      compiler_detail::PatchU16(gPendingTargetPositions[i], static_cast<uint16_t>(gCompileCodeLength));
-      continue;
-    }
+    if (drop(gPendingTargetLines[i], gPendingTargetPositions[i])) continue;
     gPendingTargetLines[kept] = gPendingTargetLines[i];
     gPendingTargetPositions[kept] = gPendingTargetPositions[i];
     ++kept;
@@ -154,16 +151,18 @@ void FillPendingTargets(int32_t line) {
   gPendingTargetCount = kept;
 }
 
+// Every table slot waiting for this line gets the offset of the line's record.
+void FillPendingTargets(int32_t line) {
+  RemovePendingTargets([line](int32_t target, int32_t position) {
+    if (target != line) return false;
+    compiler_detail::PatchU16(position, static_cast<uint16_t>(gCompileCodeLength));
+    return true;
+  });
+}
+
 // Slots inside code that was taken back can no longer be filled.
-void DropPendingTargetsFrom(int32_t position) {
-  int kept = 0;
-  for (int i = 0; i < gPendingTargetCount; ++i) {
-    if (gPendingTargetPositions[i] >= position) continue;
-    gPendingTargetLines[kept] = gPendingTargetLines[i];
-    gPendingTargetPositions[kept] = gPendingTargetPositions[i];
-    ++kept;
-  }
-  gPendingTargetCount = kept;
+void DropPendingTargetsFrom(int32_t from) {
+  RemovePendingTargets([from](int32_t, int32_t position) { return position >= from; });
 }
 
 // True when the last byte of the text is the second byte of a two-byte character.
@@ -355,12 +354,12 @@ bool IsChoiceHead(const std::string& upper) {
 void CompileLine(const std::vector<std::string>& lines, int index, bool waitInsertedForThisLine) {
   const std::string& raw = lines[static_cast<std::size_t>(index)];
 
-  const TableMode marker = MarkerMode(raw);
-  if (marker != TableMode::Off) {
+  const RuleSection marker = MarkerMode(raw);
+  if (marker != RuleSection::Off) {
     gTableMode = marker;
-    if (marker == TableMode::Hidden) return;
+    if (marker == RuleSection::Hidden) return;
   }
-  if (gTableMode != TableMode::Off) {
+  if (gTableMode != RuleSection::Off) {
     CompileTableLine(raw);
     return;
   }
@@ -639,7 +638,7 @@ int CompileScriptSource(std::string_view name) {
   gCompileBlockDepth = 0;
   gPendingTargetCount = 0;
   gTextPending = 0;
-  gTableMode = TableMode::Off;
+  gTableMode = RuleSection::Off;
   gRecordStart = 0;
   gPreviousRecordStart = -1;
   // Each script starts with empty block tables: a "{" without its own IF, LOOP
@@ -659,7 +658,16 @@ int CompileScriptSource(std::string_view name) {
       compiler_detail::Report(kMsgCodeTooLarge);
       gCompileCodeLength = lineStart;
       gCompileCodeOverflow = false;
+      // Whatever still points past this line points at the END record instead:
+      // labels, the ends of open blocks and the choice slots still waiting.
       DropPendingTargetsFrom(lineStart);
+      for (int p = 0; p < gPendingTargetCount; ++p) {
+        compiler_detail::PatchU16(gPendingTargetPositions[p], static_cast<uint16_t>(lineStart));
+      }
+      gPendingTargetCount = 0;
+      for (int d = 0; d < gCompileBlockDepth; ++d) {
+        compiler_detail::PatchU16(gCompileBlockStarts[d] - 2, static_cast<uint16_t>(lineStart));
+      }
       for (int l = 0; l < gCompileLabelNames.Count(); ++l) {
         if (gCompileLabelOffsets[l] > lineStart) gCompileLabelOffsets[l] = lineStart;
       }

@@ -1,7 +1,8 @@
 // Command lines: the keyword table in match order and the operand encoding of
 // every keyword.
-#include <cctype>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/sjis.h"
 #include "resources/param_fields.h"

@@ -1,6 +1,7 @@
 // The make step: one source into its compiled file when the source has changed.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 

@@ -1,23 +1,29 @@
-// Full-screen movies and picture sequences started by ANIM.
+// Movies and picture sequences shown full screen by ANIM; the compositor draws
+// and advances them.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace koru::script {
 
-// The ANIM kind taken from SettingSlot::MovieType: 0 picture sequence, 1 none, 2 movie file.
+// 0 picture sequence, 1 none, 2 movie file (the movie-type setting at the ANIM).
 inline int32_t gMovieMode = 0;
-// The kit graph of the playing movie, -1 none; set when the movie has stopped.
-inline int32_t gMovieGraph = -1;
-inline int32_t gMovieEnded = 0;
 
-// The running picture sequence; a frame rate of 0 means none runs.
+// The running picture sequence; fps 0 means none.
 struct FrameAnim {
-  int32_t frameRate = 0;
-  int32_t frame = 0;
-  int32_t graph = -1;
-  int32_t startTime = 0;
+  int32_t fps = 0;
+  int32_t frame = 0;      // index of the frame shown, from 0
+  int32_t graph = -1;     // the frame shown
+  int32_t startTime = 0;  // kit milliseconds at frame 0
+  int32_t digits = 1;     // width of the frame numbers in the file names, 1 to 5
 };
 inline FrameAnim gFrameAnim;
+// Upper-case base name of the sequence's frame files.
+inline std::string gFrameAnimName;
+
+// The playing movie's graph (-1 none) and whether it has stopped.
+inline int32_t gMovieGraph = -1;
+inline int32_t gMovieEnded = 0;
 
 }  // namespace koru::script

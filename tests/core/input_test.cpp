@@ -379,9 +379,9 @@ TEST_F(InputPoll, WheelTowardTheUserIsAPageClick) {
   gVarBankS[S::PlayState] = 0;
   EXPECT_FALSE(HandleWheel());
   gVarBankS[S::PlayState] = 1;
-  script::gFrameAnim.frameRate = 30;
+  script::gFrameAnim.fps = 30;
   EXPECT_FALSE(HandleWheel());
-  script::gFrameAnim.frameRate = 0;
+  script::gFrameAnim.fps = 0;
   // Away from the user opens a backlog only when no text is appearing.
   gWheelSteps = 1;
   gTextState = 1;
@@ -454,14 +454,14 @@ TEST_F(InputPoll, PressCutsATransition) {
   // A picture sequence is cut but the click goes on; S28 keeps it.
   gBlockingEffect = kEffectEffect;
   script::gMovieMode = 0;
-  script::gFrameAnim.frameRate = 30;
+  script::gFrameAnim.fps = 30;
   gVarBankS[S::ClickCannotCut] = 1;
   HandleButtonDown(platform::kMouseLeft);
   EXPECT_EQ(gBlockingEffect, kEffectEffect);
   gVarBankS[S::ClickCannotCut] = 0;
   EXPECT_TRUE(HandleButtonDown(platform::kMouseLeft));
   EXPECT_EQ(gBlockingEffect, kEffectNone);
-  EXPECT_EQ(script::gFrameAnim.frameRate, 0);
+  EXPECT_EQ(script::gFrameAnim.fps, 0);
   EXPECT_EQ(gScriptWait, kWaitNone);
 }
 

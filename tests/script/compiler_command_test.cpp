@@ -1,13 +1,11 @@
 // The make step command kru-make: what a scenario writer sees.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "core/config_description.h"
 #include "resources/engine_archive.h"
 #include "script/compiler.h"
 #include "script/container.h"
+#include "support/run_tool.h"
 #include "tests/script/compiler_support.h"
 
 namespace koru::test {
@@ -34,28 +32,13 @@ class MakeCommand : public ::testing::Test {
   }
 
   // Runs kru-make with an argument vector; its output goes to files, read back.
-  CommandResult Run(std::vector<std::string> args) {
-    const std::string tool = std::string(KORU_TOOLS_DIR) + "/kru-make";
-    args.insert(args.begin(), tool);
-    const std::string outPath = (root_ / "stdout.txt").string();
-    const std::string errPath = (root_ / "stderr.txt").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(tool.c_str(), argv.data());
-      ::_exit(127);
-    }
+  CommandResult Run(const std::vector<std::string>& args) {
+    const fs::path out = root_ / "stdout.txt";
+    const fs::path err = root_ / "stderr.txt";
     CommandResult r;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    r.out = ReadFile(outPath);
-    r.err = ReadFile(errPath);
+    r.status = RunToolWithOutput("kru-make", args, out.string(), err.string());
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
     return r;
   }
 

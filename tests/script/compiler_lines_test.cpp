@@ -251,15 +251,24 @@ TEST_F(CompilerTest, LimitsAreReportedNotOverrun) {
   EXPECT_EQ(script::gPendingTargetCount, 0);
 
   errors_.Clear();
-  std::string huge;
+  // Cut short for size: the script ends with END, and a block left open ends there too.
+  std::string huge = "*SELECT\n{\n<a\n{\n";
   for (int i = 0; i < 16000; ++i) huge += "=\n";
+  huge += "}\n<b\n}\n";
   const Bytes big = Compile(huge, "BIG");
   EXPECT_TRUE(errors_.Reported(script::kMsgCodeTooLarge));
   EXPECT_LE(big.size(), 60000u);
   EXPECT_EQ(big.back(), 0);
   const std::vector<int> ops = Opcodes(big);
   EXPECT_EQ(ops.back(), script::Op::End);
-  EXPECT_EQ(ops.size(), (big.size() - 1) / 4);
+  const int endOffset = static_cast<int>(big.size()) - 5;
+  auto u16 = [&big](int at) { return big[static_cast<std::size_t>(at)] | (big[static_cast<std::size_t>(at) + 1] << 8); };
+  // SELECT: FFFF, two items (the second one cut), then the closing slot; both blocks' ends.
+  EXPECT_EQ(big[6], 2);
+  EXPECT_EQ(u16(9), endOffset);
+  EXPECT_EQ(u16(11), endOffset);
+  EXPECT_EQ(u16(18), endOffset);  // the outer "{"
+  EXPECT_EQ(u16(37), endOffset);  // the inner "{"
 }
 
 TEST_F(CompilerTest, SplitSourceLines) {

@@ -16,7 +16,7 @@
 namespace koru::test {
 namespace {
 
-class SampleGame : public InterpreterTest {
+class SampleGamePlay : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
@@ -38,7 +38,7 @@ class SampleGame : public InterpreterTest {
   }
 };
 
-TEST_F(SampleGame, RunsFromStartToItsEnd) {
+TEST_F(SampleGamePlay, RunsFromStartToItsEnd) {
   Start();
   // The player skips everything, read or not.
   script::gVarBankG[script::SettingSlot::SkipMode] = 2;

@@ -2,6 +2,7 @@
 // status, or -1 when it could not be run.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -12,7 +13,9 @@ extern char** environ;
 
 namespace koru::test {
 
-inline int RunTool(const std::string& tool, const std::vector<std::string>& args) {
+// With output paths, the command's standard output and error go to those files.
+inline int RunToolWithOutput(const std::string& tool, const std::vector<std::string>& args, const std::string& outPath,
+                             const std::string& errPath) {
   const std::string path = std::string(KORU_TOOLS_DIR) + "/" + tool;
   std::vector<std::string> storage;
   storage.push_back(path);
@@ -20,11 +23,21 @@ inline int RunTool(const std::string& tool, const std::vector<std::string>& args
   std::vector<char*> argv;
   for (std::string& s : storage) argv.push_back(s.data());
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!outPath.empty()) posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!errPath.empty()) posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+inline int RunTool(const std::string& tool, const std::vector<std::string>& args) {
+  return RunToolWithOutput(tool, args, "", "");
 }
 
 }  // namespace koru::test

@@ -12,7 +12,6 @@
 // over it once complete, so a failed run leaves the old archive in place. Bad
 // input is reported with its file and the reason, and the run fails.
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,6 +197,18 @@ std::optional<platform::SoftImage> LoadPictureFile(const std::string& file) {
 
 // --- Writers ----------------------------------------------------------------
 
+int WriteEngineArchive(const std::string& out, std::string_view magic,
+                       const std::vector<resources::EngineArchiveSource>& entries, bool withValue) {
+  if (gFailures) return 1;
+  std::string error;
+  const std::optional<std::vector<uint8_t>> archive = resources::BuildEngineArchive(magic, entries, withValue, &error);
+  if (!archive) {
+    Fail(out, error);
+    return 1;
+  }
+  return WriteFileAtomically(out, *archive) ? 0 : 1;
+}
+
 int PackScripts(const std::string& out, std::vector<std::string> args) {
   long base = 0;
   std::vector<resources::EngineArchiveSource> entries;
@@ -221,14 +232,7 @@ int PackScripts(const std::string& out, std::vector<std::string> args) {
     entries.push_back({in->name, std::move(*bytes), static_cast<uint32_t>(base)});
     base += lines;
   }
-  if (gFailures) return 1;
-  std::string error;
-  const std::optional<std::vector<uint8_t>> archive = resources::BuildEngineArchive("KRE0", entries, true, &error);
-  if (!archive) {
-    Fail(out, error);
-    return 1;
-  }
-  return WriteFileAtomically(out, *archive) ? 0 : 1;
+  return WriteEngineArchive(out, "KRE0", entries, true);
 }
 
 bool IsPictureFile(const fs::path& p) {
@@ -269,15 +273,7 @@ int PackPictures(const std::string& out, std::vector<std::string> args) {
     if (!image) continue;
     entries.push_back({in->name, resources::EncodePackedPicture(image->pixels, image->width, image->height, stages), 0});
   }
-  if (gFailures) return 1;
-  std::string error;
-  const std::optional<std::vector<uint8_t>> archive =
-      resources::BuildEngineArchive("KR" + letter + "1", entries, false, &error);
-  if (!archive) {
-    Fail(out, error);
-    return 1;
-  }
-  return WriteFileAtomically(out, *archive) ? 0 : 1;
+  return WriteEngineArchive(out, "KR" + letter + "1", entries, false);
 }
 
 int PackMusic(const std::string& out, const std::vector<std::string>& args) {
@@ -289,14 +285,7 @@ int PackMusic(const std::string& out, const std::vector<std::string>& args) {
     if (!bytes) continue;
     entries.push_back({in->name, std::move(*bytes), 0});
   }
-  if (gFailures) return 1;
-  std::string error;
-  const std::optional<std::vector<uint8_t>> archive = resources::BuildEngineArchive("KRB2", entries, false, &error);
-  if (!archive) {
-    Fail(out, error);
-    return 1;
-  }
-  return WriteFileAtomically(out, *archive) ? 0 : 1;
+  return WriteEngineArchive(out, "KRB2", entries, false);
 }
 
 int PackOnePicture(const std::string& in, const std::string& out, std::vector<std::string> args) {
@@ -455,20 +444,6 @@ std::optional<std::string> SafeFileName(const std::string& utf8) {
   return utf8;
 }
 
-bool WritePngFile(const std::string& path, const std::vector<uint8_t>& bgra, int width, int height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_BGRA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, bgra.data(), width * 4, nullptr)) return false;
-  std::vector<uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, bgra.data(), width * 4, nullptr)) return false;
-  out.resize(size);
-  return WriteFileAtomically(path, out);
-}
-
 int Extract(const std::string& path, const std::string& folder) {
   std::vector<uint8_t> magic;
   const Family family = Detect(path, &magic);
@@ -537,7 +512,12 @@ int Extract(const std::string& path, const std::string& folder) {
         Fail(path, name + ": the packed picture is damaged");
         continue;
       }
-      if (!WritePngFile(target + ".png", *pixels, width, height)) Fail(target + ".png", "cannot write the PNG");
+      const std::vector<uint8_t> png = platform::EncodePngBytes(*pixels, width, height);
+      if (png.empty()) {
+        Fail(target + ".png", "cannot encode the PNG");
+      } else {
+        WriteFileAtomically(target + ".png", png);
+      }
     } else {
       WriteFileAtomically(target, data);
     }

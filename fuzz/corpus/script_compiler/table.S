@@ -1,0 +1,5 @@
+#RULE_ETC
+a	b ;;x
+#RULE_DIC
+
+z

@@ -1,0 +1,119 @@
+// Shared fixtures of the archive and picture tests: a fresh data folder as the
+// current directory, small files, PNG bytes and running the packer command.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/kit_picture_load.h"
+#include "platform/kit_window.h"
+#include "resources/file_layer.h"
+
+extern char** environ;
+
+namespace koru::test {
+
+namespace fs = std::filesystem;
+
+// A new empty folder made the current directory (the data folder) for the
+// test's lifetime, with a clean file layer and the engine's archive extension.
+struct TempDataFolder {
+  fs::path previous = fs::current_path();
+  fs::path root;
+  fs::path data;
+
+  explicit TempDataFolder(const std::string& dataName = "data") {
+    std::string pattern = (fs::temp_directory_path() / "koru-res-XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
+    data = root / dataName;
+    fs::create_directories(data);
+    fs::current_path(data);
+    resources::ResetFileLayerForTests();
+    platform::KitSetArchiveExtension("KRU");
+  }
+  ~TempDataFolder() {
+    resources::ResetFileLayerForTests();
+    fs::current_path(previous);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
+inline void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// BGRA pixels from a function of (x, y) answering 0xAARRGGBB.
+inline std::vector<uint8_t> MakePixels(int width, int height, const std::function<uint32_t(int, int)>& colour) {
+  std::vector<uint8_t> px(static_cast<std::size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = colour(x, y);
+      uint8_t* p = px.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+      p[0] = static_cast<uint8_t>(c);
+      p[1] = static_cast<uint8_t>(c >> 8);
+      p[2] = static_cast<uint8_t>(c >> 16);
+      p[3] = static_cast<uint8_t>(c >> 24);
+    }
+  }
+  return px;
+}
+
+// PNG file bytes of BGRA pixels (alpha kept).
+inline std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& bgra, int width, int height) {
+  return platform::EncodePngBytes(bgra, width, height);
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string output;  // standard output and error together
+};
+
+// Runs the packer command with an argument vector (no shell) and collects its output.
+inline ToolRun RunPacker(const std::vector<std::string>& args) {
+  const std::string tool = std::string(KORU_TOOLS_DIR) + "/kru-pack";
+  const fs::path log = fs::temp_directory_path() / ("kru-pack-" + std::to_string(::getpid()) + ".log");
+  std::vector<std::string> all{tool};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  ToolRun run;
+  if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  const std::vector<uint8_t> out = ReadBytes(log);
+  run.output.assign(out.begin(), out.end());
+  fs::remove(log);
+  return run;
+}
+
+}  // namespace koru::test
