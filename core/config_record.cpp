@@ -87,14 +87,9 @@ void ReadUserSettings() {
   namespace G = script::SettingSlot;
   const ConfigRecord& c = gConfig;
   gScreenMode = ReadUserInt("CFG_SCR", c.settingDefaults[kSettingDefaultScreenMode]);
-  gVarBankG[G::SoundInBackground] = ReadUserInt("SOUND_GLOBAL", c.settingDefaults[kSettingDefaultSoundGlobal]);
+  const int32_t soundGlobal = ReadUserInt("SOUND_GLOBAL", c.settingDefaults[kSettingDefaultSoundGlobal]);
   gFullScreenWidth = ReadUserInt("FS_X", 0);
   gFullScreenHeight = ReadUserInt("FS_Y", 0);
-  gVarBankG[G::RightClickAction] = c.settingDefaults[kSettingDefaultRightClick];
-  gVarBankG[G::VoiceContinues] = c.settingDefaults[kSettingDefaultVoiceContinues];
-  gVarBankG[G::ReadTextColour] = c.settingDefaults[kSettingDefaultReadTextColour];
-  gVarBankG[G::SkipAfterChoice] = c.settingDefaults[kSettingDefaultSkipAfterChoice];
-  gVarBankG[G::BacklogStyle] = c.settingDefaults[kSettingDefaultBacklogStyle];
   gFontPrimitive = ReadUserInt("FONT_PRIMITIVE", 0);
   for (int i = 0; i < 4; ++i) gNameSlots[i] = ReadUserString("NAME" + std::to_string(i + 1), gDefaultNames[i]);
   gVarBankG[G::MovieType] = ReadUserInt("MOVIE_TYPE", 0);
@@ -111,6 +106,23 @@ void ReadUserSettings() {
   script::gVarBankS[script::SysSlot::NamesChanged] = gNamesChanged;
 
   gFontSize = c.fontSizeBase + gFontAdjust;
+  // The sound-in-background setting is the user's, kept beside the record's default.
+  ApplySettingDefaults();
+  gVarBankG[G::SoundInBackground] = soundGlobal;
+}
+
+}  // namespace
+
+void ApplySettingDefaults() {
+  using script::gVarBankG;
+  namespace G = script::SettingSlot;
+  const ConfigRecord& c = gConfig;
+  gVarBankG[G::RightClickAction] = c.settingDefaults[kSettingDefaultRightClick];
+  gVarBankG[G::VoiceContinues] = c.settingDefaults[kSettingDefaultVoiceContinues];
+  gVarBankG[G::ReadTextColour] = c.settingDefaults[kSettingDefaultReadTextColour];
+  gVarBankG[G::SkipAfterChoice] = c.settingDefaults[kSettingDefaultSkipAfterChoice];
+  gVarBankG[G::BacklogStyle] = c.settingDefaults[kSettingDefaultBacklogStyle];
+  gVarBankG[G::SoundInBackground] = c.settingDefaults[kSettingDefaultSoundGlobal];
   gVarBankG[G::WindowOpacity] = c.defaultWindowOpacity;
   gVarBankG[G::WindowTint0 + 2] = c.settingDefaults[kSettingDefaultWindowTint2];
   gVarBankG[G::WindowTint0 + 1] = c.settingDefaults[kSettingDefaultWindowTint1];
@@ -121,8 +133,6 @@ void ReadUserSettings() {
   gVarBankG[G::TextSpeed] = textSpeed == 0 ? 100 : textSpeed;
   gVarBankG[G::SkipMode] = c.settingDefaults[kSettingDefaultSkipMode];
 }
-
-}  // namespace
 
 void ApplyConfigRecord(const uint8_t* bytes, std::size_t size) {
   std::vector<uint8_t> record(kConfigRecordSize, 0);

@@ -290,6 +290,12 @@ inline int32_t gFontSize = 0;          // fontSizeBase + gFontAdjust
 // settings. True when the record is missing: the program must end at once.
 bool LoadSettings();
 
+// Gives the user settings that have a record default that default: G66, G63,
+// G54, G55, G56 and G57 from settingDefaults, G67 the window opacity, the
+// window tint G48, G47, G46, the auto and text speed G69 and G58 (0 read as
+// 127 and 100) and G65. A first start and the configuration screen's reset.
+void ApplySettingDefaults();
+
 // Decodes a record (any length; bytes past the end read as 0) into gConfig and
 // the globals above, with every derivation, and fills the ConfigItem table.
 // Reads no settings. Part of LoadSettings, open for tests and tools.

@@ -72,9 +72,11 @@ inline int32_t gAutoLevel = 0;
 inline int32_t gAutoWaitFrames = 0;
 inline int32_t gTextState = 0;
 inline int32_t gRollMayStep = 0;
-// The title screen's mode (TITLEMODE): 1 the title, 3 the extras.
-inline int32_t gTitleMode = 0;
 // 1 from the end of a load until the interpreter completes its next record.
 inline int32_t gLoadJustFinished = 0;
+// 1 while a saved game is being loaded.
+inline int32_t gLoadInProgress = 0;
+// The title mode scripts set (0 in a game, 1 the title, 3 the extras).
+inline int32_t gTitleMode = 0;
 
 }  // namespace koru::core

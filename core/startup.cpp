@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <filesystem>
-#include <system_error>
 
 #include "core/config_record.h"
 #include "core/display_mode.h"
@@ -100,22 +98,7 @@ uint32_t SeedFromLocalTime() {
 void TakeFolders() {
   char cwd[4096];
   gCurrentFolder = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
-  gSaveFolder = gCurrentFolder + "/save";
-  std::error_code ignored;
-  std::filesystem::create_directory("save", ignored);
-}
-
-void LoadGlobalData() {
-  using script::gVarBankG;
-  namespace G = script::SettingSlot;
-  // -1 marks a speed the global data did not give, so that the defaults fill it later.
-  gVarBankG[G::AutoSpeed] = -1;
-  gVarBankG[G::TextSpeed] = -1;
-  // The registry's movie type wins over the saved one.
-  const int32_t movieType = gVarBankG[G::MovieType];
-  screens::LoadGame(0);
-  gVarBankG[G::MovieType] = movieType;
-  gGlobalDataLoaded = true;
+  screens::PrepareSaveFolder();
 }
 
 void ApplySpeedDefaults() {
@@ -195,7 +178,7 @@ void StartUp() {
   TakeFolders();
 
   LogStartupStep(kLogGlobalData);
-  LoadGlobalData();
+  screens::LoadGlobalDataForStartUp();
 
   if (platform::KitIsKeyDown(kKeyLeftShift) || platform::KitIsKeyDown(kKeyRightShift)) {
     gScreenMode = 0;

@@ -27,9 +27,8 @@ inline constexpr char kStartupLogFileName[] = "\x8bN\x93\xae\x83\x8d\x83O.txt";
 // day x 86400 + hour x 3600 + minute x 60 + second of the local time at start.
 inline uint32_t gRandomSeed = 0;
 
-// The working folder (the data folder) and its "save" folder.
+// The working folder (the data folder); its "save" folder is screens::gSaveFolder.
 inline std::string gCurrentFolder;
-inline std::string gSaveFolder;
 
 // When a start-up log switch is on: adds `line` and rewrites the log file.
 void LogStartupStep(const std::string& line);

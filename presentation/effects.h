@@ -6,6 +6,14 @@
 
 namespace koru::presentation {
 
+inline constexpr int kEffectSlots = 5;
+// Per slot: the definition running, and the last one started without "CONT"
+// (run again first when a saved game is loaded).
+inline std::string gEffectNames[kEffectSlots];
+inline std::string gEffectBaseNames[kEffectSlots];
+// 0 none, 1 the script waits until the effects are done, 2 until a click: non-zero holds the script.
+inline int32_t gEffectWaitMode = 0;
+
 void StepEffects();
 
 // Stops effect slot `slot`, or all of them for -1.
@@ -13,9 +21,6 @@ void StopEffect(int slot);
 
 // Draws the effect slots of `layer`: 0 behind, 1 in front of the characters.
 void DrawEffectLayer(int layer);
-
-// 0 none; non-zero while an effect object holds the script; 2 waits for a click.
-inline int32_t gEffectWaitMode = 0;
 
 // On a click while an effect waits for one: steps the effects until none waits.
 void RunEffectsUntilIdle();

@@ -20,6 +20,9 @@ inline int32_t gClickIconHeight = 0;
 // The picture shown alone by the panic button (sub-screen Picture).
 inline int32_t gSubScreenPictureGraph = -1;
 
+// The window picture set by the window-change command (window style 2).
+inline std::string gCustomWindowPictureName;
+
 // The window's open and close fade: level 0..0xFFFF scales the window's
 // opacity; the compositor adds step each frame while framesLeft runs and then
 // sets the level to target (0xFFFF: the window ends shown).

@@ -6,6 +6,12 @@
 
 namespace koru::presentation {
 
+inline constexpr int kObjectSlots = 32;
+// Picture name of each object (empty: none); saved with a game.
+inline std::string gObjectNames[kObjectSlots];
+// The face picture's remapped name (empty: none); saved with a game.
+inline std::string gFaceName;
+
 // Pixels by which the face picture shifts the message text to the right; 0 without face.
 inline int32_t gFaceTextIndent = 0;
 

@@ -1,5 +1,8 @@
 #include "screens/backlog.h"
 
+#include "presentation/backlog_store.h"
+#include "presentation/message_layout.h"
+
 namespace koru::screens {
 
 void RepeatBacklogScrollButton() {}
@@ -7,6 +10,11 @@ void CloseListBacklog() {}
 void CloseRewindBacklog() {}
 
 void DrawListBacklog() {}
+
+void ClearBacklog() {
+  presentation::gPageLines.Clear();
+  for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
+}
 
 void HandleListBacklogClick(int) {}
 void HandleRewindBacklogClick(int) {}

@@ -12,6 +12,10 @@ void CloseRewindBacklog();
 
 void DrawListBacklog();
 
+// Empties the page lines and the four backlog lists (a new game, a scene
+// replay, a selection-tree jump).
+void ClearBacklog();
+
 void HandleListBacklogClick(int buttons);
 void HandleRewindBacklogClick(int buttons);
 void EndBacklogScrollDrag();

@@ -1,9 +1,479 @@
 #include "screens/save_game.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+#include "core/config_record.h"
+#include "core/dispatcher.h"
+#include "core/game_state.h"
+#include "core/registry.h"
+#include "core/startup.h"
+#include "platform/atomic_file.h"
+#include "platform/kit_soft_image.h"
+#include "platform/kit_window.h"
+#include "presentation/background.h"
+#include "presentation/backlog_store.h"
+#include "presentation/bg_animation.h"
+#include "presentation/compositor.h"
+#include "presentation/effects.h"
+#include "presentation/message_layout.h"
+#include "presentation/message_window.h"
+#include "presentation/objects.h"
+#include "presentation/page_clear.h"
+#include "presentation/sprites.h"
+#include "presentation/text_draw.h"
+#include "presentation/transitions.h"
+#include "resources/picture_lookup.h"
+#include "resources/script_loading.h"
+#include "screens/gallery.h"
+#include "screens/hooks.h"
+#include "screens/save_load_screen.h"
+#include "screens/system_menu.h"
+#include "script/container.h"
+#include "script/interpreter.h"
+#include "script/logs.h"
+#include "script/slots.h"
+#include "script/sys_slots.h"
+#include "script/variables.h"
+#include "sound/channels.h"
+
 namespace koru::screens {
+namespace {
 
-int SaveGame(int) { return 0; }
+using script::gVarBankS;
+namespace S = script::SysSlot;
 
-int LoadGame(int) { return 1; }
+// Engine slots that carry the interpreter and scene state through a save.
+constexpr int kSavedTextColumn = 196;
+constexpr int kSavedTextLine = 197;
+constexpr int kSavedNamePlateState = 804;
+constexpr int kSavedGameMode = 805;
+constexpr int kSavedScriptWait = 806;
+constexpr int kSavedSpriteCount = 807;
+constexpr int kSavedBlockSaveWords = 810;
+constexpr int kSavedReturnPositions = 820;
+constexpr int kSavedCallBlockDepths = 830;
+constexpr int kSavedChoiceBlockEnds = 840;
+constexpr int kSavedTableLength = 10;
+// S50-S149: sprite draw order, positions, alphas and offsets, which win over
+// what showing the sprite set computes.
+constexpr int kSpriteStateFirst = 50;
+constexpr int kSpriteStateCount = 100;
+constexpr int kCharsPerLineSlot = 190;
+constexpr int kMaxSetSprites = 5;
+
+RestoreOps& RestoreTable() {
+  static RestoreOps ops = DefaultRestoreOps();
+  return ops;
+}
+
+std::string SaveHeader() {
+  const platform::LocalDateTime t = platform::KitGetLocalDateTime();
+  const std::string& title = core::gNameSlots[9];
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%d/%02d/%02d %02d:%02d:%02d\n", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return stamp + (title == "0" ? std::string() : title);
+}
+
+std::string JoinLines(const platform::StringList& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.items.size(); ++i) {
+    if (i != 0) text += '\n';
+    text += lines.items[i];
+  }
+  return text;
+}
+
+// Pieces between line feeds; a last piece is kept when it is not empty.
+platform::StringList SplitLines(const std::string& text) {
+  platform::StringList lines;
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+    lines.Add(text.substr(start, nl - start));
+  }
+  if (start < text.size()) lines.Add(text.substr(start));
+  return lines;
+}
+
+SlotSave CaptureTextBlock() {
+  using namespace presentation;
+  SlotSave save;
+  save.header = SaveHeader();
+  save.mainScript = script::gSlotScriptName[script::ScriptSlotId::MainSlot];
+  std::copy_n(script::gCallStackNames, save.callStackNames.size(), save.callStackNames.begin());
+  save.bgName = gBgName;
+  save.overlayName = gOverlayPictureName;
+  save.maskName = gMaskPictureName;
+  std::copy_n(gSpriteNames, save.spriteNames.size(), save.spriteNames.begin());
+  save.speakerPlateName = gSpeakerPlateName;
+  save.lastVoiceName = sound::gLastVoiceName;
+  save.thumbnailName = gSaveThumbnailName;
+  save.pageText = JoinLines(gPageLines);
+  std::copy_n(core::gNameSlots + 4, save.nameSlots.size(), save.nameSlots.begin());
+  save.loopSoundName = sound::gLoopSoundName;
+  std::copy_n(gObjectNames, save.objectNames.size(), save.objectNames.begin());
+  save.faceName = gFaceName;
+  save.customWindowName = gCustomWindowPictureName;
+  save.pageSpeaker = gPageSpeaker;
+  save.pageVoices = gPageVoices;
+  save.bgAnimName = gBgAnimName;
+  save.backgroundVoices = sound::gBackgroundVoiceName;
+  std::copy_n(gEffectNames, save.effectNames.size(), save.effectNames.begin());
+  std::copy_n(gEffectBaseNames, save.effectBaseNames.size(), save.effectBaseNames.begin());
+  int pages = gBacklogLists[0].Count();
+  for (const platform::StringList& list : gBacklogLists) pages = std::min(pages, list.Count());
+  for (int i = pages - 1; i >= 0; --i) {
+    BacklogPage page;
+    for (std::size_t k = 0; k < page.size(); ++k) page[k] = gBacklogLists[k].At(i);
+    save.backlogPages.push_back(std::move(page));
+  }
+  return save;
+}
+
+void CopyToSlots(const int32_t* values, int first) {
+  std::copy_n(values, kSavedTableLength, gVarBankS + first);
+}
+void CopyFromSlots(int first, int32_t* values) {
+  std::copy_n(gVarBankS + first, kSavedTableLength, values);
+}
+
+void StoreInterpreterState() {
+  const bool choiceOpen = core::gGameMode == core::kModeChoice || core::gGameMode == core::kModeClickMap;
+  gVarBankS[kSavedTextColumn] = presentation::gTextColumn;
+  gVarBankS[kSavedTextLine] = presentation::gTextLine;
+  gVarBankS[S::CallDepth] = script::gCallDepth;
+  // An open choice already counts its block; the load shows it again by running its head.
+  gVarBankS[S::BlockDepth] = script::gBlockDepth - (choiceOpen ? 1 : 0);
+  gVarBankS[kSavedNamePlateState] = presentation::gNamePlateState;
+  gVarBankS[kSavedGameMode] = core::gGameMode;
+  gVarBankS[kSavedScriptWait] = core::gScriptWait;
+  gVarBankS[kSavedSpriteCount] = presentation::gSpriteCount;
+  CopyToSlots(gBlockSaveWords, kSavedBlockSaveWords);
+  CopyToSlots(script::gCallReturnPositions, kSavedReturnPositions);
+  CopyToSlots(script::gCallBlockDepths, kSavedCallBlockDepths);
+  CopyToSlots(script::gChoiceBlockEnds, kSavedChoiceBlockEnds);
+  gVarBankS[S::CurrentLine] = script::gSlotLine[script::ScriptSlotId::MainSlot];
+}
+
+// Nearest-neighbour: thumbnail pixel (x, y) takes the source pixel
+// ((x * (W << shift) / w) >> shift, likewise for y).
+void ScaleInto(int soft, int shift, int width, int height, std::vector<uint8_t>& out) {
+  int sw = 0, sh = 0;
+  const uint8_t* src = platform::KitGetSoftImagePixels(soft);
+  if (!src || platform::KitGetSoftImageSize(soft, &sw, &sh) != 0 || sw <= 0 || sh <= 0) return;
+  const int64_t stepX = (static_cast<int64_t>(sw) << shift) / width;
+  const int64_t stepY = (static_cast<int64_t>(sh) << shift) / height;
+  for (int y = 0; y < height; ++y) {
+    const int64_t sy = std::min<int64_t>((y * stepY) >> shift, sh - 1);
+    for (int x = 0; x < width; ++x) {
+      const int64_t sx = std::min<int64_t>((x * stepX) >> shift, sw - 1);
+      std::copy_n(src + (sy * sw + sx) * 4, 4, out.data() + (static_cast<std::size_t>(y) * width + x) * 4);
+    }
+  }
+}
+
+// What a load continues from, worked out before anything changes.
+struct ResumePoint {
+  int32_t position = 0;
+};
+
+bool Within(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
+
+// The main script must exist and the saved position must be one of its
+// records; a script changed since the save continues after the saved line.
+bool FindResumePoint(const SlotSave& save, ResumePoint& resume) {
+  script::CompiledScript main;
+  int32_t readBase = 0;
+  if (save.mainScript.empty() || resources::ReadCompiledScript(save.mainScript, main, readBase) != 0) return false;
+  const std::span<const uint8_t> code(main.code);
+  const int32_t position = SavedSValue(save, S::ScriptPosition);
+  const int32_t line = SavedSValue(save, S::CurrentLine);
+  script::RecordHead head;
+  int at = 0;
+  while (at < position && script::ReadRecordHead(code, at, head)) at = head.Next();
+  const bool onRecord = at == position && script::ReadRecordHead(code, at, head);
+  if (onRecord && (line == 0 || head.sourceLine == line)) {
+    resume.position = position;
+    return true;
+  }
+  if (line == 0) return false;
+  resume.position = script::FindRecordForLine(code, line + 1);
+  return true;
+}
+
+bool CheckSavedState(const SlotSave& save, ResumePoint& resume) {
+  return Within(SavedSValue(save, S::CallDepth), 0, script::kMaxCallDepth) &&
+         Within(SavedSValue(save, S::BlockDepth), 0, script::kMaxBlockDepth) &&
+         Within(SavedSValue(save, kSavedSpriteCount), -1, kMaxSetSprites) && FindResumePoint(save, resume);
+}
+
+// Steps 5 and 6 of the rebuild: the banks (keeping the global B bytes and S6)
+// and the names of the text block.
+void RestoreBanksAndNames(const SlotSave& save) {
+  using namespace presentation;
+  std::array<uint8_t, kGlobalBCount> globalB;
+  std::copy_n(script::gVarBankB + kGlobalBFirst, kGlobalBCount, globalB.begin());
+  const int32_t namesChanged = gVarBankS[S::NamesChanged];
+  RestoreSlotBanks(save.banks);
+  core::gLoadInProgress = 1;
+  gVarBankS[S::NamesChanged] = namesChanged;
+  std::copy(globalB.begin(), globalB.end(), script::gVarBankB + kGlobalBFirst);
+  // A CALL2 sub-script lived in slot 1, which a save does not keep.
+  gVarBankS[S::Call2Active] = 0;
+
+  std::copy(save.callStackNames.begin(), save.callStackNames.end(), script::gCallStackNames);
+  gBgName = save.bgName;
+  gOverlayPictureName = save.overlayName;
+  gMaskPictureName = save.maskName;
+  std::copy(save.spriteNames.begin(), save.spriteNames.end(), gSpriteNames);
+  gSpeakerPlateName = save.speakerPlateName;
+  sound::gLastVoiceName = save.lastVoiceName;
+  gSaveThumbnailName = save.thumbnailName;
+  gPageLines = SplitLines(save.pageText);
+  std::copy(save.nameSlots.begin(), save.nameSlots.end(), core::gNameSlots + 4);
+  sound::gLoopSoundName = save.loopSoundName;
+  std::copy(save.objectNames.begin(), save.objectNames.end(), gObjectNames);
+  gFaceName = save.faceName;
+  gCustomWindowPictureName = save.customWindowName;
+  gPageSpeaker = save.pageSpeaker;
+  gPageVoices = save.pageVoices;
+  gBgAnimName = save.bgAnimName;
+  sound::gBackgroundVoiceName = save.backgroundVoices;
+  if (!save.backgroundVoices.empty()) sound::PlayBackgroundVoices(save.backgroundVoices);
+  Restore().resetAllEffectSlots();
+  std::copy(save.effectNames.begin(), save.effectNames.end(), gEffectNames);
+  std::copy(save.effectBaseNames.begin(), save.effectBaseNames.end(), gEffectBaseNames);
+  core::gTitleMode = 0;
+  for (platform::StringList& list : gBacklogLists) list.Clear();
+  for (const BacklogPage& page : save.backlogPages) {
+    for (std::size_t k = 0; k < page.size(); ++k) gBacklogLists[k].items.insert(gBacklogLists[k].items.begin(), page[k]);
+  }
+}
+
+// Steps 7 to 11: background, sprites, effects, objects, window and face.
+void RestoreScene() {
+  using namespace presentation;
+  if (!gBgAnimName.empty()) {
+    Restore().startBgFrameAnimation(std::string(gBgAnimName));
+  } else {
+    SetBackground(std::string(gBgName), -1);
+  }
+  SetOverlayPicture(std::string(gOverlayPictureName), -1);
+
+  gSpriteCount = gVarBankS[kSavedSpriteCount];
+  if (gSpriteCount == -1) {
+    Restore().restoreCharSlots();
+  } else {
+    std::array<int32_t, kSpriteStateCount> spriteState;
+    std::copy_n(gVarBankS + kSpriteStateFirst, kSpriteStateCount, spriteState.begin());
+    Restore().showSpriteSet(-1);
+    std::copy(spriteState.begin(), spriteState.end(), gVarBankS + kSpriteStateFirst);
+  }
+
+  for (int slot = 0; slot < kEffectSlots; ++slot) {
+    const std::string name = gEffectNames[slot];
+    const std::string base = gEffectBaseNames[slot];
+    if (name.empty()) continue;
+    if (base != name) Restore().startEffect(base, slot, 1);
+    Restore().startEffect(name, slot, 1);
+  }
+
+  Restore().restoreObjects();
+  const int32_t style = gVarBankS[S::WindowStyle];
+  gVarBankS[S::WindowStyle] = -1;
+  SetTextWindowMode(style);
+
+  if (!gFaceName.empty()) {
+    SetFacePicture(std::string(gFaceName));
+  } else {
+    gFaceState = 0;
+    gFaceTextIndent = 0;
+    const core::ConfigRecord& c = core::gConfig;
+    if (c.faceShiftsText != 0 && c.charPitch != 0) gVarBankS[kCharsPerLineSlot] = c.textAreaWidth / c.charPitch - 1;
+  }
+}
+
+// Step 12: the main script at its saved record, with the call stack and the
+// choice blocks.
+void RestoreScript(const std::string& mainScript, const ResumePoint& resume) {
+  core::gForcedSteps = 0;
+  script::gCallDepth = gVarBankS[S::CallDepth];
+  script::LoadScriptIntoSlot(mainScript, script::ScriptSlotId::MainSlot);
+  script::gBlockDepth = gVarBankS[S::BlockDepth];
+  script::gSlotPosition[script::ScriptSlotId::MainSlot] = resume.position;
+  presentation::gNamePlateState = gVarBankS[kSavedNamePlateState];
+  core::gScriptWait = core::kWaitNone;
+  core::gGameMode = core::kModeScene;
+  presentation::gSpriteCount = gVarBankS[kSavedSpriteCount];
+  core::gAutoLevel = 0;
+  core::gTextState = 0;
+  script::ResetInterpreterState();
+  CopyFromSlots(kSavedReturnPositions, script::gCallReturnPositions);
+  CopyFromSlots(kSavedCallBlockDepths, script::gCallBlockDepths);
+  CopyFromSlots(kSavedBlockSaveWords, gBlockSaveWords);
+  CopyFromSlots(kSavedChoiceBlockEnds, script::gChoiceBlockEnds);
+}
+
+// Steps 13 to 19: hook, music, page text, loop sound, text position, transition, rule picture.
+void RestoreTail() {
+  RunGameRestoreHook();
+  sound::PlayBgm(0);
+  sound::PlayBgm(gVarBankS[S::CurrentBgm]);
+
+  const bool readColour = script::gVarBankG[script::SettingSlot::ReadTextColour] != 0;
+  const int32_t colour = gVarBankS[S::TextColours + (readColour ? 1 : 0)];
+  presentation::RenderTextLinesInstant(colour, presentation::gPageLines);
+  if (!presentation::gSpeakerPlateName.empty()) {
+    script::InterpOps().setSpeakerName(std::string(presentation::gSpeakerPlateName), colour);
+  }
+  if (!sound::gLoopSoundName.empty()) {
+    sound::PlayLoopSound(sound::gLoopSoundName, 0);
+  } else {
+    sound::StopLoopSound(0);
+  }
+
+  presentation::gTextColumn = gVarBankS[kSavedTextColumn];
+  presentation::gTextLine = gVarBankS[kSavedTextLine];
+  core::gLoadJustFinished = 1;
+  UpdateWindowMenuState(0);
+  presentation::StartTransition(15);
+  presentation::SetMaskPicture(std::string(presentation::gMaskPictureName));
+  core::gLoadInProgress = 0;
+}
+
+int LoadSlot(int slot) {
+  const int w = core::gConfig.thumbnailWidth;
+  const int h = core::gConfig.thumbnailHeight;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(SaveFilePath(slot), SlotFileSize(w, h), bytes)) return 1;
+  SlotSave save;
+  ResumePoint resume;
+  if (!DecodeSlotSave(bytes, w, h, save) || !CheckSavedState(save, resume)) {
+    char name[32];
+    std::snprintf(name, sizeof name, "save%02d.sav", slot);
+    script::ReportScriptError(script::kErrorPlay, std::string("Damaged save file, not loaded: ") + name);
+    return 1;
+  }
+
+  if (core::gGameMode == core::kModeGallery) CloseView();
+  presentation::DeleteObject(-1);
+  presentation::DeleteCharSlot(-1);
+  core::FlushPictureCaches();
+  script::InterpOps().rebuildAllGraphs(0);
+  core::ResetScene();
+
+  RestoreBanksAndNames(save);
+  RestoreScene();
+  RestoreScript(save.mainScript, resume);
+  RestoreTail();
+  return 0;
+}
+
+bool OnSaveOnlyPage(int slot) {
+  const int page = (slot - 1) / gSlotsPerPage + 1;
+  return page == core::gConfig.quickSavePage || page == core::gConfig.autoSavePage;
+}
+
+}  // namespace
+
+RestoreOps& Restore() { return RestoreTable(); }
+
+RestoreOps DefaultRestoreOps() {
+  RestoreOps ops;
+  ops.resetAllEffectSlots = [] { presentation::StopEffect(-1); };
+  ops.startEffect = [](const std::string&, int, int) {};
+  ops.startBgFrameAnimation = [](const std::string&) {};
+  ops.restoreCharSlots = [] {};
+  ops.showSpriteSet = [](int) {};
+  ops.restoreObjects = [] {};
+  return ops;
+}
+
+void EnsureSlotPaging() {
+  core::ConfigRecord& c = core::gConfig;
+  if (c.savePages == 0) c.savePages = 10;
+  const int32_t columns = c.slotColumns != 0 ? c.slotColumns : 2;
+  const int32_t rows = c.slotRows != 0 ? c.slotRows : 5;
+  gSlotsPerPage = columns * rows;
+  gSaveSlotTotal = gSlotsPerPage * c.savePages;
+}
+
+std::vector<uint8_t> MakeSaveThumbnail(int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  std::vector<uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  std::string named = "thm1_" + presentation::gBgName;
+  if (!resources::CanLoadPicture(named)) named = gSaveThumbnailName;
+  if (!named.empty() && resources::CanLoadPicture(named)) {
+    const int soft = resources::LoadPicture(named);
+    if (soft >= 0) {
+      ScaleInto(soft, 8, width, height, out);
+      platform::KitDeleteSoftImage(soft);
+    }
+    return out;
+  }
+  if (presentation::gScreenCapture < 0) presentation::CaptureScreenToSoftImage();
+  if (presentation::gScreenCapture >= 0) ScaleInto(presentation::gScreenCapture, 4, width, height, out);
+  return out;
+}
+
+int SaveGame(int slot) {
+  if (presentation::gEffectWaitMode != 0 || slot < 0 || slot > kMaxSaveSlot) return 1;
+  if (slot != 0 && gVarBankS[S::PlayState] != 1) return 1;
+  if (gSlotsPerPage <= 0) EnsureSlotPaging();
+  const bool globalWritten = WriteGlobalSaveData(GlobalWrite::Merge);
+  if (slot == 0) return globalWritten ? 0 : 1;
+
+  SlotSave save = CaptureTextBlock();
+  StoreInterpreterState();
+  const int w = core::gConfig.thumbnailWidth;
+  const int h = core::gConfig.thumbnailHeight;
+  save.thumbnail = MakeSaveThumbnail(w, h);
+  save.banks = CaptureSlotBanks();
+  const std::vector<uint8_t> bytes = EncodeSlotSave(save, w, h);
+  if (!platform::WriteFileAtomically(SaveFilePath(slot),
+                                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    return 1;
+  }
+  gSlotHeaders[slot - 1] = save.header;
+  gSlotExists[slot - 1] = 1;
+  if (!OnSaveOnlyPage(slot)) {
+    gLatestSaveSlot = slot;
+    core::WriteUserInt("LATEST_SAVE", slot);
+    core::WriteUserInt("LATEST_SAVE_PAGE", gSaveLoadPage);
+  }
+  return globalWritten ? 0 : 1;
+}
+
+int LoadGame(int slot) {
+  if (slot == 0) {
+    LoadGlobalSaveData();
+    return 0;
+  }
+  if (slot < 1 || slot > kMaxSaveSlot) return 1;
+  return LoadSlot(slot);
+}
+
+void PrepareSaveFolder() {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::current_path(ec) / "save";
+  gSaveFolder = folder.string();
+  std::filesystem::create_directory(folder, ec);
+}
+
+void LoadGlobalDataForStartUp() {
+  namespace G = script::SettingSlot;
+  // Markers: a speed the global data leaves unset takes its default later in start-up.
+  script::gVarBankG[G::AutoSpeed] = -1;
+  script::gVarBankG[G::TextSpeed] = -1;
+  const int32_t movieType = script::gVarBankG[G::MovieType];
+  LoadGame(0);
+  script::gVarBankG[G::MovieType] = movieType;
+  core::gGlobalDataLoaded = true;
+}
 
 }  // namespace koru::screens

@@ -1,15 +1,60 @@
-// Saving and restoring the game state.
+// Saving the running game into a slot file (the global data refreshed with
+// every save) and loading one back: the scene rebuilt in a fixed order and the
+// main script continued at the record that was executing when it was saved.
+// The file formats are screens/save_files.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "screens/save_files.h"
+
 namespace koru::screens {
 
-// Saves slot `slot`; slot 0 writes the global data. 0 on success.
+// Ten interpreter words kept with a saved game in S810-S819.
+inline int32_t gBlockSaveWords[10] = {};
+// The picture a script named for the next save's thumbnail (empty: the screen capture).
+inline std::string gSaveThumbnailName;
+
+// Slot 0 writes the global data only; 1-200 also the slot file. Refused while
+// an effect object holds the script, and for a slot unless a game is in play.
+// 0 saved; 1 refused or not written (an old slot file then stays as it was).
 int SaveGame(int slot);
 
-// Loads slot `slot`; slot 0 reads the global data at start-up. 0 on success.
+// Slot 0: the global data, read once at start. 1-200: the slot file is read
+// and checked whole (size, text block, call and block depths, sprite count,
+// the main script and the position in it) before anything changes; then the
+// scene is rebuilt. 0 loaded; 1 when there is no such file or it was refused,
+// the running game going on as it was.
 int LoadGame(int slot);
+
+// Slots per page and the slot total, worked out once from the record (a page
+// count of 0 becomes 10; 0 columns or rows mean 2 and 5).
+void EnsureSlotPaging();
+
+// Start-up: the save folder in the data folder, made when missing.
+void PrepareSaveFolder();
+// Start-up: the global data loaded with the registry's movie type kept over
+// the saved one; afterwards the data may be written back at exit.
+void LoadGlobalDataForStartUp();
+
+// The thumbnail of a save, w x h x 4 bytes: "thm1_" + the background's name
+// when that picture exists, else the picture the script named, else the
+// screen capture, scaled nearest-neighbour; zeros when the chosen picture
+// does not load.
+std::vector<uint8_t> MakeSaveThumbnail(int width, int height);
+
+// The rebuild steps of a load whose layers are not built yet. Each subsystem
+// puts its own operation in; tests put recorders.
+struct RestoreOps {
+  void (*resetAllEffectSlots)();
+  void (*startEffect)(const std::string& name, int slot, int runNow);
+  void (*startBgFrameAnimation)(const std::string& name);
+  void (*restoreCharSlots)();
+  void (*showSpriteSet)(int transition);
+  void (*restoreObjects)();
+};
+RestoreOps& Restore();
+RestoreOps DefaultRestoreOps();
 
 }  // namespace koru::screens

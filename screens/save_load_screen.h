@@ -6,6 +6,20 @@
 
 namespace koru::screens {
 
+inline constexpr int kSaveSlotTableSize = 200;
+
+// Per slot n (entry n - 1): 1 while "save%02d.sav" exists, and the header text
+// of its file as last read or written.
+inline int32_t gSlotExists[kSaveSlotTableSize] = {};
+inline std::string gSlotHeaders[kSaveSlotTableSize];
+// The slot saved last by hand (registry "LATEST_SAVE"); 0 none.
+inline int32_t gLatestSaveSlot = 0;
+// The page shown, from 0.
+inline int32_t gSaveLoadPage = 0;
+// Slot columns x rows, and that times the page count (0 until first worked out).
+inline int32_t gSlotsPerPage = 0;
+inline int32_t gSaveSlotTotal = 0;
+
 void CloseSaveLoadScreen();
 
 void DrawSaveLoadScreen();
