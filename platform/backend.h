@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,9 @@ class HeadlessBackend : public Backend {
   void SetWorkAreaHeight(int h) { workAreaHeight_ = h; }
   void SetPresentCost(uint32_t ms) { presentCost_ = ms; }
   void AdvanceClock(uint32_t ms) { now_ += ms; }
+  // Called after every present with the number of presents so far; a test
+  // that plays a game watches the frames and queues its input from here.
+  void SetPresentHook(std::function<void(uint32_t presents)> hook) { presentHook_ = std::move(hook); }
   // As if the user had dragged the window to this size factor.
   void SimulateUserResize(double scale) { options_.scale = scale; }
   void Queue(const ScriptedEvent& e) { events_.push_back(e); }
@@ -135,6 +139,7 @@ class HeadlessBackend : public Backend {
     std::string item;
   };
   std::vector<MenuChoice> menuChoices_;
+  std::function<void(uint32_t)> presentHook_;
   std::vector<uint32_t> lastFrame_;
   int lastWidth_ = 0;
   int lastHeight_ = 0;

@@ -54,6 +54,7 @@ void HeadlessBackend::Present(const uint32_t* pixels, int width, int height) {
   }
   ++presents_;
   now_ += presentCost_;
+  if (presentHook_) presentHook_(presents_);
 }
 
 bool HeadlessBackend::Pump() {
