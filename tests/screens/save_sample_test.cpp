@@ -22,6 +22,7 @@
 #include "presentation/message_layout.h"
 #include "presentation/page_clear.h"
 #include "presentation/text_draw.h"
+#include "presentation/transitions.h"
 #include "resources/engine_archive.h"
 #include "screens/save_game.h"
 #include "script/slots.h"
@@ -63,9 +64,11 @@ class SampleGameSave : public InterpreterTest {
     presentation::gPageLines.Clear();
     for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
     gVarBankS[SysSlot::PlayState] = 1;  // a game in play, as the title would leave it
+    presentation::EndTransition();
   }
   void TearDown() override {
     if (!IsSkipped()) {
+      presentation::EndTransition();  // the load's
       core::gConfig = config_;
       core::gSaveFolder.clear();
       platform::SetSettingsFolderForTests("");
