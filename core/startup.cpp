@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
+
 
 #include "core/config_record.h"
 #include "core/display_mode.h"
@@ -98,7 +101,22 @@ uint32_t SeedFromLocalTime() {
 void TakeFolders() {
   char cwd[4096];
   gCurrentFolder = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
-  screens::PrepareSaveFolder();
+  gSaveFolder = gCurrentFolder + "/save";
+  std::error_code ignored;
+  std::filesystem::create_directory(gSaveFolder, ignored);
+}
+
+void LoadGlobalData() {
+  using script::gVarBankG;
+  namespace G = script::SettingSlot;
+  // -1 marks a speed the global data did not give, so that the defaults fill it later.
+  gVarBankG[G::AutoSpeed] = -1;
+  gVarBankG[G::TextSpeed] = -1;
+  // The registry's movie type wins over the saved one.
+  const int32_t movieType = gVarBankG[G::MovieType];
+  screens::LoadGame(0);
+  gVarBankG[G::MovieType] = movieType;
+  gGlobalDataLoaded = true;
 }
 
 void ApplySpeedDefaults() {
@@ -178,7 +196,7 @@ void StartUp() {
   TakeFolders();
 
   LogStartupStep(kLogGlobalData);
-  screens::LoadGlobalDataForStartUp();
+  LoadGlobalData();
 
   if (platform::KitIsKeyDown(kKeyLeftShift) || platform::KitIsKeyDown(kKeyRightShift)) {
     gScreenMode = 0;

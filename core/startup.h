@@ -27,7 +27,7 @@ inline constexpr char kStartupLogFileName[] = "\x8bN\x93\xae\x83\x8d\x83O.txt";
 // day x 86400 + hour x 3600 + minute x 60 + second of the local time at start.
 inline uint32_t gRandomSeed = 0;
 
-// The working folder (the data folder); its "save" folder is screens::gSaveFolder.
+// The working folder (the data folder).
 inline std::string gCurrentFolder;
 
 // When a start-up log switch is on: adds `line` and rewrites the log file.
@@ -37,5 +37,9 @@ void LogStartupStep(const std::string& line);
 // keeps each side in one byte: the registry adjustment is dropped when it would
 // make a side 0 or less, or above 255. Answers the size to use.
 int32_t UsableFontSize(int32_t baseSize, int32_t adjustment);
+
+// The data folder's "save" folder, which holds the save files; empty: "save"
+// relative to the working folder (the data folder).
+inline std::string gSaveFolder;
 
 }  // namespace koru::core

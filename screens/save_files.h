@@ -61,13 +61,11 @@ inline constexpr std::size_t kBanksRAt = 55250;
 inline constexpr std::size_t kBanksLAt = 59250;
 inline constexpr std::size_t kBanksSAt = 63250;
 
-// The save folder (a path of the file system): "save" in the data folder.
-inline std::string gSaveFolder = "save";
-
 // 512 bytes of global flags kept in the global file beside the others.
 inline uint8_t gSpareSystemFlagBytes[kSpareSystemFlagByteCount];
 
-// "save%02d.sav" of `slot` inside gSaveFolder (slot 0 is the global file).
+// "save%02d.sav" of `slot` inside the save folder (core::gSaveFolder; slot 0
+// is the global file).
 std::string SaveFilePath(int slot);
 
 // --- The global file -------------------------------------------------------------------

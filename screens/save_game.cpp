@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <span>
-#include <system_error>
 
 #include "core/config_record.h"
 #include "core/dispatcher.h"
 #include "core/game_state.h"
 #include "core/registry.h"
-#include "core/startup.h"
 #include "platform/atomic_file.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
@@ -422,8 +419,10 @@ std::vector<uint8_t> MakeSaveThumbnail(int width, int height) {
 }
 
 int SaveGame(int slot) {
-  if (presentation::gEffectWaitMode != 0 || slot < 0 || slot > kMaxSaveSlot) return 1;
-  if (slot != 0 && gVarBankS[S::PlayState] != 1) return 1;
+  if (slot < 0 || slot > kMaxSaveSlot) return 1;
+  // The global data does not depend on the scene: it is written even while an
+  // effect holds the script (at exit, say), so the session's progress is kept.
+  if (slot != 0 && (presentation::gEffectWaitMode != 0 || gVarBankS[S::PlayState] != 1)) return 1;
   if (gSlotsPerPage <= 0) EnsureSlotPaging();
   const bool globalWritten = WriteGlobalSaveData(GlobalWrite::Merge);
   if (slot == 0) return globalWritten ? 0 : 1;
@@ -456,24 +455,6 @@ int LoadGame(int slot) {
   }
   if (slot < 1 || slot > kMaxSaveSlot) return 1;
   return LoadSlot(slot);
-}
-
-void PrepareSaveFolder() {
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::current_path(ec) / "save";
-  gSaveFolder = folder.string();
-  std::filesystem::create_directory(folder, ec);
-}
-
-void LoadGlobalDataForStartUp() {
-  namespace G = script::SettingSlot;
-  // Markers: a speed the global data leaves unset takes its default later in start-up.
-  script::gVarBankG[G::AutoSpeed] = -1;
-  script::gVarBankG[G::TextSpeed] = -1;
-  const int32_t movieType = script::gVarBankG[G::MovieType];
-  LoadGame(0);
-  script::gVarBankG[G::MovieType] = movieType;
-  core::gGlobalDataLoaded = true;
 }
 
 }  // namespace koru::screens

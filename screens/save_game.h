@@ -16,8 +16,8 @@ inline int32_t gBlockSaveWords[10] = {};
 // The picture a script named for the next save's thumbnail (empty: the screen capture).
 inline std::string gSaveThumbnailName;
 
-// Slot 0 writes the global data only; 1-200 also the slot file. Refused while
-// an effect object holds the script, and for a slot unless a game is in play.
+// Slot 0 writes the global data only; 1-200 also the slot file. A slot save is
+// refused while an effect object holds the script or no game is in play.
 // 0 saved; 1 refused or not written (an old slot file then stays as it was).
 int SaveGame(int slot);
 
@@ -31,12 +31,6 @@ int LoadGame(int slot);
 // Slots per page and the slot total, worked out once from the record (a page
 // count of 0 becomes 10; 0 columns or rows mean 2 and 5).
 void EnsureSlotPaging();
-
-// Start-up: the save folder in the data folder, made when missing.
-void PrepareSaveFolder();
-// Start-up: the global data loaded with the registry's movie type kept over
-// the saved one; afterwards the data may be written back at exit.
-void LoadGlobalDataForStartUp();
 
 // The thumbnail of a save, w x h x 4 bytes: "thm1_" + the background's name
 // when that picture exists, else the picture the script named, else the

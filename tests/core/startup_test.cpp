@@ -23,7 +23,6 @@
 #include "presentation/font_atlas.h"
 #include "resources/engine_archive.h"
 #include "screens/message_box.h"
-#include "screens/save_files.h"
 #include "script/compiler.h"
 #include "script/compiler_pack.h"
 #include "script/slots.h"
@@ -153,7 +152,7 @@ TEST_F(StartUpSequence, MissingFirstScriptEndsTheLogAtItsStep) {
   EXPECT_EQ(*log, LogOf(kLinesToFirstScript));
   EXPECT_TRUE(platform::KitIsLogEnabled());  // the kit's own log stays on for a failed start
   EXPECT_TRUE(fs::is_directory(folder_ / "data" / "save"));
-  EXPECT_EQ(screens::gSaveFolder, (fs::current_path() / "save").string());
+  EXPECT_EQ(gSaveFolder, (fs::current_path() / "save").string());
 }
 
 TEST_F(StartUpSequence, MissingScriptArchiveShowsTheSameNotice) {

@@ -12,9 +12,11 @@
 #include <iterator>
 
 #include "core/config_record.h"
+#include "core/startup.h"
 #include "platform/atomic_file.h"
 #include "script/sys_slots.h"
 #include "script/variables.h"
+#include "tests/script/interpreter_support.h"
 
 namespace koru::screens {
 namespace {
@@ -28,13 +30,11 @@ uint32_t U32At(const std::vector<uint8_t>& b, std::size_t at) {
 int16_t I16At(const std::vector<uint8_t>& b, std::size_t at) { return static_cast<int16_t>(b[at] | (b[at + 1] << 8)); }
 std::string StringAt(const std::vector<uint8_t>& b, std::size_t at) { return reinterpret_cast<const char*>(b.data() + at); }
 
+// Every bank and the read lines, then the other two flag areas of the global file.
 void ClearGlobalData() {
-  std::memset(gReadLineFlags, 0, sizeof gReadLineFlags);
+  test::ClearVariableBanks();
   std::memset(gSeenPictureFlags, 0, sizeof gSeenPictureFlags);
   std::memset(gSpareSystemFlagBytes, 0, sizeof gSpareSystemFlagBytes);
-  std::memset(gVarBankE, 0, sizeof gVarBankE);
-  std::memset(gVarBankG, 0, sizeof gVarBankG);
-  std::memset(gVarBankB, 0, sizeof gVarBankB);
 }
 
 class SaveFolderTest : public ::testing::Test {
@@ -45,14 +45,14 @@ class SaveFolderTest : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    oldFolder_ = gSaveFolder;
-    gSaveFolder = folder_.string();
+    oldFolder_ = core::gSaveFolder;
+    core::gSaveFolder = folder_.string();
     oldConfig_ = core::gConfig;
     ClearGlobalData();
   }
   void TearDown() override {
     platform::gAtomicWriteFailBeforeRename = false;
-    gSaveFolder = oldFolder_;
+    core::gSaveFolder = oldFolder_;
     core::gConfig = oldConfig_;
     ClearGlobalData();
     std::filesystem::remove_all(folder_);
@@ -72,12 +72,13 @@ class SaveFolderTest : public ::testing::Test {
 };
 
 TEST(SaveFileNames, AtLeastTwoDigitsInTheSaveFolder) {
-  const std::string old = gSaveFolder;
-  gSaveFolder = "save";
-  EXPECT_EQ(SaveFilePath(0), "save/save00.sav");
+  const std::string old = core::gSaveFolder;
+  core::gSaveFolder = "";
+  EXPECT_EQ(SaveFilePath(0), "save/save00.sav");  // the data folder's "save" when none is set
+  core::gSaveFolder = "save";
   EXPECT_EQ(SaveFilePath(7), "save/save07.sav");
   EXPECT_EQ(SaveFilePath(123), "save/save123.sav");
-  gSaveFolder = old;
+  core::gSaveFolder = old;
 }
 
 // --- The global file -------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "core/config_record.h"
 #include "core/game_state.h"
 #include "core/registry.h"
+#include "core/startup.h"
 #include "platform/atomic_file.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
@@ -25,6 +26,7 @@
 #include "presentation/effects.h"
 #include "presentation/message_layout.h"
 #include "presentation/sprites.h"
+#include "presentation/transitions.h"
 #include "resources/picture_lookup.h"
 #include "screens/save_load_screen.h"
 #include "script/container.h"
@@ -83,8 +85,8 @@ class SaveGameTest : public InterpreterTest {
     core::gConfig.autoSavePage = 4;   // slots 13-16
     platform::SetSettingsFolderForTests((folder_ / "settings").string());
     std::filesystem::create_directories(folder_ / "save");
-    oldSaveFolder_ = screens::gSaveFolder;
-    screens::gSaveFolder = (folder_ / "save").string();
+    oldSaveFolder_ = core::gSaveFolder;
+    core::gSaveFolder = (folder_ / "save").string();
     screens::gSlotsPerPage = 0;
     screens::gLatestSaveSlot = 0;
     screens::gSaveLoadPage = 0;
@@ -104,9 +106,10 @@ class SaveGameTest : public InterpreterTest {
     for (std::string& name : presentation::gEffectBaseNames) name.clear();
   }
   void TearDown() override {
+    presentation::EndTransition();  // a load's
     platform::gAtomicWriteFailBeforeRename = false;
     screens::Restore() = screens::DefaultRestoreOps();
-    screens::gSaveFolder = oldSaveFolder_;
+    core::gSaveFolder = oldSaveFolder_;
     screens::gSlotsPerPage = 0;
     platform::SetSettingsFolderForTests("");
     presentation::gPageLines.Clear();
@@ -160,8 +163,11 @@ TEST_F(SaveGameTest, RefusedWhileAnEffectWaitsOrNoGameIsInPlay) {
   PlayToWait();
   presentation::gEffectWaitMode = 1;
   EXPECT_EQ(SaveGame(1), 1);
-  EXPECT_EQ(SaveGame(0), 1);
   EXPECT_FALSE(std::filesystem::exists(screens::SaveFilePath(0)));
+  EXPECT_FALSE(std::filesystem::exists(screens::SaveFilePath(1)));
+  EXPECT_EQ(SaveGame(0), 0);  // the global data is kept even then (at exit, say)
+  EXPECT_TRUE(std::filesystem::exists(screens::SaveFilePath(0)));
+  std::filesystem::remove(screens::SaveFilePath(0));
   presentation::gEffectWaitMode = 0;
 
   gVarBankS[S::PlayState] = 2;  // a scene replay

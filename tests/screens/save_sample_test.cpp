@@ -1,0 +1,199 @@
+// The sample game, as its build made it: saved in the middle of a scene, played
+// on into a called script, loaded again. The frame, the variables, the page and
+// the backlog are those of the moment of saving, and the global data comes back
+// after a restart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/config_record.h"
+#include "core/startup.h"
+#include "platform/kit_draw.h"
+#include "platform/kit_window.h"
+#include "platform/settings_store.h"
+#include "presentation/background.h"
+#include "presentation/backlog_store.h"
+#include "presentation/message_layout.h"
+#include "presentation/page_clear.h"
+#include "presentation/text_draw.h"
+#include "presentation/transitions.h"
+#include "resources/engine_archive.h"
+#include "screens/save_game.h"
+#include "script/slots.h"
+#include "tests/script/interpreter_support.h"
+
+namespace koru::test {
+namespace {
+
+using namespace script;
+
+class SampleGameSave : public InterpreterTest {
+ protected:
+  void SetUp() override {
+    InterpreterTest::SetUp();
+    const std::filesystem::path data = std::filesystem::path(KORU_BINARY_DIR) / "sample" / "data";
+    if (!std::filesystem::exists(data / "kr_scr.kru")) GTEST_SKIP() << "the sample game is not built";
+    config_ = core::gConfig;
+    std::ifstream in(data / "_CONFIG.KRU", std::ios::binary);
+    const std::vector<uint8_t> record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    core::ApplyConfigRecord(record.data(), record.size());
+    for (int i = 0; i < 4; ++i) core::gNameSlots[i] = core::gConfig.defaultNames[i];
+    // The game's data is read where the build made it; the saves and settings go to scratch.
+    std::filesystem::create_directories(folder_ / "save");
+    core::gSaveFolder = (folder_ / "save").string();
+    platform::SetSettingsFolderForTests((folder_ / "settings").string());
+    std::filesystem::current_path(data);
+    ASSERT_FALSE(resources::LoadArchiveIndexes());
+    // The text goes to the real page layout.
+    InterpOps().substitutePlayerNames = presentation::SubstitutePlayerNames;
+    InterpOps().layoutText = [](const std::string& text, int32_t colour) {
+      presentation::gPendingMessage = text;
+      presentation::gTextColor = colour;
+      presentation::LayoutPendingMessage();
+    };
+    InterpOps().setSpeakerName = [](const std::string& name, int32_t) {
+      presentation::gSpeakerPlateName = name;
+      presentation::gNamePlateState = presentation::kNamePlateShown;
+    };
+    presentation::gPageLines.Clear();
+    for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
+    gVarBankS[SysSlot::PlayState] = 1;  // a game in play, as the title would leave it
+    presentation::EndTransition();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      presentation::EndTransition();  // the load's
+      core::gConfig = config_;
+      core::gSaveFolder.clear();
+      platform::SetSettingsFolderForTests("");
+      presentation::gPageLines.Clear();
+      for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
+      for (std::string& name : core::gNameSlots) name.clear();
+    }
+    InterpreterTest::TearDown();
+  }
+
+  // Frames until the scenario waits for the player (or 300 frames pass).
+  void RunToWait() {
+    for (int f = 0; f < 300 && !(core::gScriptWait != core::kWaitNone && core::gBlockingEffect == core::kEffectNone);
+         ++f) {
+      Frame();
+    }
+  }
+  // A click on a page wait: the page goes to the backlog, the script runs to its next wait.
+  void NextPage() {
+    ASSERT_EQ(core::gScriptWait, core::kWaitPageClick);
+    presentation::ClearMessagePage();
+    core::gScriptWait = core::kWaitNone;
+    RunToWait();
+  }
+
+  struct Moment {
+    std::vector<int16_t> v;
+    std::vector<int32_t> s;
+    std::vector<uint8_t> f;
+    std::vector<std::string> page;
+    std::vector<std::string> backlog[4];
+    std::string script;
+    int32_t position = 0, callDepth = 0, blockDepth = 0;
+    std::vector<uint32_t> frame;
+    std::string speaker;
+  };
+  static Moment Now() {
+    Moment m;
+    m.v.assign(gVarBankV, gVarBankV + 10000);
+    m.s.assign(gVarBankS, gVarBankS + 1000);
+    m.f.assign(gVarBankF, gVarBankF + sizeof gVarBankF);
+    m.page = presentation::gPageLines.items;
+    for (int k = 0; k < 4; ++k) m.backlog[k] = presentation::gBacklogLists[k].items;
+    m.script = gSlotScriptName[0];
+    m.position = gVarBankS[SysSlot::ScriptPosition];
+    m.callDepth = gCallDepth;
+    m.blockDepth = gBlockDepth;
+    m.frame = platform::BackBuffer().pixels;
+    m.speaker = presentation::gSpeakerPlateName;
+    return m;
+  }
+
+  core::ConfigRecord config_;
+};
+
+TEST_F(SampleGameSave, SaveMidSceneLoadAfterPlayingOn) {
+  Start();
+  RunToWait();
+  // The sample has no pictures: the scene gets a plain-colour background, which
+  // the frame then shows.
+  presentation::SetBackground("S48C", -1);
+  NextPage();
+  NextPage();  // "#MIO" has named the speaker of the third page
+  ASSERT_EQ(gSlotScriptName[0], "_START");
+  Frame();  // one more frame of the waiting scene, the frame to compare with
+  ASSERT_EQ(screens::SaveGame(1), 0);
+  const Moment saved = Now();  // with the state slots the save has just filled
+  ASSERT_FALSE(saved.page.empty());
+  ASSERT_EQ(saved.backlog[0].size(), 2u);
+
+  // Play on into the called letter.
+  for (int page = 0; page < 4 && gCallDepth == 0; ++page) NextPage();
+  NextPage();
+  ASSERT_EQ(gSlotScriptName[0], "LETTER");
+  ASSERT_EQ(gCallDepth, 1);
+  ASSERT_NE(presentation::gBacklogLists[0].Count(), 2);
+  presentation::SetBackground("S0F0", -1);
+  Frame();
+  ASSERT_FALSE(platform::BackBuffer().pixels == saved.frame);
+
+  ASSERT_EQ(screens::LoadGame(1), 0);
+  RunToWait();  // the load's transition runs out; the saved page wait holds again
+  Frame();
+  const Moment loaded = Now();
+  EXPECT_EQ(loaded.script, "_START");
+  EXPECT_EQ(loaded.callDepth, 0);
+  EXPECT_EQ(loaded.blockDepth, saved.blockDepth);
+  EXPECT_EQ(loaded.position, saved.position);
+  EXPECT_EQ(loaded.v, saved.v);
+  EXPECT_EQ(loaded.f, saved.f);
+  EXPECT_EQ(loaded.page, saved.page);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(loaded.backlog[k], saved.backlog[k]) << "backlog list " << k;
+  EXPECT_EQ(loaded.speaker, saved.speaker);
+  // The state slots a save writes and the load reads back are what they were.
+  for (int s : {SysSlot::CallDepth, SysSlot::BlockDepth, SysSlot::ScriptPosition, SysSlot::CurrentLine, 196, 197}) {
+    EXPECT_EQ(loaded.s[static_cast<std::size_t>(s)], saved.s[static_cast<std::size_t>(s)]) << "S" << s;
+  }
+  EXPECT_TRUE(loaded.frame == saved.frame) << "the frame differs from the one at saving";
+
+  // The story goes on from there as before: the next click opens the letter.
+  NextPage();
+  EXPECT_EQ(gSlotScriptName[0], "LETTER");
+  EXPECT_EQ(presentation::gPageLines.items, std::vector<std::string>{Sjis("封を切ると、便箋が一枚だけ入っていた。")});
+}
+
+// The global data written at exit is what the next start reads.
+TEST_F(SampleGameSave, GlobalDataSurvivesARestart) {
+  Start();
+  RunToWait();
+  NextPage();
+  gVarBankG[SettingSlot::TextSpeed] = 77;
+  gVarBankB[25000] = 5;
+  ASSERT_EQ(screens::SaveGame(0), 0);
+  const std::vector<uint8_t> readLines(gReadLineFlags, gReadLineFlags + sizeof gReadLineFlags);
+  ASSERT_NE(std::count(readLines.begin(), readLines.end(), 0), static_cast<std::ptrdiff_t>(readLines.size()));
+
+  std::memset(gReadLineFlags, 0, sizeof gReadLineFlags);
+  std::memset(gVarBankG, 0, sizeof gVarBankG);
+  gVarBankB[25000] = 0;
+  ASSERT_EQ(screens::LoadGame(0), 0);
+  EXPECT_TRUE(std::equal(readLines.begin(), readLines.end(), gReadLineFlags));
+  EXPECT_EQ(gVarBankG[SettingSlot::TextSpeed], 77);
+  EXPECT_EQ(gVarBankB[25000], 5);
+  gVarBankB[25000] = 0;
+}
+
+}  // namespace
+}  // namespace koru::test
