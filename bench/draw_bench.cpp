@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/memcpy_floor.h"
 #include "platform/backend.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
@@ -21,21 +22,6 @@ constexpr int kH = 720;
 
 using Clock = std::chrono::steady_clock;
 
-// Nanoseconds one memcpy of `bytes` takes, averaged over about 50 ms.
-double MemcpyNanos(std::size_t bytes) {
-  std::vector<uint8_t> from(bytes, 1), to(bytes, 0);
-  int reps = 0;
-  const auto start = Clock::now();
-  auto now = start;
-  do {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-    ++reps;
-    now = Clock::now();
-  } while (now - start < std::chrono::milliseconds(50));
-  return std::chrono::duration<double, std::nano>(now - start).count() / reps;
-}
 
 // Graphs of a frame: an opaque background, a character with soft edges, the
 // message window.
@@ -93,7 +79,7 @@ Scene& TheScene() {
 template <typename F>
 void RunAgainstMemcpy(benchmark::State& state, std::size_t bytes, F draw) {
   TheScene();
-  const double floor = MemcpyNanos(bytes);
+  const double floor = bench::MemcpyNanos(bytes);
   int64_t n = 0;
   const auto start = Clock::now();
   for (auto _ : state) {

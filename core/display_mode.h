@@ -13,4 +13,10 @@ inline int32_t gDrawOriginY = 0;
 
 void SetScreenMode(int mode);
 
+// Size of the graphics mode now set (the game size in a window).
+inline int32_t gDisplayWidth = 640;
+inline int32_t gDisplayHeight = 480;
+// Bit 0: bars at the sides, bit 1: bars at top and bottom.
+inline int32_t gLetterboxBars = 0;
+
 }  // namespace koru::core

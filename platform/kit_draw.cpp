@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "platform/kit_graph.h"
+#include "platform/kit_rule.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
 
@@ -147,12 +148,18 @@ int DrawPart(int x, int y, int srcX, int srcY, int width, int height, Graph& g, 
   if (dcol.length <= 0 || drow.length <= 0) return 0;
 
   const bool opaque = !transparent || !g.hasAlpha;
-  std::vector<uint32_t> scratch;
-  ImageRef src = SourceImage(g, opaque, scratch);
-  if (!src.image || !Screen()) return 0;
   const int dx = static_cast<int>(px + dcol.cut);
   const int dy = static_cast<int>(py + drow.cut);
   const int sy = static_cast<int>(sy0 + drow.cut);
+  // Under a rule every pixel has its own weight: the rule drawing does the work.
+  const int ruleX = flip ? sx0 + scol.length - 1 - static_cast<int>(dcol.cut) : sx0 + static_cast<int>(dcol.cut);
+  if (DrawThroughRule(g, opaque, Opacity(), State().brightness, ruleX, sy, flip ? -1 : 1, dx, dy, dcol.length,
+                      drow.length)) {
+    return 0;
+  }
+  std::vector<uint32_t> scratch;
+  ImageRef src = SourceImage(g, opaque, scratch);
+  if (!src.image || !Screen()) return 0;
   if (!flip) {
     Composite(src.image, opaque, static_cast<int>(sx0 + dcol.cut), sy, dx, dy, dcol.length, drow.length);
     return 0;
@@ -330,5 +337,6 @@ void ResetDrawState() {
 }
 
 void KitRecordDraws(std::vector<DrawCall>* log) { State().log = log; }
+std::vector<DrawCall>* KitDrawLog() { return State().log; }
 
 }  // namespace koru::platform

@@ -67,5 +67,6 @@ struct DrawCall {
   int result = 0;
 };
 void KitRecordDraws(std::vector<DrawCall>* log);  // null stops recording
+std::vector<DrawCall>* KitDrawLog();              // the log being written, or null
 
 }  // namespace koru::platform

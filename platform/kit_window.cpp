@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/kit_draw.h"
+#include "platform/kit_rule.h"
 #include "platform/kit_sound.h"
 #include "platform/sjis.h"
 
@@ -156,6 +157,7 @@ void ResetKitForTests() {
   State() = KitState{};
   BackBuffer() = ScreenBuffer{};
   ResetDrawState();
+  ResetDrawRule();
 }
 
 }  // namespace koru::platform

@@ -5,4 +5,7 @@ namespace koru::presentation {
 void EndChoiceSelect() {}
 void EndClickMap() {}
 
+void DrawChoices() {}
+void DrawClickMap() {}
+
 }  // namespace koru::presentation

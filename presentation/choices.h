@@ -11,4 +11,11 @@ inline int32_t gChoiceCancelTarget = 0;
 void EndChoiceSelect();
 void EndClickMap();
 
+// Non-zero: the click map is drawn over the scene instead of alone.
+inline int32_t gClickMapOverScene = 0;
+
+// One frame of the choice list and of a click map (the compositor's steps).
+void DrawChoices();
+void DrawClickMap();
+
 }  // namespace koru::presentation

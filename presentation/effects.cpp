@@ -6,4 +6,6 @@ void StepEffects() {}
 
 void StopEffect(int) {}
 
+void DrawEffectLayer(int) {}
+
 }  // namespace koru::presentation

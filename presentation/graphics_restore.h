@@ -8,4 +8,8 @@ namespace koru::presentation {
 
 void HandleGraphicsRestore();
 
+// A 1 x 1 graph the compositor draws first each frame: when that draw fails
+// the graphs were lost.
+inline int32_t gProbeGraph = -1;
+
 }  // namespace koru::presentation

@@ -2,6 +2,9 @@
 
 namespace koru::presentation {
 
+void DrawMessageCells(int) {}
+void DrawQuickButtons(int) {}
+
 void TrackQuickButtonHover() {}
 
 void SetTextWindowMode(int) {}

@@ -6,4 +6,6 @@ void DeleteObject(int) {}
 
 void SetFacePicture(const std::string&) {}
 
+void DrawObjectsAtLayer(int) {}
+
 }  // namespace koru::presentation

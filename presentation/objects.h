@@ -14,4 +14,18 @@ void DeleteObject(int index);
 
 void SetFacePicture(const std::string& name);
 
+// The face picture beside the message text (drawn by the compositor with the
+// window): state 0 none, 1 shown, 2 shown with a part; positions on the game
+// screen, the part relative to the face.
+inline int32_t gFaceState = 0;
+inline int32_t gFaceGraph = -1;
+inline int32_t gFacePartGraph = -1;
+inline int32_t gFaceX = 0;
+inline int32_t gFaceY = 0;
+inline int32_t gFacePartDx = 0;
+inline int32_t gFacePartDy = 0;
+
+// The compositor's object step: the objects whose state equals `key`.
+void DrawObjectsAtLayer(int key);
+
 }  // namespace koru::presentation

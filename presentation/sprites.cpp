@@ -4,4 +4,6 @@ namespace koru::presentation {
 
 void DeleteCharSlot(int) {}
 
+void DrawCharacterSprites() {}
+
 }  // namespace koru::presentation

@@ -17,4 +17,7 @@ inline int32_t gLastSpriteCommandPos = 0;
 // Deletes sprite slot `slot`, or all of them for -1.
 void DeleteCharSlot(int slot);
 
+// The compositor's character step.
+void DrawCharacterSprites();
+
 }  // namespace koru::presentation

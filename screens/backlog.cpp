@@ -6,4 +6,6 @@ void RepeatBacklogScrollButton() {}
 void CloseListBacklog() {}
 void CloseRewindBacklog() {}
 
+void DrawListBacklog() {}
+
 }  // namespace koru::screens

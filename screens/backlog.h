@@ -10,4 +10,6 @@ void RepeatBacklogScrollButton();
 void CloseListBacklog();
 void CloseRewindBacklog();
 
+void DrawListBacklog();
+
 }  // namespace koru::screens

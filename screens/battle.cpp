@@ -6,4 +6,6 @@ void StepBattleMode() {}
 void HandleBattleWheel() {}
 void EndBattle() {}
 
+void UpdateAndDrawBattle() {}
+
 }  // namespace koru::screens

@@ -11,4 +11,7 @@ void StepBattleMode();
 void HandleBattleWheel();
 void EndBattle();
 
+// Runs and draws the duel, once per frame in the battle mode.
+void UpdateAndDrawBattle();
+
 }  // namespace koru::screens

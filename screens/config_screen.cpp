@@ -5,4 +5,6 @@ namespace koru::screens {
 void TickConfigInputLock() {}
 void CloseConfigScreen(int) {}
 
+void DrawConfigScreen() {}
+
 }  // namespace koru::screens

@@ -10,4 +10,6 @@ void TickConfigInputLock();
 // Closes the screen; `cancel` 1 restores the settings it changed.
 void CloseConfigScreen(int cancel);
 
+void DrawConfigScreen();
+
 }  // namespace koru::screens

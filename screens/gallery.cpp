@@ -6,4 +6,6 @@ void StepViewScroll() {}
 void CloseView() {}
 void MarkCgSeen(const std::string&) {}
 
+void DrawViewScreen() {}
+
 }  // namespace koru::screens

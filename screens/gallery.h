@@ -11,4 +11,6 @@ void CloseView();
 // Records a gallery picture as seen.
 void MarkCgSeen(const std::string& name);
 
+void DrawViewScreen();
+
 }  // namespace koru::screens

@@ -4,4 +4,6 @@ namespace koru::screens {
 
 void CloseSaveLoadScreen() {}
 
+void DrawSaveLoadScreen() {}
+
 }  // namespace koru::screens

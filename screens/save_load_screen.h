@@ -8,4 +8,6 @@ namespace koru::screens {
 
 void CloseSaveLoadScreen();
 
+void DrawSaveLoadScreen();
+
 }  // namespace koru::screens

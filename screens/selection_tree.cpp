@@ -4,4 +4,6 @@ namespace koru::screens {
 
 void CloseSelectionTree() {}
 
+void DrawSelectionTree() {}
+
 }  // namespace koru::screens

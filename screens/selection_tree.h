@@ -8,4 +8,6 @@ namespace koru::screens {
 
 void CloseSelectionTree();
 
+void DrawSelectionTree();
+
 }  // namespace koru::screens

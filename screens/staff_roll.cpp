@@ -5,4 +5,6 @@ namespace koru::screens {
 void StepStaffRoll() {}
 void AbortStaffRoll() {}
 
+void DrawStaffRoll() {}
+
 }  // namespace koru::screens

@@ -9,4 +9,6 @@ namespace koru::screens {
 void StepStaffRoll();
 void AbortStaffRoll();
 
+void DrawStaffRoll();
+
 }  // namespace koru::screens

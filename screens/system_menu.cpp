@@ -5,4 +5,7 @@ namespace koru::screens {
 void CloseSystemMenu() {}
 void BuildWindowMenuBar(int) {}
 
+void DrawSystemMenu() {}
+void UpdateWindowMenuState(int) {}
+
 }  // namespace koru::screens

@@ -1,0 +1,7 @@
+#include "screens/dialogs.h"
+
+namespace koru::screens {
+
+void DrawConfirmPanel() {}
+
+}  // namespace koru::screens
