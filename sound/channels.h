@@ -15,6 +15,8 @@ inline int32_t gVoiceSound = -1;
 inline int32_t gVoiceCharacterVolume = 256;
 inline int32_t gVoiceSuppressed = 0;
 inline double gVoiceRateFactor = 1.0;
+// The last voice a script named (the replay-voice button plays it again); saved with a game.
+inline std::string gLastVoiceName;
 inline int32_t gBackgroundVoices[2] = {-1, -1};
 inline int32_t gBackgroundVoiceVolume = 256;
 // The background-voice command text, written by the interpreter, replayed after the configuration screen.
