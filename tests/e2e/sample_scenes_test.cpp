@@ -21,7 +21,6 @@
 #include "core/dispatcher.h"
 #include "core/display_mode.h"
 #include "core/game_state.h"
-#include "platform/kit_graph.h"
 #include "platform/kit_sound.h"
 #include "platform/kit_window.h"
 #include "platform/sjis.h"
@@ -37,6 +36,7 @@
 #include "sound/channels.h"
 #include "sound/wady.h"
 #include "sound/wady_stream.h"
+#include "support/fresh_background.h"
 #include "support/reference_frames.h"
 #include "support/script_errors.h"
 #include "tests/sound/sound_test_support.h"
@@ -126,9 +126,7 @@ class SampleScenes : public ::testing::Test {
     sound::StopWadyStream();
     script::InterpOps() = script::DefaultInterpreterOps();
     core::Ops() = core::DefaultFrameOps();
-    presentation::EndTransition();
-    presentation::SetMaskPicture("");
-    presentation::gBgSetList.Clear();
+    FreshBackgroundLayer();
     presentation::LoadPictureCached("");
     script::ResetScriptSlots();
     core::gGameMode = core::kModeStopped;
@@ -144,15 +142,8 @@ class SampleScenes : public ::testing::Test {
     core::gBlockingEffect = core::gConfirmKind = core::gSleepMilliseconds = 0;
     core::gForcedSteps = core::gYieldRequest = core::gSkipActive = core::gSkipRequested = 0;
     core::gAutoLevel = core::gTextState = core::gLagFrames = 0;
-    EndTransition();
-    gTransition = Transition{};
-    SetMaskPicture("");
+    FreshBackgroundLayer();
     LoadPictureCached("");
-    ClearBgZoomBases();
-    platform::KitDeleteGraph(gBgGraph);
-    gBgGraph = gBgSoftImage = -1;
-    gBgName.clear();
-    gBgPartCount = 0;
     gPictureLoader = resources::LoadPicture;
   }
 

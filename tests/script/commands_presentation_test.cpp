@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "core/display_mode.h"
-#include "platform/kit_graph.h"
-#include "platform/kit_soft_image.h"
+#include "platform/kit_window.h"
 #include "presentation/background.h"
-#include "presentation/compositor.h"
 #include "presentation/set_definitions.h"
 #include "presentation/sprites.h"
 #include "presentation/text_draw.h"
 #include "presentation/transitions.h"
 #include "support/fake_pictures.h"
+#include "support/fresh_background.h"
 #include "tests/script/interpreter_support.h"
 
 namespace koru::test {
@@ -34,10 +33,7 @@ class PictureCommandTest : public InterpreterTest {
     FreshPictureState();
   }
   void TearDown() override {
-    EndTransition();
-    gTransition = Transition{};
-    SetMaskPicture("");
-    gBgSetList.Clear();
+    FreshBackgroundLayer();
     gSpriteCount = 0;
     FakePictures::Restore();
     InterpreterTest::TearDown();
@@ -59,15 +55,7 @@ class PictureCommandTest : public InterpreterTest {
     core::gScreenHeight = core::gDisplayHeight = kH;
     core::gDrawOriginX = core::gDrawOriginY = 0;
     FakePictures::Reset();
-    EndTransition();
-    gTransition = Transition{};
-    SetMaskPicture("");
-    ClearBgZoomBases();
-    platform::KitDeleteGraph(gBgGraph);
-    gBgGraph = gBgSoftImage = -1;
-    gBgName.clear();
-    gBgPartCount = 0;
-    gBgSetList.Clear();
+    FreshBackgroundLayer();
     gSpriteCount = 0;
     gNamePlateState = kNamePlateHidden;
     gSpeakerPlateName.clear();
