@@ -131,6 +131,7 @@ class SampleScenes : public ::testing::Test {
     script::ResetScriptSlots();
     core::gGameMode = core::kModeStopped;
     core::gScriptWait = core::kWaitNone;
+    core::gConfig = core::ConfigRecord{};
     fs::current_path(old_);
   }
 
