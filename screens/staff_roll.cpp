@@ -2,6 +2,8 @@
 
 namespace koru::screens {
 
+void ShowStaffRollPicture(const std::string&) {}
+
 void StepStaffRoll() {}
 void AbortStaffRoll() {}
 

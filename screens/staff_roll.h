@@ -6,6 +6,9 @@
 
 namespace koru::screens {
 
+// The staff roll's picture, shown by a background command while the roll runs.
+void ShowStaffRollPicture(const std::string& name);
+
 void StepStaffRoll();
 void AbortStaffRoll();
 
