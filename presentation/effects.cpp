@@ -10,4 +10,6 @@ void StopEffect(int) {}
 
 void DrawEffectLayer(int) {}
 
+void RunEffectsUntilIdle() {}
+
 }  // namespace koru::presentation

@@ -14,6 +14,10 @@ inline int32_t gSpriteCount = 0;
 // Position of the last SPR record, kept with the backlog.
 inline int32_t gLastSpriteCommandPos = 0;
 
+// Removes every character and starts screen transition `transition` (0: none, the
+// interpreter runs on).
+void ClearAllSprites(int transition);
+
 // Deletes sprite slot `slot`, or all of them for -1.
 void DeleteCharSlot(int slot);
 

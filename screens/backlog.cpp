@@ -9,13 +9,20 @@ void RepeatBacklogScrollButton() {}
 void CloseListBacklog() {}
 void CloseRewindBacklog() {}
 
-void OpenListBacklog() {}
-
 void DrawListBacklog() {}
 
 void ClearBacklog() {
   presentation::gPageLines.Clear();
   for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
 }
+
+void HandleListBacklogClick(int) {}
+void HandleRewindBacklogClick(int) {}
+void EndBacklogScrollDrag() {}
+void TrackListBacklogHover() {}
+void ScrollListBacklog() {}
+void ScrollRewindBacklog() {}
+void OpenListBacklog() {}
+void OpenRewindBacklog() {}
 
 }  // namespace koru::screens

@@ -10,13 +10,19 @@ void RepeatBacklogScrollButton();
 void CloseListBacklog();
 void CloseRewindBacklog();
 
-// Opens the list backlog (sub-screen ListBacklog).
-void OpenListBacklog();
-
 void DrawListBacklog();
 
 // Empties the page lines and the four backlog lists (a new game, a scene
 // replay, a selection-tree jump).
 void ClearBacklog();
+
+void HandleListBacklogClick(int buttons);
+void HandleRewindBacklogClick(int buttons);
+void EndBacklogScrollDrag();
+void TrackListBacklogHover();
+void ScrollListBacklog();
+void ScrollRewindBacklog();
+void OpenListBacklog();
+void OpenRewindBacklog();
 
 }  // namespace koru::screens

@@ -2,10 +2,14 @@
 
 namespace koru::screens {
 
-void OpenConfigScreen(int) {}
 void TickConfigInputLock() {}
 void CloseConfigScreen(int) {}
 
 void DrawConfigScreen() {}
+
+void OpenConfigScreen(int) {}
+void HandleConfigClick(int) {}
+void HandleConfigRelease() {}
+void TrackConfigHover() {}
 
 }  // namespace koru::screens

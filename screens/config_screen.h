@@ -6,12 +6,15 @@
 
 namespace koru::screens {
 
-// Opens the configuration screen (from the interpreter 0, a quick button 1).
-void OpenConfigScreen(int arg);
 void TickConfigInputLock();
 // Closes the screen; `cancel` 1 restores the settings it changed.
 void CloseConfigScreen(int cancel);
 
 void DrawConfigScreen();
+
+void OpenConfigScreen(int arg);
+void HandleConfigClick(int buttons);
+void HandleConfigRelease();
+void TrackConfigHover();
 
 }  // namespace koru::screens

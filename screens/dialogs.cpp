@@ -2,8 +2,6 @@
 
 namespace koru::screens {
 
-void OpenConfirmPanel(const std::string&, int) {}
-
 void DrawConfirmPanel() {}
 
 }  // namespace koru::screens

@@ -1,5 +1,7 @@
 #include "screens/save_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -317,7 +319,13 @@ int32_t SavedSValue(const SlotSave& save, int index) {
 bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& out) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  std::vector<uint8_t> bytes(limit + 1);
+  // Only what the file holds is allocated, and no more than one byte past the limit.
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return false;
+  }
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limit + 1)));
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);

@@ -2,9 +2,12 @@
 
 namespace koru::screens {
 
-void OpenSaveLoadScreen(int, int) {}
 void CloseSaveLoadScreen() {}
 
 void DrawSaveLoadScreen() {}
+
+void OpenSaveLoadScreen(int, int) {}
+void HandleSaveLoadClick(int) {}
+void TrackSaveLoadHover() {}
 
 }  // namespace koru::screens

@@ -20,11 +20,12 @@ inline int32_t gSaveLoadPage = 0;
 inline int32_t gSlotsPerPage = 0;
 inline int32_t gSaveSlotTotal = 0;
 
-// Opens the save (isSave 1) or load (0) screen; fromWindowMenu 1 when the
-// window menu bar asked.
-void OpenSaveLoadScreen(int isSave, int fromWindowMenu);
 void CloseSaveLoadScreen();
 
 void DrawSaveLoadScreen();
+
+void OpenSaveLoadScreen(int isSave, int fromWindowMenu);
+void HandleSaveLoadClick(int buttons);
+void TrackSaveLoadHover();
 
 }  // namespace koru::screens

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "script/commands_presentation.h"
+#include "script/commands_sound.h"
 #include "script/container.h"
 #include "script/expression.h"
 #include "script/interpreter_commands.h"
@@ -126,16 +128,16 @@ constexpr std::array<OpcodeEntry, 256> BuildTable() {
   fixed(Op::Call2, 2, commands::Call2);
 
   // Commands of other subsystems: no-ops until their issues put their command here.
-  fixed(Op::Bg, 3);
-  fixed(Op::BgKeep, 3);
+  fixed(Op::Bg, 3, Background);
+  fixed(Op::BgKeep, 3, Background);
   measured(Op::Spr, SpriteNames);
   fixed(Op::Clrs, 1);
-  fixed(Op::Cv, 2);
-  fixed(Op::Se, 2);
-  fixed(Op::SeLoop, 3);
-  fixed(Op::SeOff, 1);
+  fixed(Op::Cv, 2, Voice);
+  fixed(Op::Se, 2, SoundEffect);
+  fixed(Op::SeLoop, 3, LoopSound);
+  fixed(Op::SeOff, 1, LoopSoundOff);
   none(Op::XFade);
-  fixed(Op::Music, 2);
+  fixed(Op::Music, 2, commands::Music);
   fixed(Op::Shake, 5);
   fixed(Op::WinOpen, 2);
   fixed(Op::WinClose, 2);
@@ -143,7 +145,7 @@ constexpr std::array<OpcodeEntry, 256> BuildTable() {
   measured(Op::Bring, BringSteps);
   fixed(Op::Title, 2);
   fixed(Op::SaveCtrl, 1);
-  fixed(Op::Mask, 2);
+  fixed(Op::Mask, 2, commands::Mask);
   fixed(Op::Map, 2);
   fixed(Op::DbgMode, 1);
   fixed(Op::GameClr, 0);
@@ -183,22 +185,22 @@ constexpr std::array<OpcodeEntry, 256> BuildTable() {
   fixed(Op::Char, 7);
   fixed(Op::DelChar, 1);
   fixed(Op::MemClr, 0);
-  fixed(Op::Multi, 2);
+  fixed(Op::Multi, 2, MultiSound);
   fixed(Op::ChgTw, 22);
   fixed(Op::TwMode, 1);
   fixed(Op::TransSpr, 2);
   fixed(Op::ZoomSpr, 5);
   fixed(Op::Dict, 2);
   fixed(Op::SaveThmb, 2);
-  fixed(Op::LpSeFo, 3);
+  fixed(Op::LpSeFo, 3, LoopSoundFadeOut);
   fixed(Op::BgZoom, 8);
-  fixed(Op::LpSeFi, 5);
-  fixed(Op::LpSeXf, 4);
+  fixed(Op::LpSeFi, 5, LoopSoundFadeIn);
+  fixed(Op::LpSeXf, 4, LoopSoundCrossFade);
   fixed(Op::ReadFlag, 9);
   fixed(Op::SeenFlag, 5);
   measured(Op::SetSpr, SpritePlaces);
   fixed(Op::BgAnim, 4);
-  fixed(Op::BgCv, 2);
+  fixed(Op::BgCv, 2, BackgroundVoice);
   fixed(Op::Manpu, 3);
   fixed(Op::SelTree, 2);
   fixed(Op::FlagSet, 7);

@@ -11,7 +11,6 @@
 #include "platform/kit_window.h"
 #include "presentation/choices.h"
 #include "presentation/effects.h"
-#include "screens/dialogs.h"
 #include "sound/channels.h"
 
 namespace koru::test {
@@ -119,6 +118,7 @@ class MessageWindowTest : public MessagePageTest {
     c.novelLinesPerPage = 11;
   }
   void TearDown() override {
+    gWindowFade = WindowFade{};
     gSystemPictureLoader = resources::LoadSystemPicture;
     QuickOps() = DefaultQuickButtonOps();
     MessagePageTest::TearDown();

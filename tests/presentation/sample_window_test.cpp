@@ -21,6 +21,7 @@
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "presentation/background.h"
+#include "presentation/compositor.h"
 #include "presentation/backlog_store.h"
 #include "presentation/font_atlas.h"
 #include "presentation/message_cells.h"
@@ -59,10 +60,13 @@ class SampleMessageWindow : public SampleGameTest {
     core::gScreenWidth = core::gDisplayWidth = 640;
     core::gScreenHeight = core::gDisplayHeight = 480;
     core::gDrawOriginX = core::gDrawOriginY = 0;
+    gClickWaitFrame = gClickWaitTicks = 0;
+    gWindowFade = WindowFade{};
     script::InterpOps() = script::DefaultInterpreterOps();
 
     // The start-up's share: window parts, the gothic face at the record's size, the
     // hiragana, a new game.
+    core::ApplySettingDefaults();  // a first start: no settings stored yet
     LoadSystemParts();
     core::gFontName = platform::Utf8ToSjis("ＭＳ ゴシック").value();
     core::gFontSize = core::gConfig.fontSizeBase;
@@ -70,11 +74,9 @@ class SampleMessageWindow : public SampleGameTest {
     BuildHiraganaGraphs(0);
     core::ResetGameVariables();
     gVarBankS[SysSlot::PlayState] = 1;
-    gVarBankG[SettingSlot::WindowOpacity] = 255;
     gMessageSpeed = 100;
     gTextColor = 0xFFFFFF;
     gTextSizeMode = 0;
-    SetBackground("S348", -1);
     Start();
   }
   void TearDown() override {
@@ -89,18 +91,22 @@ class SampleMessageWindow : public SampleGameTest {
     for (int f = 0; f < 300 && core::gScriptWait != core::kWaitPageClick; ++f) Frame();
     ASSERT_EQ(core::gScriptWait, core::kWaitPageClick);
   }
-  // A left click in the scene as the input poll hands it on: the next waiting
-  // command cell fires at once; on a page wait the text still coming in is
-  // shown whole, or else the page is cleared and the script goes on.
-  static void Click() {
-    HastenNextCommandCell();
-    if (core::gScriptWait != core::kWaitPageClick) return;
-    if (core::gTextState != 0) {
-      FinishMessageDisplay();
-    } else {
-      ClearMessagePage();
-      core::gScriptWait = core::kWaitNone;
-    }
+  // The left button pressed for one frame and let go in the next, through the
+  // input poll: a press while the text still appears shows it whole, a press on
+  // a page shown whole clears it and lets the script go on.
+  void Press() {
+    backend_->Queue({0, platform::ScriptedEvent::Kind::ButtonDown, platform::kMouseLeft});
+    backend_->Pump();
+    Frame();
+  }
+  void Release() {
+    backend_->Queue({0, platform::ScriptedEvent::Kind::ButtonUp, platform::kMouseLeft});
+    backend_->Pump();
+    Frame();
+  }
+  void Click() {
+    Press();
+    Release();
   }
 
   // The frame now on the back buffer against its reference picture (colours only).
@@ -134,21 +140,22 @@ class SampleMessageWindow : public SampleGameTest {
 };
 
 TEST_F(SampleMessageWindow, TextAppearsGlyphByGlyphAndClicksFinishAndClearThePage) {
-  // The first two pages, no speaker.
-  RunToPageWait();
-  EXPECT_EQ(gNamePlateState, kNamePlateHidden);
-  Click();  // shows the rest of the first line
-  Frame();
-  Click();  // clears it
-  RunToPageWait();
-  Click();
-  Frame();
-  Click();
+  // The first two pages, no speaker: each click shows the rest, the next clears it.
+  for (int page = 0; page < 2; ++page) {
+    RunToPageWait();
+    EXPECT_EQ(gNamePlateState, kNamePlateHidden);
+    Click();
+    EXPECT_EQ(core::gTextState, 0);
+    EXPECT_EQ(core::gScriptWait, core::kWaitPageClick);
+    Click();
+  }
   // The third page: "#MIO" names the speaker; the line has a coloured word and a ruby.
   RunToPageWait();
   ASSERT_EQ(gSpeakerPlateName, core::gNameSlots[0]);
   ASSERT_EQ(gNamePlateState, kNamePlateShown);
   const std::string line = gPageLines.items.back();
+  EXPECT_NE(line.find("[~"), std::string::npos);
+  EXPECT_NE(line.find("[C "), std::string::npos);
   int glyphs = 0;
   for (int i = 0; i < gCellCount; ++i) glyphs += gCellKinds[i] != kCellCommand && gCellLines[i] != 0;
   for (int f = 0; f < 12; ++f) Frame();
@@ -159,23 +166,22 @@ TEST_F(SampleMessageWindow, TextAppearsGlyphByGlyphAndClicksFinishAndClearThePag
   ExpectFrame("mid_line");
 
   // A click shows the rest at once; the click-wait icon appears with the whole page.
-  Click();
-  Frame();
+  Press();
   EXPECT_EQ(ShownGlyphs(), glyphs);
   EXPECT_EQ(core::gTextState, 0);
   EXPECT_EQ(core::gScriptWait, core::kWaitPageClick);
   ExpectFrame("page_end");
+  Release();
 
   // The next click clears the page into the backlog store.
   const int pages = gBacklogLists[kBacklogText].Count();
-  Click();
+  Press();
   EXPECT_EQ(gCellCount, 0);
+  EXPECT_EQ(core::gScriptWait, core::kWaitNone);
   ASSERT_EQ(gBacklogLists[kBacklogText].Count(), pages + 1);
   EXPECT_EQ(gBacklogLists[kBacklogText].items.back(),
             platform::Utf8ToSjis("今日、その祖父から手紙が届いた。").value());
   EXPECT_EQ(gBacklogLists[kBacklogVoices].items.back(), core::gNameSlots[0] + ",");
-  EXPECT_EQ(gBacklogLists[kBacklogBackground].items.back(), "S348");
-  EXPECT_NE(line.find("[~"), std::string::npos);
   // The plate stays for the next page until its text arrives.
   EXPECT_EQ(gNamePlateState, kNamePlateKept);
 }

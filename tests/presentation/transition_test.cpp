@@ -25,6 +25,7 @@
 #include "script/sys_slots.h"
 #include "script/variables.h"
 #include "support/headless.h"
+#include "support/reference_frames.h"
 #include "compositor_test_support.h"
 
 namespace koru::presentation {
@@ -420,25 +421,6 @@ TEST_F(MaskTest, RectanglesAndLinesClipAndSortTheirCorners) {
 
 // --- Whole frames in the middle of transitions ---
 
-// Compares the back buffer with tests/data/transitions/<name>.png; with
-// KORU_UPDATE_REFERENCES set the picture is written instead.
-void ExpectFrameMatches(const std::string& name) {
-  const auto& b = platform::BackBuffer();
-  const std::string path = std::string(KORU_SOURCE_DIR) + "/tests/data/transitions/" + name + ".png";
-  if (std::getenv("KORU_UPDATE_REFERENCES")) {
-    ASSERT_TRUE(platform::WritePng(path, b.pixels.data(), b.width, b.height)) << path;
-    return;
-  }
-  std::vector<uint32_t> reference;
-  int w = 0, h = 0;
-  ASSERT_TRUE(platform::ReadPng(path, &reference, &w, &h)) << path;
-  ASSERT_EQ(w, b.width);
-  ASSERT_EQ(h, b.height);
-  int differing = 0;
-  for (std::size_t i = 0; i < reference.size(); ++i) differing += reference[i] != b.pixels[i];
-  EXPECT_EQ(differing, 0) << name << ": " << differing << " pixels differ";
-}
-
 TEST_F(TransitionTest, FramesInTheMiddleOfTransitionsMatchTheirReferences) {
   struct Case {
     const char* name;
@@ -459,7 +441,7 @@ TEST_F(TransitionTest, FramesInTheMiddleOfTransitionsMatchTheirReferences) {
     ASSERT_NE(gTransition.type, 0) << c.name;
     for (int i = 0; i < c.frames; ++i) ComposeFrame();
     ASSERT_NE(gTransition.type, 0) << c.name << " ended early";
-    ExpectFrameMatches(c.name);
+    test::ExpectBackBufferMatches("transitions", c.name);
   }
 }
 

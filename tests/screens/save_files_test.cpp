@@ -16,6 +16,7 @@
 #include "platform/atomic_file.h"
 #include "script/sys_slots.h"
 #include "script/variables.h"
+#include "tests/script/interpreter_support.h"
 
 namespace koru::screens {
 namespace {
@@ -29,13 +30,11 @@ uint32_t U32At(const std::vector<uint8_t>& b, std::size_t at) {
 int16_t I16At(const std::vector<uint8_t>& b, std::size_t at) { return static_cast<int16_t>(b[at] | (b[at + 1] << 8)); }
 std::string StringAt(const std::vector<uint8_t>& b, std::size_t at) { return reinterpret_cast<const char*>(b.data() + at); }
 
+// Every bank and the read lines, then the other two flag areas of the global file.
 void ClearGlobalData() {
-  std::memset(gReadLineFlags, 0, sizeof gReadLineFlags);
+  test::ClearVariableBanks();
   std::memset(gSeenPictureFlags, 0, sizeof gSeenPictureFlags);
   std::memset(gSpareSystemFlagBytes, 0, sizeof gSpareSystemFlagBytes);
-  std::memset(gVarBankE, 0, sizeof gVarBankE);
-  std::memset(gVarBankG, 0, sizeof gVarBankG);
-  std::memset(gVarBankB, 0, sizeof gVarBankB);
 }
 
 class SaveFolderTest : public ::testing::Test {

@@ -26,6 +26,7 @@
 #include "presentation/effects.h"
 #include "presentation/message_layout.h"
 #include "presentation/sprites.h"
+#include "presentation/transitions.h"
 #include "resources/picture_lookup.h"
 #include "screens/save_load_screen.h"
 #include "script/container.h"
@@ -105,6 +106,7 @@ class SaveGameTest : public InterpreterTest {
     for (std::string& name : presentation::gEffectBaseNames) name.clear();
   }
   void TearDown() override {
+    presentation::EndTransition();  // a load's
     platform::gAtomicWriteFailBeforeRename = false;
     screens::Restore() = screens::DefaultRestoreOps();
     core::gSaveFolder = oldSaveFolder_;

@@ -23,6 +23,7 @@
 #include "presentation/message_window.h"
 #include "presentation/page_clear.h"
 #include "presentation/text_draw.h"
+#include "presentation/transitions.h"
 #include "resources/engine_archive.h"
 #include "screens/save_game.h"
 #include "script/slots.h"
@@ -52,6 +53,11 @@ class SampleGameSave : public SampleGameTest {
       presentation::gNamePlateState = presentation::kNamePlateShown;
     };
     gVarBankS[SysSlot::PlayState] = 1;  // a game in play, as the title would leave it
+    presentation::EndTransition();
+  }
+  void TearDown() override {
+    if (opened_) presentation::EndTransition();  // the load's
+    SampleGameTest::TearDown();
   }
 
   // Frames until the scenario waits for the player (or 300 frames pass).

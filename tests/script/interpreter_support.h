@@ -19,6 +19,7 @@
 #include "core/game_state.h"
 #include "platform/sjis.h"
 #include "presentation/choices.h"
+#include "presentation/message_window.h"
 #include "presentation/transitions.h"
 #include "resources/engine_archive.h"
 #include "script/compiler.h"
@@ -78,6 +79,7 @@ inline void ResetSceneState() {
   // and could name pictures of the new one.
   presentation::gTransition = presentation::Transition{};
   presentation::gTransitionOldScreen = presentation::gMaskGraph = presentation::gMaskSoftImage = -1;
+  presentation::gWindowFade = presentation::WindowFade{};  // a running fade holds the script
 }
 
 inline script::InterpreterOps RecordingInterpreterOps() {
