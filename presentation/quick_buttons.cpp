@@ -5,11 +5,11 @@
 #include "core/config_record.h"
 #include "core/display_mode.h"
 #include "core/game_state.h"
+#include "core/input.h"
 #include "core/system_definitions.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_graph_load.h"
-#include "platform/kit_input.h"
 #include "presentation/choices.h"
 #include "presentation/effects.h"
 #include "presentation/message_cells.h"
@@ -58,13 +58,6 @@ bool ButtonsLive() {
 }
 
 bool WindowShown() { return gVarBankS[SysSlot::MessageWindowShown] != 0; }
-
-// The mouse in game-screen coordinates.
-void MousePosition(int& x, int& y) {
-  platform::KitGetMousePosition(&x, &y);
-  x -= core::gDrawOriginX;
-  y -= core::gDrawOriginY;
-}
 
 bool HoverRefused(int n) {
   const int lock = gVarBankS[SysSlot::MenuLock];
@@ -231,8 +224,8 @@ void TrackQuickButtonHover() {
   if (!ButtonsLive() || core::gBlockingEffect != core::kEffectNone) return;
 
   const core::ConfigRecord& c = core::gConfig;
-  int mx = 0, my = 0;
-  MousePosition(mx, my);
+  // The mouse in game-screen coordinates, as the input poll took it this frame.
+  int mx = core::gMouseX, my = core::gMouseY;
   if (c.quickButtonsAbsolute == 0) {
     mx -= gVarBankS[G::WindowX];
     my -= gVarBankS[G::WindowY];

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/display_mode.h"
+#include "core/input.h"
 #include "core/system_definitions.h"
 #include "message_test_support.h"
 #include "platform/kit_draw.h"
@@ -83,6 +84,7 @@ class MessageWindowTest : public MessagePageTest {
     QuickOps() = RecordingQuickOps();
     core::gSystemDefs = core::SystemDefinitions{};
     core::gDrawOriginX = core::gDrawOriginY = 0;
+    core::gMouseX = core::gMouseY = 0;
     core::gQuickButtonZoomMax = 0;
     core::gScriptWait = core::kWaitNone;
     core::gBlockingEffect = core::kEffectNone;
@@ -128,9 +130,10 @@ class MessageWindowTest : public MessagePageTest {
     for (int i = 2; i < 14; ++i) g.push_back(gVarBankS[SysSlot::TextWindow + i]);
     return g;
   }
-  void MoveMouse(int x, int y) {
-    backend_->Queue({0, platform::ScriptedEvent::Kind::MouseMove, x, y});
-    platform::CurrentBackend().Pump();
+  // The mouse where the input poll would have put it this frame.
+  static void MoveMouse(int x, int y) {
+    core::gMouseX = x;
+    core::gMouseY = y;
   }
 };
 

@@ -1,6 +1,7 @@
 #include "presentation/text_draw.h"
 
 #include "message_test_support.h"
+#include "platform/font_face.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "presentation/message_window.h"
@@ -144,6 +145,32 @@ TEST_F(TextDrawTest, CentredStringsTakeColourTagsAndNeverOverflow) {
   const int open = Image(100, 40);
   DrawCentredTaggedString("ab[C 0F0", 0, 24, open, 0xFFFFFF);
   EXPECT_EQ(Marks(open).size(), 2u);
+}
+
+TEST_F(TextDrawTest, LargeStringsRenderEachGlyphAndStepOverFullWidthBlanks) {
+  if (platform::FindFontFile(core::gFontName, false).path.empty()) GTEST_SKIP() << "no Japanese face installed";
+  const int soft = Image(200, 60);
+  // Size 30 renders at 24 pixels in 36 x 44 planes; the blank takes its two columns.
+  DrawLargeStringToSoftImage(Sjis("亜　亜"), 0, 0, soft, 0x00FF00, 30, 24);
+  auto inkBetween = [&](int x0, int x1) {
+    int ink = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t p = Pixel(soft, x, y);
+        if (p >> 24 == 0) continue;
+        ++ink;
+        EXPECT_EQ(p & 0xFF00FFu, 0u) << x << "," << y;  // only the colour's green
+      }
+    }
+    return ink;
+  };
+  EXPECT_GT(inkBetween(0, 36), 20);
+  EXPECT_GT(inkBetween(48, 84), 20);
+  EXPECT_EQ(inkBetween(84, 200), 0);
+  // Codes of 32 and below draw nothing.
+  const int blank = Image(60, 60);
+  DrawFreeSizeGlyphIntoSoftImage(' ', 0xFFFFFF, 0, 30, blank, 0);
+  EXPECT_EQ(Pixel(blank, 20, 20), 0u);
 }
 
 TEST_F(TextDrawTest, SpeakerNameIsCentredAndClippedOnThePlate) {
