@@ -4,4 +4,6 @@ namespace koru::core {
 
 void SetScreenMode(int) {}
 
+void LeaveDesktopWindow() {}
+
 }  // namespace koru::core

@@ -19,4 +19,7 @@ inline int32_t gDisplayHeight = 480;
 // Bit 0: bars at the sides, bit 1: bars at top and bottom.
 inline int32_t gLetterboxBars = 0;
 
+// Leaves the desktop-size window for a plain window.
+void LeaveDesktopWindow();
+
 }  // namespace koru::core

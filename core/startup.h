@@ -1,7 +1,11 @@
-// The start-up sequence that brings every subsystem up before the first frame.
+// The start-up sequence that brings every subsystem up before the first frame,
+// and its log.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/string_list.h"
 
 namespace koru::core {
 
@@ -11,6 +15,28 @@ void StartUp();
 // True once start-up has loaded the global save data: only then may shutdown
 // write it back (writing defaults over the player's progress would lose it).
 inline bool gGlobalDataLoaded = false;
+
+// The start-up log switches: "KR_LOG_INIT" (developer) and "INIT_LOG" (user).
+inline int32_t gStartupLogA = 0;
+inline int32_t gStartupLogB = 0;
+// Lines of the start-up log while the sequence runs.
+inline platform::StringList gStartupLog;
+// "起動ログ.txt": every logged step rewrites it whole (Shift-JIS lines joined by CR LF).
+inline constexpr char kStartupLogFileName[] = "\x8bN\x93\xae\x83\x8d\x83O.txt";
+
+// day x 86400 + hour x 3600 + minute x 60 + second of the local time at start.
+inline uint32_t gRandomSeed = 0;
+
+// The working folder (the data folder).
+inline std::string gCurrentFolder;
+
+// When a start-up log switch is on: adds `line` and rewrites the log file.
+void LogStartupStep(const std::string& line);
+
+// The glyph cell of a font size is (size + 12) x (size + 22) and the atlas file
+// keeps each side in one byte: the registry adjustment is dropped when it would
+// make a side 0 or less, or above 255. Answers the size to use.
+int32_t UsableFontSize(int32_t baseSize, int32_t adjustment);
 
 // The data folder's "save" folder, which holds the save files; empty: "save"
 // relative to the working folder (the data folder).

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ class Backend {
   virtual bool IsOpen() const = 0;
   virtual void SetTitle(const std::string& utf8) = 0;
   virtual void SetScale(double scale) = 0;
+  // The window size factor now in effect: the last one set, or the one the
+  // user made by resizing the window (client width / back-buffer width).
+  virtual double Scale() const = 0;
   virtual void SetResizable(bool resizable) = 0;
   // Shows the back buffer (BGRA words, rows top-down), waiting for vertical sync where there is one.
   virtual void Present(const uint32_t* pixels, int width, int height) = 0;
@@ -79,6 +83,7 @@ class HeadlessBackend : public Backend {
   bool IsOpen() const override { return open_; }
   void SetTitle(const std::string& utf8) override { options_.titleUtf8 = utf8; }
   void SetScale(double scale) override { options_.scale = scale; }
+  double Scale() const override { return options_.scale; }
   void SetResizable(bool resizable) override { options_.resizable = resizable; }
   void Present(const uint32_t* pixels, int width, int height) override;
   bool Pump() override;
@@ -95,7 +100,15 @@ class HeadlessBackend : public Backend {
   void SetWorkAreaHeight(int h) { workAreaHeight_ = h; }
   void SetPresentCost(uint32_t ms) { presentCost_ = ms; }
   void AdvanceClock(uint32_t ms) { now_ += ms; }
+  // Called after every present with the number of presents so far; a test
+  // that plays a game watches the frames and queues its input from here.
+  void SetPresentHook(std::function<void(uint32_t presents)> hook) { presentHook_ = std::move(hook); }
+  // As if the user had dragged the window to this size factor.
+  void SimulateUserResize(double scale) { options_.scale = scale; }
   void Queue(const ScriptedEvent& e) { events_.push_back(e); }
+  // The user chooses the menu item `item` (Shift-JIS) at the first pump after
+  // `atPresent` presents (after that pump's scripted events).
+  void QueueMenuChoice(uint32_t atPresent, std::string item);
   uint32_t PresentCount() const { return presents_; }
   uint32_t SleptMilliseconds() const { return slept_; }
   const std::vector<uint32_t>& SleepLog() const { return sleepLog_; }
@@ -106,6 +119,8 @@ class HeadlessBackend : public Backend {
   int LastFrameHeight() const { return lastHeight_; }
 
  private:
+  void ApplyDueEvents();
+
   WindowOptions options_;
   bool open_ = false;
   bool closed_ = false;
@@ -119,6 +134,12 @@ class HeadlessBackend : public Backend {
   uint32_t slept_ = 0;
   std::vector<uint32_t> sleepLog_;
   std::vector<ScriptedEvent> events_;
+  struct MenuChoice {
+    uint32_t atPresent;
+    std::string item;
+  };
+  std::vector<MenuChoice> menuChoices_;
+  std::function<void(uint32_t)> presentHook_;
   std::vector<uint32_t> lastFrame_;
   int lastWidth_ = 0;
   int lastHeight_ = 0;

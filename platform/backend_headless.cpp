@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/menu.h"
 
 namespace koru::platform {
 
@@ -39,6 +40,9 @@ bool HeadlessBackend::Open(const WindowOptions& options) {
   options_ = options;
   open_ = true;
   closed_ = false;
+  // Input due before the first present is there when the window opens, as
+  // keys held while the program starts are.
+  ApplyDueEvents();
   return true;
 }
 
@@ -50,9 +54,15 @@ void HeadlessBackend::Present(const uint32_t* pixels, int width, int height) {
   }
   ++presents_;
   now_ += presentCost_;
+  if (presentHook_) presentHook_(presents_);
 }
 
 bool HeadlessBackend::Pump() {
+  ApplyDueEvents();
+  return !closed_;
+}
+
+void HeadlessBackend::ApplyDueEvents() {
   // Apply every scripted event whose present count has come, in queue order.
   auto due = [this](const ScriptedEvent& e) { return e.atPresent <= presents_; };
   std::vector<ScriptedEvent> later;
@@ -73,7 +83,19 @@ bool HeadlessBackend::Pump() {
     }
   }
   events_.swap(later);
-  return !closed_;
+  std::vector<MenuChoice> laterChoices;
+  for (MenuChoice& c : menuChoices_) {
+    if (c.atPresent <= presents_) {
+      ChooseMenuItem(c.item);
+    } else {
+      laterChoices.push_back(std::move(c));
+    }
+  }
+  menuChoices_.swap(laterChoices);
+}
+
+void HeadlessBackend::QueueMenuChoice(uint32_t atPresent, std::string item) {
+  menuChoices_.push_back(MenuChoice{atPresent, std::move(item)});
 }
 
 int HeadlessBackend::TakeWheel() {

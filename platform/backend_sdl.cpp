@@ -1,9 +1,13 @@
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/kit_text.h"
+#include "platform/menu.h"
 
 namespace koru::platform {
 namespace {
@@ -90,8 +94,9 @@ class SdlBackend : public Backend {
     options_ = options;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
     sdlUp_ = true;
-    const int w = std::max(1, static_cast<int>(std::lround(options.width * options.scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(options.height * options.scale)));
+    stripHeight_ = WantedStripHeight();
+    const int w = GameWidthAt(options.scale);
+    const int h = GameHeightAt(options.scale) + stripHeight_;
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     window_ = SDL_CreateWindow(options.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -100,10 +105,21 @@ class SdlBackend : public Backend {
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Keys already held when the window opens (Shift at start) count as held.
+    SDL_PumpEvents();
+    int count = 0;
+    const Uint8* held = SDL_GetKeyboardState(&count);
+    for (int sc = 0; sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
+      if (held[sc] && keyMap_[sc]) input_.keys[keyMap_[sc]] = 0x80;
+    }
     return true;
   }
 
   void Close() override {
+    if (stripTexture_) SDL_DestroyTexture(stripTexture_);
+    if (dropTexture_) SDL_DestroyTexture(dropTexture_);
+    stripTexture_ = nullptr;
+    dropTexture_ = nullptr;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -123,11 +139,10 @@ class SdlBackend : public Backend {
 
   void SetScale(double scale) override {
     options_.scale = scale;
-    if (window_) {
-      SDL_SetWindowSize(window_, std::max(1, static_cast<int>(std::lround(options_.width * scale))),
-                        std::max(1, static_cast<int>(std::lround(options_.height * scale))));
-    }
+    ApplyWindowSize();
   }
+
+  double Scale() const override { return options_.scale; }
 
   void SetResizable(bool resizable) override {
     options_.resizable = resizable;
@@ -144,9 +159,20 @@ class SdlBackend : public Backend {
       if (!texture_) return;
     }
     SDL_UpdateTexture(texture_, nullptr, pixels, width * 4);
+    const int wanted = WantedStripHeight();
+    if (wanted != stripHeight_) {
+      // The bar came or went: the window grows or shrinks by it, the game image keeps its size.
+      stripHeight_ = wanted;
+      openItem_.clear();
+      ApplyWindowSize();
+    }
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    const SDL_Rect game{0, stripHeight_, ww, std::max(1, wh - stripHeight_)};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &game);
+    if (stripHeight_ > 0) DrawMenu(ww);
     SDL_RenderPresent(renderer_);
   }
 
@@ -161,19 +187,28 @@ class SdlBackend : public Backend {
           if (k) input_.keys[k] = e.type == SDL_KEYDOWN ? 0x80 : 0;
           break;
         }
-        case SDL_MOUSEMOTION: MapMouse(e.motion.x, e.motion.y); break;
+        case SDL_MOUSEMOTION:
+          MapMouse(e.motion.x, e.motion.y);
+          TrackMenuHover(e.motion.x, e.motion.y);
+          break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
           int bit = 0;
           if (e.button.button == SDL_BUTTON_LEFT) bit = kMouseLeft;
           if (e.button.button == SDL_BUTTON_RIGHT) bit = kMouseRight;
           if (e.button.button == SDL_BUTTON_MIDDLE) bit = kMouseMiddle;
-          if (e.type == SDL_MOUSEBUTTONDOWN) input_.buttons |= bit; else input_.buttons &= ~bit;
           MapMouse(e.button.x, e.button.y);
+          if (e.type == SDL_MOUSEBUTTONDOWN) {
+            // The bar and an open menu take their clicks; the game never sees them.
+            if (!MenuTakesClick(e.button.x, e.button.y)) input_.buttons |= bit;
+          } else {
+            input_.buttons &= ~bit;
+          }
           break;
         }
         case SDL_MOUSEWHEEL: wheel_ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y; break;
         case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) NoteResize(e.window.data1);
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input_.active = true;
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             input_.active = false;
@@ -214,17 +249,189 @@ class SdlBackend : public Backend {
   bool IsHeadless() const override { return false; }
 
  private:
+  static constexpr int kStripHeight = 24;
+  static constexpr int kMenuTextSize = 16;
+  static constexpr int kItemPadding = 10;
+  static constexpr int kRowHeight = 22;
+  static constexpr uint32_t kBarColour = 0xFFEDEDED;
+  static constexpr uint32_t kHoverColour = 0xFFC8DCF5;
+  static constexpr uint32_t kTextColour = 0x000000;
+  static constexpr uint32_t kGreyTextColour = 0x909090;
+
+  struct MenuCell {
+    std::string name;
+    SDL_Rect rect;
+    bool enabled;
+  };
+
+  int GameWidthAt(double scale) const { return std::max(1, static_cast<int>(std::lround(options_.width * scale))); }
+  int GameHeightAt(double scale) const {
+    return std::max(1, static_cast<int>(std::lround(options_.height * scale)));
+  }
+  static int WantedStripHeight() { return MenuItems().empty() ? 0 : kStripHeight; }
+
+  void ApplyWindowSize() {
+    if (!window_) return;
+    SDL_SetWindowSize(window_, GameWidthAt(options_.scale), GameHeightAt(options_.scale) + stripHeight_);
+  }
+
+  // A width the user dragged the window to sets the scale; our own sizes change nothing.
+  void NoteResize(int clientWidth) {
+    if (clientWidth <= 0 || clientWidth == GameWidthAt(options_.scale)) return;
+    options_.scale = static_cast<double>(clientWidth) / options_.width;
+  }
+
+  // The game image fills the client area below the bar; over the bar the game's y is negative.
   void MapMouse(int wx, int wy) {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
+    const int gh = wh - stripHeight_;
     input_.mouseX = ww > 0 ? wx * options_.width / ww : wx;
-    input_.mouseY = wh > 0 ? wy * options_.height / wh : wy;
+    const int y = wy - stripHeight_;
+    if (gh <= 0) {
+      input_.mouseY = y;
+    } else {
+      // Rounded toward minus infinity, so the bar's last row is -1, not 0.
+      const long num = static_cast<long>(y) * options_.height;
+      input_.mouseY = static_cast<int>(num >= 0 ? num / gh : -((-num + gh - 1) / gh));
+    }
+  }
+
+  std::vector<MenuCell> BarCells() const {
+    std::vector<MenuCell> cells;
+    int x = 4;
+    for (const MenuItem& item : MenuItems()) {
+      if (!item.parent.empty()) continue;
+      const int w = MeasureTextAt(item.name, kMenuTextSize) + 2 * kItemPadding;
+      cells.push_back(MenuCell{item.name, SDL_Rect{x, 0, w, kStripHeight}, item.enabled});
+      x += w;
+    }
+    return cells;
+  }
+
+  std::vector<MenuCell> DropCells() const {
+    std::vector<MenuCell> cells;
+    if (openItem_.empty()) return cells;
+    int x = 0;
+    bool parentEnabled = true;
+    for (const MenuCell& c : BarCells()) {
+      if (c.name == openItem_) {
+        x = c.rect.x;
+        parentEnabled = c.enabled;
+      }
+    }
+    int width = 0;
+    for (const MenuItem& item : MenuItems()) {
+      if (item.parent == openItem_) width = std::max(width, MeasureTextAt(item.name, kMenuTextSize));
+    }
+    int y = kStripHeight;
+    for (const MenuItem& item : MenuItems()) {
+      if (item.parent != openItem_) continue;
+      cells.push_back(MenuCell{item.name, SDL_Rect{x, y, width + 2 * kItemPadding, kRowHeight},
+                               item.enabled && parentEnabled});
+      y += kRowHeight;
+    }
+    return cells;
+  }
+
+  static const MenuCell* CellAt(const std::vector<MenuCell>& cells, int x, int y) {
+    for (const MenuCell& c : cells) {
+      if (x >= c.rect.x && x < c.rect.x + c.rect.w && y >= c.rect.y && y < c.rect.y + c.rect.h) return &c;
+    }
+    return nullptr;
+  }
+
+  // True when the click belongs to the bar or an open menu.
+  bool MenuTakesClick(int wx, int wy) {
+    if (stripHeight_ == 0) return false;
+    const bool onBar = wy < stripHeight_;
+    if (!onBar && openItem_.empty()) return false;
+    const std::vector<MenuCell> drop = DropCells();
+    if (const MenuCell* c = CellAt(drop, wx, wy)) {
+      if (c->enabled) ChooseMenuItem(c->name);
+      openItem_.clear();
+      return true;
+    }
+    const std::string wasOpen = openItem_;
+    openItem_.clear();
+    const std::vector<MenuCell> bar = BarCells();
+    if (const MenuCell* c = onBar ? CellAt(bar, wx, wy) : nullptr) {
+      if (MenuItemHasChildren(c->name)) {
+        if (c->enabled && c->name != wasOpen) openItem_ = c->name;
+      } else if (c->enabled) {
+        ChooseMenuItem(c->name);
+      }
+    }
+    return true;
+  }
+
+  void TrackMenuHover(int wx, int wy) {
+    if (stripHeight_ == 0) return;
+    std::string hover;
+    const std::vector<MenuCell> drop = DropCells();
+    const std::vector<MenuCell> bar = BarCells();
+    if (const MenuCell* c = CellAt(drop, wx, wy)) {
+      hover = c->name;
+    } else if (const MenuCell* b = wy < stripHeight_ ? CellAt(bar, wx, wy) : nullptr) {
+      hover = b->name;
+      // Moving along the bar with a menu open opens the menu under the mouse.
+      if (!openItem_.empty() && MenuItemHasChildren(b->name) && b->enabled) openItem_ = b->name;
+    }
+    hoverItem_ = hover;
+  }
+
+  // Paints cells into a buffer and shows it at (x, y) through `texture`.
+  void DrawCells(SDL_Texture*& texture, int& texW, int& texH, const std::vector<MenuCell>& cells, int x, int y,
+                 int w, int h, bool outline) {
+    if (w <= 0 || h <= 0) return;
+    std::vector<uint32_t> px(static_cast<std::size_t>(w) * h, kBarColour);
+    for (const MenuCell& c : cells) {
+      const int cx = c.rect.x - x;
+      const int cy = c.rect.y - y;
+      if (c.name == hoverItem_ && c.enabled) {
+        for (int yy = std::max(0, cy); yy < std::min(h, cy + c.rect.h); ++yy) {
+          for (int xx = std::max(0, cx); xx < std::min(w, cx + c.rect.w); ++xx) px[yy * w + xx] = kHoverColour;
+        }
+      }
+      DrawTextToPixels(px.data(), w, h, w, cx + kItemPadding, cy + (c.rect.h - kMenuTextSize) / 2 - 1, c.name,
+                       kMenuTextSize, c.enabled ? kTextColour : kGreyTextColour);
+    }
+    if (outline) {
+      for (int xx = 0; xx < w; ++xx) px[xx] = px[(h - 1) * w + xx] = 0xFF909090;
+      for (int yy = 0; yy < h; ++yy) px[yy * w] = px[yy * w + w - 1] = 0xFF909090;
+    } else {
+      for (int xx = 0; xx < w; ++xx) px[(h - 1) * w + xx] = 0xFFC0C0C0;
+    }
+    if (!texture || texW != w || texH != h) {
+      if (texture) SDL_DestroyTexture(texture);
+      texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+      texW = w;
+      texH = h;
+      if (!texture) return;
+    }
+    SDL_UpdateTexture(texture, nullptr, px.data(), w * 4);
+    const SDL_Rect dst{x, y, w, h};
+    SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+  }
+
+  void DrawMenu(int windowWidth) {
+    DrawCells(stripTexture_, stripW_, stripH_, BarCells(), 0, 0, windowWidth, stripHeight_, false);
+    const std::vector<MenuCell> drop = DropCells();
+    if (drop.empty()) return;
+    const int h = static_cast<int>(drop.size()) * kRowHeight;
+    DrawCells(dropTexture_, dropW_, dropH_, drop, drop.front().rect.x, kStripHeight, drop.front().rect.w, h, true);
   }
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* stripTexture_ = nullptr;
+  SDL_Texture* dropTexture_ = nullptr;
+  int stripW_ = 0, stripH_ = 0, dropW_ = 0, dropH_ = 0;
+  int stripHeight_ = 0;
+  std::string openItem_;   // the bar item whose menu is open
+  std::string hoverItem_;
   int texW_ = 0;
   int texH_ = 0;
   bool sdlUp_ = false;

@@ -35,4 +35,20 @@ int KitGetWheelTurns(int clear) {
 
 int KitIsWindowActive() { return CurrentBackend().Input().active ? 1 : 0; }
 
+int KitWaitForKey() {
+  Backend& backend = CurrentBackend();
+  if (backend.IsHeadless()) return 0;
+  InputSnapshot before = backend.Input();
+  for (;;) {
+    if (!backend.Pump()) return -1;
+    const InputSnapshot& now = backend.Input();
+    if ((now.buttons & ~before.buttons) != 0) return 0;
+    for (int k = 0; k < 256; ++k) {
+      if (now.keys[k] && !before.keys[k]) return 0;
+    }
+    before = now;
+    backend.Sleep(10);
+  }
+}
+
 }  // namespace koru::platform

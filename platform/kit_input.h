@@ -13,5 +13,9 @@ int KitGetMouseButtons();
 // Wheel notches since the last call; `clear` 1 forgets them once read.
 int KitGetWheelTurns(int clear);
 int KitIsWindowActive();
+// Waits until a key or mouse button goes down (one already held does not
+// count) or the window is closed; -1 when it was closed, else 0. Without a
+// display it answers 0 at once.
+int KitWaitForKey();
 
 }  // namespace koru::platform

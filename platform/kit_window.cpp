@@ -6,6 +6,7 @@
 #include "platform/kit_draw.h"
 #include "platform/kit_rule.h"
 #include "platform/kit_sound.h"
+#include "platform/menu.h"
 #include "platform/sjis.h"
 
 namespace koru::platform {
@@ -78,7 +79,9 @@ int KitSetWindowScale(double x, double) {
   return 0;
 }
 
-double KitGetWindowScale() { return State().options.scale; }
+double KitGetWindowScale() {
+  return State().initialized ? CurrentBackend().Scale() : State().options.scale;
+}
 
 int KitSetWindowed(int windowed) {
   State().windowed = windowed != 0;
@@ -158,6 +161,7 @@ void ResetKitForTests() {
   BackBuffer() = ScreenBuffer{};
   ResetDrawState();
   ResetDrawRule();
+  KitClearMenu();
 }
 
 }  // namespace koru::platform

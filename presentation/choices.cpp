@@ -8,4 +8,7 @@ void EndClickMap() {}
 void DrawChoices() {}
 void DrawClickMap() {}
 
+void HandleChoiceClick(int) {}
+void TrackChoiceHover() {}
+
 }  // namespace koru::presentation

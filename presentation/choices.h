@@ -18,4 +18,7 @@ inline int32_t gClickMapOverScene = 0;
 void DrawChoices();
 void DrawClickMap();
 
+void HandleChoiceClick(int flags);
+void TrackChoiceHover();
+
 }  // namespace koru::presentation

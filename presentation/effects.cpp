@@ -8,4 +8,6 @@ void StopEffect(int) {}
 
 void DrawEffectLayer(int) {}
 
+void RunEffectsUntilIdle() {}
+
 }  // namespace koru::presentation

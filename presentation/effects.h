@@ -22,4 +22,7 @@ void StopEffect(int slot);
 // Draws the effect slots of `layer`: 0 behind, 1 in front of the characters.
 void DrawEffectLayer(int layer);
 
+// On a click while an effect waits for one: steps the effects until none waits.
+void RunEffectsUntilIdle();
+
 }  // namespace koru::presentation

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/config_record.h"
+#include "platform/string_list.h"
 
 namespace koru::presentation {
 
@@ -92,5 +93,10 @@ void BlurPlane(const uint8_t* source, uint8_t* target, int width, int height, in
 // The edge plane of an intensity plane: three 1.5x passes over one 2x pass.
 // `edge` must come cleared; `work` is scratch of the same size.
 void BuildEdgePlane(const uint8_t* intensity, uint8_t* edge, uint8_t* work, int width, int height);
+
+// The installed faces the font chooser offers (Shift-JIS names), and the face
+// used when the settings name none.
+inline platform::StringList gFontNames;
+inline std::string gDefaultFontFace;
 
 }  // namespace koru::presentation

@@ -4,4 +4,6 @@ namespace koru::presentation {
 
 void HandleGraphicsRestore() {}
 
+void RebuildAllGraphs(int) {}
+
 }  // namespace koru::presentation

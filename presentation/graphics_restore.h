@@ -12,4 +12,7 @@ void HandleGraphicsRestore();
 // the graphs were lost.
 inline int32_t gProbeGraph = -1;
 
+// full 0: the system graphs only; 1: also the open sub-screen and the scene.
+void RebuildAllGraphs(int full);
+
 }  // namespace koru::presentation

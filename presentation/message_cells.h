@@ -87,4 +87,12 @@ inline std::array<std::string, kInlineActionSlots> gInlineActionTexts;
 inline int32_t gCellClickState = kCellClickIdle;
 inline int32_t gVoiceWaitTimer = 0;
 
+// The first pending command cell gets countdown 1, so it fires as soon as the text
+// before it is shown.
+void HastenNextCommandCell();
+// While text appears: every cell shown at once; command cells not yet fired never fire.
+void RevealAllMessageCells();
+// RevealAllMessageCells when the page's text is still appearing.
+void FinishMessageDisplay();
+
 }  // namespace koru::presentation

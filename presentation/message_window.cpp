@@ -11,4 +11,9 @@ void SetTextWindowMode(int) {}
 
 void StartWindowOpenFade(int) {}
 
+void LoadSystemParts() {}
+int HandleQuickButtonClick(int) { return 0; }
+void HandleQuickButtonRelease() {}
+void ExecuteQuickButton(int) {}
+
 }  // namespace koru::presentation

@@ -15,4 +15,8 @@ inline platform::StringList gBgSetList;
 inline platform::StringList gVariantKeys;
 inline platform::StringList gFaceVariantLists[kMaxVariantKeys];
 
+// Expands definition lines: mode 0 the sprite set into gSpriteSetList, 1 the
+// background set into gBgSetList.
+void ExpandSetDefinition(const platform::StringList& lines, int mode);
+
 }  // namespace koru::presentation

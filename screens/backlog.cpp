@@ -16,4 +16,13 @@ void ClearBacklog() {
   for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
 }
 
+void HandleListBacklogClick(int) {}
+void HandleRewindBacklogClick(int) {}
+void EndBacklogScrollDrag() {}
+void TrackListBacklogHover() {}
+void ScrollListBacklog() {}
+void ScrollRewindBacklog() {}
+void OpenListBacklog() {}
+void OpenRewindBacklog() {}
+
 }  // namespace koru::screens

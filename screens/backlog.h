@@ -16,4 +16,13 @@ void DrawListBacklog();
 // replay, a selection-tree jump).
 void ClearBacklog();
 
+void HandleListBacklogClick(int buttons);
+void HandleRewindBacklogClick(int buttons);
+void EndBacklogScrollDrag();
+void TrackListBacklogHover();
+void ScrollListBacklog();
+void ScrollRewindBacklog();
+void OpenListBacklog();
+void OpenRewindBacklog();
+
 }  // namespace koru::screens

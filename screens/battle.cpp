@@ -8,4 +8,8 @@ void EndBattle() {}
 
 void UpdateAndDrawBattle() {}
 
+void HandleBattleClick(int) {}
+void HandleBattleRelease() {}
+void TrackBattleHover() {}
+
 }  // namespace koru::screens

@@ -14,4 +14,8 @@ void EndBattle();
 // Runs and draws the duel, once per frame in the battle mode.
 void UpdateAndDrawBattle();
 
+void HandleBattleClick(int buttons);
+void HandleBattleRelease();
+void TrackBattleHover();
+
 }  // namespace koru::screens

@@ -7,4 +7,9 @@ void CloseConfigScreen(int) {}
 
 void DrawConfigScreen() {}
 
+void OpenConfigScreen(int) {}
+void HandleConfigClick(int) {}
+void HandleConfigRelease() {}
+void TrackConfigHover() {}
+
 }  // namespace koru::screens

@@ -12,4 +12,9 @@ void CloseConfigScreen(int cancel);
 
 void DrawConfigScreen();
 
+void OpenConfigScreen(int arg);
+void HandleConfigClick(int buttons);
+void HandleConfigRelease();
+void TrackConfigHover();
+
 }  // namespace koru::screens

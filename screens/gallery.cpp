@@ -8,4 +8,10 @@ void MarkCgSeen(const std::string&) {}
 
 void DrawViewScreen() {}
 
+void BuildCgNameList() {}
+void HandleViewClick(int) {}
+void TrackViewHover() {}
+void HandleViewWheel() {}
+void StopViewScroll() {}
+
 }  // namespace koru::screens

@@ -13,4 +13,11 @@ void MarkCgSeen(const std::string& name);
 
 void DrawViewScreen();
 
+// The gallery lists, once at start-up.
+void BuildCgNameList();
+void HandleViewClick(int buttons);
+void TrackViewHover();
+void HandleViewWheel();
+void StopViewScroll();
+
 }  // namespace koru::screens

@@ -6,4 +6,8 @@ void CloseSaveLoadScreen() {}
 
 void DrawSaveLoadScreen() {}
 
+void OpenSaveLoadScreen(int, int) {}
+void HandleSaveLoadClick(int) {}
+void TrackSaveLoadHover() {}
+
 }  // namespace koru::screens

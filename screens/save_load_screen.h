@@ -24,4 +24,8 @@ void CloseSaveLoadScreen();
 
 void DrawSaveLoadScreen();
 
+void OpenSaveLoadScreen(int isSave, int fromWindowMenu);
+void HandleSaveLoadClick(int buttons);
+void TrackSaveLoadHover();
+
 }  // namespace koru::screens

@@ -6,4 +6,8 @@ void CloseSelectionTree() {}
 
 void DrawSelectionTree() {}
 
+void HandleSelectionTreeClick(int) {}
+void HandleSelectionTreeRelease() {}
+void TrackSelectionTreeHover() {}
+
 }  // namespace koru::screens

@@ -10,4 +10,8 @@ void CloseSelectionTree();
 
 void DrawSelectionTree();
 
+void HandleSelectionTreeClick(int buttons);
+void HandleSelectionTreeRelease();
+void TrackSelectionTreeHover();
+
 }  // namespace koru::screens

@@ -9,4 +9,6 @@ void AbortStaffRoll() {}
 
 void DrawStaffRoll() {}
 
+void HandleStaffRollClick(int) {}
+
 }  // namespace koru::screens

@@ -14,4 +14,6 @@ void AbortStaffRoll();
 
 void DrawStaffRoll();
 
+void HandleStaffRollClick(int buttons);
+
 }  // namespace koru::screens

@@ -6,6 +6,9 @@ void CloseSystemMenu() {}
 void BuildWindowMenuBar(int) {}
 
 void DrawSystemMenu() {}
+
+bool HandleSystemMenuClick(int) { return false; }
+void TrackSystemMenuHover() {}
 void UpdateWindowMenuState(int) {}
 
 }  // namespace koru::screens

@@ -1,0 +1,7 @@
+#include "presentation/set_definitions.h"
+
+namespace koru::presentation {
+
+void ExpandSetDefinition(const platform::StringList&, int) {}
+
+}  // namespace koru::presentation

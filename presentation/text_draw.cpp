@@ -1,0 +1,7 @@
+#include "presentation/text_draw.h"
+
+namespace koru::presentation {
+
+void BuildHiraganaGraphs(int) {}
+
+}  // namespace koru::presentation

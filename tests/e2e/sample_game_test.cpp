@@ -1,0 +1,190 @@
+// The sample game played from start to end as a player would, on the headless
+// kit through the program's own entry: the start-up, the frame loop with
+// clicks, Enter and a held Ctrl, the window closed at the end and the shutdown.
+// Key frames are compared with the pictures in tests/data/e2e/; after a
+// deliberate change of what the game shows, run once with
+// KORU_UPDATE_REFERENCES=1 to write them again, and look at them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/dispatcher.h"
+#include "core/frame_loop.h"
+#include "core/game_state.h"
+#include "core/input.h"
+#include "core/registry.h"
+#include "core/startup.h"
+#include "platform/backend.h"
+#include "platform/kit_window.h"
+#include "platform/settings_store.h"
+#include "platform/sjis.h"
+#include "script/variables.h"
+
+namespace koru::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ScriptedEvent;
+using Kind = ScriptedEvent::Kind;
+
+// A run that has not ended by then is stuck.
+constexpr uint32_t kMaxPresents = 6000;
+
+std::string Sjis(std::string_view utf8) { return platform::Utf8ToSjis(utf8).value_or(std::string(utf8)); }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Compares the last presented frame with tests/data/e2e/<name>.png (or writes it).
+void ExpectFrameMatches(const platform::HeadlessBackend& backend, const std::string& name) {
+  const std::string path = std::string(KORU_SOURCE_DIR) + "/tests/data/e2e/" + name + ".png";
+  const std::vector<uint32_t>& frame = backend.LastFrame();
+  if (std::getenv("KORU_UPDATE_REFERENCES")) {
+    ASSERT_TRUE(platform::WritePng(path, frame.data(), backend.LastFrameWidth(), backend.LastFrameHeight())) << path;
+    return;
+  }
+  std::vector<uint32_t> reference;
+  int w = 0, h = 0;
+  ASSERT_TRUE(platform::ReadPng(path, &reference, &w, &h)) << path;
+  ASSERT_EQ(w, backend.LastFrameWidth());
+  ASSERT_EQ(h, backend.LastFrameHeight());
+  int differing = 0;
+  for (std::size_t i = 0; i < reference.size(); ++i) differing += (reference[i] | 0xFF000000u) != (frame[i] | 0xFF000000u);
+  EXPECT_EQ(differing, 0) << name << ": " << differing << " pixels differ";
+}
+
+// The player: answers every click wait once its page is shown whole, with the
+// mouse, Enter or a held Ctrl by turns, and closes the window when the game is over.
+struct Player {
+  platform::HeadlessBackend* backend = nullptr;
+  uint32_t busyUntil = 0;
+  int pages = 0;                       // click waits answered
+  std::vector<std::string> keyFrames;  // names of the pages whose frames are compared
+  bool closed = false;
+  bool stuck = false;
+
+  void Queue(uint32_t at, Kind kind, int a, int b = 0) { backend->Queue(ScriptedEvent{at, kind, a, b}); }
+
+  void OnPresent(uint32_t presents) {
+    if (closed) return;
+    if (presents >= kMaxPresents || core::gGameMode == core::kModeStopped) {
+      stuck = presents >= kMaxPresents;
+      Queue(presents, Kind::Close, 0);
+      closed = true;
+      return;
+    }
+    if (presents < busyUntil) return;
+    if (core::gScriptWait != core::kWaitPageClick && core::gScriptWait != core::kWaitClick) return;
+    if (core::gTextState != 0) return;  // let the page appear whole first
+    const std::string page = "page" + std::to_string(pages);
+    for (const std::string& key : keyFrames) {
+      if (key == page) ExpectFrameMatches(*backend, page);
+    }
+    switch (pages % 3) {
+      case 0:  // a click of the left button
+        Queue(presents, Kind::ButtonDown, platform::kMouseLeft);
+        Queue(presents + 1, Kind::ButtonUp, platform::kMouseLeft);
+        break;
+      case 1:  // Enter
+        Queue(presents, Kind::KeyDown, core::kKeyEnter);
+        Queue(presents + 1, Kind::KeyUp, core::kKeyEnter);
+        break;
+      default:  // Ctrl held for a few frames skips
+        Queue(presents, Kind::KeyDown, core::kKeyLeftCtrl);
+        Queue(presents + 3, Kind::KeyUp, core::kKeyLeftCtrl);
+        break;
+    }
+    busyUntil = presents + 4;
+    ++pages;
+  }
+};
+
+class SampleGameEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("koru-e2e-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "run");
+    const fs::path sample = fs::path(KORU_BINARY_DIR) / "sample" / "data";
+    ASSERT_TRUE(fs::exists(sample / "_CONFIG.KRU")) << "build the sample_game target first";
+    fs::copy(sample, root_ / "data", fs::copy_options::recursive);
+    fs::remove(root_ / "data" / "_FONTSET.KRU");  // built by this start, as on a fresh machine
+    fs::remove_all(root_ / "data" / "save");
+    old_ = fs::current_path();
+    fs::current_path(root_ / "data");
+    platform::SetSettingsFolderForTests((root_ / "settings").string());
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime) oldRuntime_ = runtime;
+    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+    platform::ResetKitForTests();
+    backend_ = &platform::UseHeadlessBackend();
+    core::Ops() = core::DefaultFrameOps();
+    core::ResetInputState();
+    core::gQuitRequested = 0;
+    core::gFrameCounter = 0;
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    platform::SetSettingsFolderForTests("");
+    if (oldRuntime_.empty()) {
+      unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+    }
+    platform::ResetKitForTests();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  fs::path root_, old_;
+  std::string oldRuntime_;
+  platform::HeadlessBackend* backend_ = nullptr;
+};
+
+TEST_F(SampleGameEndToEnd, PlaysFromStartToEnd) {
+  ASSERT_TRUE(platform::WriteSettingInt(core::kDeveloperKey, core::kDeveloperSection, "KR_LOG_INIT", 1));
+  ASSERT_TRUE(platform::WriteSettingInt(core::kDeveloperKey, core::kDeveloperSection, "KR_LOG_SEQ", 1));
+  Player player;
+  player.backend = backend_;
+  player.keyFrames = {"page0", "page2", "page4", "page8"};
+  backend_->SetPresentHook([&player](uint32_t presents) { player.OnPresent(presents); });
+
+  EXPECT_EQ(core::RunProgram(), 0);
+  backend_->SetPresentHook(nullptr);
+
+  EXPECT_FALSE(player.stuck) << "the game did not end; " << player.pages << " click waits answered";
+  EXPECT_TRUE(player.closed);
+  EXPECT_GE(player.pages, 8);
+  // The scenario's path: the letter was read, the lighthouse visited.
+  EXPECT_EQ(script::gVarBankV[1], 1);
+  EXPECT_EQ(script::gVarBankV[2], 1);
+  EXPECT_EQ(script::gVarBankV[3], 1);
+
+  // The start-up log of a start that went through, line for line.
+  std::string log;
+  for (const char* line : {"初期化開始", "DXLIB初期化成功", "共通データ読み込み開始", "スクリーンモード変更",
+                           "DXサウンド初期化開始", "FAT読み込み開始", "FAT読み込み終了", "バッファ作成開始",
+                           "初期スクリプト", "フォント1", "ウィンドウ関係", "フォント2", "鑑賞データ", "フォント3",
+                           "タイトル初期化", " _SPRSET", " _BGSET", "初期化完了"}) {
+    if (!log.empty()) log += "\r\n";
+    log += Sjis(line);
+  }
+  EXPECT_EQ(ReadFile(platform::SjisPathToUtf8(core::kStartupLogFileName)), log);
+  // Shutdown: the atlas file of the first start, the sequence log and the global save data.
+  EXPECT_TRUE(fs::exists("_FONTSET.KRU"));
+  const std::string sequence = ReadFile("_LOG_SEQ.TXT");
+  EXPECT_NE(sequence.find("LETTER"), std::string::npos) << sequence;
+  EXPECT_NE(sequence.find("LIGHTHOUSE"), std::string::npos) << sequence;
+  EXPECT_TRUE(fs::exists(fs::path("save") / "save00.sav"));
+}
+
+}  // namespace
+}  // namespace koru::test
