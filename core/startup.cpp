@@ -146,13 +146,13 @@ void ChooseFonts() {
   SetGlyphCellSize();
 }
 
+}  // namespace
+
 void LoadSetDefinition(const char* name, int mode) {
   if (script::LoadScriptIntoSlot(name, script::ScriptSlotId::SubSlot) == 0) {
     presentation::ExpandSetDefinition(script::gSlotStrings[script::ScriptSlotId::SubSlot], mode);
   }
 }
-
-}  // namespace
 
 void LogStartupStep(const std::string& line) {
   if (!StartupLogOn()) return;
