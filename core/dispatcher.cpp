@@ -234,7 +234,7 @@ void ResetScene() {
   DeleteCharSlot(-1);
   gForcedSteps = 0;
   DeleteObject(-1);
-  SetFacePicture("");
+  SetFacePicture("", -1);
   sound::StopVoice();
   sound::StopSoundEffect();
   sound::PlayBackgroundVoices("");

@@ -17,6 +17,7 @@
 #include "presentation/choices.h"
 #include "presentation/effects.h"
 #include "presentation/graphics_restore.h"
+#include "presentation/message_cells.h"
 #include "presentation/message_window.h"
 #include "presentation/objects.h"
 #include "presentation/sprites.h"

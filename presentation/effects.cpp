@@ -4,6 +4,8 @@ namespace koru::presentation {
 
 void StepEffects() {}
 
+void StartEffect(const std::string&, int, int) {}
+
 void StopEffect(int) {}
 
 void DrawEffectLayer(int) {}

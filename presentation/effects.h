@@ -16,6 +16,9 @@ inline int32_t gEffectWaitMode = 0;
 
 void StepEffects();
 
+// Starts the effect definition `name` in `slot` (the empty name removes it).
+void StartEffect(const std::string& name, int slot, int flags);
+
 // Stops effect slot `slot`, or all of them for -1.
 void StopEffect(int slot);
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace koru::presentation {
 
@@ -83,16 +84,41 @@ inline std::array<int32_t, kInlineActionSlots> gInlineActionArgs{};
 inline std::array<int32_t, kInlineActionSlots> gInlineActionArgs2{};
 inline std::array<std::string, kInlineActionSlots> gInlineActionTexts;
 
-// Cell drawer state shared with the input and the page clear.
+// Cell drawer state shared with the input and the page clear: the click-wait
+// state, and the milliseconds that stand in for an inline voice that could not
+// be played (counted down by a waiting "U" cell).
 inline int32_t gCellClickState = kCellClickIdle;
 inline int32_t gVoiceWaitTimer = 0;
 
-// The first pending command cell gets countdown 1, so it fires as soon as the text
-// before it is shown.
+// One frame of cell work and drawing: glyph cells count down and fade in with
+// their appear effect, command cells fire their action or hold the text back
+// once the text before them has appeared. `alpha` (0-255) is the window's
+// opacity. gTextState falls to 0 on the first frame with nothing pending.
+void DrawMessageCells(int alpha);
+// The first pending command cell gets countdown 1, so it fires as soon as the
+// text before it is shown (a button press in scene and battle modes).
 void HastenNextCommandCell();
-// While text appears: every cell shown at once; command cells not yet fired never fire.
+// While text appears: every cell shown at once; command cells not yet fired
+// never fire, except that a new-page mark still hides the page before it.
 void RevealAllMessageCells();
-// RevealAllMessageCells when the page's text is still appearing.
+// RevealAllMessageCells when the page's text is still appearing (gTextState 1).
 void FinishMessageDisplay();
+
+// What the command cells call in other layers. The engine's operations by
+// default; tests put recorders here.
+struct CellActionOps {
+  void (*showSpriteSet)(int transition);
+  int (*playVoice)(std::string_view name);  // 0 played, 1 not played, -1 missing
+  bool (*isVoicePlaying)();
+  bool (*isSoundEffectPlaying)();
+  void (*stopSoundEffect)();
+  void (*playMultiSound)(std::string_view name);
+  void (*setFacePicture)(const std::string& name, int transition);
+  void (*setBackground)(const std::string& name, int transition);
+  void (*setSpeakerName)(const std::string& name, int32_t colour);
+  void (*startEffect)(const std::string& name, int slot, int flags);
+};
+CellActionOps& CellOps();
+CellActionOps DefaultCellActionOps();
 
 }  // namespace koru::presentation

@@ -52,26 +52,6 @@ bool IsOpeningBracket(int code) {
 std::size_t CharLength(std::string_view text, std::size_t pos) { return platform::SjisCharLength(text, pos); }
 int CharCode(std::string_view text, std::size_t pos) { return platform::SjisCharCode(text, pos); }
 
-// Fills a soft image from the two planes of a glyph (w x h each): white-on-edge
-// pixels, intensity in the colour bytes and the edge as alpha.
-int SoftImageFromPlanes(const uint8_t* planes, int w, int h) {
-  const int soft = platform::KitCreateSoftImage(w, h);
-  if (soft < 0) return -1;
-  platform::KitFillSoftImage(soft, 0, 0, 0, 0);
-  uint8_t* px = platform::KitGetSoftImagePixels(soft);
-  if (planes && px) {
-    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    for (std::size_t i = 0; i < n; ++i) {
-      const uint8_t v = planes[i];
-      px[i * 4 + 0] = v;
-      px[i * 4 + 1] = v;
-      px[i * 4 + 2] = v;
-      px[i * 4 + 3] = planes[n + i];
-    }
-  }
-  return soft;
-}
-
 // The cell at gCellCount made ready for new content (its old pictures released).
 int NewCell() {
   const int i = gCellCount;
@@ -267,7 +247,7 @@ void AddGlyphCell(int code, int colour, int x, int speed, int y) {
     const int number = GlyphNumber(code);
     if (number < 0) return;  // no cell: only the delay and fade speed keep their change
     gCellKinds[i] = kCellGlyph;
-    gCellSofts[i] = SoftImageFromPlanes(GlyphCellPlanes(number), gGlyphCellWidth, gGlyphCellHeight);
+    gCellSofts[i] = GlyphSoftImage(GlyphCellPlanes(number), gGlyphCellWidth, gGlyphCellHeight);
     gCellGraphs[i] = platform::KitCreateGraphFromSoftImage(gCellSofts[i]);
     gCellCountdowns[i] = gTextStartDelay;
   }
@@ -287,7 +267,7 @@ void AddFreeSizeGlyphCell(int code, int colour, int x, int size, int y) {
   gCellSizes[i] = size;
   RenderGlyph(code, size);
   const bool rendered = gFreeSizeGlyphWidth == size + 12 && gFreeSizeGlyphHeight == size + 20;
-  gCellSofts[i] = SoftImageFromPlanes(rendered ? gFreeSizeGlyphBuffer.data() : nullptr, size + 12, size + 20);
+  gCellSofts[i] = GlyphSoftImage(rendered ? gFreeSizeGlyphBuffer.data() : nullptr, size + 12, size + 20);
   gCellGraphs[i] = platform::KitCreateGraphFromSoftImage(gCellSofts[i]);
   ++gCellCount;
 }
@@ -449,6 +429,18 @@ std::string PreWrapText(std::string_view source, int charsPerLine, int indentMod
     pos += n;
   }
   return text;
+}
+
+void LayoutTextLine(const std::string& text, int32_t colour) {
+  gPendingMessage = text;
+  gTextColor = colour;
+  LayoutPendingMessage();
+}
+
+int TakeCharsSinceWait() {
+  const int chars = gCharsSinceWait;
+  gCharsSinceWait = 0;
+  return chars;
 }
 
 void LayoutPendingMessage() {

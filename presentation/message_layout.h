@@ -44,6 +44,10 @@ inline int32_t gCharsSinceWait = 0;
 
 // Lays out the newest page text. Called by the interpreter after it stored a text.
 void LayoutPendingMessage();
+// A text line of the scenario: stored as the pending message in its colour and laid out.
+void LayoutTextLine(const std::string& text, int32_t colour);
+// The text length gathered for an explicit wait line; 0 afterwards.
+int TakeCharsSinceWait();
 
 // The text with the player-name markers ("＄０"-"＄３", "$0"-"$3") replaced by the
 // names; text inserted from a name is not scanned again.

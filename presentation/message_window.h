@@ -1,27 +1,71 @@
-// The message window, its system parts and quick buttons.
+// The message window: the picture behind the text and its geometry for one of
+// three window modes, the window's system pictures (window, click-wait icon, name
+// plate, choice plates, backlog parts, frame parts), the user's tint, the open
+// and close fades, framed plates built from a nine-part picture, and the row of
+// up to 16 quick buttons with their hover zoom, hit test and actions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "platform/handles.h"
+#include "presentation/picture_cache.h"
+#include "script/sys_slots.h"
 
 namespace koru::presentation {
 
-// Graphs of the window's system pictures (-1 none): the window, its second
-// layer and face frame, the name plate's base and the plate the speaker's name
-// is drawn into, the click-wait icon strip and the size of one of its cells.
+// Window geometry in the S bank (SysSlot::TextWindow, S182-S195).
+namespace WindowGeometry {
+inline constexpr int ClickIconX = script::SysSlot::TextWindow + 0;  // relative to the text origin
+inline constexpr int ClickIconY = script::SysSlot::TextWindow + 1;
+inline constexpr int WindowX = script::SysSlot::TextWindow + 2;
+inline constexpr int WindowY = script::SysSlot::TextWindow + 3;
+inline constexpr int TextOffsetX = script::SysSlot::TextWindow + 4;  // inside the window
+inline constexpr int TextOffsetY = script::SysSlot::TextWindow + 5;
+inline constexpr int TextAreaWidth = script::SysSlot::TextWindow + 6;
+inline constexpr int TextAreaHeight = script::SysSlot::TextWindow + 7;
+inline constexpr int CharsPerLine = script::SysSlot::TextWindow + 8;
+inline constexpr int LinesPerPage = script::SysSlot::TextWindow + 9;
+inline constexpr int CharPitch = script::SysSlot::TextWindow + 10;
+inline constexpr int LinePitch = script::SysSlot::TextWindow + 11;
+inline constexpr int NamePlateX = script::SysSlot::TextWindow + 12;  // relative to the window
+inline constexpr int NamePlateY = script::SysSlot::TextWindow + 13;
+}  // namespace WindowGeometry
+
+// System pictures (soft images, -1 none) and the graphs the window draws with.
+inline int32_t gTextWindowSoft = -1;      // "sys_tw" tinted, or the custom window picture
+inline int32_t gTextWindow2Soft = -1;     // "sys_tw2", drawn over the face
+inline int32_t gTextWindowFaceSoft = -1;  // "sys_tw_face"
+inline int32_t gWindowPartsSoft = -1;     // "win_parts", the nine-part frame source
+inline int32_t gClickIconSoft = -1;       // "sys_clickw", a strip of clickWaitFrames cells
+inline int32_t gNamePlateBaseSoft = -1;   // "sys_np"
+inline int32_t gNamePlateSoft = -1;       // namePlateWidth x namePlateHeight; the name is drawn here
+inline constexpr int kBacklogParts = 11;
+inline std::array<int32_t, kBacklogParts> gBacklogPartSofts = platform::NoHandles<kBacklogParts>();
+inline int32_t gChoicePlateSoft = -1;       // "sys_sel", or a framed 500 x 40 plate
+inline int32_t gChoicePlateHoverSoft = -1;  // "sys_sel2"
+
 inline int32_t gTextWindowGraph = -1;
 inline int32_t gTextWindow2Graph = -1;
 inline int32_t gTextWindowFaceGraph = -1;
 inline int32_t gNamePlateBaseGraph = -1;
 inline int32_t gNamePlateGraph = -1;
 inline int32_t gClickIconGraph = -1;
-inline int32_t gClickIconWidth = 0;
+inline int32_t gClickIconWidth = 0;  // one cell of the strip
 inline int32_t gClickIconHeight = 0;
 // The picture shown alone by the panic button (sub-screen Picture).
 inline int32_t gSubScreenPictureGraph = -1;
 
 // The window picture set by the window-change command (window style 2).
 inline std::string gCustomWindowPictureName;
+
+// Size of the window picture, and the pitches of the current mode.
+inline int32_t gTextWindowWidth = 0;
+inline int32_t gTextWindowHeight = 0;
+inline int32_t gTextPitchX = 0;
+inline int32_t gTextPitchY = 0;
 
 // The window's open and close fade: level 0..0xFFFF scales the window's
 // opacity; the compositor adds step each frame while framesLeft runs and then
@@ -34,24 +78,82 @@ struct WindowFade {
 };
 inline WindowFade gWindowFade;
 
-// One frame of the message text at `alpha` (0-255), and the quick buttons
-// moved down by offsetY.
-void DrawMessageCells(int alpha);
-void DrawQuickButtons(int offsetY);
+// Quick buttons 1 to 16 (index n - 1), pictures "SYS_QB%02d" + "A" normal, "B"
+// hover (hover style only), "C" on.
+inline constexpr int kQuickButtons = 16;
+enum QuickButtonState : int32_t { kQuickAbsent = -1, kQuickNormal = 0, kQuickHover = 1, kQuickOn = 2 };
+using QuickButtonHandles = std::array<std::array<int32_t, 3>, kQuickButtons>;
+constexpr QuickButtonHandles NoQuickButtonHandles() {
+  QuickButtonHandles a{};
+  for (auto& button : a) button = platform::NoHandles<3>();
+  return a;
+}
+inline QuickButtonHandles gQuickButtonSofts = NoQuickButtonHandles();
+inline QuickButtonHandles gQuickButtonGraphs = NoQuickButtonHandles();
+inline std::array<int32_t, kQuickButtons> gQuickButtonStates = platform::NoHandles<kQuickButtons>();
+inline int32_t gQuickButtonWidths[kQuickButtons] = {};
+inline int32_t gQuickButtonHeights[kQuickButtons] = {};
+inline int32_t gQuickButtonZoom[kQuickButtons] = {};  // hover zoom in percent added to 100
+inline int32_t gQuickButtonHover = 0;                 // 1 to 16, 0 none
+// Toggle style: [0] "SYS_QB_ON", [1] "SYS_QB_ON2" (button 2); [2] unused.
+inline std::array<int32_t, 3> gQuickButtonOnSofts = platform::NoHandles<3>();
+inline std::array<int32_t, 3> gQuickButtonToggleGraphs = platform::NoHandles<3>();
 
-void TrackQuickButtonHover();
+// Where the window gets its system pictures: a new soft image the caller owns,
+// or -1 when the picture is missing. LoadSystemPicture by default.
+inline PictureLoader gSystemPictureLoader = resources::LoadSystemPicture;
 
-void SetTextWindowMode(int mode);
+// What the quick-button actions call in the screens and the sound layer. The
+// engine's operations by default; tests put recorders here.
+struct QuickButtonOps {
+  void (*playSystemSound)(int number);
+  int (*playVoice)(std::string_view name);
+  void (*stopVoice)();
+  void (*applySoundVolumes)();
+  void (*openListBacklog)();
+  int (*writeQuickSave)();
+  void (*loadLatestQuickSave)();
+  void (*openSaveLoadScreen)(int isSave, int fromWindowMenu);
+  void (*openConfigScreen)(int arg);
+  void (*openConfirmPanel)(const std::string& text, int kind);
+  void (*updateWindowMenuState)(int type);
+  void (*runQuickButtonHook)();
+  int (*loadGraph)(std::string_view path, int flags);
+};
+QuickButtonOps& QuickOps();
+QuickButtonOps DefaultQuickButtonOps();
 
-// Opens the message window over time / 60 frames (at once under two frames).
-void StartWindowOpenFade(int time);
-
-// Loads the window frame, name plates, quick buttons and other system pictures.
+// Loads every system picture, then window mode 0 from no mode and a cleared
+// page. Called at start and after the picture caches are flushed.
 void LoadSystemParts();
-// 1 when a quick button under the mouse took the click.
+// Makes the window's graphs again from the soft images kept here (after the
+// graphics device was lost): window, name plates, second window and face
+// frame, message cells, hiragana, quick buttons, click-wait icon.
+void RebuildMessageWindowGraphs();
+
+// 0 normal window, 1 full-screen text, 2 the custom window picture; nothing
+// happens when the mode is already the current one.
+void SetTextWindowMode(int mode);
+// Reloads "sys_tw" with the user's tint; rebuilds its graph when asked.
+void LoadTextWindowPicture(int rebuildGraph);
+
+// Opens or closes the message window over time / 60 frames (at once under two
+// frames or while skipping).
+void StartWindowOpenFade(int time);
+void StartWindowCloseFade(int time);
+// True while an open or close fade runs (it holds the script).
+bool WindowFadeRunning();
+
+// A w x h plate framed with the nine parts of "win_parts" (a new soft image).
+int BuildWindowFrame(int width, int height);
+
+// The quick buttons: drawn each frame moved down by offsetY, the hover from the
+// mouse, a click (1 when a button took it), and the 16 actions (also run by the
+// keyboard and the system menu).
+void DrawQuickButtons(int offsetY);
+void TrackQuickButtonHover();
 int HandleQuickButtonClick(int flags);
 void HandleQuickButtonRelease();
-// Runs quick-button action 1 to 16 (also for the keyboard and the system menu).
 void ExecuteQuickButton(int action);
 
 }  // namespace koru::presentation

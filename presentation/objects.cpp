@@ -4,7 +4,7 @@ namespace koru::presentation {
 
 void DeleteObject(int) {}
 
-void SetFacePicture(const std::string&) {}
+void SetFacePicture(const std::string&, int) {}
 
 void DrawObjectsAtLayer(int) {}
 

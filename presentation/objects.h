@@ -18,7 +18,9 @@ inline int32_t gFaceTextIndent = 0;
 // Deletes object `index`, or all of them for -1.
 void DeleteObject(int index);
 
-void SetFacePicture(const std::string& name);
+// Shows the face picture `name` (empty: none); transition >= 0 starts that
+// screen transition afterwards.
+void SetFacePicture(const std::string& name, int transition);
 
 // The face picture beside the message text (drawn by the compositor with the
 // window): state 0 none, 1 shown, 2 shown with a part; positions on the game

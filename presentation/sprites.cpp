@@ -13,6 +13,8 @@ void ClearAllSprites(int transition) {
 
 void DeleteCharSlot(int) {}
 
+void ShowSpriteSet(int) {}
+
 void DrawCharacterSprites() {}
 
 }  // namespace koru::presentation

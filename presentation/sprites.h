@@ -21,6 +21,10 @@ void ClearAllSprites(int transition);
 // Deletes sprite slot `slot`, or all of them for -1.
 void DeleteCharSlot(int slot);
 
+// Lays out the set-mode positions 0 .. gSpriteCount - 1 from gSpriteNames;
+// transition >= 0 starts that screen transition afterwards.
+void ShowSpriteSet(int transition);
+
 // The compositor's character step.
 void DrawCharacterSprites();
 

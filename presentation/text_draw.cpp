@@ -1,7 +1,209 @@
 #include "presentation/text_draw.h"
 
+#include <algorithm>
+
+#include "core/config_record.h"
+#include "platform/kit_graph.h"
+#include "platform/kit_soft_image.h"
+#include "platform/sjis.h"
+#include "presentation/background.h"
+#include "presentation/backlog_store.h"
+#include "presentation/font_atlas.h"
+#include "presentation/message_cells.h"
+#include "presentation/message_layout.h"
+#include "presentation/message_window.h"
+#include "presentation/picture_cache.h"
+#include "script/sys_slots.h"
+#include "script/variables.h"
+
 namespace koru::presentation {
 
-void BuildHiraganaGraphs(int) {}
+namespace {
+
+constexpr int kFullWidthBlank = 0x8140;
+
+// ORs the two planes of a w x h glyph into the image with its top-left corner
+// at (x, y), clipped to the image on every side.
+void CombinePlanes(const uint8_t* planes, int w, int h, uint32_t colour, int softImage, int x, int y) {
+  platform::SoftImage* image = platform::GetSoftImage(softImage);
+  if (!planes || !image || image->width <= 0 || image->height <= 0 || w <= 0 || h <= 0) return;
+  const int64_t plane = static_cast<int64_t>(w) * h;
+  const int rowFrom = std::max(0, -y), rowTo = std::min(h, image->height - y);
+  const int colFrom = std::max(0, -x), colTo = std::min(w, image->width - x);
+  for (int row = rowFrom; row < rowTo; ++row) {
+    const uint8_t* intensity = planes + static_cast<int64_t>(row) * w;
+    const uint8_t* edge = intensity + plane;
+    uint8_t* out = image->pixels.data() + (static_cast<std::size_t>(y + row) * image->width + (x + colFrom)) * 4;
+    for (int col = colFrom; col < colTo; ++col, out += 4) {
+      const uint32_t v = intensity[col];
+      uint32_t add = static_cast<uint32_t>(edge[col]) << 24;
+      if (v != 0) add |= (v * 0x010101u) & colour;
+      out[0] |= static_cast<uint8_t>(add);
+      out[1] |= static_cast<uint8_t>(add >> 8);
+      out[2] |= static_cast<uint8_t>(add >> 16);
+      out[3] |= static_cast<uint8_t>(add >> 24);
+    }
+  }
+}
+
+int ImageWidth(int softImage) {
+  int w = 0, h = 0;
+  if (platform::KitGetSoftImageSize(softImage, &w, &h) != 0) return 0;
+  return w;
+}
+
+// Walks the characters of a string laid out at `pitch`: `draw` (code, x) for
+// each, a full-width character taking two columns; the string ends once the
+// next column's right edge reaches the image's right edge.
+template <typename Draw>
+void LayOutString(std::string_view text, int x, int softImage, int pitch, Draw draw) {
+  const int width = ImageWidth(softImage);
+  int column = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const int code = platform::SjisCharCode(text, pos);
+    pos += platform::SjisCharLength(text, pos);
+    draw(code, x + column * pitch / 2);
+    column += code >= 0x8140 ? 2 : 1;
+    if (x + (column + 1) * pitch / 2 >= width) return;
+  }
+}
+
+}  // namespace
+
+int GlyphSoftImage(const uint8_t* planes, int width, int height) {
+  const int soft = platform::KitCreateSoftImage(width, height);
+  if (soft < 0) return -1;
+  platform::KitFillSoftImage(soft, 0, 0, 0, 0);
+  uint8_t* px = platform::KitGetSoftImagePixels(soft);
+  if (planes && px) {
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (std::size_t i = 0; i < n; ++i) {
+      const uint8_t v = planes[i];
+      px[i * 4 + 0] = v;
+      px[i * 4 + 1] = v;
+      px[i * 4 + 2] = v;
+      px[i * 4 + 3] = planes[n + i];
+    }
+  }
+  return soft;
+}
+
+void DrawGlyphIntoSoftImage(int code, uint32_t colour, int x, int softImage, int y) {
+  if (code <= 32) return;
+  const uint8_t* planes = GlyphCellPlanes(GlyphNumber(code));
+  CombinePlanes(planes, gGlyphCellWidth, gGlyphCellHeight, colour, softImage, x, y);
+}
+
+void DrawFreeSizeGlyphIntoSoftImage(int code, uint32_t colour, int x, int size, int softImage, int y) {
+  if (code <= 32 || size <= 0 || platform::GetSoftImage(softImage) == nullptr) return;
+  RenderGlyph(code, size);
+  if (gFreeSizeGlyphWidth != size + 12 || gFreeSizeGlyphHeight != size + 20) return;
+  CombinePlanes(gFreeSizeGlyphBuffer.data(), gFreeSizeGlyphWidth, gFreeSizeGlyphHeight, colour, softImage, x, y);
+}
+
+int VisibleTextLength(std::string_view text) {
+  int length = 0;
+  bool inTag = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t n = platform::SjisCharLength(text, pos);
+    if (n == 1 && text[pos] == '[') inTag = true;
+    if (!inTag) length += static_cast<int>(n);
+    if (n == 1 && text[pos] == ']') inTag = false;
+    pos += n;
+  }
+  return length;
+}
+
+void DrawStringToSoftImage(std::string_view text, int x, int y, int softImage, int pitch) {
+  const uint32_t colour = static_cast<uint32_t>(script::gVarBankS[script::SysSlot::TextColours]);
+  DrawColouredStringToSoftImage(text, x, y, colour, softImage, pitch);
+}
+
+void DrawColouredStringToSoftImage(std::string_view text, int x, int y, uint32_t colour, int softImage, int pitch) {
+  LayOutString(text, x, softImage, pitch,
+               [&](int code, int at) { DrawGlyphIntoSoftImage(code, colour, at, softImage, y); });
+}
+
+void DrawLargeStringToSoftImage(std::string_view text, int x, int y, int softImage, uint32_t colour, int size,
+                                int pitch) {
+  const uint32_t opaque = (colour & 0xFFFFFFu) | 0xFF000000u;
+  LayOutString(text, x, softImage, pitch, [&](int code, int at) {
+    if (code != kFullWidthBlank) DrawFreeSizeGlyphIntoSoftImage(code, opaque, at, size * 4 / 5, softImage, y);
+  });
+}
+
+void DrawCentredTaggedString(std::string_view text, int y, int pitch, int softImage, uint32_t colour) {
+  const int imageWidth = ImageWidth(softImage);
+  const int width = VisibleTextLength(text) * pitch / 2;
+  if (width > imageWidth) return;
+  const int x0 = (imageWidth - width) / 2;
+  int column = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (text[pos] == '[') {
+      // "[C rgb]": the three characters after the "C" and its blank colour what follows.
+      if (pos + 1 < text.size() && text[pos + 1] == 'C') {
+        const std::size_t from = std::min(pos + 3, text.size());
+        colour = ParseRgbHex(text.substr(from, 3));
+      }
+      // The tag up to and including its "]" is stepped over (to the end when it has none).
+      while (pos < text.size() && text[pos] != ']') pos += platform::SjisCharLength(text, pos);
+      if (pos < text.size()) ++pos;
+      continue;
+    }
+    const int code = platform::SjisCharCode(text, pos);
+    pos += platform::SjisCharLength(text, pos);
+    DrawGlyphIntoSoftImage(code, colour, x0 + column * pitch / 2, softImage, y);
+    column += code >= 0x8140 ? 2 : 1;
+    if (x0 + (column + 2) * pitch / 2 >= imageWidth) return;
+  }
+}
+
+void BuildHiraganaGraphs(int mode) {
+  if (mode == 0) {
+    for (int i = 0; i < kMaxMessageCells; ++i) {
+      ReleaseCellPictures(i);
+      gCellKinds[i] = kCellGlyph;
+    }
+  }
+  for (int k = 0; k < kHiraganaCount; ++k) {
+    int32_t& graph = gHiraganaGraphs[static_cast<std::size_t>(k)];
+    int32_t& soft = gHiraganaSoftImages[static_cast<std::size_t>(k)];
+    platform::KitDeleteGraph(graph);
+    graph = -1;
+    if (mode != 1) {
+      platform::KitDeleteSoftImage(soft);
+      soft = GlyphSoftImage(GlyphCellPlanes(GlyphNumber(kHiraganaFirstCode + k)), gGlyphCellWidth,
+                            gGlyphCellHeight);
+    }
+    graph = platform::KitCreateGraphFromSoftImage(soft);
+  }
+}
+
+void SetPageSpeaker(const std::string& name, int32_t colour) {
+  SetSpeakerName(name, colour);
+  gPageSpeaker = name;
+}
+
+void DropKeptNamePlate() {
+  if (gNamePlateState != kNamePlateKept) return;
+  gNamePlateState = kNamePlateHidden;
+  gSpeakerPlateName.clear();
+}
+
+void SetSpeakerName(const std::string& name, int32_t colour) {
+  if (name.empty()) {
+    gSpeakerPlateName.clear();
+    gNamePlateState = kNamePlateHidden;
+    return;
+  }
+  const core::ConfigRecord& c = core::gConfig;
+  platform::KitFillSoftImage(gNamePlateSoft, 0, 0, 0, 0);
+  const int length = static_cast<int>(name.size());
+  const int x = c.namePlateCentred != 0 ? c.namePlateWidth / 2 - length * c.charPitch / 4 - c.charPitch / 2 : 0;
+  DrawColouredStringToSoftImage(name, x, 0, static_cast<uint32_t>(colour), gNamePlateSoft, c.charPitch);
+  gNamePlateState = kNamePlateShown;
+  gSpeakerPlateName = name;
+  ReplaceGraph(gNamePlateGraph, gNamePlateSoft);
+}
 
 }  // namespace koru::presentation

@@ -2,7 +2,8 @@
 # generator (media/sample_media.cpp) draws and synthesises them at build time, and
 # the game's own tools pack them into the archives the engine looks in:
 #
-#   kr_gra.kru  backgrounds and the parts of the compound background (packed pictures)
+#   kr_gra.kru  backgrounds, the parts of the compound background and the message
+#               window's parts (packed pictures)
 #   kr_pg.kru   the rule picture of the rule wipe (a kit-format archive of PNG files)
 #   kr_bgm.kru  music M01, made WADY by kru-wady with its loop point after the opening
 #   kr_cv.kru   voices (Ogg Vorbis), kr_se.kru  sound effects (Ogg Vorbis)
@@ -10,7 +11,7 @@ add_executable(sample_media ${CMAKE_CURRENT_SOURCE_DIR}/media/sample_media.cpp)
 target_link_libraries(sample_media PRIVATE koru_engine)
 
 set(sample_media_dir ${CMAKE_CURRENT_BINARY_DIR}/media)
-set(sample_pictures HARBOUR LIGHTHOUSE DESK LETTER LAMP)
+set(sample_pictures HARBOUR LIGHTHOUSE DESK LETTER LAMP SYS_TW SYS_NP SYS_CLICKW)
 set(sample_media_files
   ${sample_media_dir}/kr_pg/RULE_WAVE.png
   ${sample_media_dir}/theme.wav

@@ -286,7 +286,7 @@ void RestoreScene() {
   SetTextWindowMode(style);
 
   if (!gFaceName.empty()) {
-    SetFacePicture(std::string(gFaceName));
+    SetFacePicture(std::string(gFaceName), -1);
   } else {
     gFaceState = 0;
     gFaceTextIndent = 0;

@@ -1,13 +1,12 @@
 #include "script/debug_font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cmath>
-#include <optional>
 #include <string>
 
+#include "platform/font_face.h"
 #include "platform/kit_soft_image.h"
 #include "platform/sjis.h"
 
@@ -15,9 +14,9 @@ namespace koru::script {
 
 namespace {
 
-// The engine's face is "ＭＳ ゴシック"; any monospaced Japanese face with the same cell
-// stands in for it where that one is missing.
-constexpr const char* kFacePattern = "MS Gothic,monospace:lang=ja:spacing=mono";
+// The engine's face is "ＭＳ ゴシック"; the font lookup gives the monospaced Japanese
+// face that stands in for it.
+constexpr const char kFaceSjis[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
 constexpr int kFontPoints = 12;
 constexpr int kScreenDpi = 96;
 
@@ -28,55 +27,19 @@ bool gFaceTried = false;
 FT_Face OpenFace() {
   if (gFaceTried) return gFace;
   gFaceTried = true;
-  if (FT_Init_FreeType(&gFreeType) != 0) return nullptr;
-  // A configuration of our own, released once the face is found: fontconfig is needed only
-  // for this one match.
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return nullptr;
-  if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFacePattern))) {
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-      FcChar8* file = nullptr;
-      int index = 0;
-      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        if (FT_New_Face(gFreeType, reinterpret_cast<const char*>(file), index, &gFace) != 0) gFace = nullptr;
-      }
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-  }
-  FcConfigDestroy(config);
+  const platform::FontFileRef ref = platform::FindFontFile(kFaceSjis, false);
+  if (ref.path.empty() || FT_Init_FreeType(&gFreeType) != 0) return nullptr;
+  if (FT_New_Face(gFreeType, ref.path.c_str(), ref.index, &gFace) != 0) gFace = nullptr;
   return gFace;
-}
-
-// The Unicode code point of one Shift-JIS character, or nothing when it has none.
-std::optional<char32_t> CodePoint(int code) {
-  std::string sjis;
-  if (code > 0xFF) sjis.push_back(static_cast<char>(code >> 8));
-  sjis.push_back(static_cast<char>(code & 0xFF));
-  const std::optional<std::string> utf8 = platform::SjisToUtf8(sjis);
-  if (!utf8 || utf8->empty()) return std::nullopt;
-  const auto* u = reinterpret_cast<const unsigned char*>(utf8->data());
-  const std::size_t n = utf8->size();
-  if (u[0] < 0x80) return u[0];
-  if ((u[0] & 0xE0) == 0xC0 && n >= 2) return ((u[0] & 0x1F) << 6) | (u[1] & 0x3F);
-  if ((u[0] & 0xF0) == 0xE0 && n >= 3) return ((u[0] & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F);
-  if ((u[0] & 0xF8) == 0xF0 && n >= 4) {
-    return ((u[0] & 0x07) << 18) | ((u[1] & 0x3F) << 12) | ((u[2] & 0x3F) << 6) | (u[3] & 0x3F);
-  }
-  return std::nullopt;
 }
 
 // Renders one character white on black into a cell of coverage bytes, its top at the
 // ascent line as a canvas draws text.
 void RenderCell(FT_Face face, int code, int points, int cellWidth, int cellHeight, uint8_t* cell) {
-  const std::optional<char32_t> cp = CodePoint(code);
-  if (!cp || *cp == U' ') return;
+  const char32_t cp = code >= 0 && code <= 0xFFFF ? platform::SjisCodeToCodePoint(static_cast<uint16_t>(code)) : 0;
+  if (cp == 0 || cp == U' ') return;
   if (FT_Set_Char_Size(face, 0, points * 64, kScreenDpi, kScreenDpi) != 0) return;
-  if (FT_Load_Char(face, *cp, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return;
+  if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return;
   const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap& bm = slot->bitmap;
   const int baseline = static_cast<int>(face->size->metrics.ascender >> 6);

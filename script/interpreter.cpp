@@ -10,6 +10,9 @@
 #include "core/game_state.h"
 #include "platform/sjis.h"
 #include "presentation/choices.h"
+#include "presentation/message_layout.h"
+#include "presentation/message_window.h"
+#include "presentation/text_draw.h"
 #include "script/container.h"
 #include "script/expression.h"
 #include "script/interpreter_commands.h"
@@ -37,10 +40,6 @@ std::string Where(int slot, int offset) {
   return " (" + gSlotScriptName[slot] + " @" + std::to_string(offset) + ")";
 }
 
-std::string SameText(std::string_view text) { return std::string(text); }
-void NoText(const std::string&, int32_t) {}
-int SameLength(int length) { return length; }
-int NoChars() { return 0; }
 void Nothing() {}
 void NothingForName(const std::string&) {}
 void NothingForMode(int) {}
@@ -112,13 +111,13 @@ bool LeaveBrokenPosition(int slot) {
 
 InterpreterOps DefaultInterpreterOps() {
   return InterpreterOps{
-      .substitutePlayerNames = SameText,
-      .layoutText = NoText,
-      .setSpeakerName = NoText,
-      .setAutoModeWait = SameLength,
-      .takeCharsSinceWait = NoChars,
-      .dropKeptNamePlate = Nothing,
-      .windowFadeRunning = Never,
+      .substitutePlayerNames = presentation::SubstitutePlayerNames,
+      .layoutText = presentation::LayoutTextLine,
+      .setSpeakerName = presentation::SetPageSpeaker,
+      .setAutoModeWait = presentation::SetAutoModeWait,
+      .takeCharsSinceWait = presentation::TakeCharsSinceWait,
+      .dropKeptNamePlate = presentation::DropKeptNamePlate,
+      .windowFadeRunning = presentation::WindowFadeRunning,
       .effectObjectWaits = Never,
       .startChoiceSelect = Nothing,
       .startClickMap = NothingForName,

@@ -5,7 +5,9 @@
 //
 // writes, below OUT_FOLDER:
 //   pictures/  HARBOUR, LIGHTHOUSE, DESK (backgrounds) and LETTER, LAMP (parts
-//              of the compound "#DESK_LETTER", with alpha), packed into kr_gra.kru
+//              of the compound "#DESK_LETTER", with alpha), and the message
+//              window's parts: SYS_TW (the window), SYS_NP (the name plate),
+//              SYS_CLICKW (four cells of the click-wait icon); packed into kr_gra.kru
 //   kr_pg/     RULE_WAVE, the grey rule picture of the lighthouse's wipe
 //   theme.wav  the music: a two-second opening, then six seconds that loop
 //   kr_cv/     GRANDPA01.ogg, the grandfather's voice (a hummed phrase)
@@ -270,6 +272,48 @@ Canvas Lamp() {
 
 // The rule picture: grey rising from left to right with a wavy front, so the wipe
 // runs across the screen like a wave coming in.
+// Distance past a rounded rectangle's corner arc, in squared pixels beyond the
+// radius; 0 or less is inside.
+int OutsideCorner(int x, int y, int w, int h, int radius) {
+  const int cx = x < radius ? radius : (x >= w - radius ? w - 1 - radius : x);
+  const int cy = y < radius ? radius : (y >= h - radius ? h - 1 - radius : y);
+  const int dx = x - cx, dy = y - cy;
+  return dx * dx + dy * dy - radius * radius;
+}
+
+// A rounded panel of the message window: `fill`, shaded a little lighter toward
+// the bottom, inside a `rim` `rimWidth` pixels wide.
+Canvas Panel(int w, int h, int radius, int rimWidth, Rgba fill, Rgba rim) {
+  Canvas c(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int outside = OutsideCorner(x, y, w, h, radius);
+      if (outside > 0) continue;
+      const bool onRim = outside > -(2 * radius * rimWidth) || x < rimWidth || y < rimWidth || x >= w - rimWidth ||
+                         y >= h - rimWidth;
+      const int shade = 24 * y / h;
+      c.Blend(x, y, onRim ? rim : Rgba{fill.r + shade / 2, fill.g + shade / 2, fill.b + shade, fill.a});
+    }
+  }
+  return c;
+}
+
+Canvas Window() { return Panel(600, 130, 12, 2, Hex(0x101838, 200), Hex(0x96AADC, 235)); }
+Canvas NamePlate() { return Panel(120, 36, 8, 2, Hex(0x281E46, 225), Hex(0xC8B4E6)); }
+
+// Four 16 x 16 cells of the click-wait icon, a downward triangle bobbing down and up.
+Canvas ClickWaitIcon() {
+  constexpr int kCell = 16, kCells = 4;
+  Canvas c(kCell * kCells, kCell);
+  for (int cell = 0; cell < kCells; ++cell) {
+    const int top = 3 + (cell < 2 ? cell : 4 - cell);
+    for (int row = 0; row < 8; ++row) {
+      for (int x = row; x < 14 - row; ++x) c.Blend(cell * kCell + 1 + x, top + row, Hex(0xFAE6A0));
+    }
+  }
+  return c;
+}
+
 Canvas RuleWave() {
   Canvas c(kW, kH);
   for (int y = 0; y < kH; ++y) {
@@ -394,6 +438,9 @@ int main(int argc, char** argv) {
   ok &= WritePicture(out / "pictures" / "DESK.png", Desk());
   ok &= WritePicture(out / "pictures" / "LETTER.png", Letter());
   ok &= WritePicture(out / "pictures" / "LAMP.png", Lamp());
+  ok &= WritePicture(out / "pictures" / "SYS_TW.png", Window());
+  ok &= WritePicture(out / "pictures" / "SYS_NP.png", NamePlate());
+  ok &= WritePicture(out / "pictures" / "SYS_CLICKW.png", ClickWaitIcon());
   ok &= WritePicture(out / "kr_pg" / "RULE_WAVE.png", RuleWave());
   ok &= WriteFile(out / "theme.wav", koru::platform::EncodeWav(Theme()));
   ok &= WriteFile(out / "kr_cv" / "GRANDPA01.ogg", koru::platform::EncodeOggVorbis(Voice()));

@@ -21,10 +21,14 @@
 #include "core/registry.h"
 #include "core/startup.h"
 #include "platform/backend.h"
+#include "platform/kit_sound.h"
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
+#include "script/sys_slots.h"
 #include "script/variables.h"
+#include "sound/wady_stream.h"
+#include "support/reference_frames.h"
 
 namespace koru::test {
 namespace {
@@ -43,24 +47,6 @@ std::string ReadFile(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Compares the last presented frame with tests/data/e2e/<name>.png (or writes it).
-void ExpectFrameMatches(const platform::HeadlessBackend& backend, const std::string& name) {
-  const std::string path = std::string(KORU_SOURCE_DIR) + "/tests/data/e2e/" + name + ".png";
-  const std::vector<uint32_t>& frame = backend.LastFrame();
-  if (std::getenv("KORU_UPDATE_REFERENCES")) {
-    ASSERT_TRUE(platform::WritePng(path, frame.data(), backend.LastFrameWidth(), backend.LastFrameHeight())) << path;
-    return;
-  }
-  std::vector<uint32_t> reference;
-  int w = 0, h = 0;
-  ASSERT_TRUE(platform::ReadPng(path, &reference, &w, &h)) << path;
-  ASSERT_EQ(w, backend.LastFrameWidth());
-  ASSERT_EQ(h, backend.LastFrameHeight());
-  int differing = 0;
-  for (std::size_t i = 0; i < reference.size(); ++i) differing += (reference[i] | 0xFF000000u) != (frame[i] | 0xFF000000u);
-  EXPECT_EQ(differing, 0) << name << ": " << differing << " pixels differ";
-}
-
 // The player: answers every click wait once its page is shown whole, with the
 // mouse, Enter or a held Ctrl by turns, and closes the window when the game is over.
 struct Player {
@@ -70,6 +56,8 @@ struct Player {
   std::vector<std::string> keyFrames;  // names of the pages whose frames are compared
   bool closed = false;
   bool stuck = false;
+  int32_t musicAtEnd = 0;     // the music playing when the window was closed
+  bool streamPlaying = false;
 
   void Queue(uint32_t at, Kind kind, int a, int b = 0) { backend->Queue(ScriptedEvent{at, kind, a, b}); }
 
@@ -77,6 +65,8 @@ struct Player {
     if (closed) return;
     if (presents >= kMaxPresents || core::gGameMode == core::kModeStopped) {
       stuck = presents >= kMaxPresents;
+      musicAtEnd = script::gVarBankS[script::SysSlot::CurrentBgm];
+      streamPlaying = sound::gStreamPlayState == sound::kStreamPlaying;
       Queue(presents, Kind::Close, 0);
       closed = true;
       return;
@@ -86,7 +76,7 @@ struct Player {
     if (core::gTextState != 0) return;  // let the page appear whole first
     const std::string page = "page" + std::to_string(pages);
     for (const std::string& key : keyFrames) {
-      if (key == page) ExpectFrameMatches(*backend, page);
+      if (key == page) ExpectBackBufferMatches("e2e", page);  // the frame just presented
     }
     switch (pages % 3) {
       case 0:  // a click of the left button
@@ -154,7 +144,7 @@ TEST_F(SampleGameEndToEnd, PlaysFromStartToEnd) {
   ASSERT_TRUE(platform::WriteSettingInt(core::kDeveloperKey, core::kDeveloperSection, "KR_LOG_SEQ", 1));
   Player player;
   player.backend = backend_;
-  player.keyFrames = {"page0", "page2", "page4", "page8"};
+  player.keyFrames = {"page0", "page1", "page3", "page11"};  // colour, picture, compound, the end
   backend_->SetPresentHook([&player](uint32_t presents) { player.OnPresent(presents); });
 
   EXPECT_EQ(core::RunProgram(), 0);
@@ -162,11 +152,20 @@ TEST_F(SampleGameEndToEnd, PlaysFromStartToEnd) {
 
   EXPECT_FALSE(player.stuck) << "the game did not end; " << player.pages << " click waits answered";
   EXPECT_TRUE(player.closed);
-  EXPECT_GE(player.pages, 8);
+  EXPECT_EQ(player.pages, 12);
   // The scenario's path: the letter was read, the lighthouse visited.
   EXPECT_EQ(script::gVarBankV[1], 1);
   EXPECT_EQ(script::gVarBankV[2], 1);
   EXPECT_EQ(script::gVarBankV[3], 1);
+
+  // The music played to the end, the letter's rustle and the grandfather's voice were heard.
+  EXPECT_EQ(player.musicAtEnd, 1);
+  EXPECT_TRUE(player.streamPlaying);
+  std::vector<std::string> started;
+  for (const auto& e : platform::KitSoundEvents()) {
+    if (e.kind == platform::SoundEvent::Kind::Play) started.push_back(e.path);
+  }
+  EXPECT_EQ(started, (std::vector<std::string>{"kr_se\\PAPER.ogg", "kr_cv\\GRANDPA01.ogg"}));
 
   // The start-up log of a start that went through, line for line.
   std::string log;

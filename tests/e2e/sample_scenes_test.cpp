@@ -26,6 +26,7 @@
 #include "platform/kit_window.h"
 #include "platform/sjis.h"
 #include "presentation/background.h"
+#include "presentation/message_window.h"
 #include "presentation/picture_cache.h"
 #include "presentation/set_definitions.h"
 #include "presentation/transitions.h"
@@ -146,6 +147,10 @@ class SampleScenes : public ::testing::Test {
     core::gForcedSteps = core::gYieldRequest = core::gSkipActive = core::gSkipRequested = 0;
     core::gAutoLevel = core::gTextState = core::gLagFrames = 0;
     FreshBackgroundLayer();
+    // The scene alone: no click-wait icon left by an earlier test's window parts, and no
+    // window fade holding the script.
+    gClickIconGraph = -1;
+    gWindowFade = WindowFade{};
     LoadPictureCached("");
     gPictureLoader = resources::LoadPicture;
   }

@@ -20,36 +20,27 @@
 #include "presentation/background.h"
 #include "presentation/backlog_store.h"
 #include "presentation/message_layout.h"
+#include "presentation/message_window.h"
 #include "presentation/page_clear.h"
 #include "presentation/text_draw.h"
 #include "presentation/transitions.h"
 #include "resources/engine_archive.h"
 #include "screens/save_game.h"
 #include "script/slots.h"
-#include "tests/script/interpreter_support.h"
+#include "tests/support/sample_game.h"
 
 namespace koru::test {
 namespace {
 
 using namespace script;
 
-class SampleGameSave : public InterpreterTest {
+class SampleGameSave : public SampleGameTest {
  protected:
   void SetUp() override {
-    InterpreterTest::SetUp();
-    const std::filesystem::path data = std::filesystem::path(KORU_BINARY_DIR) / "sample" / "data";
-    if (!std::filesystem::exists(data / "kr_scr.kru")) GTEST_SKIP() << "the sample game is not built";
-    config_ = core::gConfig;
-    std::ifstream in(data / "_CONFIG.KRU", std::ios::binary);
-    const std::vector<uint8_t> record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    core::ApplyConfigRecord(record.data(), record.size());
-    for (int i = 0; i < 4; ++i) core::gNameSlots[i] = core::gConfig.defaultNames[i];
-    // The game's data is read where the build made it; the saves and settings go to scratch.
-    std::filesystem::create_directories(folder_ / "save");
-    core::gSaveFolder = (folder_ / "save").string();
-    platform::SetSettingsFolderForTests((folder_ / "settings").string());
-    std::filesystem::current_path(data);
-    ASSERT_FALSE(resources::LoadArchiveIndexes());
+    SampleGameTest::SetUp();
+    if (IsSkipped()) return;
+    // The window's pictures, as the start-up loads them (a load draws them again).
+    presentation::LoadSystemParts();
     // The text goes to the real page layout.
     InterpOps().substitutePlayerNames = presentation::SubstitutePlayerNames;
     InterpOps().layoutText = [](const std::string& text, int32_t colour) {
@@ -61,22 +52,12 @@ class SampleGameSave : public InterpreterTest {
       presentation::gSpeakerPlateName = name;
       presentation::gNamePlateState = presentation::kNamePlateShown;
     };
-    presentation::gPageLines.Clear();
-    for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
     gVarBankS[SysSlot::PlayState] = 1;  // a game in play, as the title would leave it
     presentation::EndTransition();
   }
   void TearDown() override {
-    if (!IsSkipped()) {
-      presentation::EndTransition();  // the load's
-      core::gConfig = config_;
-      core::gSaveFolder.clear();
-      platform::SetSettingsFolderForTests("");
-      presentation::gPageLines.Clear();
-      for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
-      for (std::string& name : core::gNameSlots) name.clear();
-    }
-    InterpreterTest::TearDown();
+    if (opened_) presentation::EndTransition();  // the load's
+    SampleGameTest::TearDown();
   }
 
   // Frames until the scenario waits for the player (or 300 frames pass).
@@ -121,7 +102,6 @@ class SampleGameSave : public InterpreterTest {
     return m;
   }
 
-  core::ConfigRecord config_;
 };
 
 TEST_F(SampleGameSave, SaveMidSceneLoadAfterPlayingOn) {

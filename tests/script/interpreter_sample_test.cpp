@@ -11,30 +11,23 @@
 #include "core/config_record.h"
 #include "resources/engine_archive.h"
 #include "script/logs.h"
-#include "tests/script/interpreter_support.h"
+#include "tests/support/sample_game.h"
 
 namespace koru::test {
 namespace {
 
-class SampleGamePlay : public InterpreterTest {
+class SampleGamePlay : public SampleGameTest {
  protected:
   void SetUp() override {
-    InterpreterTest::SetUp();
-    const std::filesystem::path data = std::filesystem::path(KORU_BINARY_DIR) / "sample" / "data";
-    if (!std::filesystem::exists(data / "kr_scr.kru")) GTEST_SKIP() << "the sample game is not built";
-    std::ifstream in(data / "_CONFIG.KRU", std::ios::binary);
-    const std::vector<uint8_t> record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    core::ApplyConfigRecord(record.data(), record.size());
-    for (int i = 0; i < 4; ++i) core::gNameSlots[i] = core::gConfig.defaultNames[i];
-    std::filesystem::current_path(data);
-    ASSERT_FALSE(resources::LoadArchiveIndexes());
+    SampleGameTest::SetUp();
+    if (IsSkipped()) return;
     script::gSequenceLog.Clear();
     script::gLogSequence = 1;
   }
   void TearDown() override {
     script::gLogSequence = 0;
     script::gSequenceLog.Clear();
-    InterpreterTest::TearDown();
+    SampleGameTest::TearDown();
   }
 };
 

@@ -19,6 +19,8 @@
 #include "core/game_state.h"
 #include "platform/sjis.h"
 #include "presentation/choices.h"
+#include "presentation/message_window.h"
+#include "presentation/transitions.h"
 #include "resources/engine_archive.h"
 #include "script/compiler.h"
 #include "script/compiler_pack.h"
@@ -73,6 +75,11 @@ inline void ResetSceneState() {
   gAutoLevel = gAutoWaitFrames = gTextState = gRollMayStep = gLagFrames = gLoadJustFinished = 0;
   presentation::gChoiceCancelTarget = 0;
   script::gLastLineReadState = 0;
+  // No transition left from an earlier test: its handles belong to a kit that is gone
+  // and could name pictures of the new one.
+  presentation::gTransition = presentation::Transition{};
+  presentation::gTransitionOldScreen = presentation::gMaskGraph = presentation::gMaskSoftImage = -1;
+  presentation::gWindowFade = presentation::WindowFade{};  // a running fade holds the script
 }
 
 inline script::InterpreterOps RecordingInterpreterOps() {

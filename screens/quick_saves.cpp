@@ -1,0 +1,8 @@
+#include "screens/quick_saves.h"
+
+namespace koru::screens {
+
+int WriteQuickSave() { return 1; }
+void LoadLatestQuickSave() {}
+
+}  // namespace koru::screens
