@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-
 #include "core/config_record.h"
 #include "core/display_mode.h"
 #include "core/frame_loop.h"
