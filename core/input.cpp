@@ -22,7 +22,7 @@
 #include "screens/backlog.h"
 #include "screens/battle.h"
 #include "screens/config_screen.h"
-#include "screens/confirm_panel.h"
+#include "screens/dialogs.h"
 #include "screens/gallery.h"
 #include "screens/save_load_screen.h"
 #include "screens/selection_tree.h"

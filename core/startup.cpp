@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-
 #include "core/config_record.h"
 #include "core/display_mode.h"
 #include "core/frame_loop.h"
@@ -146,13 +145,13 @@ void ChooseFonts() {
   SetGlyphCellSize();
 }
 
+}  // namespace
+
 void LoadSetDefinition(const char* name, int mode) {
   if (script::LoadScriptIntoSlot(name, script::ScriptSlotId::SubSlot) == 0) {
     presentation::ExpandSetDefinition(script::gSlotStrings[script::ScriptSlotId::SubSlot], mode);
   }
 }
-
-}  // namespace
 
 void LogStartupStep(const std::string& line) {
   if (!StartupLogOn()) return;

@@ -33,6 +33,11 @@ inline std::string gCurrentFolder;
 // When a start-up log switch is on: adds `line` and rewrites the log file.
 void LogStartupStep(const std::string& line);
 
+// Loads the definition entry `name` ("_sprset" or "_bgset") into script slot 1
+// and expands it with `mode` (0 sprites, 1 backgrounds); a missing entry leaves
+// the set as it was.
+void LoadSetDefinition(const char* name, int mode);
+
 // The glyph cell of a font size is (size + 12) x (size + 22) and the atlas file
 // keeps each side in one byte: the registry adjustment is dropped when it would
 // make a side 0 or less, or above 255. Answers the size to use.

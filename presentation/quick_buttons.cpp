@@ -17,7 +17,7 @@
 #include "presentation/message_window.h"
 #include "screens/backlog.h"
 #include "screens/config_screen.h"
-#include "screens/confirm_panel.h"
+#include "screens/dialogs.h"
 #include "screens/hooks.h"
 #include "screens/quick_saves.h"
 #include "screens/save_load_screen.h"

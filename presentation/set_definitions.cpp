@@ -7,10 +7,12 @@
 #include "resources/param_fields.h"
 
 namespace koru::presentation {
+
 namespace {
 
-constexpr std::size_t kMaxBodies = 300;
-constexpr std::size_t kMaxPieces = 500;  // faces, parts and second parts each
+constexpr int kMaxBodies = 300;
+constexpr int kMaxFacesOrParts = 500;
+constexpr std::size_t kOutputReserve = 50000;
 
 struct Piece {
   std::string name;
@@ -19,130 +21,134 @@ struct Piece {
   int32_t y = 0;
 };
 
-Piece ReadPiece(const std::string& line) {
-  return Piece{resources::GetParamField(line, 1), resources::GetParamField(line, 2),
-               resources::GetParamFieldNumber(line, 3), resources::GetParamFieldNumber(line, 4)};
-}
-
-void AddPiece(std::vector<Piece>& list, const std::string& line, std::size_t limit) {
-  if (list.size() < limit) list.push_back(ReadPiece(line));
-}
-
-// A picture line: the prefixed picture, with its position when it has one.
-std::string PictureLine(const std::string& prefix, const Piece& p) {
-  std::string line = prefix + p.picture;
-  if (p.x != 0 || p.y != 0) line += "," + std::to_string(p.x) + "," + std::to_string(p.y);
-  return line;
-}
-
+// A block's lists; entries beyond a list's limit are dropped.
 struct Block {
   std::vector<Piece> bodies, faces, parts, parts2;
-  std::string namePrefix, picturePrefix;  // kept from one block to the next
-
   void Clear() {
     bodies.clear();
     faces.clear();
     parts.clear();
     parts2.clear();
   }
-
-  void Emit(std::vector<std::string>& out) const {
-    if (gVariantKeys.Count() > 0) {
-      platform::StringList& variants = gFaceVariantLists[gVariantKeys.Count() - 1];
-      for (const Piece& b : bodies) variants.Add(b.name);
-    }
-    const std::string& P = namePrefix;
-    const std::string& Q = picturePrefix;
-    for (const Piece& b : bodies) {
-      const std::string base = PictureLine(Q, b);
-      if (faces.empty()) {
-        // Without faces: one compound per part, its line even for an empty picture.
-        for (const Piece& p : parts) {
-          out.insert(out.end(), {"#" + P + b.name + p.name, base, PictureLine(Q, p)});
-        }
-        continue;
-      }
-      for (const Piece& f : faces) {
-        const std::string face = PictureLine(Q, f);
-        if (parts.empty()) {
-          out.insert(out.end(), {"#" + P + b.name + f.name, base, face});
-          continue;
-        }
-        for (const Piece& p : parts) {
-          if (parts2.empty()) {
-            out.insert(out.end(), {"#" + P + b.name + f.name + p.name, base, face});
-            if (!p.picture.empty()) out.push_back(PictureLine(Q, p));
-            continue;
-          }
-          for (const Piece& s : parts2) {
-            out.insert(out.end(), {"#" + P + b.name + f.name + p.name + s.name, base, face});
-            if (!p.picture.empty()) out.push_back(PictureLine(Q, p));
-            if (!s.picture.empty()) out.push_back(PictureLine(Q, s));
-          }
-        }
-      }
-    }
-  }
 };
 
-void CollectRuleLines(const platform::StringList& set, int mode, platform::StringList& rules) {
-  const char* marker1 = mode == 0 ? "#RULE_SPR" : "#RULE_BG";
-  const char* marker2 = mode == 0 ? "#RULE_SPR2" : "#RULE_BG2";
-  rules.Clear();
-  for (const std::string& line : set.items) {
-    if (line == "#END") break;
-    if (line.empty() || line[0] != '#' || line == marker1 || line == marker2) continue;
-    rules.Add(line);
+bool Contains(const std::string& line, std::string_view word) {
+  return platform::SjisFind(line, word) != std::string::npos;
+}
+
+void AddPiece(std::vector<Piece>& list, std::size_t limit, const std::string& line) {
+  if (list.size() >= limit) return;
+  list.push_back({resources::GetParamField(line, 1), resources::GetParamField(line, 2),
+                  resources::GetParamFieldNumber(line, 3), resources::GetParamFieldNumber(line, 4)});
+}
+
+// Picture prefix + picture, with ",x,y" only when the position is not the origin.
+std::string PictureLine(const std::string& picturePrefix, const Piece& p) {
+  std::string line = picturePrefix + p.picture;
+  if (p.x != 0 || p.y != 0) line += "," + std::to_string(p.x) + "," + std::to_string(p.y);
+  return line;
+}
+
+// Bodies outermost, then faces, parts and second parts: the output order follows
+// the order of the definition lines.
+void EmitBlock(const Block& b, const std::string& namePrefix, const std::string& picturePrefix,
+               std::vector<std::string>& out) {
+  for (const Piece& body : b.bodies) {
+    const std::string base = PictureLine(picturePrefix, body);
+    const std::string bodyName = "#" + namePrefix + body.name;
+    if (b.faces.empty()) {
+      // Without faces every part is emitted, even one without a picture.
+      for (const Piece& part : b.parts) {
+        out.push_back(bodyName + part.name);
+        out.push_back(base);
+        out.push_back(PictureLine(picturePrefix, part));
+      }
+      continue;
+    }
+    for (const Piece& face : b.faces) {
+      const std::string faceLine = PictureLine(picturePrefix, face);
+      if (b.parts.empty()) {
+        out.push_back(bodyName + face.name);
+        out.push_back(base);
+        out.push_back(faceLine);
+        continue;
+      }
+      for (const Piece& part : b.parts) {
+        const std::size_t seconds = b.parts2.empty() ? 1 : b.parts2.size();
+        for (std::size_t s = 0; s < seconds; ++s) {
+          const Piece* second = b.parts2.empty() ? nullptr : &b.parts2[s];
+          out.push_back(bodyName + face.name + part.name + (second ? second->name : std::string()));
+          out.push_back(base);
+          out.push_back(faceLine);
+          if (!part.picture.empty()) out.push_back(PictureLine(picturePrefix, part));
+          if (second && !second->picture.empty()) out.push_back(PictureLine(picturePrefix, *second));
+        }
+      }
+    }
   }
 }
 
 }  // namespace
 
 void ExpandSetDefinition(const platform::StringList& lines, int mode) {
+  // The sprite set creates the key list; the background set adds to what it left.
   if (mode == 0) {
     gVariantKeys.Clear();
-    for (platform::StringList& list : gFaceVariantLists) list.Clear();
+    for (auto& list : gFaceVariantLists) list.Clear();
   }
+  // Key that a closing "}" adds its bodies to: the last one registered, or none
+  // when the last PREFIX line found the key table full.
+  int key = gVariantKeys.Count() - 1;
+
   std::vector<std::string> out;
+  out.reserve(kOutputReserve);
   Block block;
   bool inBlock = false;
-  bool ignoring = false;
+  bool passing = false;
+  std::string namePrefix, picturePrefix;
+
   for (int i = 1; i < lines.Count(); ++i) {
     const std::string line = platform::SjisToUpper(lines.At(i));
     if (line.empty()) continue;
-    if (line == "PASS_END") ignoring = false;
-    if (line == "PASS_START") ignoring = true;
-    if (ignoring) continue;
-    if (line.find("//") != std::string::npos || line[0] == ';') continue;
+    if (line == "PASS_END") passing = false;
+    if (line == "PASS_START") passing = true;
+    if (passing) continue;
+    if (line[0] == ';' || Contains(line, "//")) continue;
+
     if (line[0] == '{') {
-      inBlock = true;
       block.Clear();
+      inBlock = true;
     } else if (line[0] == '}') {
-      block.Emit(out);
       inBlock = false;
-    } else if (line.find("PREFIX:") != std::string::npos) {
-      block.namePrefix = resources::GetParamField(line, 1);
-      block.picturePrefix = resources::GetParamField(line, 2);
-      // Keys beyond the table's size have no variant list to fill.
-      if (gVariantKeys.Count() < kMaxVariantKeys) {
-        gVariantKeys.Add(block.namePrefix);
-        gFaceVariantLists[gVariantKeys.Count() - 1].Clear();
+      if (key >= 0 && key < kMaxVariantKeys) {
+        for (const Piece& body : block.bodies) gFaceVariantLists[key].Add(body.name);
       }
-    } else if (line.find("BODY:") != std::string::npos) {
-      AddPiece(block.bodies, line, kMaxBodies);
-    } else if (line.find("FACE:") != std::string::npos) {
-      AddPiece(block.faces, line, kMaxPieces);
-    } else if (line.find("PARTS:") != std::string::npos) {
-      AddPiece(block.parts, line, kMaxPieces);
-    } else if (line.find("PARTS2:") != std::string::npos) {
-      AddPiece(block.parts2, line, kMaxPieces);
+      EmitBlock(block, namePrefix, picturePrefix, out);
+    } else if (Contains(line, "PREFIX:")) {
+      namePrefix = resources::GetParamField(line, 1);
+      picturePrefix = resources::GetParamField(line, 2);
+      if (gVariantKeys.Count() < kMaxVariantKeys) {
+        gVariantKeys.Add(namePrefix);
+        key = gVariantKeys.Count() - 1;
+        gFaceVariantLists[key].Clear();
+      } else {
+        key = -1;
+      }
+    } else if (Contains(line, "BODY:")) {
+      AddPiece(block.bodies, kMaxBodies, line);
+    } else if (Contains(line, "FACE:")) {
+      AddPiece(block.faces, kMaxFacesOrParts, line);
+    } else if (Contains(line, "PARTS:")) {
+      AddPiece(block.parts, kMaxFacesOrParts, line);
+    } else if (Contains(line, "PARTS2:")) {
+      AddPiece(block.parts2, kMaxFacesOrParts, line);
     } else if (!inBlock) {
       out.push_back(line);
     }
   }
-  platform::StringList& set = mode == 0 ? gSpriteSetList : gBgSetList;
-  set.items = std::move(out);
-  CollectRuleLines(set, mode, mode == 0 ? gSpriteRuleList : gBgRuleList);
+
+  platform::StringList& target = mode == 0 ? gSpriteSetList : gBgSetList;
+  target.items = std::move(out);
 }
 
 }  // namespace koru::presentation

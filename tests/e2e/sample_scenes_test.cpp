@@ -21,6 +21,7 @@
 #include "core/dispatcher.h"
 #include "core/display_mode.h"
 #include "core/game_state.h"
+#include "core/startup.h"
 #include "platform/kit_sound.h"
 #include "platform/kit_window.h"
 #include "platform/sjis.h"
@@ -129,6 +130,7 @@ class SampleScenes : public ::testing::Test {
     core::Ops() = core::DefaultFrameOps();
     FreshBackgroundLayer();
     presentation::LoadPictureCached("");
+    presentation::gBgSetList.Clear();
     script::ResetScriptSlots();
     core::gGameMode = core::kModeStopped;
     core::gScriptWait = core::kWaitNone;
@@ -153,13 +155,11 @@ class SampleScenes : public ::testing::Test {
     gPictureLoader = resources::LoadPicture;
   }
 
-  // The start-up expands "_bgset" into the background set; the sample's compounds are
-  // written out directly, and such lines reach the set as they are.
+  // The background set as the start-up expands it from "_bgset".
   static void LoadBackgroundSet() {
-    ASSERT_EQ(script::LoadScriptIntoSlot("_bgset", script::ScriptSlotId::SubSlot), 0);
-    const platform::StringList& lines = script::gSlotStrings[script::ScriptSlotId::SubSlot];
     presentation::gBgSetList.Clear();
-    for (int i = 1; i < lines.Count(); ++i) presentation::gBgSetList.Add(lines.At(i));
+    core::LoadSetDefinition("_bgset", 1);
+    ASSERT_GE(presentation::gBgSetList.IndexOf("#DESK_LETTER"), 0);
   }
 
   // One frame of 16 ms; a reader ends each wait for a click after `readFrames` frames.

@@ -1,9 +1,9 @@
-// Expansion of the sprite and background set definitions.
 #include "presentation/set_definitions.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace koru::presentation {
@@ -11,83 +11,161 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The definition's lines as its string table holds them: the first entry is not read.
+// The loader's first string-table entry is not part of the definition.
 platform::StringList Definition(const Lines& lines) {
   platform::StringList list;
-  list.Add("(not read)");
-  for (const std::string& line : lines) list.Add(line);
+  list.Add("NOT READ");
+  for (const auto& l : lines) list.Add(l);
   return list;
 }
 
 class SetDefinitions : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ExpandSetDefinition(Definition({}), 0);
-    ExpandSetDefinition(Definition({}), 1);
+  void TearDown() override {
+    gSpriteSetList.Clear();
+    gBgSetList.Clear();
+    gVariantKeys.Clear();
+    for (auto& l : gFaceVariantLists) l.Clear();
   }
-  void TearDown() override { SetUp(); }
 };
 
-TEST_F(SetDefinitions, BlockMultipliesOutItsBodiesAndFaces) {
-  ExpandSetDefinition(Definition({"PREFIX:A_,CHR_A", "{", "BODY:01,B01", "BODY:02,B02,0,10", "FACE:X,F0X,40,20", "}"}),
-                      0);
-  EXPECT_EQ(gSpriteSetList.items,
-            (Lines{"#A_01X", "CHR_AB01", "CHR_AF0X,40,20", "#A_02X", "CHR_AB02,0,10", "CHR_AF0X,40,20"}));
-  ASSERT_EQ(gVariantKeys.items, Lines{"A_"});
-  EXPECT_EQ(gFaceVariantLists[0].items, (Lines{"01", "02"}));
+TEST_F(SetDefinitions, SpriteSetExpansion) {
+  struct Row {
+    const char* what;
+    Lines in;
+    Lines out;
+    Lines keys;
+    std::vector<Lines> variants;  // per key
+  } rows[] = {
+      {"bodies times faces, positions only when not at the origin",
+       {"PREFIX:A_,CHR_A", "{", "BODY:01,B01", "BODY:02,B02,0,10", "FACE:X,F0X,40,20", "}"},
+       {"#A_01X", "CHR_AB01", "CHR_AF0X,40,20", "#A_02X", "CHR_AB02,0,10", "CHR_AF0X,40,20"},
+       {"A_"},
+       {{"01", "02"}}},
+      {"comments, blank lines and stray lines inside a block",
+       {"prefix:a_,chr_a", "{", "// BODY:01,B01", "", "; BODY:03,B03", "BODY:02,B02", "junk", "face:x,f", "}"},
+       {"#A_02X", "CHR_AB02", "CHR_AF"},
+       {"A_"},
+       {{"02"}}},
+      {"direct compounds are copied upper-cased beside generated ones",
+       {"#bg01", "pic01", "part,1,2", "PREFIX:B_,P", "{", "BODY:1,X", "FACE:F,Y", "}", "#bg02", "pic02"},
+       {"#BG01", "PIC01", "PART,1,2", "#B_1F", "PX", "PY", "#BG02", "PIC02"},
+       {"B_"},
+       {{"1"}}},
+      {"PASS_START..PASS_END drops the stretch; PASS_END itself is copied outside a block",
+       {"#A", "PASS_START", "#GONE", "BODY:1,X", "pass_end", "#B", "{", "PASS_START", "x", "PASS_END", "}"},
+       {"#A", "PASS_END", "#B"},
+       {},
+       {}},
+      {"two blocks after one PREFIX share its prefixes and its key",
+       {"PREFIX:C_,Q", "{", "BODY:1,B1", "FACE:A,FA", "}", "{", "BODY:2,B2", "FACE:B,FB", "}"},
+       {"#C_1A", "QB1", "QFA", "#C_2B", "QB2", "QFB"},
+       {"C_"},
+       {{"1", "2"}}},
+      {"faces and parts; a part without a picture adds no line",
+       {"PREFIX:D_,Q", "{", "BODY:1,B", "FACE:F,FF", "PARTS:P,PP,-3,4", "PARTS:N", "}"},
+       {"#D_1FP", "QB", "QFF", "QPP,-3,4", "#D_1FN", "QB", "QFF"},
+       {"D_"},
+       {{"1"}}},
+      {"second parts multiply inside each part",
+       {"PREFIX:E_,Q", "{", "BODY:1,B", "FACE:F,FF", "PARTS:P,PP", "PARTS:N", "PARTS2:S,SS", "PARTS2:T", "}"},
+       {"#E_1FPS", "QB", "QFF", "QPP", "QSS", "#E_1FPT", "QB", "QFF", "QPP",
+        "#E_1FNS", "QB", "QFF", "QSS", "#E_1FNT", "QB", "QFF"},
+       {"E_"},
+       {{"1"}}},
+      {"without faces every part is emitted, even one without a picture; second parts unused",
+       {"PREFIX:F_,Q", "{", "BODY:1,B", "PARTS:P,PP", "PARTS:N", "PARTS2:S,SS", "}"},
+       {"#F_1P", "QB", "QPP", "#F_1N", "QB", "Q"},
+       {"F_"},
+       {{"1"}}},
+      {"a block with neither faces nor parts emits nothing but still names its bodies",
+       {"PREFIX:G_,Q", "{", "BODY:1,B", "}"},
+       {},
+       {"G_"},
+       {{"1"}}},
+      {"a \"{\" empties the lists; a \"}\" before any PREFIX adds to no key",
+       {"{", "BODY:1,B", "FACE:F,FF", "}", "PREFIX:H_,Q", "{", "BODY:2,B", "}"},
+       {"#1F", "B", "FF"},
+       {"H_"},
+       {{"2"}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ExpandSetDefinition(Definition(r.in), 0);
+    EXPECT_EQ(gSpriteSetList.items, r.out);
+    EXPECT_EQ(gVariantKeys.items, r.keys);
+    for (std::size_t k = 0; k < r.variants.size(); ++k) EXPECT_EQ(gFaceVariantLists[k].items, r.variants[k]);
+    EXPECT_EQ(gBgSetList.Count(), 0);
+  }
 }
 
-TEST_F(SetDefinitions, PartsAndSecondParts) {
-  ExpandSetDefinition(Definition({"prefix:c_,p_", "{", "body:1,b", "face:f,fa", "parts:x,px,1,2", "parts:y,", "parts2:m,pm",
-                                  "}"}),
-                      0);
-  EXPECT_EQ(gSpriteSetList.items, (Lines{"#C_1FXM", "P_B", "P_FA", "P_PX,1,2", "P_PM",  //
-                                         "#C_1FYM", "P_B", "P_FA", "P_PM"}));
-  // Without faces every part makes a compound, its line kept even for no picture.
-  ExpandSetDefinition(Definition({"PREFIX:D_,Q_", "{", "BODY:1,B", "PARTS:X,PX", "PARTS:Y", "}"}), 0);
-  EXPECT_EQ(gSpriteSetList.items, (Lines{"#D_1X", "Q_B", "Q_PX", "#D_1Y", "Q_B", "Q_"}));
-  // Neither faces nor parts: nothing.
-  ExpandSetDefinition(Definition({"PREFIX:E_,R_", "{", "BODY:1,B", "}"}), 0);
-  EXPECT_TRUE(gSpriteSetList.items.empty());
-}
-
-TEST_F(SetDefinitions, DirectCompoundsCommentsAndPassedLines) {
-  ExpandSetDefinition(Definition({"#RULE_BG2", "#desk_letter", "desk", "lamp,40,110", "", "; a comment",
-                                  "pic // not this", "PASS_START", "#HIDDEN", "PASS_END", "#bg01", "pic01", "#END",
-                                  "#AFTER"}),
-                      1);
-  EXPECT_EQ(gBgSetList.items, (Lines{"#RULE_BG2", "#DESK_LETTER", "DESK", "LAMP,40,110", "PASS_END", "#BG01", "PIC01",
-                                     "#END", "#AFTER"}));
-  EXPECT_EQ(gBgRuleList.items, (Lines{"#DESK_LETTER", "#BG01"}));
-  EXPECT_EQ(gBgSetList.IndexOf("#desk_letter"), 1);
-}
-
-TEST_F(SetDefinitions, OnePrefixServesTwoBlocksAndCommentsInsideBlocks) {
-  ExpandSetDefinition(Definition({"PREFIX:A_,C_", "{", "BODY:01,B01", "// BODY:09,B09", "FACE:X,FX", "}", "{",
-                                  "BODY:02,B02", "FACE:Y,FY", "}"}),
-                      0);
-  EXPECT_EQ(gSpriteSetList.items, (Lines{"#A_01X", "C_B01", "C_FX", "#A_02Y", "C_B02", "C_FY"}));
-  EXPECT_EQ(gFaceVariantLists[0].items, (Lines{"01", "02"}));
-  // The background set adds its keys after the sprite set's; a block before any
-  // PREFIX line of its own goes to the last key, with no prefixes of its own.
-  ExpandSetDefinition(Definition({"{", "BODY:03,B03", "FACE:Z,FZ", "}", "PREFIX:BG_,G_"}), 1);
-  EXPECT_EQ(gFaceVariantLists[0].items, (Lines{"01", "02", "03"}));
+TEST_F(SetDefinitions, BackgroundSetAddsKeysAfterTheSpriteSet) {
+  ExpandSetDefinition(Definition({"PREFIX:A_,X", "{", "BODY:1,B", "}"}), 0);
+  ExpandSetDefinition(Definition({"{", "BODY:2,B", "}", "PREFIX:BG_,Y", "{", "BODY:3,C", "PARTS:P,D", "}"}), 1);
   EXPECT_EQ(gVariantKeys.items, (Lines{"A_", "BG_"}));
-  EXPECT_EQ(gBgSetList.items, (Lines{"#03Z", "B03", "FZ"}));
+  // A block before the background set's own PREFIX goes to the last key there is.
+  EXPECT_EQ(gFaceVariantLists[0].items, (Lines{"1", "2"}));
+  EXPECT_EQ(gFaceVariantLists[1].items, (Lines{"3"}));
+  EXPECT_EQ(gBgSetList.items, (Lines{"#BG_3P", "YC", "YD"}));
+  EXPECT_EQ(gSpriteSetList.Count(), 0);
+
+  // Expanding the sprite set again starts the keys afresh.
+  ExpandSetDefinition(Definition({"#S", "P"}), 0);
+  EXPECT_EQ(gVariantKeys.Count(), 0);
+  EXPECT_EQ(gFaceVariantLists[0].Count(), 0);
+  EXPECT_EQ(gSpriteSetList.items, (Lines{"#S", "P"}));
 }
 
-TEST_F(SetDefinitions, TablesStopAtTheirLimits) {
-  Lines lines;
-  for (int i = 0; i < kMaxVariantKeys + 5; ++i) lines.push_back("PREFIX:K" + std::to_string(i) + ",P");
-  lines.insert(lines.end(), {"{", "BODY:1,B", "FACE:F,F", "}"});
-  ExpandSetDefinition(Definition(lines), 0);
-  EXPECT_EQ(gVariantKeys.Count(), kMaxVariantKeys);
-  EXPECT_EQ(gFaceVariantLists[kMaxVariantKeys - 1].items, Lines{"1"});
-  Lines bodies = {"PREFIX:A_,C_", "{", "FACE:F,F"};
-  for (int i = 0; i < 310; ++i) bodies.push_back("BODY:" + std::to_string(i) + ",B");
-  bodies.push_back("}");
-  ExpandSetDefinition(Definition(bodies), 0);
+TEST_F(SetDefinitions, BackgroundSetWithoutSpriteSetDoesNotFail) {
+  ExpandSetDefinition(Definition({"{", "BODY:1,B", "FACE:F,G", "}"}), 1);
+  EXPECT_EQ(gBgSetList.items, (Lines{"#1F", "B", "G"}));
+  EXPECT_EQ(gVariantKeys.Count(), 0);
+}
+
+TEST_F(SetDefinitions, EmptyDefinitionsLeaveEmptyLists) {
+  gBgSetList.Add("#OLD");
+  ExpandSetDefinition(platform::StringList{}, 1);
+  EXPECT_EQ(gBgSetList.Count(), 0);
+  ExpandSetDefinition(Definition({}), 0);
+  EXPECT_EQ(gSpriteSetList.Count(), 0);
+}
+
+TEST_F(SetDefinitions, TableLimitsDropTheExcess) {
+  // 301 bodies: the 301st is dropped, from the output and from the key's variants.
+  Lines in{"PREFIX:A_,Q", "{"};
+  for (int i = 0; i < 301; ++i) in.push_back("BODY:" + std::to_string(i) + ",B");
+  in.push_back("FACE:F,G");
+  in.push_back("}");
+  ExpandSetDefinition(Definition(in), 0);
   EXPECT_EQ(gSpriteSetList.Count(), 300 * 3);
+  EXPECT_EQ(gSpriteSetList.At(299 * 3), "#A_299F");
+  EXPECT_EQ(gFaceVariantLists[0].Count(), 300);
+
+  // 501 faces, 501 parts, 501 second parts: 500 of each.
+  const auto many = [](const char* keyword) {
+    Lines l;
+    for (int i = 0; i < 501; ++i) l.push_back(std::string(keyword) + std::to_string(i) + ",P");
+    return l;
+  };
+  for (const auto& [extra, lists, linesPer] : {std::tuple{Lines{}, many("FACE:"), 3},
+                                               std::tuple{Lines{}, many("PARTS:"), 3},
+                                               std::tuple{Lines{"FACE:F,G", "PARTS:Q,R"}, many("PARTS2:"), 5}}) {
+    in = {"PREFIX:A_,Q", "{", "BODY:1,B"};
+    in.insert(in.end(), extra.begin(), extra.end());
+    in.insert(in.end(), lists.begin(), lists.end());
+    in.push_back("}");
+    ExpandSetDefinition(Definition(in), 0);
+    EXPECT_EQ(gSpriteSetList.Count(), 500 * linesPer) << lists.front();
+  }
+
+  // Keys past the table: the prefix still names compounds, its bodies join no key.
+  in.clear();
+  for (int k = 0; k < kMaxVariantKeys; ++k) in.push_back("PREFIX:K" + std::to_string(k) + ",Q");
+  for (const char* l : {"{", "BODY:1,B", "}", "PREFIX:LAST,R", "{", "BODY:2,B", "PARTS:P,C", "}"}) in.push_back(l);
+  ExpandSetDefinition(Definition(in), 0);
+  EXPECT_EQ(gVariantKeys.Count(), kMaxVariantKeys);
+  EXPECT_EQ(gFaceVariantLists[kMaxVariantKeys - 1].items, (Lines{"1"}));
+  EXPECT_EQ(gSpriteSetList.items, (Lines{"#LAST2P", "RB", "RC"}));
 }
 
 }  // namespace
