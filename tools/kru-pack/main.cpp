@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/kit_picture_load.h"
 #include "platform/kit_soft_image.h"
 #include "platform/sjis.h"
@@ -80,33 +81,12 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
 
 // Writes beside the target and renames over it: readers never see half a file.
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const fs::path target(path);
-  const std::string dir = target.has_parent_path() ? target.parent_path().string() : std::string(".");
-  std::string temp = dir + "/." + target.filename().string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    Fail(path, std::string("cannot create a temporary file: ") + std::strerror(errno));
+  const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!platform::WriteFileAtomically(path, data, 0644)) {
+    Fail(path, std::string("cannot write: ") + std::strerror(errno));
     return false;
   }
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    Fail(path, std::string("cannot write: ") + std::strerror(errno));
-    ::unlink(temp.c_str());
-  }
-  return ok;
+  return true;
 }
 
 // Shift-JIS form of a UTF-8 name, or nullopt (reported) when it has none.
