@@ -14,10 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/config_record.h"
-#include "core/display_mode.h"
-#include "core/game_state.h"
 #include "bench/memcpy_floor.h"
+#include "core/compositor.h"
 #include "platform/backend.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
@@ -25,13 +23,15 @@
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
 #include "presentation/background.h"
-#include "presentation/compositor.h"
-#include "presentation/graphics_restore.h"
 #include "presentation/message_window.h"
 #include "presentation/picture_cache.h"
 #include "presentation/transitions.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "screens/graphics_restore.h"
+#include "state/config_record.h"
+#include "state/display.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::presentation {
 namespace {
@@ -95,9 +95,9 @@ struct Scene {
     platform::UseHeadlessBackend();
     platform::KitSetDisplayMode(kW, kH, 32, 60);
     platform::KitInitialize();
-    core::gScreenWidth = core::gDisplayWidth = kW;
-    core::gScreenHeight = core::gDisplayHeight = kH;
-    core::gGameMode = core::kModeScene;
+    state::gScreenWidth = state::gDisplayWidth = kW;
+    state::gScreenHeight = state::gDisplayHeight = kH;
+    state::gGameMode = state::kModeScene;
     gPictureLoader = ScenePicture;
     SetBackground("BACKGROUND", -1);
     sSprite = AlphaGraph(kSpriteW, kSpriteH, 4);
@@ -106,17 +106,17 @@ struct Scene {
     platform::KitFillSoftImage(window, 20, 30, 60, 200);
     gTextWindowGraph = platform::KitCreateGraphFromSoftImage(window);
     platform::KitDeleteSoftImage(window);
-    script::gVarBankS[script::SysSlot::MessageWindowShown] = 1;
-    script::gVarBankS[script::SysSlot::TextWindow + 3] = kH - kWindowH;
-    script::gVarBankG[script::SettingSlot::WindowOpacity] = 200;
+    state::gVarBankS[state::SysSlot::MessageWindowShown] = 1;
+    state::gVarBankS[state::SysSlot::TextWindow + 3] = kH - kWindowH;
+    state::gVarBankG[state::SettingSlot::WindowOpacity] = 200;
     // Cells part way through their fade-in, the later ones fainter.
     for (int i = 0; i < kCells; ++i) sCellOpacity.push_back(255 - i * 255 / kCells);
 
-    Steps() = DefaultComposeSteps();
-    Steps().drawCharacterSprites = [] {
+    core::Steps() = core::DefaultComposeSteps();
+    core::Steps().drawCharacterSprites = [] {
       for (int i = 0; i < kSprites; ++i) platform::KitDrawGraph(20 + i * 250, 20, sSprite, 1);
     };
-    Steps().drawMessageCells = [](int) {
+    core::Steps().drawMessageCells = [](int) {
       for (int i = 0; i < kCells; ++i) {
         platform::KitSetBlendMode(1, sCellOpacity[i]);
         platform::KitDrawGraph(40 + (i % 40) * 30, kH - kWindowH + 20 + (i / 40) * 22, sGlyph, 1);
@@ -125,7 +125,7 @@ struct Scene {
     };
 
     // A soft rule wipe between two frames of this scene.
-    ComposeFrame();
+    core::ComposeFrame();
     SetMaskPicture("RULE");
     StartTransition(6);
   }
@@ -174,7 +174,7 @@ void RunAgainstMemcpy(benchmark::State& state, std::size_t touched, F work) {
 void BM_ComposeFrame(benchmark::State& state) {
   RunAgainstMemcpy(state, kFrameBytes, [] {
     Scene::KeepWipeRunning();
-    ComposeFrame();
+    core::ComposeFrame();
   });
 }
 
@@ -184,13 +184,13 @@ void BM_PartBackground(benchmark::State& state) {
   RunAgainstMemcpy(state, kBackgroundBytes, [] { DrawBackgroundLayer(); });
 }
 void BM_PartSprites(benchmark::State& state) {
-  RunAgainstMemcpy(state, kSpriteBytes, [] { Steps().drawCharacterSprites(); });
+  RunAgainstMemcpy(state, kSpriteBytes, [] { core::Steps().drawCharacterSprites(); });
 }
 void BM_PartWindowAndCells(benchmark::State& state) {
   RunAgainstMemcpy(state, kWindowBytes + kCellBytes, [] {
     platform::KitSetBlendMode(1, 200);
     platform::KitDrawGraph(0, kH - kWindowH, gTextWindowGraph, 1);
-    Steps().drawMessageCells(255);
+    core::Steps().drawMessageCells(255);
   });
 }
 void BM_PartRuleWipe(benchmark::State& state) {

@@ -7,15 +7,15 @@
 #include <fstream>
 #include <string>
 
-#include "core/game_state.h"
+#include "core/interpreter.h"
 #include "resources/engine_archive.h"
-#include "resources/script_loading.h"
 #include "script/compile_buffer.h"
 #include "script/compiler.h"
 #include "script/container.h"
-#include "script/interpreter.h"
+#include "script/script_loading.h"
 #include "script/slots.h"
-#include "script/variables.h"
+#include "state/game_state.h"
+#include "state/variables.h"
 
 namespace {
 
@@ -43,11 +43,11 @@ bool LoadSource(const std::string& source) {
   }
   script::ResetScriptSlots();
   script::ResetInterpreterState();
-  resources::InstallCompiledScript(std::move(s), 0);
+  script::InstallCompiledScript(std::move(s), 0);
   script::gSlotPosition[0] = 0;
-  core::gGameMode = core::kModeScene;
-  core::gScriptWait = core::kWaitNone;
-  core::gBlockingEffect = 0;
+  state::gGameMode = state::kModeScene;
+  state::gScriptWait = state::kWaitNone;
+  state::gBlockingEffect = 0;
   return true;
 }
 
@@ -56,10 +56,10 @@ void RunRecords(benchmark::State& state, const std::string& source) {
     state.SkipWithError("the script did not compile");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(script::StepScript(0));
+  for (auto _ : state) benchmark::DoNotOptimize(core::StepScript(0));
   state.SetItemsProcessed(state.iterations());
-  core::gForcedSteps = 0;
-  core::gYieldRequest = 0;
+  state::gForcedSteps = 0;
+  state::gYieldRequest = 0;
 }
 
 // Statements, a condition on a single record and a counted loop.

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "resources/script_loading.h"
 #include "script/container.h"
 #include "script/expression.h"
+#include "script/script_loading.h"
 #include "script/slots.h"
 
 namespace {
@@ -55,7 +55,7 @@ void BM_ParseFullContainer(benchmark::State& state) {
   const std::vector<uint8_t> bytes = SerializeCompiledScript(script);
   for (auto _ : state) {
     CompiledScript out;
-    benchmark::DoNotOptimize(koru::resources::ParseCompiledScriptEntry(bytes, false, out));
+    benchmark::DoNotOptimize(koru::script::ParseCompiledScriptEntry(bytes, false, out));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }

@@ -1,14 +1,15 @@
 #include "core/dispatcher.h"
 
-#include "core/game_state.h"
+#include "core/compositor.h"
 #include "core/input.h"
+#include "core/interpreter.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
 #include "presentation/background.h"
 #include "presentation/choices.h"
-#include "presentation/compositor.h"
 #include "presentation/effects.h"
+#include "presentation/frame_runner.h"
 #include "presentation/message_window.h"
 #include "presentation/objects.h"
 #include "presentation/page_clear.h"
@@ -22,11 +23,11 @@
 #include "screens/selection_tree.h"
 #include "screens/staff_roll.h"
 #include "screens/system_menu.h"
-#include "script/interpreter.h"
 #include "script/sync_events.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
 #include "sound/channels.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::core {
 
@@ -35,10 +36,10 @@ FrameOps DefaultFrameOps() {
       RunFrame,
       sound::UpdateSound,
       PollInput,
-      script::StepScript,
+      core::StepScript,
       script::RunSyncEvents,
       presentation::StepEffects,
-      presentation::ComposeFrame,
+      core::ComposeFrame,
       presentation::ClearMessagePage,
       sound::IsVoicePlaying,
       sound::IsSoundEffectPlaying,
@@ -58,10 +59,10 @@ FrameOps& Ops() {
 
 namespace {
 
-using script::gVarBankS;
+using state::gVarBankS;
 
 bool ElapsedBeyondSlice() {
-  return static_cast<int32_t>(platform::KitGetMilliseconds()) - gFrameStartTime > 12;
+  return static_cast<int32_t>(platform::KitGetMilliseconds()) - state::gFrameStartTime > 12;
 }
 
 // Takes one from a counter of further records when it has any left. A negative
@@ -78,20 +79,20 @@ bool TakeOne(int32_t& counter) {
 void SteppingLoop() {
   for (;;) {
     const bool ended = Ops().stepScript(0);
-    if (TakeOne(gForcedSteps)) {
-      gYieldRequest = 0;
+    if (TakeOne(state::gForcedSteps)) {
+      state::gYieldRequest = 0;
       continue;
     }
-    if (TakeOne(gVarBankS[script::SysSlot::FrameBreaks])) {
-      gYieldRequest = 0;
+    if (TakeOne(gVarBankS[state::SysSlot::FrameBreaks])) {
+      state::gYieldRequest = 0;
       continue;
     }
-    if (gYieldRequest != 0) {
-      gYieldRequest = 0;
-      gForcedSteps = 0;
+    if (state::gYieldRequest != 0) {
+      state::gYieldRequest = 0;
+      state::gForcedSteps = 0;
       return;
     }
-    if (gBlockingEffect != 0) return;
+    if (state::gBlockingEffect != 0) return;
     if (ended) return;
     if (ElapsedBeyondSlice()) return;
   }
@@ -99,40 +100,40 @@ void SteppingLoop() {
 
 void EndWait(bool clearPage) {
   if (clearPage) Ops().clearMessagePage();
-  gScriptWait = kWaitNone;
+  state::gScriptWait = state::kWaitNone;
 }
 
 void StepScene() {
-  if (gSkipActive != 0) {
-    if (gScriptWait == kWaitPageClick) {
+  if (state::gSkipActive != 0) {
+    if (state::gScriptWait == state::kWaitPageClick) {
       EndWait(true);
-    } else if (gScriptWait == kWaitClick) {
+    } else if (state::gScriptWait == state::kWaitClick) {
       EndWait(false);
     }
   }
-  switch (gScriptWait) {
-    case kWaitNone:
+  switch (state::gScriptWait) {
+    case state::kWaitNone:
       SteppingLoop();
       break;
-    case kWaitPageClick:
-    case kWaitClick:
-      if (gTextState == 0 && gAutoLevel != 0 && gAutoWaitFrames != 0) {
-        --gAutoWaitFrames;
-        if (gAutoWaitFrames == 0 && Ops().isVoicePlaying()) gAutoWaitFrames = 1;
-        if (gAutoWaitFrames == 0) EndWait(gScriptWait == kWaitPageClick);
+    case state::kWaitPageClick:
+    case state::kWaitClick:
+      if (state::gTextState == 0 && state::gAutoLevel != 0 && state::gAutoWaitFrames != 0) {
+        --state::gAutoWaitFrames;
+        if (state::gAutoWaitFrames == 0 && Ops().isVoicePlaying()) state::gAutoWaitFrames = 1;
+        if (state::gAutoWaitFrames == 0) EndWait(state::gScriptWait == state::kWaitPageClick);
       }
       break;
-    case kWaitVoiceEnd:
+    case state::kWaitVoiceEnd:
       if (!Ops().isVoicePlaying()) EndWait(false);
       break;
-    case kWaitSoundEffectEnd:
+    case state::kWaitSoundEffectEnd:
       if (!Ops().isSoundEffectPlaying()) EndWait(false);
       break;
-    case kWaitVoiceAndSoundEffectEnd:
+    case state::kWaitVoiceAndSoundEffectEnd:
       if (!Ops().isVoicePlaying() && !Ops().isSoundEffectPlaying()) EndWait(false);
       break;
-    case kWaitBgZoomEnd:
-      if (gVarBankS[script::SysSlot::BgState + 2] == 0) EndWait(false);
+    case state::kWaitBgZoomEnd:
+      if (gVarBankS[state::SysSlot::BgState + 2] == 0) EndWait(false);
       break;
     default:
       break;
@@ -140,24 +141,24 @@ void StepScene() {
 }
 
 void StepGameMode() {
-  switch (gGameMode) {
-    case kModeScene:
+  switch (state::gGameMode) {
+    case state::kModeScene:
       StepScene();
       Ops().runSyncEvents();
       Ops().stepEffects();
       break;
-    case kModeChoice:
+    case state::kModeChoice:
       Ops().stepEffects();
       break;
-    case kModeBattle:
+    case state::kModeBattle:
       Ops().stepEffects();
       Ops().stepBattleMode();
       break;
-    case kModeGallery:
+    case state::kModeGallery:
       Ops().stepViewScroll();
       break;
-    case kModeStaffRoll:
-      if (gRollMayStep != 0) Ops().stepScript(0);
+    case state::kModeStaffRoll:
+      if (state::gRollMayStep != 0) Ops().stepScript(0);
       Ops().stepStaffRoll();
       break;
     default:  // stopped, click maps and the selection tree live on input alone
@@ -168,23 +169,23 @@ void StepGameMode() {
 // Everything but the draw; answers when the frame has been decided.
 void AdvanceFrame() {
   if (Ops().pollInput()) return;
-  if (gSleepMilliseconds != 0) {
-    gSleepMilliseconds -= 16 + 16 * gLagFrames;
-    if (gSleepMilliseconds < 0) gSleepMilliseconds = 0;
+  if (state::gSleepMilliseconds != 0) {
+    state::gSleepMilliseconds -= 16 + 16 * state::gLagFrames;
+    if (state::gSleepMilliseconds < 0) state::gSleepMilliseconds = 0;
     return;
   }
-  if (gBlockingEffect != 0 || gConfirmKind != 0) return;
-  if (gSubScreen == kSubNone && gPreviousSubScreen != kSubNone) Ops().trackQuickButtonHover();
-  gPreviousSubScreen = gSubScreen;
-  switch (gSubScreen) {
-    case kSubListBacklog:
+  if (state::gBlockingEffect != 0 || state::gConfirmKind != 0) return;
+  if (state::gSubScreen == state::kSubNone && state::gPreviousSubScreen != state::kSubNone) Ops().trackQuickButtonHover();
+  state::gPreviousSubScreen = state::gSubScreen;
+  switch (state::gSubScreen) {
+    case state::kSubListBacklog:
       Ops().repeatBacklogScrollButton();
       return;
-    case kSubConfig:
+    case state::kSubConfig:
       Ops().tickConfigInputLock();
       return;
-    case kSubNone:
-    case kSubPicture:
+    case state::kSubNone:
+    case state::kSubPicture:
       StepGameMode();
       return;
     default:  // the hidden window, the rewind backlog and the save screen freeze the game
@@ -201,74 +202,24 @@ void RunFrame() {
 }
 
 int StepFrameWithInput() {
-  gFrameStartTime = static_cast<int32_t>(platform::KitGetMilliseconds());
+  state::gFrameStartTime = static_cast<int32_t>(platform::KitGetMilliseconds());
   Ops().pollInput();
   Ops().updateSound();
   Ops().composeFrame();
-  const int32_t elapsed = static_cast<int32_t>(platform::KitGetMilliseconds()) - gFrameStartTime;
-  gLagFrames = elapsed < 16 ? 0 : elapsed / 16;
-  if (gLagFrames > 8) gLagFrames = 0;
+  const int32_t elapsed = static_cast<int32_t>(platform::KitGetMilliseconds()) - state::gFrameStartTime;
+  state::gLagFrames = elapsed < 16 ? 0 : elapsed / 16;
+  if (state::gLagFrames > 8) state::gLagFrames = 0;
   platform::KitPresentScreen();
-  return gLagFrames;
+  return state::gLagFrames;
 }
 
-void ResetScene() {
-  using namespace presentation;
-  screens::CloseSystemMenu();
-  SetTextWindowMode(0);
-  switch (gSubScreen) {
-    case kSubWindowHidden: gSubScreen = kSubNone; break;
-    case kSubListBacklog: screens::CloseListBacklog(); break;
-    case kSubRewindBacklog: screens::CloseRewindBacklog(); break;
-    case kSubConfig: screens::CloseConfigScreen(1); break;
-    case kSubSaveLoad: screens::CloseSaveLoadScreen(); break;
-    default: break;  // the picture screen stays open
-  }
-  ClearBgZoomBases();
-  if (gBgZoomSourceSoft >= 0) platform::KitDeleteSoftImage(gBgZoomSourceSoft);
-  if (gBgZoomSourceGraph >= 0) platform::KitDeleteGraph(gBgZoomSourceGraph);
-  if (gOverlayGraph >= 0) platform::KitDeleteGraph(gOverlayGraph);
-  gBgZoomSourceSoft = gBgZoomSourceGraph = gOverlayGraph = -1;
-  gOverlayPictureName.clear();
-  StopEffect(-1);
-  DeleteCharSlot(-1);
-  gForcedSteps = 0;
-  DeleteObject(-1);
-  SetFacePicture("", -1);
-  sound::StopVoice();
-  sound::StopSoundEffect();
-  sound::PlayBackgroundVoices("");
-  sound::PlayBgm(0);
-  sound::StopLoopSound(255);
-  sound::StopMultiSounds();
-  sound::gBackgroundVoiceName.clear();
-  gChoiceCancelTarget = 0;
-  gVarBankS[script::SysSlot::Negative] = 0;
-  gVarBankS[script::SysSlot::ColourTone] = 0;
-  gVarBankS[script::SysSlot::ForcedAuto] = 0;
-  gVarBankS[script::SysSlot::MessageWindowShown] = 0;
-  gVarBankS[script::SysSlot::WindowStyle] = -1;
-  SetTextWindowMode(0);
-  if (gVarBankS[script::SysSlot::PlayState] == 2) {
-    screens::CloseView();
-    gVarBankS[script::SysSlot::PlayState] = 0;
-  }
-  switch (gGameMode) {
-    case kModeChoice: EndChoiceSelect(); gGameMode = kModeScene; break;
-    case kModeClickMap: EndClickMap(); gGameMode = kModeScene; break;
-    case kModeBattle: screens::EndBattle(); gGameMode = kModeScene; break;
-    case kModeGallery: screens::CloseView(); gGameMode = kModeScene; break;
-    case kModeStaffRoll: screens::AbortStaffRoll(); break;
-    case kModeSelectionTree: screens::CloseSelectionTree(); break;
-    default: break;
-  }
-  gScriptWait = kWaitNone;
-  Ops().clearMessagePage();
+void RunFrameWithoutInput() {
+  Ops().updateSound();
+  Ops().composeFrame();
+  platform::KitPresentScreen();
+  ++state::gFrameCounter;
 }
 
-void FlushPictureCaches() {
-  presentation::LoadPictureCached("");
-  sound::StopBackgroundVoices();
-}
+void InstallFrameRunner() { presentation::SetFrameRunner({StepFrameWithInput, RunFrameWithoutInput}); }
 
 }  // namespace koru::core

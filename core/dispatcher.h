@@ -6,9 +6,11 @@ namespace koru::core {
 void RunFrame();
 // The frame step that blocking animations run in their own loop; answers gLagFrames.
 int StepFrameWithInput();
-// Closes every screen, effect and sound and brings the game back to a plain scene.
-void ResetScene();
-void FlushPictureCaches();
+// Sound, compositor and present with no input read (the transition wait).
+void RunFrameWithoutInput();
+// Hands StepFrameWithInput and RunFrameWithoutInput to the blocking
+// animations and waits of the lower floors; done before the first frame.
+void InstallFrameRunner();
 
 // The operations a frame calls. They are the engine's own by default; tests put
 // recording fakes in their place.

@@ -1,19 +1,21 @@
 #include "core/frame_loop.h"
 
-#include "core/config_record.h"
 #include "core/dispatcher.h"
 #include "core/display_mode.h"
-#include "core/game_state.h"
 #include "core/startup.h"
 #include "platform/instance_lock.h"
 #include "platform/kit_window.h"
-#include "presentation/graphics_restore.h"
+#include "resources/file_layer.h"
+#include "screens/graphics_restore.h"
 #include "screens/save_game.h"
 #include "screens/system_menu.h"
 #include "script/logs.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
-#include "core/registry.h"
+#include "state/config_record.h"
+#include "state/display.h"
+#include "state/game_state.h"
+#include "state/registry.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::core {
 
@@ -30,33 +32,33 @@ int PacingModeForRate(int hz) {
 
 int MeasureRefreshRate() {
   const int raw = GetDisplayRefreshRate();
-  script::gVarBankS[script::SysSlot::RefreshRate] = raw;
-  gRefreshRate = raw < 20 ? 20 : raw;
-  gPacingMode = PacingModeForRate(gRefreshRate);
-  return 1000 / gRefreshRate;
+  state::gVarBankS[state::SysSlot::RefreshRate] = raw;
+  state::gRefreshRate = raw < 20 ? 20 : raw;
+  state::gPacingMode = PacingModeForRate(state::gRefreshRate);
+  return 1000 / state::gRefreshRate;
 }
 
 namespace {
 
-int32_t Elapsed() { return static_cast<int32_t>(KitGetMilliseconds()) - gFrameStartTime; }
+int32_t Elapsed() { return static_cast<int32_t>(KitGetMilliseconds()) - state::gFrameStartTime; }
 
 // Lag after the extra frames of the slow-display modes: the pass's 16 ms
 // periods less the one the present accounts for.
 void LagAfterExtraFrames() {
   int32_t lag = Elapsed() / 16;
   if (lag > 0) --lag;
-  gLagFrames = lag > 20 ? 0 : lag;
+  state::gLagFrames = lag > 20 ? 0 : lag;
 }
 
 }  // namespace
 
 bool RunLoopPass() {
-  gFrameStartTime = static_cast<int32_t>(KitGetMilliseconds());
+  state::gFrameStartTime = static_cast<int32_t>(KitGetMilliseconds());
   Ops().runFrame();
   if (KitPumpMessages() == -1) return false;
-  gLagFrames = Elapsed() / 16;
-  if (gLagFrames > 10) gLagFrames = 0;
-  switch (gPacingMode) {
+  state::gLagFrames = Elapsed() / 16;
+  if (state::gLagFrames > 10) state::gLagFrames = 0;
+  switch (state::gPacingMode) {
     case 0:
     case 5: {
       KitPresentScreen();
@@ -64,21 +66,21 @@ bool RunLoopPass() {
       if (elapsed >= 2 && elapsed <= 15) {
         SleepMilliseconds(static_cast<uint32_t>(elapsed));
       } else if (elapsed > 16) {
-        gLagFrames += elapsed / 16;
-        if (gLagFrames > 20) gLagFrames = 0;
+        state::gLagFrames += elapsed / 16;
+        if (state::gLagFrames > 20) state::gLagFrames = 0;
       }
       break;
     }
     case 3:
-      gLagFrames = 0;
+      state::gLagFrames = 0;
       Ops().runFrame();
       LagAfterExtraFrames();
       KitPresentScreen();
       break;
     case 4:
-      gLagFrames = 0;
+      state::gLagFrames = 0;
       Ops().runFrame();
-      if (gFrameCounter % 4 == 3) Ops().runFrame();
+      if (state::gFrameCounter % 4 == 3) Ops().runFrame();
       LagAfterExtraFrames();
       KitPresentScreen();
       break;
@@ -86,27 +88,29 @@ bool RunLoopPass() {
       KitPresentScreen();
       break;
   }
-  ++gFrameCounter;
+  ++state::gFrameCounter;
   return true;
 }
 
 void RunFrameLoop() {
-  while (gQuitRequested == 0) {
+  while (state::gQuitRequested == 0) {
     if (!RunLoopPass()) break;
   }
 }
 
 int RunProgram() {
   if (!AcquireInstanceLock("MNCG_RFLA")) return 0;
-  if (LoadSettings()) {
+  if (state::LoadSettings()) {
     ReleaseInstanceLock();
     return 0;
   }
   KitSetLogEnabled(0);
   KitSetArchiveExtension("KRU");
-  KitSetDisplayMode(gScreenWidth, gScreenHeight, 32, 60);
+  resources::UseFileLayerForKitLoads();
+  InstallFrameRunner();
+  KitSetDisplayMode(state::gScreenWidth, state::gScreenHeight, 32, 60);
   KitSetDrawTarget(-2);
-  if (gWindowSizePolicy == 1) {
+  if (state::gWindowSizePolicy == 1) {
     KitSetWindowResizable(0, 1);
   } else {
     KitSetWindowResizable(1, 1);
@@ -114,27 +118,27 @@ int RunProgram() {
   KitSetFullscreenDialogs(1);
   KitSetMenuAutoHide(0);
   KitSetWindowIcon(168);
-  gWindowScale = 1.0;
-  if (gWindowSizePolicy == 0) {
+  state::gWindowScale = 1.0;
+  if (state::gWindowSizePolicy == 0) {
     const int workArea = GetWorkAreaHeight();
-    if (workArea > 0 && workArea < gScreenHeight + 64) {
-      gWindowScale = static_cast<double>(workArea) / static_cast<double>(gScreenHeight + 64);
-      KitSetWindowScale(gWindowScale, -1.0);
+    if (workArea > 0 && workArea < state::gScreenHeight + 64) {
+      state::gWindowScale = static_cast<double>(workArea) / static_cast<double>(state::gScreenHeight + 64);
+      KitSetWindowScale(state::gWindowScale, -1.0);
     }
   }
   KitSetWindowed(1);
   KitSetRunWhenInactive(1);
-  KitSetWindowTitle(gWindowTitle);
+  KitSetWindowTitle(state::gWindowTitle);
   screens::BuildWindowMenuBar(1);
   StartUp();
-  KitSetGraphRestoreCallback(presentation::HandleGraphicsRestore);
+  KitSetGraphRestoreCallback(screens::HandleGraphicsRestore);
   MeasureRefreshRate();
   RunFrameLoop();
 
   script::SaveDebugLogs();
-  if (gScreenMode == 1) {
+  if (state::gScreenMode == 1) {
     SetScreenMode(0);
-    WriteUserInt("CFG_SCR", 1);
+    state::WriteUserInt("CFG_SCR", 1);
   }
   // Start-up may have stopped before the global data was read; writing it then
   // would put defaults over the player's progress.

@@ -2,11 +2,8 @@
 
 #include <cstring>
 
-#include "core/config_record.h"
 #include "core/dispatcher.h"
 #include "core/display_mode.h"
-#include "core/game_state.h"
-#include "core/system_definitions.h"
 #include "platform/backend.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_input.h"
@@ -18,31 +15,37 @@
 #include "presentation/effects.h"
 #include "presentation/message_cells.h"
 #include "presentation/message_window.h"
+#include "presentation/movies.h"
 #include "presentation/transitions.h"
 #include "screens/backlog.h"
 #include "screens/battle.h"
 #include "screens/config_screen.h"
 #include "screens/dialogs.h"
 #include "screens/gallery.h"
+#include "screens/quick_button_actions.h"
 #include "screens/save_load_screen.h"
+#include "screens/scene_reset.h"
 #include "screens/selection_tree.h"
 #include "screens/staff_roll.h"
 #include "screens/system_menu.h"
-#include "script/movies.h"
 #include "script/slots.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
 #include "sound/channels.h"
+#include "state/config_record.h"
+#include "state/display.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/system_definitions.h"
+#include "state/variables.h"
 
 namespace koru::core {
 namespace {
 
 using platform::kMouseLeft;
 using platform::kMouseRight;
-using script::gVarBankG;
-using script::gVarBankS;
-namespace S = script::SysSlot;
-namespace G = script::SettingSlot;
+using state::gVarBankG;
+using state::gVarBankS;
+namespace S = state::SysSlot;
+namespace G = state::SettingSlot;
 
 // The record's key-disable bytes.
 enum KeyDisable { kDisableW = 0, kDisableSaveLoad = 1, kDisableAuto = 2, kDisableReplayVoice = 3,
@@ -52,38 +55,38 @@ enum KeyDisable { kDisableW = 0, kDisableSaveLoad = 1, kDisableAuto = 2, kDisabl
 enum QuickAction { kActionHideWindow = 2, kActionListBacklog = 3, kActionAuto = 4, kActionQuickSave = 5,
                    kActionQuickLoad = 6, kActionReplayVoice = 10 };
 
-bool PictureSequenceRuns() { return script::gFrameAnim.fps != 0; }
+bool PictureSequenceRuns() { return presentation::gFrameAnim.fps != 0; }
 bool InGame() { return gVarBankS[S::PlayState] != 0; }
-bool KeyDisabled(int index) { return gConfig.keyDisabled[index] != 0; }
-bool InsideGameScreen() { return gMouseX >= 0 && gMouseY >= 0 && gMouseX < gScreenWidth && gMouseY < gScreenHeight; }
+bool KeyDisabled(int index) { return state::gConfig.keyDisabled[index] != 0; }
+bool InsideGameScreen() { return state::gMouseX >= 0 && state::gMouseY >= 0 && state::gMouseX < state::gScreenWidth && state::gMouseY < state::gScreenHeight; }
 bool WasChosen(const char* item) { return platform::KitWasMenuItemChosen(item) == 1; }
 
 // The hidden message window comes back.
 void ShowHiddenWindow() {
   screens::UpdateWindowMenuState(0);
   presentation::StartWindowOpenFade(500);
-  gSubScreen = kSubNone;
+  state::gSubScreen = state::kSubNone;
 }
 
 // A page click: the rest of the text at once, or the page cleared and the wait over.
 void PageClick() {
-  if (gTextState != 0) {
+  if (state::gTextState != 0) {
     presentation::RevealAllMessageCells();
   } else {
     Ops().clearMessagePage();
-    gScriptWait = kWaitNone;
+    state::gScriptWait = state::kWaitNone;
   }
 }
 
 void StopSkip() {
-  gSkipActive = 0;
-  gSkipRequested = 0;
+  state::gSkipActive = 0;
+  state::gSkipRequested = 0;
   gVarBankS[S::SkipActive] = 0;
 }
 
 // Step 2: the window menu bar. True when a choice consumed the frame.
 bool PollMenuBar() {
-  if (presentation::gEffectWaitMode != 0 || script::gMovieGraph != -1 || PictureSequenceRuns()) {
+  if (presentation::gEffectWaitMode != 0 || presentation::gMovieGraph != -1 || PictureSequenceRuns()) {
     // Choices made while an effect holds the game are dropped.
     for (const char* item : {screens::kItemSave, screens::kItemLoad, screens::kItemSettings, screens::kItemEnd,
                              screens::kItemStandardSize, screens::kItemMaximise}) {
@@ -97,7 +100,7 @@ bool PollMenuBar() {
   }
   if (WasChosen(screens::kItemLoad)) {
     screens::OpenSaveLoadScreen(0, 1);
-    gMouseButtons = 0;
+    state::gMouseButtons = 0;
     return true;
   }
   if (WasChosen(screens::kItemSettings)) {
@@ -108,29 +111,29 @@ bool PollMenuBar() {
   const bool end = WasChosen(screens::kItemEnd);
   const bool quitGame = WasChosen(screens::kItemQuitGame);
   if (end || quitGame) {
-    screens::OpenConfirmPanel(gConfirmExitText, screens::kConfirmExit);
+    screens::OpenConfirmPanel(state::gConfirmExitText, screens::kConfirmExit);
     return true;
   }
   if (WasChosen(screens::kItemEndReplay)) {
-    screens::OpenConfirmPanel(gConfirmEndReplayText, screens::kConfirmEndReplay);
+    screens::OpenConfirmPanel(state::gConfirmEndReplayText, screens::kConfirmEndReplay);
     return true;
   }
   if (WasChosen(screens::kItemBackToTitle)) {
-    if (gGameMode == kModeStaffRoll) {
-      ResetScene();
+    if (state::gGameMode == state::kModeStaffRoll) {
+      screens::ResetScene();
       gVarBankS[S::PlayState] = 0;
       presentation::SetBackground("S000", 1);
       script::StartScript("stitle", 0);
     } else {
-      screens::OpenConfirmPanel(gConfirmTitleText, screens::kConfirmTitle);
+      screens::OpenConfirmPanel(state::gConfirmTitleText, screens::kConfirmTitle);
     }
     return true;
   }
   if (WasChosen(screens::kItemStandardSize)) {
     if (PictureSequenceRuns()) return true;
     platform::KitDeleteMenuItem(screens::kItemStandardSize);
-    gWindowScale = 1.0;
-    gStandardSizeItemAdded = 0;
+    state::gWindowScale = 1.0;
+    state::gStandardSizeItemAdded = 0;
     platform::KitSetWindowScale(1.0, -1.0);
   }
   if (WasChosen(screens::kItemMaximise)) {
@@ -143,32 +146,32 @@ bool PollMenuBar() {
 // Step 3: a size the user gave the window, kept or undone by the record's policy.
 void PollWindowSize() {
   const double scale = platform::KitGetWindowScale();
-  if (scale == gWindowScale) return;
-  if (gScreenMode == 2) LeaveDesktopWindow();
-  const bool undo = gWindowSizePolicy == 1 || (gWindowSizePolicy == 2 && scale < 1.0);
+  if (scale == state::gWindowScale) return;
+  if (state::gScreenMode == 2) LeaveDesktopWindow();
+  const bool undo = state::gWindowSizePolicy == 1 || (state::gWindowSizePolicy == 2 && scale < 1.0);
   if (undo) {
-    platform::KitSetWindowScale(gWindowScale, -1.0);
+    platform::KitSetWindowScale(state::gWindowScale, -1.0);
     return;
   }
-  if (scale != 1.0 && gStandardSizeItemAdded == 0) {
+  if (scale != 1.0 && state::gStandardSizeItemAdded == 0) {
     platform::KitAddMenuItem("", screens::kItemStandardSize);
-    gStandardSizeItemAdded = 1;
+    state::gStandardSizeItemAdded = 1;
   }
-  gWindowScale = scale;
+  state::gWindowScale = scale;
 }
 
 void PollMouseMove() {
   int x = 0;
   int y = 0;
   platform::KitGetMousePosition(&x, &y);
-  gRawMouseX = x;
-  gRawMouseY = y;
-  x -= gDrawOriginX;
-  y -= gDrawOriginY;
+  state::gRawMouseX = x;
+  state::gRawMouseY = y;
+  x -= state::gDrawOriginX;
+  y -= state::gDrawOriginY;
   // Every 8th frame even without movement, so hovers follow screens that change under a still mouse.
-  if (x != gMouseX || y != gMouseY || gFrameCounter % 8 == 0) {
-    gMouseX = x;
-    gMouseY = y;
+  if (x != state::gMouseX || y != state::gMouseY || state::gFrameCounter % 8 == 0) {
+    state::gMouseX = x;
+    state::gMouseY = y;
     Handlers().mouseMove();
   }
 }
@@ -177,14 +180,14 @@ void PollMouseMove() {
 bool PollButtons() {
   const int32_t now = platform::KitGetMouseButtons();
   gVarBankS[S::MouseButtons] = now;
-  const int32_t old = gMouseButtons;
-  gMouseButtons = now;
+  const int32_t old = state::gMouseButtons;
+  state::gMouseButtons = now;
   if (now == old) return false;
   const int32_t pressed = (now ^ old) & now;
   const int32_t released = (now ^ old) & old;
   if (pressed != 0 && Handlers().buttonDown(pressed)) {
     // The releases of this frame were not reported: they are told next frame.
-    gMouseButtons |= released;
+    state::gMouseButtons |= released;
     return true;
   }
   return released != 0 && Handlers().buttonUp(released);
@@ -192,12 +195,12 @@ bool PollButtons() {
 
 // Step 7. True when consumed.
 bool PollKeys() {
-  gKeyStateIndex ^= 1;
-  uint8_t* current = gKeyStates[gKeyStateIndex];
-  const uint8_t* previous = gKeyStates[gKeyStateIndex ^ 1];
+  state::gKeyStateIndex ^= 1;
+  uint8_t* current = state::gKeyStates[state::gKeyStateIndex];
+  const uint8_t* previous = state::gKeyStates[state::gKeyStateIndex ^ 1];
   platform::KitGetAllKeys(current);
   for (int code = 0; code < 256; ++code) current[code] = current[code] != 0 ? 1 : 0;
-  gCtrlHeld = (current[kKeyLeftCtrl] != 0 || current[kKeyRightCtrl] != 0) ? 1 : 0;
+  state::gCtrlHeld = (current[state::kKeyLeftCtrl] != 0 || current[state::kKeyRightCtrl] != 0) ? 1 : 0;
   for (int code = 0; code < 256; ++code) {
     if (current[code] == previous[code]) continue;
     const bool consumed = current[code] != 0 ? Handlers().keyDown(code) : Handlers().keyUp(code);
@@ -213,32 +216,32 @@ bool PollKeys() {
 
 // Step 7 of the press: a click on a blocking effect. True when consumed.
 bool CutBlockingEffect() {
-  switch (gBlockingEffect) {
-    case kEffectEffect:
-      if (script::gMovieMode == 0) {
+  switch (state::gBlockingEffect) {
+    case state::kEffectEffect:
+      if (presentation::gMovieMode == 0) {
         if (gVarBankS[S::ClickCannotCut] != 1) {
-          platform::KitDeleteGraph(script::gFrameAnim.graph);
+          platform::KitDeleteGraph(presentation::gFrameAnim.graph);
           sound::FadeOutSoundEffect();
-          script::gFrameAnim = script::FrameAnim{};
-          gBlockingEffect = kEffectNone;
+          presentation::gFrameAnim = presentation::FrameAnim{};
+          state::gBlockingEffect = state::kEffectNone;
           screens::UpdateWindowMenuState(0);
         }
-      } else if (script::gMovieMode == 2) {
-        if (gVarBankS[S::ClickCannotCut] != 1 && script::gMovieEnded == 0) {
-          platform::KitPauseGraphMovie(script::gMovieGraph, 0);
-          script::gMovieEnded = 0;
-          script::gFrameAnim = script::FrameAnim{};
-          gBlockingEffect = kEffectNone;
+      } else if (presentation::gMovieMode == 2) {
+        if (gVarBankS[S::ClickCannotCut] != 1 && presentation::gMovieEnded == 0) {
+          platform::KitPauseGraphMovie(presentation::gMovieGraph, 0);
+          presentation::gMovieEnded = 0;
+          presentation::gFrameAnim = presentation::FrameAnim{};
+          state::gBlockingEffect = state::kEffectNone;
           platform::SleepMilliseconds(100);
-          platform::KitDeleteGraph(script::gMovieGraph);
-          script::gMovieGraph = -1;
+          platform::KitDeleteGraph(presentation::gMovieGraph);
+          presentation::gMovieGraph = -1;
         }
       }
       return false;
-    case kEffectTransition:
+    case state::kEffectTransition:
       gVarBankS[S::TransitionCut] = 1;
       presentation::gTransition.type = 0;
-      gBlockingEffect = kEffectNone;
+      state::gBlockingEffect = state::kEffectNone;
       platform::KitDeleteGraph(presentation::gTransitionOldScreen);
       presentation::gTransitionOldScreen = -1;
       gVarBankS[S::RuleWipeSpeed] = 0;
@@ -261,51 +264,51 @@ InputHandlers& Handlers() {
 
 void ResetInputState() {
   Handlers() = DefaultInputHandlers();
-  gMouseX = gMouseY = gRawMouseX = gRawMouseY = 0;
-  gMouseButtons = 0;
-  gWheelSteps = 0;
-  gCtrlHeld = 0;
-  std::memset(gKeyStates, 0, sizeof gKeyStates);
-  gKeyStateIndex = 0;
-  gStandardSizeItemAdded = 0;
+  state::gMouseX = state::gMouseY = state::gRawMouseX = state::gRawMouseY = 0;
+  state::gMouseButtons = 0;
+  state::gWheelSteps = 0;
+  state::gCtrlHeld = 0;
+  std::memset(state::gKeyStates, 0, sizeof state::gKeyStates);
+  state::gKeyStateIndex = 0;
+  state::gStandardSizeItemAdded = 0;
 }
 
 bool PollInput() {
   if (platform::KitIsWindowActive() == 0) return false;
-  if (gScreenMode == 0 && PollMenuBar()) return true;
+  if (state::gScreenMode == 0 && PollMenuBar()) return true;
   PollWindowSize();
   PollMouseMove();
   if (PollButtons()) return true;
-  gWheelSteps = platform::KitGetWheelTurns(1);
-  if (gWheelSteps != 0 && Handlers().wheel()) return true;
+  state::gWheelSteps = platform::KitGetWheelTurns(1);
+  if (state::gWheelSteps != 0 && Handlers().wheel()) return true;
   return PollKeys();
 }
 
 bool HandleButtonDown(int pressed) {
-  if (gGameMode >= kModeScene && gGameMode <= kModeGallery && presentation::gChoiceCancelTarget == 0 &&
+  if (state::gGameMode >= state::kModeScene && state::gGameMode <= state::kModeGallery && presentation::gChoiceCancelTarget == 0 &&
       screens::HandleSystemMenuClick(pressed)) {
     return true;
   }
-  if (gMouseY < 0) return false;  // on the bar above the game screen
-  if (gConfirmKind != 0) {
+  if (state::gMouseY < 0) return false;  // on the bar above the game screen
+  if (state::gConfirmKind != 0) {
     screens::HandleConfirmPanelClick(pressed);
     return true;
   }
 
-  if (gVarBankS[S::FullEffectsWhenSkipping] == 0) gSleepMilliseconds = 0;
+  if (gVarBankS[S::FullEffectsWhenSkipping] == 0) state::gSleepMilliseconds = 0;
   if ((pressed & kMouseLeft) != 0 && gVarBankG[G::VoiceContinues] == 0) sound::StopVoice();
   if (presentation::gCellClickState == presentation::kCellClickWaiting) {
     presentation::gCellClickState = presentation::kCellClickPressed;
   }
 
-  switch (gSubScreen) {
-    case kSubWindowHidden: ShowHiddenWindow(); return true;
-    case kSubListBacklog: screens::HandleListBacklogClick(pressed); return true;
-    case kSubRewindBacklog: screens::HandleRewindBacklogClick(pressed); return true;
-    case kSubConfig: screens::HandleConfigClick(pressed); return true;
-    case kSubSaveLoad: screens::HandleSaveLoadClick(pressed); return true;
-    case kSubPicture:
-      gSubScreen = kSubNone;
+  switch (state::gSubScreen) {
+    case state::kSubWindowHidden: ShowHiddenWindow(); return true;
+    case state::kSubListBacklog: screens::HandleListBacklogClick(pressed); return true;
+    case state::kSubRewindBacklog: screens::HandleRewindBacklogClick(pressed); return true;
+    case state::kSubConfig: screens::HandleConfigClick(pressed); return true;
+    case state::kSubSaveLoad: screens::HandleSaveLoadClick(pressed); return true;
+    case state::kSubPicture:
+      state::gSubScreen = state::kSubNone;
       sound::ApplySoundVolumes();
       platform::KitDeleteGraph(presentation::gSubScreenPictureGraph);
       presentation::gSubScreenPictureGraph = -1;
@@ -314,148 +317,148 @@ bool HandleButtonDown(int pressed) {
   }
 
   if (gVarBankS[S::ForcedAuto] != 0) return false;  // clicks do not advance forced auto text
-  if (gTitleMode == 3) return false;
+  if (state::gTitleMode == 3) return false;
   if (CutBlockingEffect()) return true;
   if (presentation::gEffectWaitMode == 2 && (pressed & kMouseLeft) != 0) {
     presentation::RunEffectsUntilIdle();
     return true;
   }
 
-  switch (gGameMode) {
-    case kModeScene:
+  switch (state::gGameMode) {
+    case state::kModeScene:
       presentation::HastenNextCommandCell();
-      if (gMouseX >= gScreenWidth || gMouseY >= gScreenHeight) return false;
-      if (gSkipActive != 0) {
+      if (state::gMouseX >= state::gScreenWidth || state::gMouseY >= state::gScreenHeight) return false;
+      if (state::gSkipActive != 0) {
         StopSkip();
         Ops().trackQuickButtonHover();
         return true;
       }
-      if (gAutoLevel != 0) {
-        gAutoLevel = 0;
+      if (state::gAutoLevel != 0) {
+        state::gAutoLevel = 0;
         Ops().trackQuickButtonHover();
         return true;
       }
-      if (presentation::HandleQuickButtonClick(pressed) != 0) return true;
+      if (screens::HandleQuickButtonClick(pressed) != 0) return true;
       break;
-    case kModeChoice:
-      if (presentation::HandleQuickButtonClick(pressed) != 0) return true;
-      if (presentation::gClickMapOverScene != 0 && presentation::HandleQuickButtonClick(pressed) != 0) return true;
+    case state::kModeChoice:
+      if (screens::HandleQuickButtonClick(pressed) != 0) return true;
+      if (presentation::gClickMapOverScene != 0 && screens::HandleQuickButtonClick(pressed) != 0) return true;
       presentation::HandleChoiceClick(pressed);
       return true;
-    case kModeClickMap:
-      if (presentation::gClickMapOverScene != 0 && presentation::HandleQuickButtonClick(pressed) != 0) return true;
+    case state::kModeClickMap:
+      if (presentation::gClickMapOverScene != 0 && screens::HandleQuickButtonClick(pressed) != 0) return true;
       presentation::HandleChoiceClick(pressed);
       return true;
-    case kModeBattle:
+    case state::kModeBattle:
       presentation::HastenNextCommandCell();
       screens::HandleBattleClick(pressed);
       return true;
-    case kModeGallery: screens::HandleViewClick(pressed); return true;
-    case kModeStaffRoll: screens::HandleStaffRollClick(pressed); return true;
-    case kModeSelectionTree: screens::HandleSelectionTreeClick(pressed); return true;
+    case state::kModeGallery: screens::HandleViewClick(pressed); return true;
+    case state::kModeStaffRoll: screens::HandleStaffRollClick(pressed); return true;
+    case state::kModeSelectionTree: screens::HandleSelectionTreeClick(pressed); return true;
     default: break;  // stopped: the waits below
   }
 
   if ((pressed & kMouseLeft) == 0) return false;
-  switch (gScriptWait) {
-    case kWaitNone: presentation::FinishMessageDisplay(); return true;
-    case kWaitPageClick: PageClick(); return true;
-    case kWaitClick:
-    case kWaitVoiceEnd:
-    case kWaitSoundEffectEnd:
-    case kWaitVoiceAndSoundEffectEnd: gScriptWait = kWaitNone; return true;
-    case kWaitBgZoomEnd: return true;  // the zoom must end first
+  switch (state::gScriptWait) {
+    case state::kWaitNone: presentation::FinishMessageDisplay(); return true;
+    case state::kWaitPageClick: PageClick(); return true;
+    case state::kWaitClick:
+    case state::kWaitVoiceEnd:
+    case state::kWaitSoundEffectEnd:
+    case state::kWaitVoiceAndSoundEffectEnd: state::gScriptWait = state::kWaitNone; return true;
+    case state::kWaitBgZoomEnd: return true;  // the zoom must end first
     default: return false;
   }
 }
 
 bool HandleButtonUp(int) {
-  if (gSubScreen == kSubListBacklog) {
+  if (state::gSubScreen == state::kSubListBacklog) {
     screens::EndBacklogScrollDrag();
     return true;
   }
-  if (gSubScreen == kSubConfig) {
+  if (state::gSubScreen == state::kSubConfig) {
     screens::HandleConfigRelease();
     return true;
   }
-  switch (gGameMode) {
-    case kModeScene: presentation::HandleQuickButtonRelease(); return false;
-    case kModeBattle: screens::HandleBattleRelease(); return false;
-    case kModeGallery: screens::StopViewScroll(); return false;
-    case kModeSelectionTree: screens::HandleSelectionTreeRelease(); return true;
+  switch (state::gGameMode) {
+    case state::kModeScene: screens::HandleQuickButtonRelease(); return false;
+    case state::kModeBattle: screens::HandleBattleRelease(); return false;
+    case state::kModeGallery: screens::StopViewScroll(); return false;
+    case state::kModeSelectionTree: screens::HandleSelectionTreeRelease(); return true;
     default: return false;
   }
 }
 
 void HandleMouseMove() {
-  if (gConfirmKind != 0) {
+  if (state::gConfirmKind != 0) {
     screens::TrackConfirmPanelHover();
     return;
   }
-  switch (gSubScreen) {
-    case kSubListBacklog: screens::TrackListBacklogHover(); return;
-    case kSubConfig:
+  switch (state::gSubScreen) {
+    case state::kSubListBacklog: screens::TrackListBacklogHover(); return;
+    case state::kSubConfig:
       screens::TrackSystemMenuHover();
       screens::TrackConfigHover();
       return;
-    case kSubSaveLoad:
+    case state::kSubSaveLoad:
       screens::TrackSystemMenuHover();
       screens::TrackSaveLoadHover();
       return;
     default: break;
   }
-  if (gGameMode >= kModeScene && gGameMode <= kModeGallery) screens::TrackSystemMenuHover();
-  switch (gGameMode) {
-    case kModeScene: Ops().trackQuickButtonHover(); break;
-    case kModeChoice:
+  if (state::gGameMode >= state::kModeScene && state::gGameMode <= state::kModeGallery) screens::TrackSystemMenuHover();
+  switch (state::gGameMode) {
+    case state::kModeScene: Ops().trackQuickButtonHover(); break;
+    case state::kModeChoice:
       Ops().trackQuickButtonHover();
       presentation::TrackChoiceHover();
       if (presentation::gClickMapOverScene != 0) Ops().trackQuickButtonHover();
       break;
-    case kModeClickMap:
+    case state::kModeClickMap:
       presentation::TrackChoiceHover();
       if (presentation::gClickMapOverScene != 0) Ops().trackQuickButtonHover();
       break;
-    case kModeBattle: screens::TrackBattleHover(); break;
-    case kModeGallery: screens::TrackViewHover(); break;
-    case kModeSelectionTree: screens::TrackSelectionTreeHover(); break;
+    case state::kModeBattle: screens::TrackBattleHover(); break;
+    case state::kModeGallery: screens::TrackViewHover(); break;
+    case state::kModeSelectionTree: screens::TrackSelectionTreeHover(); break;
     default: break;
   }
 }
 
 bool HandleWheel() {
   if (PictureSequenceRuns()) return false;
-  if (gConfirmKind != 0) return true;  // ignored
-  if (gGameMode == kModeGallery) {
+  if (state::gConfirmKind != 0) return true;  // ignored
+  if (state::gGameMode == state::kModeGallery) {
     screens::HandleViewWheel();
     return true;
   }
   if (!InGame()) return false;
-  switch (gSubScreen) {
-    case kSubWindowHidden:
-    case kSubConfig:
-    case kSubSaveLoad: return false;
-    case kSubListBacklog: screens::ScrollListBacklog(); return true;
-    case kSubRewindBacklog: screens::ScrollRewindBacklog(); return true;
+  switch (state::gSubScreen) {
+    case state::kSubWindowHidden:
+    case state::kSubConfig:
+    case state::kSubSaveLoad: return false;
+    case state::kSubListBacklog: screens::ScrollListBacklog(); return true;
+    case state::kSubRewindBacklog: screens::ScrollRewindBacklog(); return true;
     default: break;
   }
-  switch (gGameMode) {
-    case kModeBattle: screens::HandleBattleWheel(); return true;
-    case kModeScene:
-    case kModeChoice:
-    case kModeClickMap:
+  switch (state::gGameMode) {
+    case state::kModeBattle: screens::HandleBattleWheel(); return true;
+    case state::kModeScene:
+    case state::kModeChoice:
+    case state::kModeClickMap:
       if (!InsideGameScreen()) return false;
-      if (gWheelSteps < 0) {
+      if (state::gWheelSteps < 0) {
         // Toward the user: a page click.
         if (gVarBankG[G::VoiceContinues] == 0) sound::StopVoice();
-        if (gScriptWait == kWaitPageClick) {
+        if (state::gScriptWait == state::kWaitPageClick) {
           PageClick();
-        } else if (gScriptWait == kWaitClick) {
-          gScriptWait = kWaitNone;
+        } else if (state::gScriptWait == state::kWaitClick) {
+          state::gScriptWait = state::kWaitNone;
         }
         return true;
       }
-      if (gWheelSteps > 0 && gTextState == 0) {
+      if (state::gWheelSteps > 0 && state::gTextState == 0) {
         presentation::FinishMessageDisplay();
         if (gVarBankG[G::BacklogStyle] != 0) {
           screens::OpenListBacklog();
@@ -470,70 +473,70 @@ bool HandleWheel() {
 }
 
 bool HandleKeyDown(int code) {
-  if (gConfirmKind == screens::kConfirmNameEntry) return true;  // the text input takes every key
+  if (state::gConfirmKind == screens::kConfirmNameEntry) return true;  // the text input takes every key
   switch (code) {
-    case kKeyEsc: HandleButtonDown(kMouseRight); return true;
-    case kKeyEnter:
-    case kKeyPadEnter: HandleButtonDown(kMouseLeft); return true;
-    case kKeyLeftCtrl:
-    case kKeyRightCtrl:
+    case state::kKeyEsc: HandleButtonDown(kMouseRight); return true;
+    case state::kKeyEnter:
+    case state::kKeyPadEnter: HandleButtonDown(kMouseLeft); return true;
+    case state::kKeyLeftCtrl:
+    case state::kKeyRightCtrl:
       // Skip while held.
       sound::StopVoice();
-      gSkipActive = 1;
-      gCtrlSkipActive = 1;
+      state::gSkipActive = 1;
+      state::gCtrlSkipActive = 1;
       gVarBankS[S::SkipActive] = 1;
       return true;
-    case kKeyBackspace:
+    case state::kKeyBackspace:
       if (!InGame()) return false;
-      presentation::ExecuteQuickButton(kActionListBacklog);
+      screens::ExecuteQuickButton(kActionListBacklog);
       return true;
-    case kKeyW:
+    case state::kKeyW:
       if (KeyDisabled(kDisableW)) return false;
-      SetScreenMode(gScreenMode == 2 ? 0 : 2);
+      SetScreenMode(state::gScreenMode == 2 ? 0 : 2);
       return true;
-    case kKeyR:
+    case state::kKeyR:
       if (KeyDisabled(kDisableReplayVoice) || !InGame()) return false;
-      presentation::ExecuteQuickButton(kActionReplayVoice);
+      screens::ExecuteQuickButton(kActionReplayVoice);
       return true;
-    case kKeyA:
+    case state::kKeyA:
       if (KeyDisabled(kDisableAuto) || !InGame()) return false;
-      presentation::ExecuteQuickButton(kActionAuto);
+      screens::ExecuteQuickButton(kActionAuto);
       return true;
-    case kKeyS:
+    case state::kKeyS:
       if (KeyDisabled(kDisableSaveLoad) || gVarBankS[S::PlayState] != 1) return false;
-      presentation::ExecuteQuickButton(kActionQuickSave);
+      screens::ExecuteQuickButton(kActionQuickSave);
       return true;
-    case kKeyL:
+    case state::kKeyL:
       if (KeyDisabled(kDisableSaveLoad)) return false;
-      presentation::ExecuteQuickButton(kActionQuickLoad);
+      screens::ExecuteQuickButton(kActionQuickLoad);
       return true;
-    case kKeySpace:
+    case state::kKeySpace:
       if (!InGame()) return false;
-      if (gSubScreen == kSubWindowHidden) {
+      if (state::gSubScreen == state::kSubWindowHidden) {
         ShowHiddenWindow();
       } else if (gVarBankS[S::MessageWindowShown] != 0) {
-        presentation::ExecuteQuickButton(kActionHideWindow);
+        screens::ExecuteQuickButton(kActionHideWindow);
       }
       return true;
-    case kKeyUp:
-    case kKeyDown:
+    case state::kKeyUp:
+    case state::kKeyDown:
       if (KeyDisabled(kDisableUpDown) || !InGame()) return false;
-      gWheelSteps = code == kKeyUp ? 2 : -2;
+      state::gWheelSteps = code == state::kKeyUp ? 2 : -2;
       HandleWheel();
       return true;
-    case kKeyPageUp:
+    case state::kKeyPageUp:
       if (KeyDisabled(kDisablePages) || !InGame()) return false;
-      if (gSubScreen == kSubRewindBacklog) {
-        gWheelSteps = 2;
+      if (state::gSubScreen == state::kSubRewindBacklog) {
+        state::gWheelSteps = 2;
         screens::ScrollRewindBacklog();
-      } else if (gGameMode == kModeScene || gGameMode == kModeChoice || gGameMode == kModeClickMap) {
+      } else if (state::gGameMode == state::kModeScene || state::gGameMode == state::kModeChoice || state::gGameMode == state::kModeClickMap) {
         screens::OpenRewindBacklog();
       }
       return true;
-    case kKeyPageDown:
+    case state::kKeyPageDown:
       if (KeyDisabled(kDisablePages) || !InGame()) return false;
-      if (gSubScreen == kSubRewindBacklog) {
-        gWheelSteps = -2;
+      if (state::gSubScreen == state::kSubRewindBacklog) {
+        state::gWheelSteps = -2;
         screens::ScrollRewindBacklog();
       }
       return true;
@@ -542,9 +545,9 @@ bool HandleKeyDown(int code) {
 }
 
 bool HandleKeyUp(int code) {
-  if (code != kKeyLeftCtrl && code != kKeyRightCtrl) return false;
-  gSkipActive = 0;
-  gCtrlSkipActive = 0;
+  if (code != state::kKeyLeftCtrl && code != state::kKeyRightCtrl) return false;
+  state::gSkipActive = 0;
+  state::gCtrlSkipActive = 0;
   gVarBankS[S::SkipActive] = 0;
   return true;
 }

@@ -5,13 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/config_record.h"
+#include "core/definition_reader.h"
 #include "core/display_mode.h"
 #include "core/frame_loop.h"
-#include "core/game_state.h"
 #include "core/new_game.h"
-#include "core/registry.h"
-#include "core/system_definitions.h"
 #include "platform/atomic_file.h"
 #include "platform/font_face.h"
 #include "platform/kit_draw.h"
@@ -21,7 +18,7 @@
 #include "platform/sjis.h"
 #include "presentation/backlog_store.h"
 #include "presentation/font_atlas.h"
-#include "presentation/graphics_restore.h"
+#include "presentation/hooks.h"
 #include "presentation/message_layout.h"
 #include "presentation/message_window.h"
 #include "presentation/picture_cache.h"
@@ -29,16 +26,21 @@
 #include "presentation/text_draw.h"
 #include "resources/engine_archive.h"
 #include "screens/gallery.h"
-#include "screens/hooks.h"
+#include "screens/graphics_restore.h"
 #include "screens/message_box.h"
 #include "screens/save_game.h"
 #include "script/debug_font.h"
 #include "script/logs.h"
 #include "script/slots.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "sound/wady_stream.h"
+#include "state/config_record.h"
+#include "state/display.h"
+#include "state/game_state.h"
+#include "state/registry.h"
+#include "state/sys_slots.h"
+#include "state/system_definitions.h"
+#include "state/variables.h"
 
 namespace koru::core {
 namespace {
@@ -89,7 +91,7 @@ bool StartupLogOn() { return gStartupLogA != 0 || gStartupLogB != 0; }
 
 void Fail(const char* message) {
   if (message) screens::ShowStartupMessageBox(message);
-  gQuitRequested = 1;
+  state::gQuitRequested = 1;
 }
 
 uint32_t SeedFromLocalTime() {
@@ -100,14 +102,14 @@ uint32_t SeedFromLocalTime() {
 void TakeFolders() {
   char cwd[4096];
   gCurrentFolder = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
-  gSaveFolder = gCurrentFolder + "/save";
+  screens::gSaveFolder = gCurrentFolder + "/save";
   std::error_code ignored;
-  std::filesystem::create_directory(gSaveFolder, ignored);
+  std::filesystem::create_directory(screens::gSaveFolder, ignored);
 }
 
 void LoadGlobalData() {
-  using script::gVarBankG;
-  namespace G = script::SettingSlot;
+  using state::gVarBankG;
+  namespace G = state::SettingSlot;
   // -1 marks a speed the global data did not give, so that the defaults fill it later.
   gVarBankG[G::AutoSpeed] = -1;
   gVarBankG[G::TextSpeed] = -1;
@@ -119,14 +121,14 @@ void LoadGlobalData() {
 }
 
 void ApplySpeedDefaults() {
-  using script::gVarBankG;
-  namespace G = script::SettingSlot;
+  using state::gVarBankG;
+  namespace G = state::SettingSlot;
   if (gVarBankG[G::AutoSpeed] == -1) {
-    const int32_t v = gConfig.settingDefaults[kSettingDefaultAutoSpeed];
+    const int32_t v = state::gConfig.settingDefaults[state::kSettingDefaultAutoSpeed];
     gVarBankG[G::AutoSpeed] = v == 0 ? 127 : v;
   }
   if (gVarBankG[G::TextSpeed] == -1) {
-    const int32_t v = gConfig.settingDefaults[kSettingDefaultTextSpeed];
+    const int32_t v = state::gConfig.settingDefaults[state::kSettingDefaultTextSpeed];
     gVarBankG[G::TextSpeed] = v == 0 ? 100 : v;
   }
 }
@@ -137,11 +139,11 @@ void ChooseFonts() {
   // Latin, so a name with a double-byte character is no test of the face.
   gFontNames.items = platform::ListJapaneseFaces();
   gDefaultFontFace.clear();
-  if (gConfig.fontFace == 0) gDefaultFontFace = kFaceMincho;
-  if (gConfig.fontFace == 1) gDefaultFontFace = kFaceGothic;
-  if (gConfig.preferMeiryo != 0 && gFontNames.IndexOf(kFaceMeiryo) >= 0) gDefaultFontFace = kFaceMeiryo;
+  if (state::gConfig.fontFace == 0) gDefaultFontFace = kFaceMincho;
+  if (state::gConfig.fontFace == 1) gDefaultFontFace = kFaceGothic;
+  if (state::gConfig.preferMeiryo != 0 && gFontNames.IndexOf(kFaceMeiryo) >= 0) gDefaultFontFace = kFaceMeiryo;
   if (gFontName.empty()) gFontName = gDefaultFontFace;
-  gFontSize = UsableFontSize(gConfig.fontSizeBase, gFontAdjust);
+  gFontSize = UsableFontSize(state::gConfig.fontSizeBase, gFontAdjust);
   SetGlyphCellSize();
 }
 
@@ -175,8 +177,8 @@ void StartUp() {
   gRandomSeed = SeedFromLocalTime();
   platform::SeedRandom(gRandomSeed);
 
-  gStartupLogB = ReadUserInt("INIT_LOG", 0);
-  gStartupLogA = ReadDeveloperInt("KR_LOG_INIT", 0);
+  gStartupLogB = state::ReadUserInt("INIT_LOG", 0);
+  gStartupLogA = state::ReadDeveloperInt("KR_LOG_INIT", 0);
   script::LoadLogSwitches();
   script::gErrorLog.Clear();
   script::gSequenceLog.Clear();
@@ -198,16 +200,16 @@ void StartUp() {
   LoadGlobalData();
 
   if (platform::KitIsKeyDown(kKeyLeftShift) || platform::KitIsKeyDown(kKeyRightShift)) {
-    gScreenMode = 0;
-    WriteUserInt("CFG_SCR", 0);
+    state::gScreenMode = 0;
+    state::WriteUserInt("CFG_SCR", 0);
     Fail(kMsgFullScreenOff);
     return;
   }
 
   LogStartupStep(kLogScreenMode);
-  if (gScreenMode != 0) {
-    const int32_t mode = gScreenMode;
-    gScreenMode = 0;
+  if (state::gScreenMode != 0) {
+    const int32_t mode = state::gScreenMode;
+    state::gScreenMode = 0;
     SetScreenMode(mode);
   }
 
@@ -253,16 +255,16 @@ void StartUp() {
   LogStartupStep(kLogGallery);
   screens::BuildCgNameList();
   presentation::LoadPictureCached("");
-  presentation::RebuildAllGraphs(0);
+  screens::RebuildAllGraphs(0);
 
-  gGameMode = kModeScene;
+  state::gGameMode = state::kModeScene;
   ResetGameVariables();
 
   LogStartupStep(kLogFont3);
   script::BuildDebugFont();
 
   LogStartupStep(kLogTitle);
-  screens::RunGameStartupHook();
+  presentation::RunGameStartupHook();
 
   LogStartupStep(kLogSpriteSets);
   LoadSetDefinition("_sprset", 0);

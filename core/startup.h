@@ -43,8 +43,4 @@ void LoadSetDefinition(const char* name, int mode);
 // make a side 0 or less, or above 255. Answers the size to use.
 int32_t UsableFontSize(int32_t baseSize, int32_t adjustment);
 
-// The data folder's "save" folder, which holds the save files; empty: "save"
-// relative to the working folder (the data folder).
-inline std::string gSaveFolder;
-
 }  // namespace koru::core

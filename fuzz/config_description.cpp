@@ -6,21 +6,21 @@
 #include <string_view>
 #include <vector>
 
-#include "core/config_description.h"
-#include "core/config_record.h"
+#include "state/config_description.h"
+#include "state/config_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<uint8_t> record;
-  koru::core::DescriptionError error;
-  if (koru::core::BuildConfigRecord(text, &record, &error)) {
-    const std::string description = koru::core::DescribeConfigRecord(record.data());
+  koru::state::DescriptionError error;
+  if (koru::state::BuildConfigRecord(text, &record, &error)) {
+    const std::string description = koru::state::DescribeConfigRecord(record.data());
     std::vector<uint8_t> again;
-    if (!koru::core::BuildConfigRecord(description, &again, &error)) std::abort();
-    if (koru::core::DescribeConfigRecord(again.data()) != description) std::abort();
+    if (!koru::state::BuildConfigRecord(description, &again, &error)) std::abort();
+    if (koru::state::DescribeConfigRecord(again.data()) != description) std::abort();
   } else if (error.line < 1) {
     std::abort();
   }
-  koru::core::ApplyConfigRecord(data, size);
+  koru::state::ApplyConfigRecord(data, size);
   return 0;
 }

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/game_state.h"
+#include "core/interpreter.h"
 #include "script/container.h"
-#include "script/interpreter.h"
 #include "script/slots.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 using namespace koru;
 
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   constexpr int slot = script::ScriptSlotId::MainSlot;
   script::ResetScriptSlots();
   script::ResetInterpreterState();
-  std::memset(script::gVarBankS, 0, sizeof script::gVarBankS);
-  std::memset(script::gVarBankV, 0, sizeof script::gVarBankV);
+  std::memset(state::gVarBankS, 0, sizeof state::gVarBankS);
+  std::memset(state::gVarBankV, 0, sizeof state::gVarBankV);
 
   const std::size_t length = std::min<std::size_t>(size, script::kMaxCodeLength - 1);
   if (length > 0) std::memcpy(script::gSlotCode[slot], data, length);
@@ -33,15 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   script::gSlotScriptName[slot] = "_START";
   script::gScriptReadBase = static_cast<int32_t>(size % 3) - 1;
 
-  core::gGameMode = core::kModeScene;
+  state::gGameMode = state::kModeScene;
   for (int step = 0; step < 4000; ++step) {
     // Waits and effects would hold the script; a fuzzed script keeps running instead.
-    core::gScriptWait = core::kWaitNone;
-    core::gBlockingEffect = core::kEffectNone;
-    script::gVarBankS[script::SysSlot::EffectWaitMode] = 0;
-    script::StepScript(slot);
+    state::gScriptWait = state::kWaitNone;
+    state::gBlockingEffect = state::kEffectNone;
+    state::gVarBankS[state::SysSlot::EffectWaitMode] = 0;
+    core::StepScript(slot);
   }
-  core::gForcedSteps = core::gYieldRequest = core::gSleepMilliseconds = 0;
-  core::gSkipActive = 0;
+  state::gForcedSteps = state::gYieldRequest = state::gSleepMilliseconds = 0;
+  state::gSkipActive = 0;
   return 0;
 }

@@ -5,39 +5,39 @@
 #include <cstdint>
 #include <string>
 
-#include "core/config_record.h"
 #include "platform/backend.h"
 #include "presentation/backlog_store.h"
 #include "presentation/font_atlas.h"
 #include "presentation/message_layout.h"
 #include "presentation/page_clear.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/config_record.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 using namespace koru;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static bool ready = [] {
     platform::UseHeadlessBackend();
-    core::gFontSize = 4;
+    state::gFontSize = 4;
     presentation::SetGlyphCellSize();
     presentation::gGlyphAtlas.assign(static_cast<std::size_t>(presentation::kGlyphAtlasCells) *
                                          presentation::gGlyphCellBytes, 0x40);
-    core::gRubySize = 5;
+    state::gRubySize = 5;
     return true;
   }();
   (void)ready;
   if (size == 0 || size > 4096) return 0;
   const uint8_t options = data[0];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  core::gConfig.indentMode = options & 1;
-  core::gConfig.preWrapText = (options >> 1) & 1;
-  core::gConfig.clickWaitMode = (options >> 2) & 1;
-  auto& s = script::gVarBankS;
-  s[script::SysSlot::TextWindow + 8] = (options >> 3) % 24;  // characters per line, 0 included
-  s[script::SysSlot::TextWindow + 9] = 3;
-  s[script::SysSlot::TextWindow + 10] = 16;
-  s[script::SysSlot::TextWindow + 11] = 20;
+  state::gConfig.indentMode = options & 1;
+  state::gConfig.preWrapText = (options >> 1) & 1;
+  state::gConfig.clickWaitMode = (options >> 2) & 1;
+  auto& s = state::gVarBankS;
+  s[state::SysSlot::TextWindow + 8] = (options >> 3) % 24;  // characters per line, 0 included
+  s[state::SysSlot::TextWindow + 9] = 3;
+  s[state::SysSlot::TextWindow + 10] = 16;
+  s[state::SysSlot::TextWindow + 11] = 20;
   presentation::gTextSizeMode = 0;
   presentation::ClearMessagePage();
   presentation::gPendingMessage = text;

@@ -14,11 +14,11 @@
 #include <span>
 #include <vector>
 
-#include "core/config_record.h"
 #include "resources/crc32.h"
 #include "screens/save_files.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/config_record.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 using namespace koru;
 
@@ -30,10 +30,10 @@ void FuzzGlobal(std::vector<uint8_t> file, bool fixChecksum) {
     const uint32_t crc = resources::UpdateCrc32(file.data(), screens::kGlobalCrcAt, 0);
     for (int i = 0; i < 4; ++i) file[screens::kGlobalCrcAt + i] = static_cast<uint8_t>(crc >> (8 * i));
   }
-  core::gConfig.defaultWindowOpacity = 77;
+  state::gConfig.defaultWindowOpacity = 77;
   const screens::GlobalRead read = screens::ApplyGlobalSaveImage(file);
   if (read == screens::GlobalRead::Damaged &&
-      script::gVarBankG[script::SettingSlot::WindowOpacity] != 77) {
+      state::gVarBankG[state::SettingSlot::WindowOpacity] != 77) {
     __builtin_trap();
   }
   const std::vector<uint8_t> image = screens::BuildGlobalSaveImage(file, screens::GlobalWrite::Merge);

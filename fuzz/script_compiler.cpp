@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/config_record.h"
 #include "resources/engine_archive.h"
 #include "script/compile_buffer.h"
 #include "script/compiler.h"
 #include "script/container.h"
+#include "state/config_record.h"
 
 using namespace koru;
 
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 0) std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  core::gConfig.clickWaitMode = size > 0 ? data[0] % 3 : 0;
-  core::gConfig.speakerBracketMode = size > 0 ? (data[0] / 3) % 3 : 0;
+  state::gConfig.clickWaitMode = size > 0 ? data[0] % 3 : 0;
+  state::gConfig.speakerBracketMode = size > 0 ? (data[0] / 3) % 3 : 0;
   resources::gSourceScriptNames.items = {"F"};
   resources::gSourceScriptPaths.items = {path};
   if (script::CompileScriptSource("F") != 0) __builtin_trap();

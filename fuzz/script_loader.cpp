@@ -6,9 +6,9 @@
 #include <cstring>
 #include <span>
 
-#include "resources/script_loading.h"
 #include "script/container.h"
 #include "script/expression.h"
+#include "script/script_loading.h"
 #include "script/slots.h"
 
 using namespace koru;
@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   script::gSlotStrings[slot].items = {"before"};
 
   script::CompiledScript parsed;
-  if (!resources::ParseCompiledScriptEntry(std::span(data, size), false, parsed)) {
+  if (!script::ParseCompiledScriptEntry(std::span(data, size), false, parsed)) {
     if (script::gSlotCodeLength[slot] != 7 || script::gSlotStrings[slot].Count() != 1) __builtin_trap();
     return 0;
   }
-  resources::InstallCompiledScript(std::move(parsed), slot);
+  script::InstallCompiledScript(std::move(parsed), slot);
   const std::span<const uint8_t> code(script::gSlotCode[slot],
                                       static_cast<std::size_t>(script::gSlotCodeLength[slot]));
   script::RecordHead head;

@@ -18,6 +18,11 @@ struct Graph {
 int KitCreateGraphFromSoftImage(int softImage);
 int KitCreateGraph(int width, int height, int alpha);
 int KitDeleteGraph(int graph, int keepLost = 0);
+// Deletes the graph a handle holds and leaves the handle at -1.
+inline void KitReleaseGraph(int32_t& handle) {
+  KitDeleteGraph(handle);
+  handle = -1;
+}
 int KitGetGraphSize(int graph, int* width, int* height);
 int KitDeleteAllGraphs();
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/kit_file.h"
 #include "platform/kit_soft_image.h"
-#include "resources/file_layer.h"
 
 namespace koru::platform {
 namespace {
@@ -148,7 +148,7 @@ int KitLoadSoftImageFromMemory(std::span<const uint8_t> bytes) {
 }
 
 int KitLoadSoftImage(std::string_view path) {
-  const std::optional<std::vector<uint8_t>> bytes = resources::ReadWholeFile(path);
+  const std::optional<std::vector<uint8_t>> bytes = KitReadFile(path);
   if (!bytes) return -1;
   return KitLoadSoftImageFromMemory(*bytes);
 }

@@ -18,6 +18,11 @@ struct SoftImage {
 int KitCreateSoftImage(int width, int height);
 int KitCreateSoftImageNoAlpha(int width, int height);
 int KitDeleteSoftImage(int handle);
+// Deletes the soft image a handle holds and leaves the handle at -1.
+inline void KitReleaseSoftImage(int32_t& handle) {
+  KitDeleteSoftImage(handle);
+  handle = -1;
+}
 int KitGetSoftImageSize(int handle, int* width, int* height);
 uint8_t* KitGetSoftImagePixels(int handle);
 int KitFillSoftImage(int handle, int r, int g, int b, int a);

@@ -6,9 +6,9 @@
 
 #include "platform/backend.h"
 #include "platform/handles.h"
+#include "platform/kit_file.h"
 #include "platform/mixer.h"
 #include "platform/sound_decode.h"
-#include "resources/file_layer.h"
 
 namespace koru::platform {
 namespace {
@@ -61,7 +61,7 @@ int VolumeToLevel(int volume) {
 }
 
 int KitLoadSound(const std::string& path, int, int) {
-  const auto bytes = resources::ReadWholeFile(path);
+  const auto bytes = KitReadFile(path);
   if (!bytes) return -1;
   auto pcm = DecodeSound(*bytes);
   if (!pcm || pcm->Frames() <= 0) return -1;

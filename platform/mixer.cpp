@@ -106,6 +106,21 @@ SoundOutput& Output() {
   return *s.output;
 }
 
+// Adds one output frame (left, right) at `at`: the samples of frames idx and next
+// weighted by the position's fraction `sub` of a frame, a mono source on both sides.
+inline void AddInterpolated(const int16_t* s, int ch, int64_t idx, int64_t next, uint64_t sub, float gain, float* at) {
+  const float frac = static_cast<float>(sub) * (1.0f / kFrameUnit);
+  const float l0 = s[idx * ch], l1 = s[next * ch];
+  const float l = l0 + (l1 - l0) * frac;
+  float r = l;
+  if (ch == 2) {
+    const float r0 = s[idx * ch + 1], r1 = s[next * ch + 1];
+    r = r0 + (r1 - r0) * frac;
+  }
+  at[0] += l * gain;
+  at[1] += r * gain;
+}
+
 void MixVoiceInto(MixVoice& v, float* acc, int frames) {
   const Pcm& p = *v.pcm;
   const int64_t n = p.Frames();
@@ -130,17 +145,8 @@ void MixVoiceInto(MixVoice& v, float* acc, int frames) {
       v.position = loopBase + (v.position - loopBase) % span;
       idx = static_cast<int64_t>(v.position / kFrameUnit);
     }
-    const float frac = static_cast<float>(v.position % kFrameUnit) * (1.0f / kFrameUnit);
     const int64_t next = idx + 1 < n ? idx + 1 : (v.loop ? loopStart : idx);
-    const float l0 = s[idx * ch], l1 = s[next * ch];
-    const float l = l0 + (l1 - l0) * frac;
-    float r = l;
-    if (ch == 2) {
-      const float r0 = s[idx * ch + 1], r1 = s[next * ch + 1];
-      r = r0 + (r1 - r0) * frac;
-    }
-    acc[2 * i] += l * gain;
-    acc[2 * i + 1] += r * gain;
+    AddInterpolated(s, ch, idx, next, v.position % kFrameUnit, gain, acc + 2 * i);
     v.position += v.step;
   }
 }
@@ -160,17 +166,8 @@ void MixStreamInto(MixStream& m, float* acc, int frames) {
       m.playing = false;
       return;
     }
-    const float frac = static_cast<float>(m.position % kFrameUnit) * (1.0f / kFrameUnit);
     const int64_t next = idx + 1 < n ? idx + 1 : (m.loop ? 0 : idx);
-    const float l0 = s[idx * ch], l1 = s[next * ch];
-    const float l = l0 + (l1 - l0) * frac;
-    float r = l;
-    if (ch == 2) {
-      const float r0 = s[idx * ch + 1], r1 = s[next * ch + 1];
-      r = r0 + (r1 - r0) * frac;
-    }
-    acc[2 * i] += l * gain;
-    acc[2 * i + 1] += r * gain;
+    AddInterpolated(s, ch, idx, next, m.position % kFrameUnit, gain, acc + 2 * i);
     uint64_t pos = m.position + m.step;
     const int64_t newIdx = static_cast<int64_t>(pos / kFrameUnit);
     if (m.capture) {

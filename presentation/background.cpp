@@ -5,23 +5,23 @@
 #include <utility>
 #include <vector>
 
-#include "core/config_record.h"
-#include "core/display_mode.h"
-#include "core/game_state.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "presentation/bg_animation.h"
-#include "presentation/compositor.h"
+#include "presentation/hooks.h"
 #include "presentation/picture_cache.h"
 #include "presentation/raster.h"
+#include "presentation/screen_shake.h"
 #include "presentation/set_definitions.h"
 #include "resources/param_fields.h"
-#include "screens/gallery.h"
-#include "screens/hooks.h"
 #include "script/logs.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/config_record.h"
+#include "state/display.h"
+#include "state/game_state.h"
+#include "state/seen_pictures.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::presentation {
 namespace {
@@ -36,7 +36,7 @@ constexpr int kLinesPerCompound = 10;
 
 int32_t& V(int element) { return BgViewSlot(element); }
 
-void Report(const std::string& text) { script::ReportScriptError(script::kErrorPlay, text); }
+void Report(const std::string& text) { state::ReportScriptError(state::kErrorPlay, text); }
 
 void StartTransitionIfAny(int transition) {
   if (transition >= 0 && gBackgroundTransition) gBackgroundTransition(transition);
@@ -87,10 +87,10 @@ struct CompoundLine {
 // stopping at the end of the list or at the next "#" line; empty lines are
 // skipped (and keep their number). False when the set has no such compound.
 bool ReadCompound(const std::string& key, std::vector<CompoundLine>* lines) {
-  const int at = gBgSetList.IndexOf(key);
+  const int at = resources::gBgSetList.IndexOf(key);
   if (at < 0) return false;
-  for (int i = 1; i <= kLinesPerCompound && at + i < gBgSetList.Count(); ++i) {
-    const std::string& line = gBgSetList.At(at + i);
+  for (int i = 1; i <= kLinesPerCompound && at + i < resources::gBgSetList.Count(); ++i) {
+    const std::string& line = resources::gBgSetList.At(at + i);
     if (!line.empty() && line[0] == '#') break;
     if (line.empty()) continue;
     lines->push_back({i, line, resources::GetParamField(line, 0), resources::GetParamFieldNumber(line, 1),
@@ -100,7 +100,7 @@ bool ReadCompound(const std::string& key, std::vector<CompoundLine>* lines) {
 }
 
 bool FiltersActive() {
-  return script::gVarBankS[script::SysSlot::ColourTone] != 0 || script::gVarBankS[script::SysSlot::Negative] != 0;
+  return state::gVarBankS[state::SysSlot::ColourTone] != 0 || state::gVarBankS[state::SysSlot::Negative] != 0;
 }
 
 // Puts `picture` into the zoom source: copied when the sizes agree, else the
@@ -184,8 +184,8 @@ void ShowPlain(const std::string& key, int transition) {
   std::string baseName = key;
   int w = 0, h = 0;
   if (IsColourText(key)) {
-    w = core::gScreenWidth;
-    h = core::gScreenHeight;
+    w = state::gScreenWidth;
+    h = state::gScreenHeight;
     const int soft = platform::KitCreateSoftImageNoAlpha(w, h);
     const uint32_t rgb = ParseRgbHex(std::string_view(key).substr(1, 3));
     platform::KitFillSoftImage(soft, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
@@ -290,7 +290,7 @@ void DrawPart(int slot, int x, int y) {
 
 }  // namespace
 
-int32_t& BgViewSlot(int element) { return script::gVarBankS[script::SysSlot::BgState + element]; }
+int32_t& BgViewSlot(int element) { return state::gVarBankS[state::SysSlot::BgState + element]; }
 
 uint32_t ParseRgbHex(std::string_view text) {
   return (static_cast<uint32_t>(DigitValue(text, 0)) << 16) | (static_cast<uint32_t>(DigitValue(text, 1)) << 8) |
@@ -298,11 +298,11 @@ uint32_t ParseRgbHex(std::string_view text) {
 }
 
 void SetBackground(const std::string& name, int transition) {
-  const std::string key = screens::RemapPictureName(name);
+  const std::string key = presentation::RemapPictureName(name);
   gBgName = name;
   if (name.empty()) return;
   DeleteSoft(gBgColourSoftImage);
-  screens::MarkCgSeen(name);
+  state::MarkCgSeen(name);
   if (V(View::State) == 5) StopBgFrameAnimation();
   if (V(View::State) == 2) {
     DeleteGraph(gBgZoomSourceGraph);
@@ -349,7 +349,7 @@ void SetBgZoom(int zoom, int time, int x, int y) {
   const int frames = time / 16;
   V(View::TargetX) = Wrap32(int64_t{x} * 256);
   V(View::TargetY) = Wrap32(int64_t{y} * 256);
-  if (core::gSkipActive == 0 && frames > 1) {
+  if (state::gSkipActive == 0 && frames > 1) {
     V(View::StepX) = Wrap32((int64_t{x} * 256 - V(View::CentreX)) / frames);
     V(View::StepY) = Wrap32((int64_t{y} * 256 - V(View::CentreY)) / frames);
     V(View::ZoomStep) = Wrap32((int64_t{zoom} * 256 - V(View::Zoom)) / frames);
@@ -370,7 +370,7 @@ void SetOverlayPicture(const std::string& name, int transition) {
     return;
   }
   if (IsColourText(name)) {
-    const int soft = platform::KitCreateSoftImage(core::gScreenWidth, core::gScreenHeight);
+    const int soft = platform::KitCreateSoftImage(state::gScreenWidth, state::gScreenHeight);
     const uint32_t rgb = ParseRgbHex(std::string_view(name).substr(1, 3));
     const int alpha = name.size() == 5 ? DigitValue(name, 4) : 255;
     platform::KitFillSoftImage(soft, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
@@ -396,8 +396,8 @@ void ClearBgZoomBases() {
 }
 
 void DrawBackgroundLayer() {
-  const int x0 = core::gDrawOriginX + gShakeOffsets[2];
-  const int y0 = core::gDrawOriginY + gShakeOffsets[3];
+  const int x0 = state::gDrawOriginX + gShakeOffsets[2];
+  const int y0 = state::gDrawOriginY + gShakeOffsets[3];
   const int32_t state = V(View::State);
   if (state == 0 || state == 1) {
     const int bx = x0 + gShakeOffsets[0];
@@ -420,8 +420,8 @@ void DrawBackgroundLayer() {
     const int64_t cx = V(View::CentreX) >> 8;
     const int64_t cy = V(View::CentreY) >> 8;
     const int64_t z = V(View::Zoom) >> 8;
-    const int64_t halfW = core::gScreenWidth / 2;
-    const int64_t halfH = core::gScreenHeight / 2;
+    const int64_t halfW = state::gScreenWidth / 2;
+    const int64_t halfH = state::gScreenHeight / 2;
     const int64_t left = -cx * z / 1000 + halfW;
     const int64_t top = -cy * z / 1000 + halfH;
     const int64_t right = (V(View::SourceWidth) - cx) * z / 1000 + halfW;
@@ -430,15 +430,15 @@ void DrawBackgroundLayer() {
                                     Clamp32(y0 + bottom), gBgZoomSourceGraph, 0);
   } else if (state == 5) {
     StepBgFrameAnimation();
-    platform::KitDrawGraphStretched(core::gDrawOriginX, core::gDrawOriginY, core::gDrawOriginX + core::gScreenWidth,
-                                    core::gDrawOriginY + core::gScreenHeight, gBgAnim.graph, 0);
+    platform::KitDrawGraphStretched(state::gDrawOriginX, state::gDrawOriginY, state::gDrawOriginX + state::gScreenWidth,
+                                    state::gDrawOriginY + state::gScreenHeight, gBgAnim.graph, 0);
   }
   DrawOverlayAtLayer(1);
 }
 
 void DrawOverlayAtLayer(int key) {
-  if (gOverlayGraph == -1 || script::gVarBankS[script::SysSlot::OverlayLayer] != key) return;
-  platform::KitDrawGraph(core::gDrawOriginX + gShakeOffsets[2], core::gDrawOriginY + gShakeOffsets[3], gOverlayGraph,
+  if (gOverlayGraph == -1 || state::gVarBankS[state::SysSlot::OverlayLayer] != key) return;
+  platform::KitDrawGraph(state::gDrawOriginX + gShakeOffsets[2], state::gDrawOriginY + gShakeOffsets[3], gOverlayGraph,
                          1);
 }
 

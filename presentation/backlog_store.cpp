@@ -6,14 +6,14 @@
 #include "platform/sjis.h"
 #include "presentation/background.h"
 #include "presentation/sprites.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::presentation {
 
 namespace {
 
-using script::gVarBankS;
+using state::gVarBankS;
 
 // Removes every tag: a one-byte "[" up to the next one-byte "]" (two-byte
 // characters stepped over); a "[" without "]" stays.
@@ -61,7 +61,7 @@ std::string BacklogTextEntry(const platform::StringList& pageLines, std::string&
 }
 
 std::string BacklogBackgroundEntry() {
-  const int state = script::SysSlot::BgState;
+  const int state = state::SysSlot::BgState;
   if (gVarBankS[state] == 0) return gBgName;
   // Zoom, centre x and centre y of the zoom view, fixed point with 8 fraction bits.
   char numbers[48];

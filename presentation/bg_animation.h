@@ -16,6 +16,8 @@ inline BgAnim gBgAnim;
 inline std::string gBgAnimName;
 
 // Stops the animation: frame graph deleted, background state 0, name emptied.
+// The frames "kr_jpg\\" + name + number shown as the background, one every 33 ms.
+void StartBgFrameAnimation(const std::string& name);
 void StopBgFrameAnimation();
 // Advances the animation to the frame due now (the background draw calls it
 // each frame while the animation runs).

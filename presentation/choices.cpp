@@ -2,7 +2,9 @@
 
 namespace koru::presentation {
 
+void StartChoiceSelect() {}
 void EndChoiceSelect() {}
+void StartClickMap(const std::string&) {}
 void EndClickMap() {}
 
 void DrawChoices() {}

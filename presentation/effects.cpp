@@ -2,6 +2,10 @@
 
 namespace koru::presentation {
 
+bool EffectObjectWaits() { return gEffectWaitMode != 0; }
+
+void ResetAllEffectSlots() { StopEffect(-1); }
+
 void StepEffects() {}
 
 void StartEffect(const std::string&, int, int) {}

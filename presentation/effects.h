@@ -14,6 +14,10 @@ inline std::string gEffectBaseNames[kEffectSlots];
 // 0 none, 1 the script waits until the effects are done, 2 until a click: non-zero holds the script.
 inline int32_t gEffectWaitMode = 0;
 
+// True while an effect object holds the script (the effect wait mode is set).
+bool EffectObjectWaits();
+// Every effect slot back to its empty state; no chain is started.
+void ResetAllEffectSlots();
 void StepEffects();
 
 // Starts the effect definition `name` in `slot` (the empty name removes it).

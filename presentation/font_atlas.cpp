@@ -6,10 +6,10 @@
 #include <cstring>
 #include <thread>
 
-#include "core/registry.h"
 #include "platform/font_face.h"
 #include "platform/kit_soft_image.h"
 #include "platform/sjis.h"
+#include "state/registry.h"
 
 namespace koru::presentation {
 
@@ -72,14 +72,14 @@ RenderSettings CurrentSettings() {
   s.yAdjust = gFontYAdjust;
   s.primitive = gFontPrimitive != 0;
   s.meiryo = gFontName == MeiryoName();
-  const platform::Bitmap24& heart = core::gConfig.heartBitmap;
+  const platform::Bitmap24& heart = state::gConfig.heartBitmap;
   if (heart.pixels.size() >= static_cast<std::size_t>(heart.width) * static_cast<std::size_t>(heart.height) * 3) {
     s.heartPicture.width = heart.width;
     s.heartPicture.height = heart.height;
     s.heartPicture.bytesPerPixel = 3;
     s.heartPicture.pixels = heart.pixels.data();
   }
-  s.heart = core::gConfig.heartGlyph != 0 && s.heartPicture.Valid();
+  s.heart = state::gConfig.heartGlyph != 0 && s.heartPicture.Valid();
   const std::size_t pairs = std::min<std::size_t>(gGaijiChars.size() / 2, kGaijiMax);
   for (std::size_t k = 0; k < pairs; ++k) {
     const int code = static_cast<uint8_t>(gGaijiChars[2 * k]) * 256 + static_cast<uint8_t>(gGaijiChars[2 * k + 1]);
@@ -305,11 +305,11 @@ void RenderAtlasCells(const RenderSettings& settings) {
 // values that differ from what is stored are written (a missing value reads as
 // the default the settings loader uses, which is the same value).
 void RecordFontSettings() {
-  if (core::ReadUserString("FONT_NAME", "") != gFontName) core::WriteUserString("FONT_NAME", gFontName);
+  if (state::ReadUserString("FONT_NAME", "") != gFontName) state::WriteUserString("FONT_NAME", gFontName);
   const std::pair<const char*, int32_t> numbers[] = {
       {"FONT_BOLD", gFontBold}, {"FONT_ADJ", gFontAdjust}, {"FONT_Y_ADJ", gFontYAdjust}};
   for (const auto& [name, value] : numbers) {
-    if (core::ReadUserInt(name, 0) != value) core::WriteUserInt(name, value);
+    if (state::ReadUserInt(name, 0) != value) state::WriteUserInt(name, value);
   }
 }
 

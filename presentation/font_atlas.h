@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/config_record.h"
 #include "platform/string_list.h"
+#include "state/config_record.h"
 
 namespace koru::presentation {
 
@@ -23,12 +23,12 @@ inline const char* const kFontAtlasFileName = "_FONTSET.KRU";
 // The font settings the atlas is made with come from the settings (registry
 // "FONT_NAME", "FONT_BOLD", "FONT_ADJ", "FONT_Y_ADJ", "FONT_PRIMITIVE"); gFontSize
 // is the record's base size plus the adjustment.
-using core::gFontAdjust;
-using core::gFontBold;
-using core::gFontName;
-using core::gFontPrimitive;
-using core::gFontSize;
-using core::gFontYAdjust;
+using state::gFontAdjust;
+using state::gFontBold;
+using state::gFontName;
+using state::gFontPrimitive;
+using state::gFontSize;
+using state::gFontYAdjust;
 
 // Cell size: width gFontSize + 12, height gFontSize + 22, two planes.
 inline int32_t gGlyphCellWidth = 0;

@@ -1,7 +1,5 @@
 #include "presentation/message_cells.h"
 
-#include "core/display_mode.h"
-#include "core/game_state.h"
 #include "platform/kit_draw.h"
 #include "presentation/background.h"
 #include "presentation/effects.h"
@@ -11,16 +9,18 @@
 #include "presentation/objects.h"
 #include "presentation/sprites.h"
 #include "presentation/text_draw.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
 #include "sound/channels.h"
+#include "state/display.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::presentation {
 
 namespace {
 
-using script::gVarBankS;
-namespace SysSlot = script::SysSlot;
+using state::gVarBankS;
+namespace SysSlot = state::SysSlot;
 
 constexpr int kCommandMillisecondsPerFrame = 16;
 
@@ -43,7 +43,7 @@ Wait PerformInlineAction(int cell, int number) {
       }
       return Wait::Done;
     case kActionVoice:
-      if (core::gSkipActive == 0 && ops.playVoice(text) != 0) gVoiceWaitTimer = 1000;
+      if (state::gSkipActive == 0 && ops.playVoice(text) != 0) gVoiceWaitTimer = 1000;
       return Wait::Done;
     case kActionSoundEffect:
       ops.playMultiSound(text);
@@ -172,9 +172,9 @@ CellActionOps& CellOps() {
 void DrawMessageCells(int alpha) {
   if (gTextFadeSpeed == 0) gTextFadeSpeed = 100;
   bool busy = false, waiting = false;
-  const int windowX = core::gDrawOriginX + gVarBankS[WindowGeometry::WindowX] + gVarBankS[WindowGeometry::TextOffsetX];
-  const int windowY = core::gDrawOriginY + gVarBankS[WindowGeometry::WindowY] + gVarBankS[WindowGeometry::TextOffsetY];
-  const int compressedPitch = gVarBankS[WindowGeometry::LinePitch] - 8;
+  const int windowX = state::gDrawOriginX + gVarBankS[state::WindowGeometry::WindowX] + gVarBankS[state::WindowGeometry::TextOffsetX];
+  const int windowY = state::gDrawOriginY + gVarBankS[state::WindowGeometry::WindowY] + gVarBankS[state::WindowGeometry::TextOffsetY];
+  const int compressedPitch = gVarBankS[state::WindowGeometry::LinePitch] - 8;
   const int count = gCellCount < kMaxMessageCells ? gCellCount : kMaxMessageCells;
   for (int i = gFirstPendingCell < 0 ? 0 : gFirstPendingCell; i < count; ++i) {
     int32_t& countdown = gCellCountdowns[static_cast<std::size_t>(i)];
@@ -223,7 +223,7 @@ void DrawMessageCells(int alpha) {
     DrawGlyphCell(graph, windowX + gCellX[static_cast<std::size_t>(i)], windowY + y, effect, c);
   }
   platform::KitSetDrawBrightness(255, 255, 255);
-  if (!busy && !waiting) core::gTextState = 0;
+  if (!busy && !waiting) state::gTextState = 0;
 }
 
 void HastenNextCommandCell() {
@@ -237,7 +237,7 @@ void HastenNextCommandCell() {
 }
 
 void RevealAllMessageCells() {
-  if (core::gTextState == 0) return;
+  if (state::gTextState == 0) return;
   const int count = gCellCount < kMaxMessageCells ? gCellCount : kMaxMessageCells;
   for (int i = 0; i < count; ++i) {
     int32_t& countdown = gCellCountdowns[static_cast<std::size_t>(i)];
@@ -253,7 +253,7 @@ void RevealAllMessageCells() {
 }
 
 void FinishMessageDisplay() {
-  if (core::gTextState == 1) RevealAllMessageCells();
+  if (state::gTextState == 1) RevealAllMessageCells();
 }
 
 }  // namespace koru::presentation

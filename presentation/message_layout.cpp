@@ -4,8 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/config_record.h"
-#include "core/game_state.h"
 #include "platform/backend.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_input.h"
@@ -19,31 +17,28 @@
 #include "presentation/sprites.h"
 #include "presentation/text_draw.h"
 #include "resources/param_fields.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::presentation {
 
 namespace {
 
-using script::gVarBankS;
-namespace SysSlot = script::SysSlot;
+using state::gVarBankS;
+namespace SysSlot = state::SysSlot;
+namespace G = state::WindowGeometry;
 
 // Window geometry entries of SysSlot::TextWindow (S182-S195).
-constexpr int kClickIconX = SysSlot::TextWindow + 0;     // S182
-constexpr int kClickIconY = SysSlot::TextWindow + 1;     // S183
-constexpr int kCharsPerLine = SysSlot::TextWindow + 8;   // S190
-constexpr int kLinesPerPage = SysSlot::TextWindow + 9;   // S191
-constexpr int kCharPitch = SysSlot::TextWindow + 10;     // S192
-constexpr int kLinePitch = SysSlot::TextWindow + 11;     // S193
 
 constexpr int kKeyLeftCtrl = 29;
 constexpr int kKeyRightCtrl = 157;
 
-int CharsPerLine() { return gVarBankS[kCharsPerLine]; }
-int CharPitch() { return gVarBankS[kCharPitch]; }
-int LinePitch() { return gVarBankS[kLinePitch]; }
-bool IndentMode() { return core::gConfig.indentMode != 0; }
+int CharsPerLine() { return gVarBankS[G::CharsPerLine]; }
+int CharPitch() { return gVarBankS[G::CharPitch]; }
+int LinePitch() { return gVarBankS[G::LinePitch]; }
+bool IndentMode() { return state::gConfig.indentMode != 0; }
 
 bool IsOpeningBracket(int code) {
   return code == 0x8175 || code == 0x8177 || code == 0x8169 || code == 0x8179;  // 「 『 （ 【
@@ -106,7 +101,7 @@ void LayOutGlyph(std::string_view text, std::size_t next, int code, int speed) {
   if (IndentMode() && gTextColumn == 0) gTextColumn = IsOpeningBracket(code) ? 0 : 2;
   const int x = gTextColumn * CharPitch() / 2 + gFaceTextIndent;
   const int lineY = gTextLine * LinePitch() + 12;
-  const int fontSize = core::gFontSize;
+  const int fontSize = state::gFontSize;
   switch (gTextSizeMode) {
     case 0:
       AddGlyphCell(code, gTextColor, x, speed, lineY);
@@ -191,7 +186,7 @@ std::string SubstitutePlayerNames(std::string_view text) {
       markerBytes = 2;
     }
     if (slot >= 0) {
-      out += core::gNameSlots[slot];
+      out += state::gNameSlots[slot];
       pos += markerBytes;
       continue;
     }
@@ -203,15 +198,15 @@ std::string SubstitutePlayerNames(std::string_view text) {
 }
 
 int SetAutoModeWait(int length) {
-  if (core::gAutoLevel == 0) return length;
-  core::gAutoWaitFrames = (length / 15 + 5) * (core::gAutoLevel + 1);
-  return core::gAutoWaitFrames;
+  if (state::gAutoLevel == 0) return length;
+  state::gAutoWaitFrames = (length / 15 + 5) * (state::gAutoLevel + 1);
+  return state::gAutoWaitFrames;
 }
 
 void StartNewTextLine() {
   ++gTextLine;
   gTextColumn = 0;
-  if (gTextLine == gVarBankS[kLinesPerPage]) gTextPageOverflow = 1;
+  if (gTextLine == gVarBankS[G::LinesPerPage]) gTextPageOverflow = 1;
 }
 
 int AddCommandCell(int code) {
@@ -281,7 +276,7 @@ void DrawRubyText(std::string_view text) {
       const int column = (gTextColumn == 0 && IndentMode()) ? 2 : gTextColumn;
       AddFreeSizeGlyphCell(code, gVarBankS[SysSlot::TextColours], column * pitch / 2 + gFaceTextIndent +
                                                                      static_cast<int>(pos) * 5,
-                           core::gRubySize * 4 / 5, gTextLine * LinePitch() - core::gRubyOffsetY + 12);
+                           state::gRubySize * 4 / 5, gTextLine * LinePitch() - state::gRubyOffsetY + 12);
     }
     pos += n;
   }
@@ -444,47 +439,44 @@ int TakeCharsSinceWait() {
 }
 
 void LayoutPendingMessage() {
-  if (core::gSubScreen != core::kSubNone) return;
+  if (state::gSubScreen != state::kSubNone) return;
   const int forcedAuto = gVarBankS[SysSlot::ForcedAuto];
-  if (forcedAuto != 0 && core::gAutoLevel == 0) {
-    core::gAutoLevel = forcedAuto;
-    core::gAutoWaitFrames = forcedAuto;
+  if (forcedAuto != 0 && state::gAutoLevel == 0) {
+    state::gAutoLevel = forcedAuto;
+    state::gAutoWaitFrames = forcedAuto;
   }
   if (!gPendingMessage.empty()) {
     gPageLines.Add(gPendingMessage);
     gPendingMessage.clear();
     gLayoutCharCount = 1;
-    core::gTextState = 1;
-    if (gNamePlateState == kNamePlateKept) {
-      gNamePlateState = kNamePlateHidden;
-      gSpeakerPlateName.clear();
-    }
+    state::gTextState = 1;
+    DropKeptNamePlate();
     if (gMessageSpeed == 255) gVarBankS[SysSlot::MessageWindowShown] = 1;
     if (gVarBankS[SysSlot::MessageWindowShown] == 0) StartWindowOpenFade(0);
   }
   if (gPageLines.Count() == 0) {
-    core::gTextState = 0;
+    state::gTextState = 0;
     return;
   }
   std::string text = gPageLines.items.back();
-  if (core::gConfig.preWrapText == 1) text = PreWrapText(text, CharsPerLine(), core::gConfig.indentMode);
+  if (state::gConfig.preWrapText == 1) text = PreWrapText(text, CharsPerLine(), state::gConfig.indentMode);
   std::size_t pos = gLayoutCharCount > 0 ? static_cast<std::size_t>(gLayoutCharCount - 1) : 0;
   while (pos < text.size()) {
-    int speed = core::gSkipActive ? 255 : gMessageSpeed;
+    int speed = state::gSkipActive ? 255 : gMessageSpeed;
     if (gMessageSpeedOverride != 0) speed = gMessageSpeedOverride;
     const LayoutStep step = LayOutNext(text, pos, speed, true);
     gLayoutCharCount = static_cast<int32_t>(pos + 1);
     if (step == LayoutStep::Glyph && pos >= text.size()) {
       const int length = static_cast<int>(text.size()) + 1;
-      if (core::gConfig.clickWaitMode != 0) {
+      if (state::gConfig.clickWaitMode != 0) {
         gCharsSinceWait += length;
       } else {
         SetAutoModeWait(length);
       }
       StartNewTextLine();
       if (IndentMode()) gTextColumn = 2;
-      gVarBankS[kClickIconX] = 0;
-      gVarBankS[kClickIconY] = gTextLine * LinePitch() + 12;
+      gVarBankS[G::ClickIconX] = 0;
+      gVarBankS[G::ClickIconY] = gTextLine * LinePitch() + 12;
     }
   }
   gTextFadeSpeed = gCellSpeeds[0];

@@ -1,21 +1,21 @@
 // The message window's modes, its tint and its open and close fades.
 #include "presentation/message_window.h"
 
-#include "core/config_record.h"
-#include "core/game_state.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
-#include "script/variables.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/variables.h"
 
 namespace koru::presentation {
 
 namespace {
 
-using script::gVarBankG;
-using script::gVarBankS;
-namespace SysSlot = script::SysSlot;
-namespace SettingSlot = script::SettingSlot;
-namespace G = WindowGeometry;
+using state::gVarBankG;
+using state::gVarBankS;
+namespace SysSlot = state::SysSlot;
+namespace SettingSlot = state::SettingSlot;
+namespace G = state::WindowGeometry;
 
 constexpr int kFadeMillisecondsPerFrame = 60;
 
@@ -23,15 +23,10 @@ constexpr int kFadeMillisecondsPerFrame = 60;
 // rather than a division by zero.
 int GridCount(int length, int pitch) { return pitch > 0 ? length / pitch : 0; }
 
-void ReleaseSoft(int32_t& soft) {
-  platform::KitDeleteSoftImage(soft);
-  soft = -1;
-}
-
 // The characters per line and lines per page of a text area, from the record or
 // worked out from the area when the record asks for that.
 void SetTextGrid(int charsPerLine, int linesPerPage, int areaWidth, int areaHeight, int charPitch, int linePitch) {
-  if (core::gConfig.autoTextGrid != 0) {
+  if (state::gConfig.autoTextGrid != 0) {
     charsPerLine = GridCount(areaWidth, charPitch) - 1;
     linesPerPage = GridCount(areaHeight - 10, linePitch);
   }
@@ -49,7 +44,7 @@ void SetPitches(int charPitch, int linePitch) {
 }  // namespace
 
 void LoadTextWindowPicture(int rebuildGraph) {
-  ReleaseSoft(gTextWindowSoft);
+  platform::KitReleaseSoftImage(gTextWindowSoft);
   gTextWindowSoft = gSystemPictureLoader("sys_tw");
   platform::SoftImage* image = platform::GetSoftImage(gTextWindowSoft);
   if (image && gVarBankG[SettingSlot::WindowTintOn] != 0) {
@@ -69,7 +64,7 @@ void LoadTextWindowPicture(int rebuildGraph) {
 void SetTextWindowMode(int mode) {
   if (mode == gVarBankS[SysSlot::WindowStyle]) return;
   gVarBankS[SysSlot::WindowStyle] = mode;
-  const core::ConfigRecord& c = core::gConfig;
+  const state::ConfigRecord& c = state::gConfig;
   switch (mode) {
     case 0: {
       gVarBankS[G::WindowX] = c.windowX;
@@ -83,9 +78,9 @@ void SetTextWindowMode(int mode) {
       gVarBankS[G::NamePlateX] = c.namePlateX;
       gVarBankS[G::NamePlateY] = c.namePlateY;
       LoadTextWindowPicture(0);
-      ReleaseSoft(gTextWindow2Soft);
+      platform::KitReleaseSoftImage(gTextWindow2Soft);
       gTextWindow2Soft = gSystemPictureLoader("sys_tw2");
-      ReleaseSoft(gTextWindowFaceSoft);
+      platform::KitReleaseSoftImage(gTextWindowFaceSoft);
       gTextWindowFaceSoft = gSystemPictureLoader("sys_tw_face");
       ReplaceGraph(gTextWindow2Graph, gTextWindow2Soft);
       ReplaceGraph(gTextWindowFaceGraph, gTextWindowFaceSoft);
@@ -108,7 +103,7 @@ void SetTextWindowMode(int mode) {
       break;
     case 2: {
       SetPitches(c.charPitch, c.linePitch);
-      ReleaseSoft(gTextWindowSoft);
+      platform::KitReleaseSoftImage(gTextWindowSoft);
       gTextWindowSoft = gSystemPictureLoader(gCustomWindowPictureName);
       int w = 0, h = 0;
       if (platform::KitGetSoftImageSize(gTextWindowSoft, &w, &h) == 0) {
@@ -129,7 +124,7 @@ void StartWindowOpenFade(int time) {
   if (gVarBankS[SysSlot::MessageWindowShown] == 1) return;
   const int frames = time / kFadeMillisecondsPerFrame;
   WindowFade& f = gWindowFade;
-  if (frames < 2 || core::gSkipActive != 0) {
+  if (frames < 2 || state::gSkipActive != 0) {
     gVarBankS[SysSlot::MessageWindowShown] = 1;
     f.alpha = 0xFFFF;
     f.framesLeft = 0;
@@ -145,7 +140,7 @@ void StartWindowCloseFade(int time) {
   if (gVarBankS[SysSlot::MessageWindowShown] == 0 && f.framesLeft == 0) return;
   const int frames = time / kFadeMillisecondsPerFrame;
   gVarBankS[SysSlot::MessageWindowShown] = 0;
-  if (frames < 2 || core::gSkipActive != 0) {
+  if (frames < 2 || state::gSkipActive != 0) {
     f.alpha = 0;
     f.framesLeft = 0;
     return;

@@ -12,27 +12,10 @@
 
 #include "platform/handles.h"
 #include "presentation/picture_cache.h"
-#include "script/sys_slots.h"
+#include "sound/channels.h"
+#include "state/sys_slots.h"
 
 namespace koru::presentation {
-
-// Window geometry in the S bank (SysSlot::TextWindow, S182-S195).
-namespace WindowGeometry {
-inline constexpr int ClickIconX = script::SysSlot::TextWindow + 0;  // relative to the text origin
-inline constexpr int ClickIconY = script::SysSlot::TextWindow + 1;
-inline constexpr int WindowX = script::SysSlot::TextWindow + 2;
-inline constexpr int WindowY = script::SysSlot::TextWindow + 3;
-inline constexpr int TextOffsetX = script::SysSlot::TextWindow + 4;  // inside the window
-inline constexpr int TextOffsetY = script::SysSlot::TextWindow + 5;
-inline constexpr int TextAreaWidth = script::SysSlot::TextWindow + 6;
-inline constexpr int TextAreaHeight = script::SysSlot::TextWindow + 7;
-inline constexpr int CharsPerLine = script::SysSlot::TextWindow + 8;
-inline constexpr int LinesPerPage = script::SysSlot::TextWindow + 9;
-inline constexpr int CharPitch = script::SysSlot::TextWindow + 10;
-inline constexpr int LinePitch = script::SysSlot::TextWindow + 11;
-inline constexpr int NamePlateX = script::SysSlot::TextWindow + 12;  // relative to the window
-inline constexpr int NamePlateY = script::SysSlot::TextWindow + 13;
-}  // namespace WindowGeometry
 
 // System pictures (soft images, -1 none) and the graphs the window draws with.
 inline int32_t gTextWindowSoft = -1;      // "sys_tw" tinted, or the custom window picture
@@ -103,25 +86,9 @@ inline std::array<int32_t, 3> gQuickButtonToggleGraphs = platform::NoHandles<3>(
 // or -1 when the picture is missing. LoadSystemPicture by default.
 inline PictureLoader gSystemPictureLoader = resources::LoadSystemPicture;
 
-// What the quick-button actions call in the screens and the sound layer. The
-// engine's operations by default; tests put recorders here.
-struct QuickButtonOps {
-  void (*playSystemSound)(int number);
-  int (*playVoice)(std::string_view name);
-  void (*stopVoice)();
-  void (*applySoundVolumes)();
-  void (*openListBacklog)();
-  int (*writeQuickSave)();
-  void (*loadLatestQuickSave)();
-  void (*openSaveLoadScreen)(int isSave, int fromWindowMenu);
-  void (*openConfigScreen)(int arg);
-  void (*openConfirmPanel)(const std::string& text, int kind);
-  void (*updateWindowMenuState)(int type);
-  void (*runQuickButtonHook)();
-  int (*loadGraph)(std::string_view path, int flags);
-};
-QuickButtonOps& QuickOps();
-QuickButtonOps DefaultQuickButtonOps();
+// The quick buttons' hover sound (system sound 4 on a change of hover); tests
+// put a recorder here.
+inline void (*gQuickButtonHoverSound)(int number) = sound::PlaySystemSound;
 
 // Loads every system picture, then window mode 0 from no mode and a cleared
 // page. Called at start and after the picture caches are flushed.
@@ -147,13 +114,11 @@ bool WindowFadeRunning();
 // A w x h plate framed with the nine parts of "win_parts" (a new soft image).
 int BuildWindowFrame(int width, int height);
 
-// The quick buttons: drawn each frame moved down by offsetY, the hover from the
-// mouse, a click (1 when a button took it), and the 16 actions (also run by the
-// keyboard and the system menu).
+// The quick buttons: drawn each frame moved down by offsetY, and the hover from
+// the mouse. They live in the scene, a choice and a click map drawn over the
+// scene (QuickButtonsLive).
 void DrawQuickButtons(int offsetY);
 void TrackQuickButtonHover();
-int HandleQuickButtonClick(int flags);
-void HandleQuickButtonRelease();
-void ExecuteQuickButton(int action);
+bool QuickButtonsLive();
 
 }  // namespace koru::presentation

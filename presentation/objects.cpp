@@ -4,6 +4,8 @@ namespace koru::presentation {
 
 void DeleteObject(int) {}
 
+void RestoreObjects() {}
+
 void SetFacePicture(const std::string&, int) {}
 
 void DrawObjectsAtLayer(int) {}

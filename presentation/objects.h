@@ -17,6 +17,8 @@ inline int32_t gFaceTextIndent = 0;
 
 // Deletes object `index`, or all of them for -1.
 void DeleteObject(int index);
+// The objects as a loaded game left them in the engine slots, shown again.
+void RestoreObjects();
 
 // Shows the face picture `name` (empty: none); transition >= 0 starts that
 // screen transition afterwards.

@@ -1,22 +1,21 @@
 #include "presentation/page_clear.h"
 
-#include "core/config_record.h"
-#include "core/game_state.h"
 #include "presentation/backlog_store.h"
 #include "presentation/message_cells.h"
 #include "presentation/message_layout.h"
 #include "presentation/text_draw.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::presentation {
 
 namespace {
 
-using script::gVarBankS;
-namespace SysSlot = script::SysSlot;
+using state::gVarBankS;
+namespace SysSlot = state::SysSlot;
 
-constexpr int kLinesPerPage = SysSlot::TextWindow + 9;  // S191
 
 // What the page clear and the instant renderer both start from: no cells, the
 // first line and column, no speed override or appear effect.
@@ -48,15 +47,15 @@ void ClearMessagePage() {
   gInlineActionCount = 0;
   gCellClickState = kCellClickIdle;
   gTextPageOverflow = 0;
-  gTextStartDelay = (gMessageSpeed > 254 || core::gSkipActive) ? 0 : 255;
+  gTextStartDelay = (gMessageSpeed > 254 || state::gSkipActive) ? 0 : 255;
 
-  if (gVarBankS[SysSlot::PlayState] != 0 && core::gGameMode != core::kModeBattle) RecordBacklogPage(gPageLines);
+  if (gVarBankS[SysSlot::PlayState] != 0 && state::gGameMode != state::kModeBattle) RecordBacklogPage(gPageLines);
   gPageLines.Clear();
   gPageSpeaker.clear();
   gPageVoices.clear();
   TrimBacklogStore();
 
-  if (core::gConfig.namePlateAltStyle == 0) {
+  if (state::gConfig.namePlateAltStyle == 0) {
     if (gNamePlateState == kNamePlateShown) {
       if (gVarBankS[SysSlot::AppendArchives] == 1) {
         gNamePlateState = kNamePlateHidden;
@@ -86,11 +85,11 @@ void RenderTextLinesInstant(int colour, const platform::StringList& lines) {
     }
     if (line.empty()) continue;
     if (last == LayoutStep::Glyph && twoByte) {
-      gTextColumn = core::gConfig.indentMode != 0 ? 2 : 0;
+      gTextColumn = state::gConfig.indentMode != 0 ? 2 : 0;
       ++gTextLine;
-      if (gTextLine >= gVarBankS[kLinesPerPage]) return;
+      if (gTextLine >= gVarBankS[state::WindowGeometry::LinesPerPage]) return;
     } else {
-      core::gTextState = 0;
+      state::gTextState = 0;
     }
   }
 }

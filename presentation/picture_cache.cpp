@@ -1,10 +1,12 @@
 #include "presentation/picture_cache.h"
 
+#include "sound/channels.h"
+
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "script/logs.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::presentation {
 namespace {
@@ -26,8 +28,8 @@ constexpr int kBgPartAgeOnUse = 10;
 constexpr int kSpriteAgeOnUse = 10;
 constexpr int kPartAgeOnUse = 39;
 
-int32_t ToneSetting() { return script::gVarBankS[script::SysSlot::ColourTone]; }
-int32_t NegativeSetting() { return script::gVarBankS[script::SysSlot::Negative]; }
+int32_t ToneSetting() { return state::gVarBankS[state::SysSlot::ColourTone]; }
+int32_t NegativeSetting() { return state::gVarBankS[state::SysSlot::Negative]; }
 
 void ClearPictureSlot(int i) {
   gPictureCacheNames[i].clear();
@@ -212,13 +214,13 @@ int LoadPictureCached(const std::string& name, int* width, int* height) {
   }
   // Evict from the ring until the budget holds; a picture larger than the
   // whole budget stops the eviction once nothing is left to evict.
-  const int limit = script::gVarBankG[script::SettingSlot::SmallPictureCache] != 0 ? kSmallBudgetKb : kBudgetKb;
+  const int limit = state::gVarBankG[state::SettingSlot::SmallPictureCache] != 0 ? kSmallBudgetKb : kBudgetKb;
   while (gPictureCacheTotalKb > limit && gPictureCacheCount > 0) EvictOne();
 
   const int soft = gPictureLoader ? gPictureLoader(name) : -1;
   int w = 0, h = 0;
   if (soft == -1 || platform::KitGetSoftImageSize(soft, &w, &h) != 0) {
-    script::ReportScriptError(script::kErrorPlay, MissingPictureText(name));
+    state::ReportScriptError(state::kErrorPlay, MissingPictureText(name));
     return -1;
   }
   std::string key = name;
@@ -305,7 +307,7 @@ int GetSpritePartGraph(const std::string& name) {
     }
   }
   if (freeSlot == -1) {
-    script::ReportScriptError(script::kErrorPlay, kDesignFault);
+    state::ReportScriptError(state::kErrorPlay, kDesignFault);
     return -1;
   }
   int w = 0, h = 0;
@@ -328,6 +330,11 @@ void ForgetGraphCaches() {
       c.ages[i] = 0;
     }
   }
+}
+
+void FlushPictureCaches() {
+  LoadPictureCached("");
+  sound::StopBackgroundVoices();
 }
 
 }  // namespace koru::presentation

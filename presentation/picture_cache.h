@@ -87,4 +87,8 @@ void ReplaceGraph(int32_t& graph, int soft);
 // "GRA:" + name + " がない", the report of a missing picture.
 std::string MissingPictureText(const std::string& name);
 
+// Empties the picture caches (and drops the background voices, which are
+// reloaded with the scene).
+void FlushPictureCaches();
+
 }  // namespace koru::presentation

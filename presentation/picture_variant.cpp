@@ -4,8 +4,8 @@
 
 #include "platform/sjis.h"
 #include "presentation/set_definitions.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::presentation {
 namespace {
@@ -22,7 +22,7 @@ std::size_t Find(const std::string& text, const std::string& needle) {
 std::string ApplyPictureVariant(const std::string& name) {
   const int keys = std::min({kConsultedKeys, gVariantKeys.Count(), kMaxVariantKeys});
   for (int k = 0; k < keys; ++k) {
-    const int32_t selection = script::gVarBankS[script::SysSlot::PictureVariants + k];
+    const int32_t selection = state::gVarBankS[state::SysSlot::PictureVariants + k];
     if (selection == 0 || Find(name, gVariantKeys.At(k)) == std::string::npos) continue;
     const platform::StringList& variants = gFaceVariantLists[k];
     for (const std::string& text : variants.items) {

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/config_record.h"
 #include "platform/kit_soft_image.h"
 #include "platform/random.h"
 #include "presentation/transitions.h"
+#include "state/config_record.h"
 
 namespace koru::presentation {
 namespace {
@@ -50,8 +50,8 @@ int MaskValueAt(int x, int y) {
 }
 
 void MakeTransitionMask(int type) {
-  const int w = core::gScreenWidth;
-  const int h = core::gScreenHeight;
+  const int w = state::gScreenWidth;
+  const int h = state::gScreenHeight;
   platform::KitDeleteSoftImage(gMaskSoftImage);
   gMaskSoftImage = platform::KitCreateSoftImageNoAlpha(w, h);
   if (gMaskSoftImage < 0) return;

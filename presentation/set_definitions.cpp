@@ -147,7 +147,7 @@ void ExpandSetDefinition(const platform::StringList& lines, int mode) {
     }
   }
 
-  platform::StringList& target = mode == 0 ? gSpriteSetList : gBgSetList;
+  platform::StringList& target = mode == 0 ? resources::gSpriteSetList : resources::gBgSetList;
   target.items = std::move(out);
 }
 

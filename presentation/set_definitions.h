@@ -1,16 +1,14 @@
-// The expanded sprite and background set definitions ("_sprset", "_bgset")
-// and the picture-variant keys that the sprite set defines.
+// Expanding the sprite and background set definitions ("_sprset", "_bgset")
+// into resources/picture_sets.h, and the picture-variant keys that the sprite set defines.
 #pragma once
 
 #include "platform/string_list.h"
+#include "resources/picture_sets.h"
 
 namespace koru::presentation {
 
 inline constexpr int kMaxVariantKeys = 300;
 
-// Upper-cased lines: "#" + compound name, then its base and part picture lines.
-inline platform::StringList gSpriteSetList;
-inline platform::StringList gBgSetList;
 // Name prefixes of the PREFIX lines, and for key k the body names of its blocks.
 inline platform::StringList gVariantKeys;
 inline platform::StringList gFaceVariantLists[kMaxVariantKeys];

@@ -15,6 +15,8 @@ void DeleteCharSlot(int) {}
 
 void ShowSpriteSet(int) {}
 
+void RestoreCharSlots() {}
+
 void DrawCharacterSprites() {}
 
 }  // namespace koru::presentation

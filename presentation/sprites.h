@@ -24,6 +24,8 @@ void DeleteCharSlot(int slot);
 // Lays out the set-mode positions 0 .. gSpriteCount - 1 from gSpriteNames;
 // transition >= 0 starts that screen transition afterwards.
 void ShowSpriteSet(int transition);
+// The sprite slots as a loaded game left them in the engine slots, shown again.
+void RestoreCharSlots();
 
 // The compositor's character step.
 void DrawCharacterSprites();

@@ -2,8 +2,6 @@
 // and framed plates from the nine-part picture.
 #include <cstdio>
 
-#include "core/config_record.h"
-#include "core/system_definitions.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "presentation/message_cells.h"
@@ -11,7 +9,9 @@
 #include "presentation/page_clear.h"
 #include "presentation/raster.h"
 #include "presentation/text_draw.h"
-#include "script/variables.h"
+#include "state/config_record.h"
+#include "state/system_definitions.h"
+#include "state/variables.h"
 
 namespace koru::presentation {
 
@@ -26,19 +26,9 @@ constexpr int kFallbackPartsSize = 48;
 constexpr int kFallbackChoiceWidth = 500;
 constexpr int kFallbackChoiceHeight = 40;
 
-void ReleaseSoft(int32_t& soft) {
-  platform::KitDeleteSoftImage(soft);
-  soft = -1;
-}
-
-void ReleaseGraph(int32_t& graph) {
-  platform::KitDeleteGraph(graph);
-  graph = -1;
-}
-
 // A picture loaded anew in place of the one held (released first).
 void Reload(int32_t& soft, const char* name) {
-  ReleaseSoft(soft);
+  platform::KitReleaseSoftImage(soft);
   soft = gSystemPictureLoader(name);
 }
 
@@ -49,11 +39,11 @@ std::string QuickButtonPictureName(int button, char variant) {
 }
 
 void LoadQuickButtons() {
-  const bool toggleStyle = core::gSystemDefs.quickButtonType == 1;
+  const bool toggleStyle = state::gSystemDefs.quickButtonType == 1;
   for (int i = 0; i < kQuickButtons; ++i) {
     auto& softs = gQuickButtonSofts[static_cast<std::size_t>(i)];
-    for (int32_t& soft : softs) ReleaseSoft(soft);
-    for (int32_t& graph : gQuickButtonGraphs[static_cast<std::size_t>(i)]) ReleaseGraph(graph);
+    for (int32_t& soft : softs) platform::KitReleaseSoftImage(soft);
+    for (int32_t& graph : gQuickButtonGraphs[static_cast<std::size_t>(i)]) platform::KitReleaseGraph(graph);
     gQuickButtonZoom[i] = 0;
     gQuickButtonWidths[i] = gQuickButtonHeights[i] = 0;
     softs[0] = gSystemPictureLoader(QuickButtonPictureName(i + 1, 'A'));
@@ -67,8 +57,8 @@ void LoadQuickButtons() {
     softs[2] = gSystemPictureLoader(QuickButtonPictureName(i + 1, 'C'));
   }
   gQuickButtonHover = 0;
-  for (int32_t& soft : gQuickButtonOnSofts) ReleaseSoft(soft);
-  for (int32_t& graph : gQuickButtonToggleGraphs) ReleaseGraph(graph);
+  for (int32_t& soft : gQuickButtonOnSofts) platform::KitReleaseSoftImage(soft);
+  for (int32_t& graph : gQuickButtonToggleGraphs) platform::KitReleaseGraph(graph);
   if (toggleStyle) {
     gQuickButtonOnSofts[0] = gSystemPictureLoader("SYS_QB_ON");
     gQuickButtonOnSofts[1] = gSystemPictureLoader("SYS_QB_ON2");
@@ -78,13 +68,13 @@ void LoadQuickButtons() {
 }  // namespace
 
 void LoadSystemParts() {
-  const core::ConfigRecord& c = core::gConfig;
+  const state::ConfigRecord& c = state::gConfig;
   Reload(gWindowPartsSoft, "win_parts");
   if (gWindowPartsSoft < 0) {
     gWindowPartsSoft = platform::KitCreateSoftImage(kFallbackPartsSize, kFallbackPartsSize);
     platform::KitFillSoftImage(gWindowPartsSoft, 64, 64, 64, 128);
   }
-  ReleaseSoft(gClickIconSoft);
+  platform::KitReleaseSoftImage(gClickIconSoft);
   gClickIconWidth = gClickIconHeight = 0;
   if (c.clickWaitFrames > 0) {
     gClickIconSoft = gSystemPictureLoader("sys_clickw");
@@ -95,7 +85,7 @@ void LoadSystemParts() {
     }
   }
   Reload(gNamePlateBaseSoft, "sys_np");
-  ReleaseSoft(gNamePlateSoft);
+  platform::KitReleaseSoftImage(gNamePlateSoft);
   gNamePlateSoft = platform::KitCreateSoftImage(c.namePlateWidth, c.namePlateHeight);
   platform::KitFillSoftImage(gNamePlateSoft, 0, 0, 0, 0);
   for (int i = 0; i < kBacklogParts; ++i) Reload(gBacklogPartSofts[static_cast<std::size_t>(i)], kBacklogPartNames[i]);
@@ -104,7 +94,7 @@ void LoadSystemParts() {
   Reload(gChoicePlateHoverSoft, "sys_sel2");
   LoadQuickButtons();
 
-  script::gVarBankS[script::SysSlot::WindowStyle] = -1;
+  state::gVarBankS[state::SysSlot::WindowStyle] = -1;
   SetTextWindowMode(0);
   ClearMessagePage();
   RebuildMessageWindowGraphs();
@@ -130,7 +120,7 @@ void RebuildMessageWindowGraphs() {
                    gQuickButtonSofts[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]);
     }
   }
-  if (core::gSystemDefs.quickButtonType == 1) {
+  if (state::gSystemDefs.quickButtonType == 1) {
     ReplaceGraph(gQuickButtonToggleGraphs[0], gQuickButtonOnSofts[0]);
     ReplaceGraph(gQuickButtonToggleGraphs[1], gQuickButtonOnSofts[1]);
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/config_record.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "platform/sjis.h"
@@ -13,8 +12,9 @@
 #include "presentation/message_layout.h"
 #include "presentation/message_window.h"
 #include "presentation/picture_cache.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/config_record.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::presentation {
 
@@ -115,7 +115,7 @@ int VisibleTextLength(std::string_view text) {
 }
 
 void DrawStringToSoftImage(std::string_view text, int x, int y, int softImage, int pitch) {
-  const uint32_t colour = static_cast<uint32_t>(script::gVarBankS[script::SysSlot::TextColours]);
+  const uint32_t colour = static_cast<uint32_t>(state::gVarBankS[state::SysSlot::TextColours]);
   DrawColouredStringToSoftImage(text, x, y, colour, softImage, pitch);
 }
 
@@ -196,7 +196,7 @@ void SetSpeakerName(const std::string& name, int32_t colour) {
     gNamePlateState = kNamePlateHidden;
     return;
   }
-  const core::ConfigRecord& c = core::gConfig;
+  const state::ConfigRecord& c = state::gConfig;
   platform::KitFillSoftImage(gNamePlateSoft, 0, 0, 0, 0);
   const int length = static_cast<int>(name.size());
   const int x = c.namePlateCentred != 0 ? c.namePlateWidth / 2 - length * c.charPitch / 4 - c.charPitch / 2 : 0;

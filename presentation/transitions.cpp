@@ -2,25 +2,25 @@
 
 #include <algorithm>
 
-#include "core/config_record.h"
-#include "core/dispatcher.h"
-#include "core/display_mode.h"
-#include "core/game_state.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_rule.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
+#include "presentation/frame_runner.h"
 #include "presentation/picture_cache.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/config_record.h"
+#include "state/display.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::presentation {
 namespace {
 
-using script::gVarBankG;
-using script::gVarBankS;
-namespace SysSlot = script::SysSlot;
+using state::gVarBankG;
+using state::gVarBankS;
+namespace SysSlot = state::SysSlot;
 
 // Transition types with a frame step.
 bool IsFade(int type) { return type >= 1 && type <= 3; }
@@ -46,8 +46,8 @@ int MaskOfType(int type) {
 
 // A new game-screen-size graph holding the screen as last composed.
 int CaptureOldScreen(bool retry) {
-  const int x0 = core::gDrawOriginX, y0 = core::gDrawOriginY;
-  const int w = core::gScreenWidth, h = core::gScreenHeight;
+  const int x0 = state::gDrawOriginX, y0 = state::gDrawOriginY;
+  const int w = state::gScreenWidth, h = state::gScreenHeight;
   int graph = platform::KitCreateGraph(w, h, 0);
   if (platform::KitCopyScreenToGraph(x0, y0, x0 + w, y0 + h, graph, 1) != 0 && retry) {
     platform::KitDeleteGraph(graph);
@@ -65,8 +65,8 @@ void ReplaceOldScreen(bool retry) {
 // Scripts may store any value in the switch; every non-zero one asks for the
 // effect kind of blocking.
 void SetBlocking() {
-  core::gBlockingEffect =
-      gVarBankS[SysSlot::FullEffectsWhenSkipping] != 0 ? core::kEffectEffect : core::kEffectTransition;
+  state::gBlockingEffect =
+      gVarBankS[SysSlot::FullEffectsWhenSkipping] != 0 ? state::kEffectEffect : state::kEffectTransition;
 }
 
 // The rule wipe speed selector; a value outside 0..4 runs at the default 0.
@@ -84,7 +84,7 @@ bool CountDown(int32_t& p, int step) {
 }
 
 void DrawOldPart(int x, int y, int srcX, int srcY, int w, int h) {
-  platform::KitDrawGraphPart(core::gDrawOriginX + x, core::gDrawOriginY + y, srcX, srcY, w, h, gTransitionOldScreen,
+  platform::KitDrawGraphPart(state::gDrawOriginX + x, state::gDrawOriginY + y, srcX, srcY, w, h, gTransitionOldScreen,
                              0, 0);
 }
 
@@ -92,7 +92,7 @@ void DrawOldPart(int x, int y, int srcX, int srcY, int w, int h) {
 // are 32 pixels, rows 24; each strip of the old screen narrows from one side,
 // the first strips first. Rows too end by the screen's width.
 bool DrawStrips(int type, int v) {
-  const int w = core::gScreenWidth, h = core::gScreenHeight;
+  const int w = state::gScreenWidth, h = state::gScreenHeight;
   const bool columns = type == 11 || type == 13;
   const bool fromStart = type == 11 || type == 12;
   const int size = columns ? 32 : 24;
@@ -118,7 +118,7 @@ bool DrawStrips(int type, int v) {
 // row it meets, `row` (row, half width m) draws that row's strips.
 template <typename Row>
 void WalkCircle(int r, Row row) {
-  const int cx = core::gScreenWidth / 2, cy = core::gScreenHeight / 2;
+  const int cx = state::gScreenWidth / 2, cy = state::gScreenHeight / 2;
   int x = 0, y = r, d = r;
   while (x <= y) {
     if (x <= cy) {
@@ -143,7 +143,7 @@ void WalkCircle(int r, Row row) {
 // Iris wipes; true when over. Opening keeps the old screen outside the
 // circle, closing inside it.
 bool DrawIris(int type, int p, int factor) {
-  const int w = core::gScreenWidth, h = core::gScreenHeight;
+  const int w = state::gScreenWidth, h = state::gScreenHeight;
   const int cx = w / 2, cy = h / 2;
   if (type == 17) {
     const int r = p * factor;
@@ -168,13 +168,13 @@ bool DrawIris(int type, int p, int factor) {
 
 void StartTransition(int number) {
   if (number == 4) {
-    core::gForcedSteps = 0;
-    core::gYieldRequest = 1;
+    state::gForcedSteps = 0;
+    state::gYieldRequest = 1;
     return;
   }
   if (number == 0) {
-    core::gYieldRequest = 0;
-    core::gForcedSteps = 1;
+    state::gYieldRequest = 0;
+    state::gForcedSteps = 1;
     return;
   }
   // A number no frame step handles would never end: the change shows at once.
@@ -182,12 +182,12 @@ void StartTransition(int number) {
                      IsIris(number) || (number >= 128 && number <= 255);
   if (!known) return;
   const bool fullEffects = gVarBankS[SysSlot::FullEffectsWhenSkipping] != 0;
-  if (!fullEffects && (core::gSkipActive != 0 || gVarBankG[script::SettingSlot::FastEffects] != 0)) return;
+  if (!fullEffects && (state::gSkipActive != 0 || gVarBankG[state::SettingSlot::FastEffects] != 0)) return;
 
   gVarBankS[SysSlot::TransitionCut] = 0;
   ReplaceOldScreen(true);
-  core::gForcedSteps = 0;
-  core::gYieldRequest = 1;
+  state::gForcedSteps = 0;
+  state::gYieldRequest = 1;
 
   gTransition.type = number;
   gTransition.progress = IsStrip(number) || IsIris(number) ? 0 : 255;
@@ -224,17 +224,12 @@ void StartMaskPictureTransition(int duration, const std::string& name) {
 }
 
 void WaitTransitionEnd() {
-  while (core::gBlockingEffect != core::kEffectNone) {
-    core::Ops().updateSound();
-    core::Ops().composeFrame();
-    platform::KitPresentScreen();
-    ++core::gFrameCounter;
-  }
+  while (state::gBlockingEffect != state::kEffectNone) RunFrameWithoutInput();
 }
 
 void EndTransition() {
   gTransition.type = 0;
-  core::gBlockingEffect = core::kEffectNone;
+  state::gBlockingEffect = state::kEffectNone;
   platform::KitDeleteGraph(gTransitionOldScreen);
   gTransitionOldScreen = -1;
   gVarBankS[SysSlot::RuleWipeSpeed] = 0;
@@ -245,8 +240,8 @@ void EndTransition() {
 
 void StepTransition() {
   Transition& t = gTransition;
-  const int x0 = core::gDrawOriginX, y0 = core::gDrawOriginY;
-  const int lag = core::gLagFrames;
+  const int x0 = state::gDrawOriginX, y0 = state::gDrawOriginY;
+  const int lag = state::gLagFrames;
   const int old = gTransitionOldScreen;
   const int speed = WipeSpeed();
   bool end = false;
@@ -262,7 +257,7 @@ void StepTransition() {
     int step = kStep[t.type - 5] * (lag + 1);
     if (t.type == 10) {
       step += 4 * lag;
-      core::gLagFrames = 0;
+      state::gLagFrames = 0;
     }
     end = CountDown(t.progress, step);
     platform::KitDrawGraphWithRule(x0, y0, old, 0, gRuleGraph, 255 - t.progress, t.type <= 7 ? 64 : 1);

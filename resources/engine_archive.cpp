@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "platform/sjis.h"
 #include "resources/file_layer.h"
 #include "resources/format_keys.h"
@@ -11,8 +12,6 @@
 namespace koru::resources {
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint64_t StreamSize(std::FILE* f) {
   struct stat st {};
@@ -47,8 +46,8 @@ IndexResult ReadEngineArchiveIndex(std::FILE* stream, uint64_t fileSize, EngineA
   if (kind == EngineArchiveKind::Picture && (header[0] != 'K' || header[1] != 'R' || header[3] != '1')) {
     return IndexResult::HeaderRefused;
   }
-  const std::size_t recordSize = Le16(header + 4);
-  const std::size_t count = Le16(header + 6);
+  const std::size_t recordSize = platform::LoadLe16(header + 4);
+  const std::size_t count = platform::LoadLe16(header + 6);
   if (count == 0) return IndexResult::Loaded;
   // The trailing fields: line base (scripts only), size and offset.
   const std::size_t fields = kind == EngineArchiveKind::Script ? 12 : 8;
@@ -65,12 +64,12 @@ IndexResult ReadEngineArchiveIndex(std::FILE* stream, uint64_t fileSize, EngineA
     const void* nul = std::memchr(r, 0, nameRoom);
     if (!nul) continue;  // a name without its NUL would run into the fields
     const uint8_t* end = r + recordSize;
-    const uint32_t size = Le32(end - 8);
-    const uint32_t offset = Le32(end - 4);
+    const uint32_t size = platform::LoadLe32(end - 8);
+    const uint32_t offset = platform::LoadLe32(end - 4);
     if (uint64_t{offset} + size > fileSize) continue;  // the entry lies outside the file
     const std::string_view name(reinterpret_cast<const char*>(r), static_cast<const uint8_t*>(nul) - r);
     index->names.Add(platform::SjisToUpper(name));
-    if (kind == EngineArchiveKind::Script) index->values.push_back(Le32(end - 12));
+    if (kind == EngineArchiveKind::Script) index->values.push_back(platform::LoadLe32(end - 12));
     index->sizes.push_back(size);
     index->offsets.push_back(offset);
   }

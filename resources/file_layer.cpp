@@ -18,6 +18,7 @@
 #include <queue>
 #include <unordered_map>
 
+#include "platform/kit_file.h"
 #include "platform/kit_log.h"
 #include "platform/kit_window.h"
 #include "platform/sjis.h"
@@ -616,6 +617,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view path) {
   if (got != static_cast<int64_t>(out.size())) return std::nullopt;
   return out;
 }
+
+void UseFileLayerForKitLoads() { platform::KitSetFileReader(ReadWholeFile); }
 
 std::optional<std::string> ResolveDataPath(std::string_view path) {
   const std::optional<std::vector<std::string>> parts = SplitDataPath(path);

@@ -86,6 +86,10 @@ bool MatchArchivePattern(std::string_view name, std::string_view pattern);
 // Reads a whole file through the layer; nullopt when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view path);
 
+// Hands ReadWholeFile to the kit's loaders, so pictures, sounds and movies are
+// found in the archives first (done before the kit starts).
+void UseFileLayerForKitLoads();
+
 // Loose files of the data folder, with the same name matching and confinement
 // (the engine's own archives are read this way): the on-disk path (UTF-8,
 // relative to the data folder) of an existing file, or nullopt.

@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "platform/kit_soft_image.h"
+#include "platform/little_endian.h"
 #include "resources/match_copy.h"
 
 namespace koru::resources {
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // The largest side a soft image may have; a header beyond it cannot become a picture.
 constexpr uint32_t kMaxSide = 16384;
@@ -39,10 +38,10 @@ bool ParsePackedPictureHeader(std::span<const uint8_t> bytes, PackedPictureHeade
   const uint8_t* p = bytes.data();
   header->flags = p[2];
   header->bytesPerPixel = p[3];
-  header->packedSize = Le32(p + 4);
-  header->lzLength = Le32(p + 8);
-  header->width = Le16(p + 12);
-  header->height = Le16(p + 14);
+  header->packedSize = platform::LoadLe32(p + 4);
+  header->lzLength = platform::LoadLe32(p + 8);
+  header->width = platform::LoadLe16(p + 12);
+  header->height = platform::LoadLe16(p + 14);
   return true;
 }
 

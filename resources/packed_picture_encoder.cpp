@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "resources/packed_picture.h"
 
 namespace koru::resources {
@@ -12,9 +13,6 @@ constexpr std::size_t kWindow = 16384;
 constexpr int kHashBits = 16;
 constexpr int kChainDepth = 24;
 
-void PutLe32(std::vector<uint8_t>& out, std::size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 uint32_t Hash3(const uint8_t* p) {
   return ((p[0] << 16 | p[1] << 8 | p[2]) * 2654435761u) >> (32 - kHashBits);
@@ -242,8 +240,8 @@ std::vector<uint8_t> EncodePackedPicture(std::span<const uint8_t> bgra, int widt
   std::vector<uint8_t> out(kPackedPictureHeaderSize, 0);
   out[2] = static_cast<uint8_t>(stages & (kPackedRunLengthFlag | kPackedDeltaFlag));
   out[3] = 4;
-  PutLe32(out, 4, static_cast<uint32_t>(packed.size()));
-  PutLe32(out, 8, static_cast<uint32_t>(stage.size()));
+  platform::StoreLe32(out.data() + 4, static_cast<uint32_t>(packed.size()));
+  platform::StoreLe32(out.data() + 8, static_cast<uint32_t>(stage.size()));
   out[12] = static_cast<uint8_t>(width);
   out[13] = static_cast<uint8_t>(width >> 8);
   out[14] = static_cast<uint8_t>(height);

@@ -6,10 +6,10 @@
 #include "platform/kit_picture_load.h"
 #include "platform/kit_soft_image.h"
 #include "platform/sjis.h"
-#include "presentation/set_definitions.h"
 #include "resources/engine_archive.h"
 #include "resources/file_layer.h"
 #include "resources/packed_picture.h"
+#include "resources/picture_sets.h"
 
 namespace koru::resources {
 
@@ -54,7 +54,7 @@ int LoadSystemPicture(std::string_view name) { return LoadPicture(name); }
 bool CanLoadPicture(std::string_view name) {
   if (name.empty()) return false;
   if (name[0] == '#') {
-    if (presentation::gSpriteSetList.IndexOf(name) >= 0 || presentation::gBgSetList.IndexOf(name) >= 0) return true;
+    if (gSpriteSetList.IndexOf(name) >= 0 || gBgSetList.IndexOf(name) >= 0) return true;
   }
   const std::string upper = platform::SjisToUpper(name);
   if (upper.size() == 4 && upper[0] == 'S') return true;

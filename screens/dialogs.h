@@ -6,7 +6,7 @@
 
 namespace koru::screens {
 
-// Kinds of the confirmation panel (core::gConfirmKind holds the open one).
+// Kinds of the confirmation panel (state::gConfirmKind holds the open one).
 enum ConfirmKind : int32_t {
   kConfirmNone = 0,
   kConfirmNameEntry = 1,

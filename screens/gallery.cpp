@@ -4,7 +4,7 @@ namespace koru::screens {
 
 void StepViewScroll() {}
 void CloseView() {}
-void MarkCgSeen(const std::string&) {}
+void ReturnFromReplayToView() {}
 
 void DrawViewScreen() {}
 

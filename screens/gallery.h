@@ -8,8 +8,8 @@ namespace koru::screens {
 
 void StepViewScroll();
 void CloseView();
-// Records a gallery picture as seen.
-void MarkCgSeen(const std::string& name);
+// The end of a scene replay started from the gallery: back to its page.
+void ReturnFromReplayToView();
 
 void DrawViewScreen();
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/config_record.h"
 #include "platform/backend.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_input.h"
 #include "platform/kit_text.h"
 #include "platform/kit_window.h"
 #include "platform/sjis.h"
+#include "state/config_record.h"
 
 namespace koru::screens {
 namespace {
@@ -46,8 +46,8 @@ void ShowStartupMessageBox(const std::string& text) {
   platform::KitSetDefaultFontSize(24);
   const std::vector<std::string> lines = SplitLines(text);
   const int n = static_cast<int>(lines.size());
-  const int w = core::gScreenWidth;
-  const int h = core::gScreenHeight;
+  const int w = state::gScreenWidth;
+  const int h = state::gScreenHeight;
   int widest = 0;
   for (const std::string& line : lines) widest = std::max(widest, platform::KitMeasureText(line));
   const int boxWidth = std::min(w, widest + 2 * kBoxMargin);

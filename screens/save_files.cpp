@@ -6,50 +6,38 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/config_record.h"
-#include "core/startup.h"
 #include "platform/atomic_file.h"
+#include "platform/little_endian.h"
 #include "platform/sjis.h"
 #include "resources/crc32.h"
-#include "script/variables.h"
+#include "state/config_record.h"
+#include "state/variables.h"
 
 namespace koru::screens {
 namespace {
 
-using script::gVarBankB;
-using script::gVarBankD;
-using script::gVarBankE;
-using script::gVarBankF;
-using script::gVarBankG;
-using script::gVarBankL;
-using script::gVarBankR;
-using script::gVarBankS;
-using script::gVarBankV;
+using state::gVarBankB;
+using state::gVarBankD;
+using state::gVarBankE;
+using state::gVarBankF;
+using state::gVarBankG;
+using state::gVarBankL;
+using state::gVarBankR;
+using state::gVarBankS;
+using state::gVarBankV;
 
-void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 void PutI16Array(uint8_t* p, const int16_t* values, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) PutU16(p + 2 * i, static_cast<uint16_t>(values[i]));
+  for (std::size_t i = 0; i < count; ++i) platform::StoreLe16(p + 2 * i, static_cast<uint16_t>(values[i]));
 }
 void PutI32Array(uint8_t* p, const int32_t* values, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) PutU32(p + 4 * i, static_cast<uint32_t>(values[i]));
+  for (std::size_t i = 0; i < count; ++i) platform::StoreLe32(p + 4 * i, static_cast<uint32_t>(values[i]));
 }
 void GetI16Array(const uint8_t* p, int16_t* values, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<int16_t>(GetU16(p + 2 * i));
+  for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<int16_t>(platform::LoadLe16(p + 2 * i));
 }
 void GetI32Array(const uint8_t* p, int32_t* values, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<int32_t>(GetU32(p + 4 * i));
+  for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<int32_t>(platform::LoadLe32(p + 4 * i));
 }
 
 // The four flag areas of the global file and where memory keeps them.
@@ -59,8 +47,8 @@ struct FlagArea {
   std::size_t size;
 };
 std::array<FlagArea, 4> FlagAreas() {
-  return {{{kGlobalReadLinesAt, script::gReadLineFlags, sizeof script::gReadLineFlags},
-           {kGlobalSeenPicturesAt, script::gSeenPictureFlags, sizeof script::gSeenPictureFlags},
+  return {{{kGlobalReadLinesAt, state::gReadLineFlags, sizeof state::gReadLineFlags},
+           {kGlobalSeenPicturesAt, state::gSeenPictureFlags, sizeof state::gSeenPictureFlags},
            {kGlobalSpareFlagsAt, gSpareSystemFlagBytes, sizeof gSpareSystemFlagBytes},
            {kGlobalEBankAt, gVarBankE, sizeof gVarBankE}}};
 }
@@ -73,7 +61,7 @@ void ResetGlobalDataToDefaults() {
   for (const FlagArea& area : FlagAreas()) std::memset(area.memory, 0, area.size);
   std::memset(gVarBankG, 0, sizeof gVarBankG);
   std::memset(gVarBankB + kGlobalBFirst, 0, kGlobalBCount);
-  core::ApplySettingDefaults();
+  state::ApplySettingDefaults();
 }
 
 // A string read from the text block; `terminated` tells whether its NUL lay
@@ -108,7 +96,7 @@ constexpr int kPageOrder[4] = {3, 1, 2, 0};
 std::string SaveFilePath(int slot) {
   char name[32];
   std::snprintf(name, sizeof name, "save%02d.sav", slot);
-  const std::string& folder = core::gSaveFolder;
+  const std::string& folder = gSaveFolder;
   return (folder.empty() ? std::string("save") : folder) + "/" + name;
 }
 
@@ -122,13 +110,13 @@ std::vector<uint8_t> BuildGlobalSaveImage(std::span<const uint8_t> existing, Glo
     for (std::size_t i = 0; i < area.size; ++i) file[i] = how == GlobalWrite::Merge ? (file[i] | area.memory[i]) : area.memory[i];
   }
   PutI32Array(image.data() + kGlobalSettingsAt, gVarBankG, 100);
-  PutU32(image.data() + kGlobalCrcAt, GlobalCrc(image.data()));
+  platform::StoreLe32(image.data() + kGlobalCrcAt, GlobalCrc(image.data()));
   std::copy_n(gVarBankB + kGlobalBFirst, kGlobalBCount, image.data() + kGlobalBBankAt);
   return image;
 }
 
 bool IsValidGlobalSaveImage(std::span<const uint8_t> bytes) {
-  return bytes.size() >= kGlobalSaveSize && GetU32(bytes.data() + kGlobalCrcAt) == GlobalCrc(bytes.data());
+  return bytes.size() >= kGlobalSaveSize && platform::LoadLe32(bytes.data() + kGlobalCrcAt) == GlobalCrc(bytes.data());
 }
 
 bool WriteGlobalSaveData(GlobalWrite how) {
@@ -228,7 +216,7 @@ std::vector<uint8_t> EncodeSlotSave(const SlotSave& save, int thumbWidth, int th
     for (int list : kPageOrder) put(page[static_cast<std::size_t>(list)]);
     ++pages;
   }
-  PutU16(bytes.data(), pages);
+  platform::StoreLe16(bytes.data(), pages);
 
   const std::size_t thumbBytes = bytes.size() - kSlotFixedSize;
   std::copy_n(save.thumbnail.begin(), std::min(thumbBytes, save.thumbnail.size()), bytes.begin() + kSaveTextBlockSize);
@@ -240,7 +228,7 @@ std::vector<uint8_t> EncodeSlotSave(const SlotSave& save, int thumbWidth, int th
 bool DecodeSlotSave(std::span<const uint8_t> bytes, int thumbWidth, int thumbHeight, SlotSave& out) {
   if (bytes.size() != SlotFileSize(thumbWidth, thumbHeight)) return false;
   const std::span<const uint8_t> block = bytes.first(kSaveTextBlockSize);
-  const int16_t pageCount = static_cast<int16_t>(GetU16(bytes.data()));
+  const int16_t pageCount = static_cast<int16_t>(platform::LoadLe16(bytes.data()));
   if (pageCount < 0) return false;
 
   SlotSave save;
@@ -313,7 +301,7 @@ void RestoreSlotBanks(std::span<const uint8_t> banks) {
 
 int32_t SavedSValue(const SlotSave& save, int index) {
   if (index < 0 || index >= 1000 || save.banks.size() != kSlotBanksSize) return 0;
-  return static_cast<int32_t>(GetU32(save.banks.data() + kBanksSAt + 4 * static_cast<std::size_t>(index)));
+  return static_cast<int32_t>(platform::LoadLe32(save.banks.data() + kBanksSAt + 4 * static_cast<std::size_t>(index)));
 }
 
 bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& out) {

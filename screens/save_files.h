@@ -33,6 +33,10 @@
 
 namespace koru::screens {
 
+// The data folder's "save" folder, which holds the save files (start-up makes
+// it); empty: "save" relative to the working folder (the data folder).
+inline std::string gSaveFolder;
+
 inline constexpr int kMaxSaveSlot = 200;
 
 inline constexpr std::size_t kGlobalSaveSize = 78629;
@@ -64,7 +68,7 @@ inline constexpr std::size_t kBanksSAt = 63250;
 // 512 bytes of global flags kept in the global file beside the others.
 inline uint8_t gSpareSystemFlagBytes[kSpareSystemFlagByteCount];
 
-// "save%02d.sav" of `slot` inside the save folder (core::gSaveFolder; slot 0
+// "save%02d.sav" of `slot` inside the save folder (screens::gSaveFolder; slot 0
 // is the global file).
 std::string SaveFilePath(int slot);
 

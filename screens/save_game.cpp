@@ -5,44 +5,45 @@
 #include <cstdio>
 #include <span>
 
-#include "core/config_record.h"
-#include "core/dispatcher.h"
-#include "core/game_state.h"
-#include "core/registry.h"
 #include "platform/atomic_file.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
 #include "presentation/background.h"
 #include "presentation/backlog_store.h"
 #include "presentation/bg_animation.h"
-#include "presentation/compositor.h"
 #include "presentation/effects.h"
+#include "presentation/hooks.h"
 #include "presentation/message_layout.h"
 #include "presentation/message_window.h"
 #include "presentation/objects.h"
 #include "presentation/page_clear.h"
+#include "presentation/screen_capture.h"
 #include "presentation/sprites.h"
 #include "presentation/text_draw.h"
 #include "presentation/transitions.h"
 #include "resources/picture_lookup.h"
-#include "resources/script_loading.h"
 #include "screens/gallery.h"
-#include "screens/hooks.h"
+#include "screens/graphics_restore.h"
 #include "screens/save_load_screen.h"
+#include "screens/scene_reset.h"
 #include "screens/system_menu.h"
 #include "script/container.h"
-#include "script/interpreter.h"
+#include "script/interpreter_state.h"
 #include "script/logs.h"
+#include "script/script_loading.h"
 #include "script/slots.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
 #include "sound/channels.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/registry.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::screens {
 namespace {
 
-using script::gVarBankS;
-namespace S = script::SysSlot;
+using state::gVarBankS;
+namespace S = state::SysSlot;
 
 // Engine slots that carry the interpreter and scene state through a save.
 constexpr int kSavedTextColumn = 196;
@@ -70,7 +71,7 @@ RestoreOps& RestoreTable() {
 
 std::string SaveHeader() {
   const platform::LocalDateTime t = platform::KitGetLocalDateTime();
-  const std::string& title = core::gNameSlots[9];
+  const std::string& title = state::gNameSlots[9];
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%d/%02d/%02d %02d:%02d:%02d\n", t.year, t.month, t.day, t.hour, t.minute,
                 t.second);
@@ -111,7 +112,7 @@ SlotSave CaptureTextBlock() {
   save.lastVoiceName = sound::gLastVoiceName;
   save.thumbnailName = gSaveThumbnailName;
   save.pageText = JoinLines(gPageLines);
-  std::copy_n(core::gNameSlots + 4, save.nameSlots.size(), save.nameSlots.begin());
+  std::copy_n(state::gNameSlots + 4, save.nameSlots.size(), save.nameSlots.begin());
   save.loopSoundName = sound::gLoopSoundName;
   std::copy_n(gObjectNames, save.objectNames.size(), save.objectNames.begin());
   save.faceName = gFaceName;
@@ -140,15 +141,15 @@ void CopyFromSlots(int first, int32_t* values) {
 }
 
 void StoreInterpreterState() {
-  const bool choiceOpen = core::gGameMode == core::kModeChoice || core::gGameMode == core::kModeClickMap;
+  const bool choiceOpen = state::gGameMode == state::kModeChoice || state::gGameMode == state::kModeClickMap;
   gVarBankS[kSavedTextColumn] = presentation::gTextColumn;
   gVarBankS[kSavedTextLine] = presentation::gTextLine;
   gVarBankS[S::CallDepth] = script::gCallDepth;
   // An open choice already counts its block; the load shows it again by running its head.
   gVarBankS[S::BlockDepth] = script::gBlockDepth - (choiceOpen ? 1 : 0);
   gVarBankS[kSavedNamePlateState] = presentation::gNamePlateState;
-  gVarBankS[kSavedGameMode] = core::gGameMode;
-  gVarBankS[kSavedScriptWait] = core::gScriptWait;
+  gVarBankS[kSavedGameMode] = state::gGameMode;
+  gVarBankS[kSavedScriptWait] = state::gScriptWait;
   gVarBankS[kSavedSpriteCount] = presentation::gSpriteCount;
   CopyToSlots(gBlockSaveWords, kSavedBlockSaveWords);
   CopyToSlots(script::gCallReturnPositions, kSavedReturnPositions);
@@ -186,7 +187,7 @@ bool Within(int32_t value, int32_t low, int32_t high) { return value >= low && v
 bool FindResumePoint(const SlotSave& save, ResumePoint& resume) {
   script::CompiledScript main;
   int32_t readBase = 0;
-  if (save.mainScript.empty() || resources::ReadCompiledScript(save.mainScript, main, readBase) != 0) return false;
+  if (save.mainScript.empty() || script::ReadCompiledScript(save.mainScript, main, readBase) != 0) return false;
   const std::span<const uint8_t> code(main.code);
   const int32_t position = SavedSValue(save, S::ScriptPosition);
   const int32_t line = SavedSValue(save, S::CurrentLine);
@@ -214,12 +215,12 @@ bool CheckSavedState(const SlotSave& save, ResumePoint& resume) {
 void RestoreBanksAndNames(const SlotSave& save) {
   using namespace presentation;
   std::array<uint8_t, kGlobalBCount> globalB;
-  std::copy_n(script::gVarBankB + kGlobalBFirst, kGlobalBCount, globalB.begin());
+  std::copy_n(state::gVarBankB + kGlobalBFirst, kGlobalBCount, globalB.begin());
   const int32_t namesChanged = gVarBankS[S::NamesChanged];
   RestoreSlotBanks(save.banks);
-  core::gLoadInProgress = 1;
+  state::gLoadInProgress = 1;
   gVarBankS[S::NamesChanged] = namesChanged;
-  std::copy(globalB.begin(), globalB.end(), script::gVarBankB + kGlobalBFirst);
+  std::copy(globalB.begin(), globalB.end(), state::gVarBankB + kGlobalBFirst);
   // A CALL2 sub-script lived in slot 1, which a save does not keep.
   gVarBankS[S::Call2Active] = 0;
 
@@ -232,7 +233,7 @@ void RestoreBanksAndNames(const SlotSave& save) {
   sound::gLastVoiceName = save.lastVoiceName;
   gSaveThumbnailName = save.thumbnailName;
   gPageLines = SplitLines(save.pageText);
-  std::copy(save.nameSlots.begin(), save.nameSlots.end(), core::gNameSlots + 4);
+  std::copy(save.nameSlots.begin(), save.nameSlots.end(), state::gNameSlots + 4);
   sound::gLoopSoundName = save.loopSoundName;
   std::copy(save.objectNames.begin(), save.objectNames.end(), gObjectNames);
   gFaceName = save.faceName;
@@ -245,7 +246,7 @@ void RestoreBanksAndNames(const SlotSave& save) {
   Restore().resetAllEffectSlots();
   std::copy(save.effectNames.begin(), save.effectNames.end(), gEffectNames);
   std::copy(save.effectBaseNames.begin(), save.effectBaseNames.end(), gEffectBaseNames);
-  core::gTitleMode = 0;
+  state::gTitleMode = 0;
   for (platform::StringList& list : gBacklogLists) list.Clear();
   for (const BacklogPage& page : save.backlogPages) {
     for (std::size_t k = 0; k < page.size(); ++k) gBacklogLists[k].items.insert(gBacklogLists[k].items.begin(), page[k]);
@@ -290,7 +291,7 @@ void RestoreScene() {
   } else {
     gFaceState = 0;
     gFaceTextIndent = 0;
-    const core::ConfigRecord& c = core::gConfig;
+    const state::ConfigRecord& c = state::gConfig;
     if (c.faceShiftsText != 0 && c.charPitch != 0) gVarBankS[kCharsPerLineSlot] = c.textAreaWidth / c.charPitch - 1;
   }
 }
@@ -298,17 +299,17 @@ void RestoreScene() {
 // Step 12: the main script at its saved record, with the call stack and the
 // choice blocks.
 void RestoreScript(const std::string& mainScript, const ResumePoint& resume) {
-  core::gForcedSteps = 0;
+  state::gForcedSteps = 0;
   script::gCallDepth = gVarBankS[S::CallDepth];
   script::LoadScriptIntoSlot(mainScript, script::ScriptSlotId::MainSlot);
   script::gBlockDepth = gVarBankS[S::BlockDepth];
   script::gSlotPosition[script::ScriptSlotId::MainSlot] = resume.position;
   presentation::gNamePlateState = gVarBankS[kSavedNamePlateState];
-  core::gScriptWait = core::kWaitNone;
-  core::gGameMode = core::kModeScene;
+  state::gScriptWait = state::kWaitNone;
+  state::gGameMode = state::kModeScene;
   presentation::gSpriteCount = gVarBankS[kSavedSpriteCount];
-  core::gAutoLevel = 0;
-  core::gTextState = 0;
+  state::gAutoLevel = 0;
+  state::gTextState = 0;
   script::ResetInterpreterState();
   CopyFromSlots(kSavedReturnPositions, script::gCallReturnPositions);
   CopyFromSlots(kSavedCallBlockDepths, script::gCallBlockDepths);
@@ -318,15 +319,15 @@ void RestoreScript(const std::string& mainScript, const ResumePoint& resume) {
 
 // Steps 13 to 19: hook, music, page text, loop sound, text position, transition, rule picture.
 void RestoreTail() {
-  RunGameRestoreHook();
+  presentation::RunGameRestoreHook();
   sound::PlayBgm(0);
   sound::PlayBgm(gVarBankS[S::CurrentBgm]);
 
-  const bool readColour = script::gVarBankG[script::SettingSlot::ReadTextColour] != 0;
+  const bool readColour = state::gVarBankG[state::SettingSlot::ReadTextColour] != 0;
   const int32_t colour = gVarBankS[S::TextColours + (readColour ? 1 : 0)];
   presentation::RenderTextLinesInstant(colour, presentation::gPageLines);
   if (!presentation::gSpeakerPlateName.empty()) {
-    script::InterpOps().setSpeakerName(std::string(presentation::gSpeakerPlateName), colour);
+    presentation::SetPageSpeaker(std::string(presentation::gSpeakerPlateName), colour);
   }
   if (!sound::gLoopSoundName.empty()) {
     sound::PlayLoopSound(sound::gLoopSoundName, 0);
@@ -336,16 +337,16 @@ void RestoreTail() {
 
   presentation::gTextColumn = gVarBankS[kSavedTextColumn];
   presentation::gTextLine = gVarBankS[kSavedTextLine];
-  core::gLoadJustFinished = 1;
+  state::gLoadJustFinished = 1;
   UpdateWindowMenuState(0);
   presentation::StartTransition(15);
   presentation::SetMaskPicture(std::string(presentation::gMaskPictureName));
-  core::gLoadInProgress = 0;
+  state::gLoadInProgress = 0;
 }
 
 int LoadSlot(int slot) {
-  const int w = core::gConfig.thumbnailWidth;
-  const int h = core::gConfig.thumbnailHeight;
+  const int w = state::gConfig.thumbnailWidth;
+  const int h = state::gConfig.thumbnailHeight;
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(SaveFilePath(slot), SlotFileSize(w, h), bytes)) return 1;
   SlotSave save;
@@ -353,16 +354,16 @@ int LoadSlot(int slot) {
   if (!DecodeSlotSave(bytes, w, h, save) || !CheckSavedState(save, resume)) {
     char name[32];
     std::snprintf(name, sizeof name, "save%02d.sav", slot);
-    script::ReportScriptError(script::kErrorPlay, std::string("Damaged save file, not loaded: ") + name);
+    state::ReportScriptError(state::kErrorPlay, std::string("Damaged save file, not loaded: ") + name);
     return 1;
   }
 
-  if (core::gGameMode == core::kModeGallery) CloseView();
+  if (state::gGameMode == state::kModeGallery) CloseView();
   presentation::DeleteObject(-1);
   presentation::DeleteCharSlot(-1);
-  core::FlushPictureCaches();
-  script::InterpOps().rebuildAllGraphs(0);
-  core::ResetScene();
+  presentation::FlushPictureCaches();
+  RebuildAllGraphs(0);
+  screens::ResetScene();
 
   RestoreBanksAndNames(save);
   RestoreScene();
@@ -373,26 +374,28 @@ int LoadSlot(int slot) {
 
 bool OnSaveOnlyPage(int slot) {
   const int page = (slot - 1) / gSlotsPerPage + 1;
-  return page == core::gConfig.quickSavePage || page == core::gConfig.autoSavePage;
+  return page == state::gConfig.quickSavePage || page == state::gConfig.autoSavePage;
 }
 
 }  // namespace
+
+void ClearSaveThumbnailName() { gSaveThumbnailName.clear(); }
 
 RestoreOps& Restore() { return RestoreTable(); }
 
 RestoreOps DefaultRestoreOps() {
   RestoreOps ops;
-  ops.resetAllEffectSlots = [] { presentation::StopEffect(-1); };
-  ops.startEffect = [](const std::string&, int, int) {};
-  ops.startBgFrameAnimation = [](const std::string&) {};
-  ops.restoreCharSlots = [] {};
-  ops.showSpriteSet = [](int) {};
-  ops.restoreObjects = [] {};
+  ops.resetAllEffectSlots = presentation::ResetAllEffectSlots;
+  ops.startEffect = presentation::StartEffect;
+  ops.startBgFrameAnimation = presentation::StartBgFrameAnimation;
+  ops.restoreCharSlots = presentation::RestoreCharSlots;
+  ops.showSpriteSet = presentation::ShowSpriteSet;
+  ops.restoreObjects = presentation::RestoreObjects;
   return ops;
 }
 
 void EnsureSlotPaging() {
-  core::ConfigRecord& c = core::gConfig;
+  state::ConfigRecord& c = state::gConfig;
   if (c.savePages == 0) c.savePages = 10;
   const int32_t columns = c.slotColumns != 0 ? c.slotColumns : 2;
   const int32_t rows = c.slotRows != 0 ? c.slotRows : 5;
@@ -429,8 +432,8 @@ int SaveGame(int slot) {
 
   SlotSave save = CaptureTextBlock();
   StoreInterpreterState();
-  const int w = core::gConfig.thumbnailWidth;
-  const int h = core::gConfig.thumbnailHeight;
+  const int w = state::gConfig.thumbnailWidth;
+  const int h = state::gConfig.thumbnailHeight;
   save.thumbnail = MakeSaveThumbnail(w, h);
   save.banks = CaptureSlotBanks();
   const std::vector<uint8_t> bytes = EncodeSlotSave(save, w, h);
@@ -442,8 +445,8 @@ int SaveGame(int slot) {
   gSlotExists[slot - 1] = 1;
   if (!OnSaveOnlyPage(slot)) {
     gLatestSaveSlot = slot;
-    core::WriteUserInt("LATEST_SAVE", slot);
-    core::WriteUserInt("LATEST_SAVE_PAGE", gSaveLoadPage);
+    state::WriteUserInt("LATEST_SAVE", slot);
+    state::WriteUserInt("LATEST_SAVE_PAGE", gSaveLoadPage);
   }
   return globalWritten ? 0 : 1;
 }

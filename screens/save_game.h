@@ -15,6 +15,8 @@ namespace koru::screens {
 inline int32_t gBlockSaveWords[10] = {};
 // The picture a script named for the next save's thumbnail (empty: the screen capture).
 inline std::string gSaveThumbnailName;
+// RETURN and END forget the picture a script named.
+void ClearSaveThumbnailName();
 
 // Slot 0 writes the global data only; 1-200 also the slot file. A slot save is
 // refused while an effect object holds the script or no game is in play.
@@ -38,8 +40,9 @@ void EnsureSlotPaging();
 // does not load.
 std::vector<uint8_t> MakeSaveThumbnail(int width, int height);
 
-// The rebuild steps of a load whose layers are not built yet. Each subsystem
-// puts its own operation in; tests put recorders.
+// The rebuild steps of a load that hand the saved layers back to their owners
+// (effects, the background animation, sprites, objects): the owners'
+// operations by default; tests put recorders here.
 struct RestoreOps {
   void (*resetAllEffectSlots)();
   void (*startEffect)(const std::string& name, int slot, int runNow);

@@ -4,6 +4,8 @@ namespace koru::screens {
 
 void ShowStaffRollPicture(const std::string&) {}
 
+void AddStaffRollLine(const std::string&) {}
+void FreezeStaffRoll() {}
 void StepStaffRoll() {}
 void AbortStaffRoll() {}
 

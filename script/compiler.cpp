@@ -6,7 +6,6 @@
 #include <iterator>
 #include <unordered_map>
 
-#include "core/config_record.h"
 #include "platform/sjis.h"
 #include "resources/engine_archive.h"
 #include "script/compile_buffer.h"
@@ -15,6 +14,7 @@
 #include "script/container.h"
 #include "script/expression.h"
 #include "script/logs.h"
+#include "state/config_record.h"
 
 namespace koru::script {
 
@@ -559,9 +559,9 @@ void EmitStringAsWritten(std::string_view text) { EmitU16(AddStringAsWritten(tex
 
 void Report(std::string_view message) { ReportCompileError(message); }
 
-int ClickWaitMode() { return core::gConfig.clickWaitMode; }
+int ClickWaitMode() { return state::gConfig.clickWaitMode; }
 
-int SpeakerBracketMode() { return core::gConfig.speakerBracketMode; }
+int SpeakerBracketMode() { return state::gConfig.speakerBracketMode; }
 
 std::string RemoveChars(std::string_view text, std::string_view chars) {
   std::string out;

@@ -63,6 +63,9 @@ uint8_t TransitionByte(int32_t value);
 
 void BuildKeywordTable();
 void FreeKeywordTable();
+// The opcode that the keyword at `index` of gCommandKeywords writes; -1 past the
+// last keyword and for CJMP, which writes no record of its own.
+int CommandKeywordOpcode(int index);
 
 // Writes the compiled file of the named script. Mode 0 writes the buffers as
 // they are, 1 compiles and writes only when the source is newer than its

@@ -541,6 +541,11 @@ void BuildKeywordTable() {
 
 void FreeKeywordTable() { gCommandKeywords.Clear(); }
 
+int CommandKeywordOpcode(int index) {
+  if (index < 0 || index >= kKeywordCount || !kKeywords[index].writesOpcode) return -1;
+  return kKeywords[index].opcode;
+}
+
 uint8_t TransitionByte(int32_t value) {
   if (value > 128) {
     const int32_t mapped = value / 100 + 127;

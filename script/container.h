@@ -153,21 +153,6 @@ inline constexpr uint8_t TitleMode = 115;
 inline constexpr uint8_t Sync = 116;
 }  // namespace Op
 
-// Keyword to opcode, every keyword that produces a record (choice-block heads included),
-// in opcode order.
-struct CommandOpcode {
-  const char* keyword;
-  uint8_t opcode;
-};
-extern const CommandOpcode kCommandOpcodes[];
-extern const int kCommandOpcodeCount;
-
-// The opcode of a keyword (ASCII case ignored), or -1.
-int OpcodeOfKeyword(std::string_view keyword);
-// The first keyword of a command opcode, the LineOp name of a line kind, or "" for a value
-// that is never produced.
-std::string_view OpcodeName(int opcode);
-
 // A whole container, as the make step writes it and the loader reads it.
 struct CompiledScript {
   uint16_t sourceLineCount = 0;

@@ -7,7 +7,7 @@
 #include "script/compile_buffer.h"
 #include "script/logs.h"
 #include "script/slots.h"
-#include "script/variables.h"
+#include "state/variables.h"
 
 namespace koru::script {
 
@@ -28,10 +28,10 @@ struct Bank {
 };
 
 constexpr Bank kBanks[] = {
-    {'V', 0, 9999, kVarBaseV},   {'B', 0, 29999, kVarBaseB}, {'F', 0, 9999, kVarBaseF},
-    {'E', 0, 999, kVarBaseE},    {'D', 0, 999, kVarBaseD},   {'R', 0, 999, kVarBaseR},
-    {'S', 0, 999, kVarBaseS},    {'L', 0, 99, kVarBaseL},    {'G', 0, 99, kVarBaseG},
-    {'Q', 1, 1900, kVarBaseConstant},
+    {'V', 0, 9999, state::kVarBaseV},   {'B', 0, 29999, state::kVarBaseB}, {'F', 0, 9999, state::kVarBaseF},
+    {'E', 0, 999, state::kVarBaseE},    {'D', 0, 999, state::kVarBaseD},   {'R', 0, 999, state::kVarBaseR},
+    {'S', 0, 999, state::kVarBaseS},    {'L', 0, 99, state::kVarBaseL},    {'G', 0, 99, state::kVarBaseG},
+    {'Q', 1, 1900, state::kVarBaseConstant},
 };
 
 const Bank* FindBank(char c) {
@@ -186,7 +186,7 @@ int CompileExpression(std::string_view text) {
 int CompareValues(int32_t left, int32_t right, int comparison) {
   switch (comparison) {
     case 0:
-      ReportScriptError(kErrorPlay, kMsgBadExpression);
+      state::ReportScriptError(state::kErrorPlay, kMsgBadExpression);
       return 0;
     case 1:
     case 7:
@@ -239,7 +239,7 @@ int EvaluateExpression(int mode, int slot) {
         pending = 0;
         continue;
       }
-      operand = ReadVariableOrRandom(address);
+      operand = state::ReadVariableOrRandom(address);
     } else if (token == Token::SmallConst) {
       if (!next(operand)) break;
     } else if (token == Token::Const16 || token == Token::Const32) {
@@ -288,7 +288,7 @@ int EvaluateExpression(int mode, int slot) {
   gOperandCursor = cursor;
 
   if (mode == kStatementMode && comparison == kCompareAssign) {
-    WriteVariable(left, right);
+    state::WriteVariable(left, right);
     return 0;
   }
   if (verdict == 1) return 1;

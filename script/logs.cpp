@@ -2,13 +2,13 @@
 
 #include <fstream>
 
-#include "core/registry.h"
+#include "state/registry.h"
 
 namespace koru::script {
 
 void LoadLogSwitches() {
-  gLogSequence = core::ReadDeveloperInt("KR_LOG_SEQ", 0);
-  gLogErrors = core::ReadDeveloperInt("KR_LOG_ERR", 0);
+  gLogSequence = state::ReadDeveloperInt("KR_LOG_SEQ", 0);
+  gLogErrors = state::ReadDeveloperInt("KR_LOG_ERR", 0);
 }
 
 void AddLogLine(int kind, const std::string& text) {
@@ -20,11 +20,7 @@ void AddLogLine(int kind, const std::string& text) {
   if (kind == kLogKindSequence && gLogSequence != 0) gSequenceLog.Add(text);
 }
 
-void ReportScriptError(int kind, std::string_view text) {
-  if (gScriptErrorSink) gScriptErrorSink(kind, text);
-}
-
-void ReportCompileError(std::string_view text) { ReportScriptError(kErrorCompile, text); }
+void ReportCompileError(std::string_view text) { state::ReportScriptError(state::kErrorCompile, text); }
 
 namespace {
 

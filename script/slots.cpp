@@ -2,21 +2,21 @@
 
 #include <string>
 
-#include "core/game_state.h"
 #include "platform/sjis.h"
-#include "resources/script_loading.h"
 #include "script/logs.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "script/script_loading.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::script {
 
+namespace SysSlot = state::SysSlot;
+namespace SettingSlot = state::SettingSlot;
+
 namespace {
 
-// "スクリプト", "がない", "スクリプト(%s)がない", "ラベル:", "ネストエラーでリターンできない", "→"
-constexpr const char kMsgScript[] = "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67";
-constexpr const char kMsgMissing[] = "\x82\xaa\x82\xc8\x82\xa2";
-constexpr const char kMsgLabel[] = "\x83\x89\x83\x78\x83\x8b:";
+// "ネストエラーでリターンできない", "→"
 constexpr const char kMsgCannotReturn[] =
     "\x83\x6c\x83\x58\x83\x67\x83\x47\x83\x89\x81\x5b\x82\xc5\x83\x8a\x83\x5e\x81\x5b\x83\x93"
     "\x82\xc5\x82\xab\x82\xc8\x82\xa2";
@@ -28,9 +28,17 @@ constexpr const char kCallArrow[] = "\x81\xa8";
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kScriptSlotCount; }
 
-void StopScenario() { core::gGameMode = core::kModeStopped; }
+void StopScenario() { state::gGameMode = state::kModeStopped; }
 
 }  // namespace
+
+void ReportMissingScript(std::string_view name) {
+  state::ReportScriptError(state::kErrorPlay, std::string(kMsgScript) + "(" + std::string(name) + ")" + kMsgMissing);
+}
+
+void ReportMissingLabel(std::string_view label) {
+  state::ReportScriptError(state::kErrorPlay, std::string(kMsgLabel) + std::string(label));
+}
 
 void ResetScriptSlots() {
   for (int s = 0; s < kScriptSlotCount; ++s) {
@@ -63,25 +71,17 @@ enum LoadResult { kLoaded = 0, kMissing = 1, kNoLabel = 2 };
 LoadResult LoadIntoSlot(std::string_view name, int slot, std::string_view label) {
   if (!ValidSlot(slot)) return kMissing;
   const std::string upper = platform::SjisToUpper(name);
-  CompiledScript script;
-  int32_t readBase = 0;
-  if (resources::ReadCompiledScript(upper, script, readBase) != 0) {
-    ReportScriptError(kErrorPlay, std::string(kMsgScript) + std::string(name) + kMsgMissing);
-    return kMissing;
-  }
-  int position = 0;
-  if (!label.empty()) {
-    platform::StringList names;
-    names.items = script.labelNames;
-    const int index = names.IndexOf(label);
-    if (index < 0 || index >= static_cast<int>(script.labelOffsets.size())) {
-      ReportScriptError(kErrorPlay, std::string(kMsgLabel) + std::string(label));
+  int32_t position = 0;
+  switch (LoadCompiledScript(upper, slot, label, &position)) {
+    case 0:
+      break;
+    case 2:
+      ReportMissingLabel(label);
       return kNoLabel;
-    }
-    position = script.labelOffsets[static_cast<std::size_t>(index)];
+    default:
+      state::ReportScriptError(state::kErrorPlay, std::string(kMsgScript) + std::string(name) + kMsgMissing);
+      return kMissing;
   }
-  if (slot == ScriptSlotId::MainSlot) gScriptReadBase = readBase;
-  resources::InstallCompiledScript(std::move(script), slot);
   gSlotPosition[slot] = position;
   if (slot == ScriptSlotId::MainSlot) {
     std::string chain;
@@ -111,9 +111,9 @@ int FindSlotLabel(int slot, std::string_view label) {
 
 int StartScript(std::string_view text, int push) {
   const std::string upper = platform::SjisToUpper(text);
-  gVarBankS[SysSlot::Negative] = 0;
-  gVarBankS[SysSlot::ColourTone] = 0;
-  gVarBankS[SysSlot::ForcedAuto] = 0;
+  state::gVarBankS[SysSlot::Negative] = 0;
+  state::gVarBankS[SysSlot::ColourTone] = 0;
+  state::gVarBankS[SysSlot::ForcedAuto] = 0;
 
   const std::size_t colon = upper.find(':');
   const std::string name = upper.substr(0, colon);
@@ -122,14 +122,14 @@ int StartScript(std::string_view text, int push) {
   if (push == 1) {
     // The table has ten levels; a call beyond them is refused rather than written past it.
     if (gCallDepth < 0 || gCallDepth >= kMaxCallDepth) {
-      ReportScriptError(kErrorPlay, std::string(kMsgCannotCall) + name);
+      state::ReportScriptError(state::kErrorPlay, std::string(kMsgCannotCall) + name);
       return 1;
     }
     gCallStackNames[gCallDepth] = gSlotScriptName[ScriptSlotId::MainSlot];
     gCallReturnPositions[gCallDepth] = gSlotPosition[ScriptSlotId::MainSlot];
     ++gCallDepth;
     gCallBlockDepths[gCallDepth] = gBlockDepth;
-    gVarBankS[SysSlot::CallDepth] = gCallDepth;
+    state::gVarBankS[SysSlot::CallDepth] = gCallDepth;
   } else {
     gBlockDepth = 0;
     gCallDepth = 0;
@@ -141,21 +141,21 @@ int StartScript(std::string_view text, int push) {
   if (loaded != kLoaded) {
     if (push == 1) {
       --gCallDepth;
-      gVarBankS[SysSlot::CallDepth] = gCallDepth;
+      state::gVarBankS[SysSlot::CallDepth] = gCallDepth;
     }
     if (loaded == kMissing) {
-      ReportScriptError(kErrorPlay, std::string(kMsgScript) + "(" + name + ")" + kMsgMissing);
+      ReportMissingScript(name);
     }
     return 1;
   }
-  core::gScriptWait = core::kWaitNone;
+  state::gScriptWait = state::kWaitNone;
   return 0;
 }
 
 int JumpToLabel(std::string_view label) {
   const int offset = FindSlotLabel(ScriptSlotId::MainSlot, label);
   if (offset < 0) {
-    ReportScriptError(kErrorPlay, std::string(kMsgLabel) + std::string(label));
+    ReportMissingLabel(label);
     return 1;
   }
   gSlotPosition[ScriptSlotId::MainSlot] = offset;
@@ -170,13 +170,13 @@ void SeekMainScriptToLine(int line) {
 
 int ReturnFromCall() {
   if (gCallDepth <= 0 || gCallDepth > kMaxCallDepth) {
-    ReportScriptError(kErrorPlay, kMsgCannotReturn);
+    state::ReportScriptError(state::kErrorPlay, kMsgCannotReturn);
     StopScenario();
     return 1;
   }
   gBlockDepth = gCallBlockDepths[gCallDepth];
   --gCallDepth;
-  gVarBankS[SysSlot::CallDepth] = gCallDepth;
+  state::gVarBankS[SysSlot::CallDepth] = gCallDepth;
   if (LoadScriptIntoSlot(gCallStackNames[gCallDepth], ScriptSlotId::MainSlot) != 0) {
     // The slot still holds the callee; running it at the caller's position would run
     // nonsense, so the scenario stops.

@@ -46,6 +46,15 @@ inline int32_t gBlockDepth = 0;
 // The name given to CALL2; empty when no sub-script runs.
 inline std::string gSubScriptName;
 
+// Texts of the error entry: "スクリプト", "がない", "ラベル:".
+inline constexpr char kMsgScript[] = "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67";
+inline constexpr char kMsgMissing[] = "\x82\xaa\x82\xc8\x82\xa2";
+inline constexpr char kMsgLabel[] = "\x83\x89\x83\x78\x83\x8b:";
+
+// Reports "スクリプト(" + name + ")がない" and "ラベル:" + label.
+void ReportMissingScript(std::string_view name);
+void ReportMissingLabel(std::string_view label);
+
 // Empties every slot, the call stack and the block depth.
 void ResetScriptSlots();
 

@@ -2,30 +2,30 @@
 
 #include <cstdio>
 
-#include "core/game_state.h"
 #include "platform/kit_input.h"
 #include "platform/kit_sound.h"
 #include "platform/kit_window.h"
 #include "platform/sjis.h"
+#include "resources/engine_archive.h"
 #include "script/logs.h"
 #include "script/sync_events.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
 #include "sound/music_by_number.h"
-#include "resources/engine_archive.h"
-#include "core/config_record.h"
 #include "sound/volumes.h"
 #include "sound/wady_stream.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::sound {
 namespace {
 
 using platform::kPlayBack;
 using platform::kPlayLoop;
-using script::gVarBankG;
-using script::gVarBankS;
-namespace G = script::SettingSlot;
-namespace S = script::SysSlot;
+using state::gVarBankG;
+using state::gVarBankS;
+namespace G = state::SettingSlot;
+namespace S = state::SysSlot;
 
 constexpr char kOff[] = "OFF";
 
@@ -45,7 +45,7 @@ void ReportMissing(const char* prefix, std::string_view name) {
   std::string text = prefix;
   text += name;
   text += kMsgMissingSuffix;
-  script::ReportScriptError(script::kErrorPlay, text);
+  state::ReportScriptError(state::kErrorPlay, text);
 }
 
 void ReportMissingVoice(std::string_view name) { ReportMissing("CV: ", name); }
@@ -113,7 +113,7 @@ void PauseMusic() {
 
 // The master setting of the active layout (the focus fade-in walks it up).
 int32_t& MasterSetting() {
-  if (core::gConfig.extendedVolumes != 0) {
+  if (state::gConfig.extendedVolumes != 0) {
     const int slider = gVolumeSliderOfType[kVolumeMaster];
     if (slider >= 0 && slider <= 9) return gVarBankG[G::ExtVolumes + slider];
     static int32_t none = 0;
@@ -230,7 +230,7 @@ void PlayBackgroundVoices(const std::string& text) {
   const std::size_t dot = text.find('.');
   if (dot == std::string::npos) {
     if (IsVoiceFiltered(text)) return;
-    PlayOneBackgroundVoice(text, 0, core::gSubScreen == core::kSubConfig ? kPlayBack : kPlayLoop);
+    PlayOneBackgroundVoice(text, 0, state::gSubScreen == state::kSubConfig ? kPlayBack : kPlayLoop);
     return;
   }
   const std::string_view names[2] = {std::string_view(text).substr(0, dot), std::string_view(text).substr(dot + 1)};
@@ -276,7 +276,7 @@ void PlayBgm(int number) {
   if (h < 0) return;
   gBgmSound = h;
   // Only 32 loop points exist: any other number loops from the start.
-  const int loopPoint = number >= 1 && number <= 32 ? core::gBgmLoopPoints[number - 1] : 0;
+  const int loopPoint = number >= 1 && number <= 32 ? state::gBgmLoopPoints[number - 1] : 0;
   platform::KitSetSoundLoopStart(loopPoint, h);
   platform::KitSetSoundVolume(ScaleByMaster(GetVolume(kVolumeMusic)), h);
   gBgmPlaysOnce = gVarBankS[S::BgmPlayOnce] != 0;
@@ -339,38 +339,45 @@ void PlaySystemSound(int number) {
   gSystemSoundNext = (slot + 1) & 3;
 }
 
+namespace {
+
+// The channel's sound faded out and the new one loaded into it: its handle, or -1 (reported)
+// when the sound is missing.
+int TakeLoopChannel(std::string_view name, int channel) {
+  FadeOutLoopChannel(channel);
+  const int h = LoadEffectSound(name);
+  if (h < 0) {
+    ReportMissingEffect(name);
+    return -1;
+  }
+  gLoopSounds[channel] = h;
+  return h;
+}
+
+}  // namespace
+
 void PlayLoopSound(std::string_view name, int channel) {
   if (!ValidLoopChannel(channel)) return;  // outside the eight channels: refused
-  if (core::gSubScreen != core::kSubConfig && channel == 0) gLoopSoundName = std::string(name);
+  if (state::gSubScreen != state::kSubConfig && channel == 0) gLoopSoundName = std::string(name);
   if (IsVoiceFiltered(name) || IsChannelRefused(SoundChannel::Loop)) return;
   if (channel == 0 && gCrossFadeChannel == 1) channel = 1;
   if (name.empty()) {
     StopLoopSound(channel);
     return;
   }
-  FadeOutLoopChannel(channel);
-  const int h = LoadEffectSound(name);
-  if (h < 0) {
-    ReportMissingEffect(name);
-    return;
-  }
-  gLoopSounds[channel] = h;
+  const int h = TakeLoopChannel(name, channel);
+  if (h < 0) return;
   gLoopLevels[channel] = kLoopLevelFull;
   gLoopSteps[channel] = 0;
   platform::KitSetSoundVolume(ScaleByMaster(GetVolume(kVolumeLoopEffect)), h);
-  platform::KitPlaySound(h, core::gSubScreen == core::kSubConfig ? kPlayBack : kPlayLoop, 1);
+  platform::KitPlaySound(h, state::gSubScreen == state::kSubConfig ? kPlayBack : kPlayLoop, 1);
 }
 
 void FadeInLoopSound(std::string_view name, int channel, int milliseconds) {
   if (!ValidLoopChannel(channel)) return;
   if (IsVoiceFiltered(name) || IsChannelRefused(SoundChannel::Loop)) return;
-  FadeOutLoopChannel(channel);
-  const int h = LoadEffectSound(name);
-  if (h < 0) {
-    ReportMissingEffect(name);
-    return;
-  }
-  gLoopSounds[channel] = h;
+  const int h = TakeLoopChannel(name, channel);
+  if (h < 0) return;
   gLoopLevels[channel] = 0;
   const int ticks = FadeTicks(milliseconds);
   gLoopSteps[channel] = ticks != 0 ? kLoopLevelFull / ticks : kLoopLevelFull;
@@ -561,7 +568,7 @@ void UpdateSound() {
 }
 
 void ApplyMuteSwitches() {
-  if (core::gConfig.extendedVolumes == 0) {
+  if (state::gConfig.extendedVolumes == 0) {
     if (gVarBankG[G::AllSoundOff] != 0) {
       PauseMusic();
       StopLoopsKeepingName();
@@ -576,7 +583,7 @@ void ApplyMuteSwitches() {
       if (gStreamBuffer < 0) return;  // the current music number stays
       ResumeWadyStream();
     }
-    const int loopSwitch = core::gConfig.loopSeUsesSeVolume == 0 ? G::MuteSwitches + 3 : G::MuteSwitches + 2;
+    const int loopSwitch = state::gConfig.loopSeUsesSeVolume == 0 ? G::MuteSwitches + 3 : G::MuteSwitches + 2;
     if (gVarBankG[loopSwitch] != 0) {
       StopLoopsKeepingName();
     } else if (!gLoopSoundName.empty()) {
@@ -653,10 +660,10 @@ void ResetSoundSystem() {
     return total;
   };
   if (sum(G::Volumes, 5) == 0) {
-    for (int i = 0; i < 5; ++i) gVarBankG[G::Volumes + i] = core::gConfig.defaultVolumes[i];
+    for (int i = 0; i < 5; ++i) gVarBankG[G::Volumes + i] = state::gConfig.defaultVolumes[i];
   }
   if (sum(G::VoiceVolumes, 32) == 0) {
-    for (int i = 0; i < 32; ++i) gVarBankG[G::VoiceVolumes + i] = core::gConfig.voiceVolumeDefaults[i];
+    for (int i = 0; i < 32; ++i) gVarBankG[G::VoiceVolumes + i] = state::gConfig.voiceVolumeDefaults[i];
   }
   if (sum(G::ExtVolumes, 10) == 0) {
     for (int i = 0; i < 10; ++i) gVarBankG[G::ExtVolumes + i] = gVolumeDefault[i];

@@ -1,18 +1,18 @@
 #include "sound/volumes.h"
 
-#include "core/game_state.h"
 #include "platform/sjis.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
-#include "core/config_record.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::sound {
 namespace {
 
-using script::gVarBankG;
-namespace G = script::SettingSlot;
+using state::gVarBankG;
+namespace G = state::SettingSlot;
 
-bool Extended() { return core::gConfig.extendedVolumes != 0; }
+bool Extended() { return state::gConfig.extendedVolumes != 0; }
 
 // The extended slider of a volume type, or -1 when the definitions name none
 // of the ten (such a type reads silent and has no mute bit).
@@ -43,7 +43,7 @@ int GetVolume(int type) {
     const int slider = SliderOf(type);
     return slider < 0 ? 0 : gVarBankG[G::ExtVolumes + slider];
   }
-  const bool loopFollowsEffect = core::gConfig.loopSeUsesSeVolume != 0;
+  const bool loopFollowsEffect = state::gConfig.loopSeUsesSeVolume != 0;
   switch (type) {
     case kVolumeMaster: return gVarBankG[G::Volumes + 0];
     case kVolumeMusic: return gVarBankG[G::Volumes + 1];
@@ -57,16 +57,16 @@ int GetVolume(int type) {
 }
 
 int ScaleByMaster(int volume) {
-  if (gSoundEnabled == 0 || core::gSubScreen == core::kSubPicture) return 0;
+  if (gSoundEnabled == 0 || state::gSubScreen == state::kSubPicture) return 0;
   return volume * GetVolume(kVolumeMaster) / 256;
 }
 
 int GetVoiceCharacterVolume(std::string_view name) {
   const std::string upper = platform::SjisToUpper(name);
   for (int i = 0; i < 16; ++i) {
-    const std::string& prefix = core::gVoiceCharacterPrefixes[i];
+    const std::string& prefix = state::gVoiceCharacterPrefixes[i];
     if (prefix.empty()) break;
-    if (Contains(upper, prefix)) return core::gConfig.voiceVolumeScale[i] * gVarBankG[G::VoiceVolumes + i] / 255;
+    if (Contains(upper, prefix)) return state::gConfig.voiceVolumeScale[i] * gVarBankG[G::VoiceVolumes + i] / 255;
   }
   for (int j = 0; j < 32; ++j) {
     if (!Contains(upper, gVoiceFilterNames[j])) continue;
@@ -81,11 +81,11 @@ int GetVoiceCharacterVolume(std::string_view name) {
 bool IsVoiceFiltered(std::string_view name) {
   if (Extended()) {
     for (int i = 0; i < 16; ++i) {
-      if (Bit(gVarBankG[G::VoiceOff], i) && Matches(name, core::gVoiceCharacterPrefixes[i])) return true;
+      if (Bit(gVarBankG[G::VoiceOff], i) && Matches(name, state::gVoiceCharacterPrefixes[i])) return true;
     }
   } else {
     for (int i = 0; i < 16; ++i) {
-      if (gVarBankG[G::VoiceOff + i] != 0 && BeginsWith(name, core::gVoiceCharacterPrefixes[i])) return true;
+      if (gVarBankG[G::VoiceOff + i] != 0 && BeginsWith(name, state::gVoiceCharacterPrefixes[i])) return true;
     }
   }
   for (int j = 0; j < 32; ++j) {

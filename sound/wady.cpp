@@ -5,18 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/little_endian.h"
+
 namespace koru::sound {
 namespace {
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 // The value a key byte sets: its low 7 bits as a signed number times 512.
 constexpr int16_t KeyValue(int b) { return static_cast<int16_t>(static_cast<uint16_t>(b * 512)); }
@@ -103,18 +96,18 @@ std::optional<WadyHeader> ReadWadyHeader(const uint8_t* b) {
   if (std::memcmp(b, "WADY", 4) != 0) return std::nullopt;
   WadyHeader h;
   h.scale = b[5];
-  h.channels = U16(b + 6);
-  h.rate = static_cast<int32_t>(U32(b + 8));
-  h.dataLength = static_cast<int32_t>(U32(b + 12));
-  h.loopStart = static_cast<int32_t>(U32(b + 24));
-  h.loopValues[0] = static_cast<int16_t>(U16(b + 28));
-  h.loopValues[1] = static_cast<int16_t>(U16(b + 30));
-  h.format.formatTag = U16(b + 32);
-  h.format.channels = U16(b + 34);
-  h.format.samplesPerSecond = static_cast<int>(std::min<uint32_t>(U32(b + 36), INT32_MAX));
-  h.format.avgBytesPerSecond = static_cast<int>(std::min<uint32_t>(U32(b + 40), INT32_MAX));
-  h.format.blockAlign = U16(b + 44);
-  h.format.bitsPerSample = U16(b + 46);
+  h.channels = platform::LoadLe16(b + 6);
+  h.rate = static_cast<int32_t>(platform::LoadLe32(b + 8));
+  h.dataLength = static_cast<int32_t>(platform::LoadLe32(b + 12));
+  h.loopStart = static_cast<int32_t>(platform::LoadLe32(b + 24));
+  h.loopValues[0] = static_cast<int16_t>(platform::LoadLe16(b + 28));
+  h.loopValues[1] = static_cast<int16_t>(platform::LoadLe16(b + 30));
+  h.format.formatTag = platform::LoadLe16(b + 32);
+  h.format.channels = platform::LoadLe16(b + 34);
+  h.format.samplesPerSecond = static_cast<int>(std::min<uint32_t>(platform::LoadLe32(b + 36), INT32_MAX));
+  h.format.avgBytesPerSecond = static_cast<int>(std::min<uint32_t>(platform::LoadLe32(b + 40), INT32_MAX));
+  h.format.blockAlign = platform::LoadLe16(b + 44);
+  h.format.bitsPerSample = platform::LoadLe16(b + 46);
   return h;
 }
 
@@ -131,20 +124,20 @@ void WriteWadyHeader(const WadyHeader& h, uint8_t* b) {
   std::memset(b, 0, kWadyHeaderSize);
   std::memcpy(b, "WADY", 4);
   b[5] = static_cast<uint8_t>(h.scale);
-  Put16(b + 6, static_cast<uint16_t>(h.channels));
-  Put32(b + 8, static_cast<uint32_t>(h.rate));
-  Put32(b + 12, static_cast<uint32_t>(h.dataLength));
+  platform::StoreLe16(b + 6, static_cast<uint16_t>(h.channels));
+  platform::StoreLe32(b + 8, static_cast<uint32_t>(h.rate));
+  platform::StoreLe32(b + 12, static_cast<uint32_t>(h.dataLength));
   // Offsets 16 and 20 are ours: the decoded PCM size in bytes, then 0.
-  Put32(b + 16, static_cast<uint32_t>(h.dataLength) * 2);
-  Put32(b + 24, static_cast<uint32_t>(h.loopStart));
-  Put16(b + 28, static_cast<uint16_t>(h.loopValues[0]));
-  Put16(b + 30, static_cast<uint16_t>(h.loopValues[1]));
-  Put16(b + 32, static_cast<uint16_t>(h.format.formatTag));
-  Put16(b + 34, static_cast<uint16_t>(h.format.channels));
-  Put32(b + 36, static_cast<uint32_t>(h.format.samplesPerSecond));
-  Put32(b + 40, static_cast<uint32_t>(h.format.avgBytesPerSecond));
-  Put16(b + 44, static_cast<uint16_t>(h.format.blockAlign));
-  Put16(b + 46, static_cast<uint16_t>(h.format.bitsPerSample));
+  platform::StoreLe32(b + 16, static_cast<uint32_t>(h.dataLength) * 2);
+  platform::StoreLe32(b + 24, static_cast<uint32_t>(h.loopStart));
+  platform::StoreLe16(b + 28, static_cast<uint16_t>(h.loopValues[0]));
+  platform::StoreLe16(b + 30, static_cast<uint16_t>(h.loopValues[1]));
+  platform::StoreLe16(b + 32, static_cast<uint16_t>(h.format.formatTag));
+  platform::StoreLe16(b + 34, static_cast<uint16_t>(h.format.channels));
+  platform::StoreLe32(b + 36, static_cast<uint32_t>(h.format.samplesPerSecond));
+  platform::StoreLe32(b + 40, static_cast<uint32_t>(h.format.avgBytesPerSecond));
+  platform::StoreLe16(b + 44, static_cast<uint16_t>(h.format.blockAlign));
+  platform::StoreLe16(b + 46, static_cast<uint16_t>(h.format.bitsPerSample));
 }
 
 void DecodeWadyBlock(const uint8_t* codes, int16_t* pcm, int frames, int scale, int channels, int16_t values[2],

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/game_state.h"
 #include "platform/kit_sound.h"
 #include "resources/file_layer.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
 #include "sound/volumes.h"
 #include "sound/wady.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::sound {
 namespace {
@@ -24,7 +24,7 @@ void ReadCodes(std::FILE* f, uint8_t* out, std::size_t bytes) {
   if (got < bytes) std::memset(out + got, 0, bytes - got);
 }
 
-bool SilentNow() { return gWadyStream.endPassed && script::gVarBankS[script::SysSlot::BgmPlayOnce] != 0; }
+bool SilentNow() { return gWadyStream.endPassed && state::gVarBankS[state::SysSlot::BgmPlayOnce] != 0; }
 
 // Refills one second of the ring with the next second of music, going back to
 // the loop point (with its decoder values) each time the data end is reached.
@@ -150,7 +150,7 @@ void ApplyStreamVolume() {
   const int b = GetVolume(kVolumeMusic);
   int a = 5420 - (m * b) / 12;
   int f = s.fadeLevel != 0 ? a * s.fadeLevel / 1000 : 0;
-  if (gSoundEnabled == 0 || core::gSubScreen == core::kSubPicture) f = 9999 - a;
+  if (gSoundEnabled == 0 || state::gSubScreen == state::kSubPicture) f = 9999 - a;
   if (m == 0 || b == 0) {
     a = 9999;
     f = 0;

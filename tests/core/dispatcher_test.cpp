@@ -1,19 +1,18 @@
-#include "core/dispatcher.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "core/dispatcher.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 #include "support/headless.h"
 
 namespace koru::core {
 namespace {
 
-using script::gVarBankS;
-using script::SysSlot::FrameBreaks;
+using state::gVarBankS;
+using state::SysSlot::FrameBreaks;
 
 std::vector<std::string> gCalls;
 platform::HeadlessBackend* gBackend = nullptr;
@@ -63,14 +62,14 @@ class Dispatcher : public ::testing::Test {
     gStepCost = 0;
     gVoicePlaying = false;
     gOnStep = nullptr;
-    gGameMode = kModeScene;
-    gSubScreen = gPreviousSubScreen = kSubNone;
-    gScriptWait = kWaitNone;
-    gBlockingEffect = gConfirmKind = gSleepMilliseconds = gForcedSteps = gYieldRequest = 0;
-    gSkipActive = gAutoLevel = gAutoWaitFrames = gTextState = gRollMayStep = 0;
-    gLagFrames = 0;
+    state::gGameMode = state::kModeScene;
+    state::gSubScreen = state::gPreviousSubScreen = state::kSubNone;
+    state::gScriptWait = state::kWaitNone;
+    state::gBlockingEffect = state::gConfirmKind = state::gSleepMilliseconds = state::gForcedSteps = state::gYieldRequest = 0;
+    state::gSkipActive = state::gAutoLevel = state::gAutoWaitFrames = state::gTextState = state::gRollMayStep = 0;
+    state::gLagFrames = 0;
     gVarBankS[FrameBreaks] = 0;
-    gFrameStartTime = static_cast<int32_t>(gBackend->Milliseconds());
+    state::gFrameStartTime = static_cast<int32_t>(gBackend->Milliseconds());
   }
   void TearDown() override { Ops() = DefaultFrameOps(); }
 
@@ -85,19 +84,19 @@ using Calls = std::vector<std::string>;
 
 TEST_F(Dispatcher, SceneFrameOrder) {
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "step0", "sync", "effects", "compose"}));
-  gGameMode = kModeChoice;
+  state::gGameMode = state::kModeChoice;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "effects", "compose"}));
-  gGameMode = kModeBattle;
+  state::gGameMode = state::kModeBattle;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "effects", "battle", "compose"}));
-  gGameMode = kModeGallery;
+  state::gGameMode = state::kModeGallery;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "view", "compose"}));
-  gGameMode = kModeStaffRoll;
+  state::gGameMode = state::kModeStaffRoll;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "roll", "compose"}));
-  gRollMayStep = 1;
+  state::gRollMayStep = 1;
   gStepEnds = false;  // a roll steps once, whatever the record answers
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "step0", "roll", "compose"}));
-  for (int mode : {kModeStopped, kModeClickMap, kModeSelectionTree}) {
-    gGameMode = mode;
+  for (int mode : {state::kModeStopped, state::kModeClickMap, state::kModeSelectionTree}) {
+    state::gGameMode = mode;
     EXPECT_EQ(Frame(), (Calls{"sound", "input", "compose"})) << mode;
   }
 }
@@ -106,86 +105,86 @@ TEST_F(Dispatcher, HeldFramesStillDraw) {
   gPollConsumes = true;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "compose"}));
   gPollConsumes = false;
-  gBlockingEffect = kEffectTransition;
+  state::gBlockingEffect = state::kEffectTransition;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "compose"}));
-  gBlockingEffect = 0;
-  gConfirmKind = 1;
+  state::gBlockingEffect = 0;
+  state::gConfirmKind = 1;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "compose"}));
-  gConfirmKind = 0;
-  for (int screen : {kSubWindowHidden, kSubRewindBacklog, kSubSaveLoad}) {
-    gSubScreen = screen;
+  state::gConfirmKind = 0;
+  for (int screen : {state::kSubWindowHidden, state::kSubRewindBacklog, state::kSubSaveLoad}) {
+    state::gSubScreen = screen;
     EXPECT_EQ(Frame(), (Calls{"sound", "input", "compose"})) << screen;
   }
-  gSubScreen = kSubListBacklog;
+  state::gSubScreen = state::kSubListBacklog;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "backlog", "compose"}));
-  gSubScreen = kSubConfig;
+  state::gSubScreen = state::kSubConfig;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "config", "compose"}));
   // Back to the game: the quick buttons learn it once.
-  gSubScreen = kSubNone;
+  state::gSubScreen = state::kSubNone;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "hover", "step0", "sync", "effects", "compose"}));
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "step0", "sync", "effects", "compose"}));
   // The picture screen lets the game mode step.
-  gSubScreen = kSubPicture;
+  state::gSubScreen = state::kSubPicture;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "step0", "sync", "effects", "compose"}));
 }
 
 TEST_F(Dispatcher, ScriptSleepCountsDownByLag) {
-  gSleepMilliseconds = 100;
+  state::gSleepMilliseconds = 100;
   std::vector<int32_t> left;
-  while (gSleepMilliseconds != 0) {
+  while (state::gSleepMilliseconds != 0) {
     EXPECT_EQ(Frame(), (Calls{"sound", "input", "compose"}));
-    left.push_back(gSleepMilliseconds);
+    left.push_back(state::gSleepMilliseconds);
   }
   EXPECT_EQ(left, (std::vector<int32_t>{84, 68, 52, 36, 20, 4, 0}));
-  gSleepMilliseconds = 100;
-  gLagFrames = 1;
+  state::gSleepMilliseconds = 100;
+  state::gLagFrames = 1;
   Frame();
-  EXPECT_EQ(gSleepMilliseconds, 68);
+  EXPECT_EQ(state::gSleepMilliseconds, 68);
 }
 
 TEST_F(Dispatcher, SkipEndsPageWaitAndStepsInTheSameFrame) {
-  gSkipActive = 1;
-  gScriptWait = kWaitPageClick;
+  state::gSkipActive = 1;
+  state::gScriptWait = state::kWaitPageClick;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "clear", "step0", "sync", "effects", "compose"}));
-  EXPECT_EQ(gScriptWait, kWaitNone);
-  gScriptWait = kWaitClick;
+  EXPECT_EQ(state::gScriptWait, state::kWaitNone);
+  state::gScriptWait = state::kWaitClick;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "step0", "sync", "effects", "compose"}));
 }
 
 TEST_F(Dispatcher, AutoWaitHoldsWhileTheVoicePlays) {
-  gScriptWait = kWaitPageClick;
-  gAutoLevel = 1;
-  gAutoWaitFrames = 2;
-  gTextState = 1;  // text still appearing: the countdown does not run
+  state::gScriptWait = state::kWaitPageClick;
+  state::gAutoLevel = 1;
+  state::gAutoWaitFrames = 2;
+  state::gTextState = 1;  // text still appearing: the countdown does not run
   Frame();
-  EXPECT_EQ(gAutoWaitFrames, 2);
-  gTextState = 0;
+  EXPECT_EQ(state::gAutoWaitFrames, 2);
+  state::gTextState = 0;
   gVoicePlaying = true;
   Frame();
   Frame();
   Frame();
-  EXPECT_EQ(gAutoWaitFrames, 1);
-  EXPECT_EQ(gScriptWait, kWaitPageClick);
+  EXPECT_EQ(state::gAutoWaitFrames, 1);
+  EXPECT_EQ(state::gScriptWait, state::kWaitPageClick);
   gVoicePlaying = false;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "clear", "sync", "effects", "compose"}));
-  EXPECT_EQ(gScriptWait, kWaitNone);
+  EXPECT_EQ(state::gScriptWait, state::kWaitNone);
 }
 
 TEST_F(Dispatcher, WaitsEndOnTheirCondition) {
-  gScriptWait = kWaitVoiceEnd;
+  state::gScriptWait = state::kWaitVoiceEnd;
   gVoicePlaying = true;
   Frame();
-  EXPECT_EQ(gScriptWait, kWaitVoiceEnd);
+  EXPECT_EQ(state::gScriptWait, state::kWaitVoiceEnd);
   gVoicePlaying = false;
   EXPECT_EQ(Frame(), (Calls{"sound", "input", "sync", "effects", "compose"}));  // steps from the next frame
-  EXPECT_EQ(gScriptWait, kWaitNone);
-  gScriptWait = kWaitBgZoomEnd;
-  gVarBankS[script::SysSlot::BgState + 2] = 1;
+  EXPECT_EQ(state::gScriptWait, state::kWaitNone);
+  state::gScriptWait = state::kWaitBgZoomEnd;
+  gVarBankS[state::SysSlot::BgState + 2] = 1;
   Frame();
-  EXPECT_EQ(gScriptWait, kWaitBgZoomEnd);
-  gVarBankS[script::SysSlot::BgState + 2] = 0;
+  EXPECT_EQ(state::gScriptWait, state::kWaitBgZoomEnd);
+  gVarBankS[state::SysSlot::BgState + 2] = 0;
   Frame();
-  EXPECT_EQ(gScriptWait, kWaitNone);
+  EXPECT_EQ(state::gScriptWait, state::kWaitNone);
 }
 
 TEST_F(Dispatcher, SteppingLoopTests) {
@@ -197,34 +196,34 @@ TEST_F(Dispatcher, SteppingLoopTests) {
 
   // Forced steps and frame breaks run records past a yield and an ending record.
   SetUp();
-  gForcedSteps = 2;
+  state::gForcedSteps = 2;
   gVarBankS[FrameBreaks] = 1;
   Frame();
   EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "step0"), 4);
-  EXPECT_EQ(gForcedSteps, 0);
+  EXPECT_EQ(state::gForcedSteps, 0);
   EXPECT_EQ(gVarBankS[FrameBreaks], 0);
 
   // A negative count is spent as none.
   SetUp();
   gVarBankS[FrameBreaks] = -5;
-  gForcedSteps = -1;
+  state::gForcedSteps = -1;
   Frame();
   EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "step0"), 1);
   EXPECT_EQ(gVarBankS[FrameBreaks], 0);
-  EXPECT_EQ(gForcedSteps, 0);
+  EXPECT_EQ(state::gForcedSteps, 0);
 
   // A yield request ends the stepping and drops forced steps.
   SetUp();
   gStepEnds = false;
-  gOnStep = [] { gYieldRequest = 1; };
+  gOnStep = [] { state::gYieldRequest = 1; };
   Frame();
   EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "step0"), 1);
-  EXPECT_EQ(gYieldRequest, 0);
+  EXPECT_EQ(state::gYieldRequest, 0);
 
   // A blocking effect started by a record ends the stepping.
   SetUp();
   gStepEnds = false;
-  gOnStep = [] { gBlockingEffect = kEffectEffect; };
+  gOnStep = [] { state::gBlockingEffect = state::kEffectEffect; };
   Frame();
   EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "step0"), 1);
 }

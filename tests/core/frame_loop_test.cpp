@@ -1,9 +1,8 @@
-#include "core/frame_loop.h"
-
 #include <gtest/gtest.h>
 
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "core/frame_loop.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 #include "support/headless.h"
 
 namespace koru::core {
@@ -19,9 +18,9 @@ TEST(FrameLoop, PacingModeFromRefreshRate) {
     platform::HeadlessBackend& backend = test::FreshHeadlessKit();
     backend.SetRefreshRate(c.reported);
     EXPECT_EQ(MeasureRefreshRate(), 1000 / c.rate) << c.reported;
-    EXPECT_EQ(script::gVarBankS[script::SysSlot::RefreshRate], c.reported);
-    EXPECT_EQ(gRefreshRate, c.rate) << c.reported;
-    EXPECT_EQ(gPacingMode, c.mode) << c.reported;
+    EXPECT_EQ(state::gVarBankS[state::SysSlot::RefreshRate], c.reported);
+    EXPECT_EQ(state::gRefreshRate, c.rate) << c.reported;
+    EXPECT_EQ(state::gPacingMode, c.mode) << c.reported;
   }
 }
 
@@ -44,10 +43,10 @@ PassResult RunOnePass(int mode, uint32_t frameCost, uint32_t presentCost) {
   gBackend->SetPresentCost(presentCost);
   Ops().runFrame = TimedFrame;
   gFrameCost = frameCost;
-  gPacingMode = mode;
-  gFrameCounter = 0;
+  state::gPacingMode = mode;
+  state::gFrameCounter = 0;
   EXPECT_TRUE(RunLoopPass());
-  return {gLagFrames, gBackend->SleepLog()};
+  return {state::gLagFrames, gBackend->SleepLog()};
 }
 
 TEST(FrameLoop, SleepAndLagInTheFastModes) {
@@ -80,8 +79,8 @@ TEST(FrameLoop, SlowModesRunExtraFrames) {
   gBackend->SetPresentCost(0);
   Ops().runFrame = TimedFrame;
   gFrameCost = 10;
-  gPacingMode = 4;
-  gFrameCounter = 0;
+  state::gPacingMode = 4;
+  state::gFrameCounter = 0;
   std::vector<int> framesPerPass;
   for (int pass = 0; pass < 8; ++pass) {
     gFramesRun = 0;
@@ -90,45 +89,45 @@ TEST(FrameLoop, SlowModesRunExtraFrames) {
   }
   EXPECT_EQ(framesPerPass, (std::vector<int>{2, 2, 2, 3, 2, 2, 2, 3}));
   // The third frame of the 4th pass: 30 ms, one period less for the present.
-  gFrameCounter = 3;
+  state::gFrameCounter = 3;
   RunLoopPass();
-  EXPECT_EQ(gLagFrames, 0);
+  EXPECT_EQ(state::gLagFrames, 0);
   gFrameCost = 40;
-  gPacingMode = 3;
+  state::gPacingMode = 3;
   RunLoopPass();  // 80 ms: 5 periods less one
-  EXPECT_EQ(gLagFrames, 4);
-  EXPECT_EQ(gFrameCounter, 5);
+  EXPECT_EQ(state::gLagFrames, 4);
+  EXPECT_EQ(state::gFrameCounter, 5);
 }
 
 TEST(FrameLoop, ClosingTheWindowEndsThePassWithoutPresent) {
   gBackend = &test::FreshHeadlessKit();
   Ops().runFrame = TimedFrame;
   gFrameCost = 0;
-  gPacingMode = 2;
-  gFrameCounter = 0;
-  gQuitRequested = 0;
+  state::gPacingMode = 2;
+  state::gFrameCounter = 0;
+  state::gQuitRequested = 0;
   gBackend->Queue({2, platform::ScriptedEvent::Kind::Close, 0, 0});
   gFramesRun = 0;
   RunFrameLoop();
   EXPECT_EQ(gFramesRun, 3);
   EXPECT_EQ(gBackend->PresentCount(), 2u);
-  EXPECT_EQ(gFrameCounter, 2);
+  EXPECT_EQ(state::gFrameCounter, 2);
 }
 
 TEST(FrameLoop, HeadlessLoopRunsTheEngineFramesAgainstTheVirtualClock) {
   gBackend = &test::FreshHeadlessKit(32, 24);
-  gPacingMode = 2;
-  gFrameCounter = 0;
-  gGameMode = kModeScene;
-  gScriptWait = kWaitNone;
-  gSleepMilliseconds = 0;
+  state::gPacingMode = 2;
+  state::gFrameCounter = 0;
+  state::gGameMode = state::kModeScene;
+  state::gScriptWait = state::kWaitNone;
+  state::gSleepMilliseconds = 0;
   for (int i = 0; i < 30; ++i) ASSERT_TRUE(RunLoopPass());
-  EXPECT_EQ(gFrameCounter, 30);
+  EXPECT_EQ(state::gFrameCounter, 30);
   EXPECT_EQ(gBackend->PresentCount(), 30u);
   EXPECT_EQ(gBackend->Milliseconds(), 30u * 16u);
   ASSERT_EQ(gBackend->LastFrameWidth(), 32);
   EXPECT_EQ(gBackend->LastFrame().size(), 32u * 24u);
-  gGameMode = kModeStopped;
+  state::gGameMode = state::kModeStopped;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The start-up message box as it is presented.
 #include <gtest/gtest.h>
 
-#include "core/config_record.h"
 #include "platform/kit_text.h"
 #include "screens/message_box.h"
+#include "state/config_record.h"
 #include "support/headless.h"
 
 namespace koru::screens {
@@ -13,8 +13,8 @@ class StartupMessageBox : public ::testing::Test {
  protected:
   void SetUp() override {
     backend_ = &test::FreshHeadlessKit(640, 480);
-    core::gScreenWidth = 640;
-    core::gScreenHeight = 480;
+    state::gScreenWidth = 640;
+    state::gScreenHeight = 480;
     gShownStartupMessages.Clear();
   }
   uint32_t At(int x, int y) const { return backend_->LastFrame()[static_cast<std::size_t>(y) * 640 + x] & 0xFFFFFF; }

@@ -1,7 +1,5 @@
 // The start-up sequence on the headless kit in a scratch data folder: the log
 // lines it writes, its fatal notices, and the state it leaves.
-#include "core/startup.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,10 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/config_record.h"
-#include "core/game_state.h"
 #include "core/input.h"
-#include "core/registry.h"
+#include "core/startup.h"
 #include "platform/backend.h"
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
@@ -23,12 +19,16 @@
 #include "presentation/font_atlas.h"
 #include "resources/engine_archive.h"
 #include "screens/message_box.h"
+#include "screens/save_files.h"
 #include "script/compiler.h"
 #include "script/compiler_pack.h"
 #include "script/slots.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
 #include "sound/wady_stream.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/registry.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 #include "support/headless.h"
 
 namespace koru::core {
@@ -54,19 +54,19 @@ class StartUpSequence : public ::testing::Test {
     old_ = fs::current_path();
     fs::current_path(folder_ / "data");
     platform::SetSettingsFolderForTests((folder_ / "settings").string());
-    gConfig = ConfigRecord{};
-    gRegistryKey = "StartUpTest";
-    gRegistrySection = "Test";
-    gScreenWidth = 640;
-    gScreenHeight = 480;
-    platform::KitSetDisplayMode(gScreenWidth, gScreenHeight, 32, 60);
-    gQuitRequested = 0;
-    gScreenMode = 0;
-    gGameMode = kModeStopped;
+    state::gConfig = state::ConfigRecord{};
+    state::gRegistryKey = "StartUpTest";
+    state::gRegistrySection = "Test";
+    state::gScreenWidth = 640;
+    state::gScreenHeight = 480;
+    platform::KitSetDisplayMode(state::gScreenWidth, state::gScreenHeight, 32, 60);
+    state::gQuitRequested = 0;
+    state::gScreenMode = 0;
+    state::gGameMode = state::kModeStopped;
     gGlobalDataLoaded = false;
     gStartupLogA = gStartupLogB = 0;
-    gFontName.clear();
-    gFontAdjust = 0;
+    state::gFontName.clear();
+    state::gFontAdjust = 0;
     screens::gShownStartupMessages.Clear();
     script::ResetScriptSlots();
     resources::gSourceScriptNames.Clear();
@@ -83,7 +83,7 @@ class StartUpSequence : public ::testing::Test {
     resources::gSourceScriptPaths.Clear();
     script::ResetCompilerRun();
     script::ResetScriptSlots();
-    gQuitRequested = 0;
+    state::gQuitRequested = 0;
     gStartupLogA = gStartupLogB = 0;
   }
 
@@ -109,7 +109,7 @@ class StartUpSequence : public ::testing::Test {
   }
 
   static void SetDeveloperSwitch(const char* name, int value) {
-    ASSERT_TRUE(platform::WriteSettingInt(kDeveloperKey, kDeveloperSection, name, value));
+    ASSERT_TRUE(platform::WriteSettingInt(state::kDeveloperKey, state::kDeveloperSection, name, value));
   }
 
   // The start-up log file's bytes; nullopt when there is none.
@@ -144,7 +144,7 @@ TEST_F(StartUpSequence, MissingFirstScriptEndsTheLogAtItsStep) {
   Scripts({{"other", "テキスト\n"}});
   SetDeveloperSwitch("KR_LOG_INIT", 1);
   StartUp();
-  EXPECT_EQ(gQuitRequested, 1);
+  EXPECT_EQ(state::gQuitRequested, 1);
   ASSERT_EQ(screens::gShownStartupMessages.Count(), 1);
   EXPECT_EQ(screens::gShownStartupMessages.At(0), Sjis("起動に必要なファイルがみつかりません。"));
   const auto log = LogFile();
@@ -152,13 +152,13 @@ TEST_F(StartUpSequence, MissingFirstScriptEndsTheLogAtItsStep) {
   EXPECT_EQ(*log, LogOf(kLinesToFirstScript));
   EXPECT_TRUE(platform::KitIsLogEnabled());  // the kit's own log stays on for a failed start
   EXPECT_TRUE(fs::is_directory(folder_ / "data" / "save"));
-  EXPECT_EQ(gSaveFolder, (fs::current_path() / "save").string());
+  EXPECT_EQ(screens::gSaveFolder, (fs::current_path() / "save").string());
 }
 
 TEST_F(StartUpSequence, MissingScriptArchiveShowsTheSameNotice) {
-  ASSERT_TRUE(platform::WriteSettingInt(gRegistryKey, gRegistrySection, "INIT_LOG", 1));
+  ASSERT_TRUE(platform::WriteSettingInt(state::gRegistryKey, state::gRegistrySection, "INIT_LOG", 1));
   StartUp();
-  EXPECT_EQ(gQuitRequested, 1);
+  EXPECT_EQ(state::gQuitRequested, 1);
   ASSERT_EQ(screens::gShownStartupMessages.Count(), 1);
   EXPECT_EQ(screens::gShownStartupMessages.At(0), Sjis("起動に必要なファイルがみつかりません。"));
   const auto log = LogFile();
@@ -170,13 +170,13 @@ TEST_F(StartUpSequence, MissingScriptArchiveShowsTheSameNotice) {
 TEST_F(StartUpSequence, RightShiftAloneLeavesFullScreen) {
   Scripts({{"_start", "テキスト\n"}});
   SetDeveloperSwitch("KR_LOG_INIT", 1);
-  ASSERT_TRUE(platform::WriteSettingInt(gRegistryKey, gRegistrySection, "CFG_SCR", 1));
-  gScreenMode = 1;
+  ASSERT_TRUE(platform::WriteSettingInt(state::gRegistryKey, state::gRegistrySection, "CFG_SCR", 1));
+  state::gScreenMode = 1;
   backend_->Queue(ScriptedEvent{0, ScriptedEvent::Kind::KeyDown, 54, 0});
   StartUp();
-  EXPECT_EQ(gQuitRequested, 1);
-  EXPECT_EQ(gScreenMode, 0);
-  EXPECT_EQ(platform::ReadSettingInt(gRegistryKey, gRegistrySection, "CFG_SCR", -1), 0);
+  EXPECT_EQ(state::gQuitRequested, 1);
+  EXPECT_EQ(state::gScreenMode, 0);
+  EXPECT_EQ(platform::ReadSettingInt(state::gRegistryKey, state::gRegistrySection, "CFG_SCR", -1), 0);
   ASSERT_EQ(screens::gShownStartupMessages.Count(), 1);
   EXPECT_EQ(screens::gShownStartupMessages.At(0),
             Sjis("全画面モードを解除しました。\n全画面で問題が生じる環境では最大化をご利用ください。"));
@@ -187,23 +187,23 @@ TEST_F(StartUpSequence, RightShiftAloneLeavesFullScreen) {
 
 TEST_F(StartUpSequence, FullStartWithTheLogsOff) {
   Scripts({{"_start", "テキスト\n"}});
-  gConfig.settingDefaults[kSettingDefaultTextSpeed] = 0;
-  gConfig.settingDefaults[kSettingDefaultAutoSpeed] = 90;
-  script::gVarBankG[script::SettingSlot::MovieType] = 2;
+  state::gConfig.settingDefaults[state::kSettingDefaultTextSpeed] = 0;
+  state::gConfig.settingDefaults[state::kSettingDefaultAutoSpeed] = 90;
+  state::gVarBankG[state::SettingSlot::MovieType] = 2;
   StartUp();
-  EXPECT_EQ(gQuitRequested, 0);
+  EXPECT_EQ(state::gQuitRequested, 0);
   EXPECT_TRUE(screens::gShownStartupMessages.items.empty());
   EXPECT_FALSE(LogFile());
   EXPECT_FALSE(platform::KitIsLogEnabled());
-  EXPECT_EQ(gGameMode, kModeScene);
+  EXPECT_EQ(state::gGameMode, state::kModeScene);
   EXPECT_EQ(script::gSlotScriptName[0], "_START");
   // Speeds the global data did not give take the defaults; the movie type is the registry's.
-  EXPECT_EQ(script::gVarBankG[script::SettingSlot::TextSpeed], 100);
-  EXPECT_EQ(script::gVarBankG[script::SettingSlot::AutoSpeed], 90);
-  EXPECT_EQ(script::gVarBankG[script::SettingSlot::MovieType], 2);
+  EXPECT_EQ(state::gVarBankG[state::SettingSlot::TextSpeed], 100);
+  EXPECT_EQ(state::gVarBankG[state::SettingSlot::AutoSpeed], 90);
+  EXPECT_EQ(state::gVarBankG[state::SettingSlot::MovieType], 2);
   // The font: the record's face 0 is Mincho, and the atlas file was written for it.
-  EXPECT_EQ(gFontName, Sjis("ＭＳ 明朝"));
-  EXPECT_EQ(presentation::gDefaultFontFace, gFontName);
+  EXPECT_EQ(state::gFontName, Sjis("ＭＳ 明朝"));
+  EXPECT_EQ(presentation::gDefaultFontFace, state::gFontName);
   EXPECT_TRUE(fs::exists(folder_ / "data" / "_FONTSET.KRU"));
   for (const std::string& name : presentation::gFontNames.items) EXPECT_NE(name.front(), '@');
   // Both seedings used the time of the start.
@@ -215,9 +215,9 @@ TEST_F(StartUpSequence, FullStartWithTheLogsOff) {
 
 TEST_F(StartUpSequence, FullStartLogsEveryStep) {
   Scripts({{"_start", "テキスト\n"}});
-  ASSERT_TRUE(platform::WriteSettingInt(gRegistryKey, gRegistrySection, "INIT_LOG", 1));
+  ASSERT_TRUE(platform::WriteSettingInt(state::gRegistryKey, state::gRegistrySection, "INIT_LOG", 1));
   StartUp();
-  EXPECT_EQ(gQuitRequested, 0);
+  EXPECT_EQ(state::gQuitRequested, 0);
   std::vector<std::string> lines = kLinesToFirstScript;
   for (const char* line : {"フォント1", "ウィンドウ関係", "フォント2", "鑑賞データ", "フォント3", "タイトル初期化",
                            " _SPRSET", " _BGSET", "初期化完了"}) {

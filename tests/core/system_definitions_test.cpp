@@ -1,27 +1,27 @@
 // The "_sys_mes" and "_system" definitions: keys, the tables they fill, the
 // configuration items they place, and lines that reach past a table.
-#include "core/system_definitions.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "core/config_record.h"
+#include "core/definition_reader.h"
 #include "platform/kit_soft_image.h"
 #include "platform/sjis.h"
 #include "presentation/font_atlas.h"
 #include "presentation/message_layout.h"
-#include "script/interpreter_support.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
 #include "sound/volumes.h"
+#include "state/config_record.h"
+#include "state/sys_slots.h"
+#include "state/system_definitions.h"
+#include "state/variables.h"
 #include "support/png_archive.h"
+#include "tests/core/interpreter_support.h"
 
 namespace koru::core {
 namespace {
 
-using script::gVarBankG;
-namespace G = script::SettingSlot;
+using state::gVarBankG;
+namespace G = state::SettingSlot;
 
 struct Item {
   int32_t left, top, right, bottom, kind;
@@ -31,74 +31,74 @@ std::ostream& operator<<(std::ostream& os, const Item& i) {
   return os << "{" << i.left << ", " << i.top << ", " << i.right << ", " << i.bottom << ", kind " << i.kind << "}";
 }
 Item ItemAt(int i) {
-  return {gConfigItemLefts[i], gConfigItemTops[i], gConfigItemRights[i], gConfigItemBottoms[i], gConfigItemKinds[i]};
+  return {state::gConfigItemLefts[i], state::gConfigItemTops[i], state::gConfigItemRights[i], state::gConfigItemBottoms[i], state::gConfigItemKinds[i]};
 }
 
 // Every global the definitions write, kept and put back around each test.
 class DefinitionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    config_ = gConfig;
-    defs_ = gSystemDefs;
-    std::memcpy(kinds_, gConfigItemKinds, sizeof kinds_);
-    std::memset(gConfigItemKinds, 0, sizeof gConfigItemKinds);
+    config_ = state::gConfig;
+    defs_ = state::gSystemDefs;
+    std::memcpy(kinds_, state::gConfigItemKinds, sizeof kinds_);
+    std::memset(state::gConfigItemKinds, 0, sizeof state::gConfigItemKinds);
     std::memset(gVarBankG, 0, sizeof gVarBankG);
-    gSystemDefs = {};
-    for (int i = 0; i < 32; ++i) sound::gVoiceFilterX[i] = sound::gVoiceFilterY[i] = gVoiceFilterLinks[i] = 0;
+    state::gSystemDefs = {};
+    for (int i = 0; i < 32; ++i) sound::gVoiceFilterX[i] = sound::gVoiceFilterY[i] = state::gVoiceFilterLinks[i] = 0;
     for (int i = 0; i < 10; ++i) sound::gVolumeDefault[i] = 0;
     for (int i = 0; i < 7; ++i) sound::gVolumeSliderOfType[i] = 0;
   }
   void TearDown() override {
-    gConfig = config_;
-    gSystemDefs = defs_;
-    std::memcpy(gConfigItemKinds, kinds_, sizeof kinds_);
+    state::gConfig = config_;
+    state::gSystemDefs = defs_;
+    std::memcpy(state::gConfigItemKinds, kinds_, sizeof kinds_);
     std::memset(gVarBankG, 0, sizeof gVarBankG);
   }
   static void Lines(std::initializer_list<std::string> lines) {
     for (const std::string& line : lines) ApplySystemLine(line);
   }
 
-  ConfigRecord config_;
-  SystemDefinitions defs_;
-  int32_t kinds_[kConfigItemCount] = {};
+  state::ConfigRecord config_;
+  state::SystemDefinitions defs_;
+  int32_t kinds_[state::kConfigItemCount] = {};
 };
 
 TEST_F(DefinitionsTest, SysMesKeysAreExact) {
-  gConfirmExitText = "old";
+  state::gConfirmExitText = "old";
   ApplySysMesLine("CONFIRM_EXIT,Quit now?");
-  EXPECT_EQ(gConfirmExitText, "Quit now?");
+  EXPECT_EQ(state::gConfirmExitText, "Quit now?");
   ApplySysMesLine("confirm_exit,lower case is not the key");
-  EXPECT_EQ(gConfirmExitText, "Quit now?");
+  EXPECT_EQ(state::gConfirmExitText, "Quit now?");
   ApplySysMesLine("CONFIRM_CANTSAVE,No:saving");  // a text ends at the next separator
-  EXPECT_EQ(gConfirmCantSaveText, "No");
+  EXPECT_EQ(state::gConfirmCantSaveText, "No");
   ApplySysMesLine("CONFIRM_GRA,10,-4,1");
-  EXPECT_EQ(gConfirmImageLayout[0], 10);
-  EXPECT_EQ(gConfirmImageLayout[1], -4);
-  EXPECT_EQ(gConfirmImageLayout[2], 1);
+  EXPECT_EQ(state::gConfirmImageLayout[0], 10);
+  EXPECT_EQ(state::gConfirmImageLayout[1], -4);
+  EXPECT_EQ(state::gConfirmImageLayout[2], 1);
   ApplySysMesLine("");
 }
 
 TEST_F(DefinitionsTest, SpeedButtonsPlaceItemsAndSetTheDefault) {
-  gConfigItemKinds[81] = 1;  // the text-speed slider: the buttons decide the speed
+  state::gConfigItemKinds[81] = 1;  // the text-speed slider: the buttons decide the speed
   gVarBankG[G::TextSpeed] = 1;
   Lines({"text_spd,3,1,20,10, 100,50,40, 130,50,120, 160,50,255"});
-  EXPECT_EQ(gSystemDefs.textSpeedCount, 3);
-  EXPECT_EQ(gConfig.settingDefaults[kSettingDefaultTextSpeed], 1);
+  EXPECT_EQ(state::gSystemDefs.textSpeedCount, 3);
+  EXPECT_EQ(state::gConfig.settingDefaults[state::kSettingDefaultTextSpeed], 1);
   EXPECT_EQ(ItemAt(90), (Item{100, 50, 120, 60, 1}));
   EXPECT_EQ(ItemAt(92), (Item{160, 50, 180, 60, 1}));
   EXPECT_EQ(ItemAt(93).kind, 0);
-  EXPECT_EQ(gSystemDefs.textSpeedValues[2], 255);
+  EXPECT_EQ(state::gSystemDefs.textSpeedValues[2], 255);
   EXPECT_EQ(presentation::gMessageSpeed, 120);
 
   Lines({"AUTO_SPD,2,0,5,5,1,2,30,3,4,60"});
-  EXPECT_EQ(gSystemDefs.autoSpeedCount, 2);
+  EXPECT_EQ(state::gSystemDefs.autoSpeedCount, 2);
   EXPECT_EQ(ItemAt(96), (Item{3, 4, 8, 9, 1}));
-  EXPECT_EQ(gSystemDefs.autoSpeedValues[1], 60);
+  EXPECT_EQ(state::gSystemDefs.autoSpeedValues[1], 60);
 
   // Six buttons do not fit the table: the line is ignored.
   Lines({"TEXT_SPD,6,0,1,1,1,1,1,2,2,2,3,3,3,4,4,4,5,5,5,6,6,6", "AUTO_SPD,-1,0,1,1"});
-  EXPECT_EQ(gSystemDefs.textSpeedCount, 3);
-  EXPECT_EQ(gSystemDefs.autoSpeedCount, 2);
+  EXPECT_EQ(state::gSystemDefs.textSpeedCount, 3);
+  EXPECT_EQ(state::gSystemDefs.autoSpeedCount, 2);
   EXPECT_EQ(ItemAt(95), (Item{1, 2, 6, 7, 1}));  // a sixth text button would have been item 95
 }
 
@@ -106,7 +106,7 @@ TEST_F(DefinitionsTest, PlainKeys) {
   Lines({"VOLUME_KNOB,4", "TW_SAMPLE_TYPE,1", "SAVE_DEL_RECT,1,2,3,4", "QB_TYPE,1", "QB_OM_OFS,-2,3",
          "BLOG_DARK,10,20,30,128", "BLOG_TYPE,2", "BLOG_EXIT,5,6,7,8", "FILTER_PAGE,10,20,110,220",
          "FILTER_REVERSE,1", "FILTER_MATCH,1", "UNKNOWN_KEY,1", "  ", ""});
-  const SystemDefinitions& d = gSystemDefs;
+  const state::SystemDefinitions& d = state::gSystemDefs;
   EXPECT_EQ(d.sliderBarStep, 4);
   EXPECT_EQ(d.sampleWindowType, 1);
   EXPECT_EQ(d.saveDeleteRect.bottom, 4);
@@ -125,18 +125,18 @@ TEST_F(DefinitionsTest, PlainKeys) {
 TEST_F(DefinitionsTest, HoverPicturesStayInsideTheTable) {
   Lines({"CFG_OM,10,3,7,-1,2"});
   for (int i = 10; i < 13; ++i) {
-    EXPECT_EQ(gConfigItemHoverPictures[i], 7);
-    EXPECT_EQ(gConfigItemHoverXs[i], -1);
-    EXPECT_EQ(gConfigItemHoverYs[i], 2);
+    EXPECT_EQ(state::gConfigItemHoverPictures[i], 7);
+    EXPECT_EQ(state::gConfigItemHoverXs[i], -1);
+    EXPECT_EQ(state::gConfigItemHoverYs[i], 2);
   }
-  EXPECT_EQ(gConfigItemHoverPictures[13], 0);
+  EXPECT_EQ(state::gConfigItemHoverPictures[13], 0);
   Lines({"CFG_OM,298,3,9,0,0", "CFG_OM,-1,2,9,0,0", "CFG_OM,5,-2,9,0,0"});
-  EXPECT_EQ(gConfigItemHoverPictures[298], 0);
-  EXPECT_EQ(gConfigItemHoverPictures[299], 0);
-  EXPECT_EQ(gConfigItemHoverPictures[5], 0);
+  EXPECT_EQ(state::gConfigItemHoverPictures[298], 0);
+  EXPECT_EQ(state::gConfigItemHoverPictures[299], 0);
+  EXPECT_EQ(state::gConfigItemHoverPictures[5], 0);
   Lines({"CFG_OM,298,2,9,0,0"});
-  EXPECT_EQ(gConfigItemHoverPictures[299], 9);
-  for (int i = 0; i < kConfigItemCount; ++i) gConfigItemHoverPictures[i] = gConfigItemHoverXs[i] = gConfigItemHoverYs[i] = 0;
+  EXPECT_EQ(state::gConfigItemHoverPictures[299], 9);
+  for (int i = 0; i < state::kConfigItemCount; ++i) state::gConfigItemHoverPictures[i] = state::gConfigItemHoverXs[i] = state::gConfigItemHoverYs[i] = 0;
 }
 
 TEST_F(DefinitionsTest, VoiceEntries) {
@@ -145,25 +145,25 @@ TEST_F(DefinitionsTest, VoiceEntries) {
   Lines({"FLT03,mio,300,100,200", "flt04,ren,300,130,180", "FLT05,aki,-1,2,50", "FLT07,same,10,10,1"});
   EXPECT_EQ(sound::gVoiceFilterNames[3], "MIO");  // the whole line is upper-cased
   EXPECT_EQ(sound::gVoiceFilterX[3], 300);
-  EXPECT_EQ(gConfig.voiceVolumeDefaults[3], 200);
+  EXPECT_EQ(state::gConfig.voiceVolumeDefaults[3], 200);
   EXPECT_EQ(gVarBankG[G::VoiceVolumes + 3], 200);
-  EXPECT_EQ(gConfig.voiceVolumeDefaults[4], 180);
+  EXPECT_EQ(state::gConfig.voiceVolumeDefaults[4], 180);
   EXPECT_EQ(gVarBankG[G::VoiceVolumes + 4], 99);
   EXPECT_EQ(ItemAt(164 + 6), (Item{300, 120, 316, 128, 1}));
   EXPECT_EQ(ItemAt(165 + 6), (Item{320, 120, 336, 128, 1}));
   EXPECT_EQ(ItemAt(100 + 3), (Item{340, 100, 440, 110, 2}));
   EXPECT_EQ(ItemAt(132 + 3), (Item{450, 100, 462, 112, 1}));
-  EXPECT_EQ(gVoiceFilterLinks[3], 0);
+  EXPECT_EQ(state::gVoiceFilterLinks[3], 0);
 
   // x -1: no controls, the entry follows entry 2.
-  for (int item : {100 + 5, 132 + 5, 164 + 10, 165 + 10}) EXPECT_EQ(gConfigItemKinds[item], 0) << item;
-  EXPECT_EQ(gVoiceFilterLinks[5], 2);
+  for (int item : {100 + 5, 132 + 5, 164 + 10, 165 + 10}) EXPECT_EQ(state::gConfigItemKinds[item], 0) << item;
+  EXPECT_EQ(state::gVoiceFilterLinks[5], 2);
   EXPECT_EQ(sound::gVoiceFilterY[5], 2);
 
   // Equal offsets for both mute buttons: only the first exists.
   Lines({"FILTER_BUTTON,16,8,5,5,5,5", "FLT08,x,0,0,1"});
-  EXPECT_EQ(gConfigItemKinds[164 + 16], 1);
-  EXPECT_EQ(gConfigItemKinds[165 + 16], 0);
+  EXPECT_EQ(state::gConfigItemKinds[164 + 16], 1);
+  EXPECT_EQ(state::gConfigItemKinds[165 + 16], 0);
 
   // Entry numbers outside 0-31, or without digits, are ignored.
   Lines({"FLT32,bad,1,1,1", "FLTAB,bad,1,1,1", "FLT,bad,1,1,1", "FLT-1,bad,1,1,1"});
@@ -179,7 +179,7 @@ TEST_F(DefinitionsTest, VolumeKeysByPrefix) {
   Lines({"VOL_SET3,3,100,200,0,10,20,30,40,0,0", "VOL_SE,4", "VOL_SET_X,12,1,1,1", "VOL_SET,-1,1,1,1",
          "VOL_MASTER,9", "VOL_BGM2,1", "VOL_BGCV,6", "VOL_TEST_SIZE,30,20", "VOL_TEST_SE,5,6,", "VOL_TEST_BGCV,7,8,BV",
          "VOL_BAR_SIZE,50,10", "VOL_BTN+,60,0", "VOL_BTN-,-20,0", "VOL_BTN_SIZE,8,9", "VOL_MUTE_SIZE,11,12"});
-  const SystemDefinitions& d = gSystemDefs;
+  const state::SystemDefinitions& d = state::gSystemDefs;
   EXPECT_EQ(d.volumeBarX[3], 100);
   EXPECT_EQ(d.volumeBarY[3], 200);
   EXPECT_EQ(sound::gVolumeDefault[3], 255);  // a default of 0 becomes 255
@@ -191,26 +191,26 @@ TEST_F(DefinitionsTest, VolumeKeysByPrefix) {
   EXPECT_EQ(sound::gVolumeSliderOfType[6], 6);
   EXPECT_EQ(d.volumeTestSize.width, 30);
   EXPECT_EQ(d.volumeTestX[1], 5);
-  EXPECT_EQ(gVolTestSoundNames[1], "TEST_SE");
-  EXPECT_EQ(gVolTestSoundNames[4], "BV");
+  EXPECT_EQ(state::gVolTestSoundNames[1], "TEST_SE");
+  EXPECT_EQ(state::gVolTestSoundNames[4], "BV");
   EXPECT_EQ(d.volumeBarSize.height, 10);
   EXPECT_EQ(d.volumePlusX, 60);
   EXPECT_EQ(d.volumeMinusX, -20);
   EXPECT_EQ(d.volumeStepButtonSize.height, 9);
   EXPECT_EQ(d.volumeMuteSize.width, 11);
 
-  gConfig.extendedVolumes = 1;
-  for (int item = 19; item <= 28; ++item) gConfigItemKinds[item] = 1;
-  gConfigItemKinds[87] = gConfigItemKinds[88] = gConfigItemKinds[230] = 1;
+  state::gConfig.extendedVolumes = 1;
+  for (int item = 19; item <= 28; ++item) state::gConfigItemKinds[item] = 1;
+  state::gConfigItemKinds[87] = state::gConfigItemKinds[88] = state::gConfigItemKinds[230] = 1;
   ApplyExtendedVolumeItems();
   EXPECT_EQ(ItemAt(243), (Item{100, 200, 150, 210, 1}));
   EXPECT_EQ(ItemAt(256), (Item{10, 20, 21, 32, 1}));  // the shared mute size
-  EXPECT_EQ(gConfigItemKinds[257], 0);
+  EXPECT_EQ(state::gConfigItemKinds[257], 0);
   EXPECT_EQ(ItemAt(283), (Item{160, 200, 168, 209, 1}));
   EXPECT_EQ(ItemAt(293), (Item{80, 200, 88, 209, 1}));
   EXPECT_EQ(ItemAt(271), (Item{5, 6, 35, 26, 1}));
-  EXPECT_EQ(gConfigItemKinds[270], 0);
-  for (int item : {19, 22, 23, 28, 87, 88, 230}) EXPECT_EQ(gConfigItemKinds[item], 0) << item;
+  EXPECT_EQ(state::gConfigItemKinds[270], 0);
+  for (int item : {19, 22, 23, 28, 87, 88, 230}) EXPECT_EQ(state::gConfigItemKinds[item], 0) << item;
   EXPECT_EQ(gVarBankG[G::ExtVolumes + 3], 255);  // all ten were 0: they take the defaults
 
   // A slider with its own mute size has two mute buttons of that size.
@@ -222,14 +222,14 @@ TEST_F(DefinitionsTest, VolumeKeysByPrefix) {
   EXPECT_EQ(gVarBankG[G::ExtVolumes + 2], 0);  // settings already made stay (the default is 80 now)
   EXPECT_EQ(gVarBankG[G::ExtVolumes + 3], 255);
   for (int& v : sound::gVolumeSliderOfType) v = 0;
-  for (std::string& s : gVolTestSoundNames) s.clear();
+  for (std::string& s : state::gVolTestSoundNames) s.clear();
 }
 
 TEST_F(DefinitionsTest, ExtendedPageWithoutSlidersHasNoVolumeItems) {
-  gConfig.extendedVolumes = 1;
-  for (int item = 19; item <= 28; ++item) gConfigItemKinds[item] = 1;
+  state::gConfig.extendedVolumes = 1;
+  for (int item = 19; item <= 28; ++item) state::gConfigItemKinds[item] = 1;
   ApplyExtendedVolumeItems();
-  for (int item = 0; item < kConfigItemCount; ++item) EXPECT_EQ(gConfigItemKinds[item], 0) << item;
+  for (int item = 0; item < state::kConfigItemCount; ++item) EXPECT_EQ(state::gConfigItemKinds[item], 0) << item;
 }
 
 TEST_F(DefinitionsTest, GaijiCharactersAndTheirLimit) {
@@ -250,33 +250,33 @@ class DefinitionEntriesTest : public test::InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
-    config_ = gConfig;
+    config_ = state::gConfig;
   }
   void TearDown() override {
-    gConfig = config_;
-    gSystemDefs = {};
+    state::gConfig = config_;
+    state::gSystemDefs = {};
     for (std::string& name : sound::gVoiceFilterNames) name.clear();
     resources::ResetFileLayerForTests();
     InterpreterTest::TearDown();
   }
-  ConfigRecord config_;
+  state::ConfigRecord config_;
 };
 
 TEST_F(DefinitionEntriesTest, ReadFromTheArchive) {
-  gConfig.extendedVolumes = 0;
-  gSystemDefs.textSpeedCount = 4;  // from an earlier read: the count starts again at 0
+  state::gConfig.extendedVolumes = 0;
+  state::gSystemDefs.textSpeedCount = 4;  // from an earlier read: the count starts again at 0
   Scripts({{"_start", "*END\n"}, {"_system", "qb_type,1\nFLT00,mio,1,2,3\n"}});
-  gConfirmExitText = "changed";
+  state::gConfirmExitText = "changed";
   LoadSystemDefinitions();
-  EXPECT_EQ(gConfirmExitText, Sjis("ゲームを終了しますか？"));
-  EXPECT_EQ(gConfirmCantSaveText, Sjis("通常セーブ不可ページです"));
-  EXPECT_EQ(gSystemDefs.quickButtonType, 1);
-  EXPECT_EQ(gSystemDefs.textSpeedCount, 0);
+  EXPECT_EQ(state::gConfirmExitText, Sjis("ゲームを終了しますか？"));
+  EXPECT_EQ(state::gConfirmCantSaveText, Sjis("通常セーブ不可ページです"));
+  EXPECT_EQ(state::gSystemDefs.quickButtonType, 1);
+  EXPECT_EQ(state::gSystemDefs.textSpeedCount, 0);
   EXPECT_EQ(sound::gVoiceFilterNames[0], "MIO");
 
   Scripts({{"_start", "*END\n"}, {"_sys_mes", "CONFIRM_EXIT," + std::string("終わる？") + "\n"}});
   LoadSystemDefinitions();
-  EXPECT_EQ(gConfirmExitText, Sjis("終わる？"));
+  EXPECT_EQ(state::gConfirmExitText, Sjis("終わる？"));
 }
 
 // Each two-byte character of "GAIJI" is the name of its picture.

@@ -16,18 +16,18 @@
 
 #include "core/dispatcher.h"
 #include "core/frame_loop.h"
-#include "core/game_state.h"
 #include "core/input.h"
-#include "core/registry.h"
 #include "core/startup.h"
 #include "platform/backend.h"
 #include "platform/kit_sound.h"
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
 #include "sound/wady_stream.h"
+#include "state/game_state.h"
+#include "state/registry.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 #include "support/reference_frames.h"
 
 namespace koru::test {
@@ -63,17 +63,17 @@ struct Player {
 
   void OnPresent(uint32_t presents) {
     if (closed) return;
-    if (presents >= kMaxPresents || core::gGameMode == core::kModeStopped) {
+    if (presents >= kMaxPresents || state::gGameMode == state::kModeStopped) {
       stuck = presents >= kMaxPresents;
-      musicAtEnd = script::gVarBankS[script::SysSlot::CurrentBgm];
+      musicAtEnd = state::gVarBankS[state::SysSlot::CurrentBgm];
       streamPlaying = sound::gStreamPlayState == sound::kStreamPlaying;
       Queue(presents, Kind::Close, 0);
       closed = true;
       return;
     }
     if (presents < busyUntil) return;
-    if (core::gScriptWait != core::kWaitPageClick && core::gScriptWait != core::kWaitClick) return;
-    if (core::gTextState != 0) return;  // let the page appear whole first
+    if (state::gScriptWait != state::kWaitPageClick && state::gScriptWait != state::kWaitClick) return;
+    if (state::gTextState != 0) return;  // let the page appear whole first
     const std::string page = "page" + std::to_string(pages);
     for (const std::string& key : keyFrames) {
       if (key == page) ExpectBackBufferMatches("e2e", page);  // the frame just presented
@@ -84,12 +84,12 @@ struct Player {
         Queue(presents + 1, Kind::ButtonUp, platform::kMouseLeft);
         break;
       case 1:  // Enter
-        Queue(presents, Kind::KeyDown, core::kKeyEnter);
-        Queue(presents + 1, Kind::KeyUp, core::kKeyEnter);
+        Queue(presents, Kind::KeyDown, state::kKeyEnter);
+        Queue(presents + 1, Kind::KeyUp, state::kKeyEnter);
         break;
       default:  // Ctrl held for a few frames skips
-        Queue(presents, Kind::KeyDown, core::kKeyLeftCtrl);
-        Queue(presents + 3, Kind::KeyUp, core::kKeyLeftCtrl);
+        Queue(presents, Kind::KeyDown, state::kKeyLeftCtrl);
+        Queue(presents + 3, Kind::KeyUp, state::kKeyLeftCtrl);
         break;
     }
     busyUntil = presents + 4;
@@ -118,8 +118,8 @@ class SampleGameEndToEnd : public ::testing::Test {
     backend_ = &platform::UseHeadlessBackend();
     core::Ops() = core::DefaultFrameOps();
     core::ResetInputState();
-    core::gQuitRequested = 0;
-    core::gFrameCounter = 0;
+    state::gQuitRequested = 0;
+    state::gFrameCounter = 0;
   }
   void TearDown() override {
     fs::current_path(old_);
@@ -140,8 +140,8 @@ class SampleGameEndToEnd : public ::testing::Test {
 };
 
 TEST_F(SampleGameEndToEnd, PlaysFromStartToEnd) {
-  ASSERT_TRUE(platform::WriteSettingInt(core::kDeveloperKey, core::kDeveloperSection, "KR_LOG_INIT", 1));
-  ASSERT_TRUE(platform::WriteSettingInt(core::kDeveloperKey, core::kDeveloperSection, "KR_LOG_SEQ", 1));
+  ASSERT_TRUE(platform::WriteSettingInt(state::kDeveloperKey, state::kDeveloperSection, "KR_LOG_INIT", 1));
+  ASSERT_TRUE(platform::WriteSettingInt(state::kDeveloperKey, state::kDeveloperSection, "KR_LOG_SEQ", 1));
   Player player;
   player.backend = backend_;
   player.keyFrames = {"page0", "page1", "page3", "page11"};  // colour, picture, compound, the end
@@ -154,9 +154,9 @@ TEST_F(SampleGameEndToEnd, PlaysFromStartToEnd) {
   EXPECT_TRUE(player.closed);
   EXPECT_EQ(player.pages, 12);
   // The scenario's path: the letter was read, the lighthouse visited.
-  EXPECT_EQ(script::gVarBankV[1], 1);
-  EXPECT_EQ(script::gVarBankV[2], 1);
-  EXPECT_EQ(script::gVarBankV[3], 1);
+  EXPECT_EQ(state::gVarBankV[1], 1);
+  EXPECT_EQ(state::gVarBankV[2], 1);
+  EXPECT_EQ(state::gVarBankV[3], 1);
 
   // The music played to the end, the letter's rustle and the grandfather's voice were heard.
   EXPECT_EQ(player.musicAtEnd, 1);

@@ -17,10 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "core/config_record.h"
 #include "core/dispatcher.h"
-#include "core/display_mode.h"
-#include "core/game_state.h"
+#include "core/interpreter.h"
 #include "core/startup.h"
 #include "platform/kit_sound.h"
 #include "platform/kit_window.h"
@@ -31,13 +29,15 @@
 #include "presentation/set_definitions.h"
 #include "presentation/transitions.h"
 #include "resources/engine_archive.h"
-#include "script/interpreter.h"
 #include "script/slots.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
 #include "sound/channels.h"
 #include "sound/wady.h"
 #include "sound/wady_stream.h"
+#include "state/config_record.h"
+#include "state/display.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 #include "support/fresh_background.h"
 #include "support/reference_frames.h"
 #include "support/script_errors.h"
@@ -47,7 +47,7 @@ namespace koru::test {
 namespace {
 
 namespace fs = std::filesystem;
-using script::gVarBankS;
+using state::gVarBankS;
 
 std::string Sjis(std::string_view utf8) { return platform::Utf8ToSjis(utf8).value_or(std::string(utf8)); }
 
@@ -94,16 +94,16 @@ class SampleScenes : public ::testing::Test {
     // volumes, the archives, the sound device, the background set, "_start".
     std::ifstream in(data_ / "_CONFIG.KRU", std::ios::binary);
     const std::vector<uint8_t> record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    core::ApplyConfigRecord(record.data(), record.size());
-    for (int i = 0; i < 4; ++i) core::gNameSlots[i] = core::gConfig.defaultNames[i];
-    std::memset(script::gVarBankG, 0, sizeof script::gVarBankG);
-    std::memset(script::gVarBankV, 0, sizeof script::gVarBankV);
+    state::ApplyConfigRecord(record.data(), record.size());
+    for (int i = 0; i < 4; ++i) state::gNameSlots[i] = state::gConfig.defaultNames[i];
+    std::memset(state::gVarBankG, 0, sizeof state::gVarBankG);
+    std::memset(state::gVarBankV, 0, sizeof state::gVarBankV);
     std::memset(gVarBankS, 0, sizeof gVarBankS);
-    core::gDisplayWidth = core::gScreenWidth;
-    core::gDisplayHeight = core::gScreenHeight;
-    core::gDrawOriginX = core::gDrawOriginY = 0;
-    core::gLetterboxBars = 0;
-    platform::KitSetDisplayMode(core::gScreenWidth, core::gScreenHeight, 32, 60);
+    state::gDisplayWidth = state::gScreenWidth;
+    state::gDisplayHeight = state::gScreenHeight;
+    state::gDrawOriginX = state::gDrawOriginY = 0;
+    state::gLetterboxBars = 0;
+    platform::KitSetDisplayMode(state::gScreenWidth, state::gScreenHeight, 32, 60);
     ASSERT_FALSE(resources::LoadArchiveIndexes());
     sound::ResetSoundSystem();
     ASSERT_TRUE(sound::gSoundReady);
@@ -115,37 +115,37 @@ class SampleScenes : public ::testing::Test {
     ASSERT_EQ(script::LoadScriptIntoSlot("_start", 0), 0);
 
     gShownLines.clear();
-    script::InterpOps() = script::DefaultInterpreterOps();
-    script::InterpOps().layoutText = [](const std::string& text, int32_t) {
+    core::InterpOps() = core::DefaultInterpreterOps();
+    core::InterpOps().layoutText = [](const std::string& text, int32_t) {
       gShownLines.push_back({text, platform::KitGetMilliseconds(), sound::IsVoicePlaying(), sound::gLastVoiceName});
     };
     platform::KitClearSoundEvents();
-    core::gGameMode = core::kModeScene;
+    state::gGameMode = state::kModeScene;
   }
 
   void TearDown() override {
     if (old_.empty()) return;
     sound::StopWadyStream();
-    script::InterpOps() = script::DefaultInterpreterOps();
+    core::InterpOps() = core::DefaultInterpreterOps();
     core::Ops() = core::DefaultFrameOps();
     FreshBackgroundLayer();
     presentation::LoadPictureCached("");
-    presentation::gBgSetList.Clear();
+    resources::gBgSetList.Clear();
     script::ResetScriptSlots();
-    core::gGameMode = core::kModeStopped;
-    core::gScriptWait = core::kWaitNone;
-    core::gConfig = core::ConfigRecord{};
+    state::gGameMode = state::kModeStopped;
+    state::gScriptWait = state::kWaitNone;
+    state::gConfig = state::ConfigRecord{};
     fs::current_path(old_);
   }
 
   // Nothing left on the scene from another test.
   static void FreshScene() {
     using namespace presentation;
-    core::gSubScreen = core::gPreviousSubScreen = core::kSubNone;
-    core::gScriptWait = core::kWaitNone;
-    core::gBlockingEffect = core::gConfirmKind = core::gSleepMilliseconds = 0;
-    core::gForcedSteps = core::gYieldRequest = core::gSkipActive = core::gSkipRequested = 0;
-    core::gAutoLevel = core::gTextState = core::gLagFrames = 0;
+    state::gSubScreen = state::gPreviousSubScreen = state::kSubNone;
+    state::gScriptWait = state::kWaitNone;
+    state::gBlockingEffect = state::gConfirmKind = state::gSleepMilliseconds = 0;
+    state::gForcedSteps = state::gYieldRequest = state::gSkipActive = state::gSkipRequested = 0;
+    state::gAutoLevel = state::gTextState = state::gLagFrames = 0;
     FreshBackgroundLayer();
     // The scene alone: no click-wait icon left by an earlier test's window parts, and no
     // window fade holding the script.
@@ -157,21 +157,21 @@ class SampleScenes : public ::testing::Test {
 
   // The background set as the start-up expands it from "_bgset".
   static void LoadBackgroundSet() {
-    presentation::gBgSetList.Clear();
+    resources::gBgSetList.Clear();
     core::LoadSetDefinition("_bgset", 1);
-    ASSERT_GE(presentation::gBgSetList.IndexOf("#DESK_LETTER"), 0);
+    ASSERT_GE(resources::gBgSetList.IndexOf("#DESK_LETTER"), 0);
   }
 
   // One frame of 16 ms; a reader ends each wait for a click after `readFrames` frames.
   void Frame() {
     backend_->AdvanceClock(16);
-    core::gFrameStartTime = static_cast<int32_t>(backend_->Milliseconds());
+    state::gFrameStartTime = static_cast<int32_t>(backend_->Milliseconds());
     core::RunFrame();
     ++frame_;
-    const bool clickWait = core::gScriptWait == core::kWaitPageClick || core::gScriptWait == core::kWaitClick;
+    const bool clickWait = state::gScriptWait == state::kWaitPageClick || state::gScriptWait == state::kWaitClick;
     waited_ = clickWait ? waited_ + 1 : 0;
     if (waited_ >= kReadFrames) {
-      core::gScriptWait = core::kWaitNone;
+      state::gScriptWait = state::kWaitNone;
       waited_ = 0;
     }
   }
@@ -207,7 +207,7 @@ TEST_F(SampleScenes, BackgroundsTransitionsMusicVoiceAndEffect) {
   int musicBuffer = -1;
   int64_t musicStartFrame = -1;
 
-  for (int f = 0; f < 2000 && core::gGameMode == core::kModeScene; ++f) {
+  for (int f = 0; f < 2000 && state::gGameMode == state::kModeScene; ++f) {
     Frame();
     // The music is captured from its first sample on.
     if (musicBuffer < 0 && sound::gStreamBuffer >= 0) {
@@ -226,7 +226,7 @@ TEST_F(SampleScenes, BackgroundsTransitionsMusicVoiceAndEffect) {
       ExpectBackBufferMatches("sample", c.reference);
     }
   }
-  EXPECT_EQ(core::gGameMode, core::kModeStopped);  // the story reached its END
+  EXPECT_EQ(state::gGameMode, state::kModeStopped);  // the story reached its END
   for (const Capture& c : kCaptures) EXPECT_TRUE(captured[c.reference]) << c.reference << " was never shown";
   // The story ends with END in "_start" itself, which stops the scenario with its report.
   const std::string endOfStory = Sjis("ネストエラーでリターンできない");
@@ -265,7 +265,7 @@ TEST_F(SampleScenes, BackgroundsTransitionsMusicVoiceAndEffect) {
   EXPECT_GT(effect.level, -10000);
 
   // Music 1 played all through: once to the end of the piece, then from its loop point on.
-  EXPECT_EQ(gVarBankS[script::SysSlot::CurrentBgm], 1);
+  EXPECT_EQ(gVarBankS[state::SysSlot::CurrentBgm], 1);
   EXPECT_EQ(sound::gStreamPlayState, sound::kStreamPlaying);
   EXPECT_GT(platform::KitGetStreamVolume(musicBuffer), -10000);
   const std::vector<uint8_t> piece = MusicEntry(1);

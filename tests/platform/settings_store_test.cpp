@@ -1,5 +1,3 @@
-#include "platform/settings_store.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <sstream>
 
 #include "platform/atomic_file.h"
+#include "platform/settings_store.h"
 
 namespace koru::platform {
 namespace {

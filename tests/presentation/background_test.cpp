@@ -1,20 +1,20 @@
-#include "presentation/background.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/config_record.h"
-#include "core/display_mode.h"
-#include "core/game_state.h"
+#include "core/compositor.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_window.h"
-#include "presentation/compositor.h"
+#include "presentation/background.h"
 #include "presentation/picture_cache.h"
+#include "presentation/screen_shake.h"
 #include "presentation/set_definitions.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/config_record.h"
+#include "state/display.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 #include "support/fake_pictures.h"
 #include "support/headless.h"
 #include "support/script_errors.h"
@@ -23,8 +23,8 @@ namespace koru::presentation {
 namespace {
 
 using platform::DrawCall;
-using script::gVarBankS;
-namespace SysSlot = script::SysSlot;
+using state::gVarBankS;
+namespace SysSlot = state::SysSlot;
 
 constexpr int kW = 64, kH = 48;
 const std::string kMissing = "\x20\x82\xaa\x82\xc8\x82\xa2";  // " がない"
@@ -43,10 +43,10 @@ class BackgroundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::FreshHeadlessKit(kW, kH);
-    core::gScreenWidth = kW;
-    core::gScreenHeight = kH;
-    core::gDrawOriginX = core::gDrawOriginY = 0;
-    core::gSkipActive = 0;
+    state::gScreenWidth = kW;
+    state::gScreenHeight = kH;
+    state::gDrawOriginX = state::gDrawOriginY = 0;
+    state::gSkipActive = 0;
     for (int32_t& s : gShakeOffsets) s = 0;
     for (int k = 0; k < 12; ++k) View(k) = 0;
     gVarBankS[SysSlot::OverlayLayer] = 1;
@@ -57,7 +57,7 @@ class BackgroundTest : public ::testing::Test {
     gBgGraph = gBgSoftImage = -1;
     gBgName.clear();
     gBgPartCount = 0;
-    gBgSetList.Clear();
+    resources::gBgSetList.Clear();
     gVariantKeys.Clear();
     Transitions().clear();
     gBackgroundTransition = RecordTransition;
@@ -67,7 +67,7 @@ class BackgroundTest : public ::testing::Test {
     platform::KitRecordDraws(nullptr);
     gBackgroundTransition = StartTransition;
     test::FakePictures::Restore();
-    gBgSetList.Clear();
+    resources::gBgSetList.Clear();
     gVariantKeys.Clear();
     gFaceVariantLists[0].Clear();
     gVarBankS[SysSlot::PictureVariants] = 0;
@@ -162,7 +162,7 @@ TEST_F(BackgroundTest, CompoundsPasteTheirPartsAndStopAtTheNextName) {
   Colour("64X48_BASE", 0xFF101010);
   Colour("2X2_P1", 0xFF0000FF);
   Colour("2X2_P2", 0xFF00FF00);
-  gBgSetList.items = {"#OTHER", "4X4_X", "#ROOM", "64X48_BASE", "2X2_P1,3,4", "", "2X2_P2:10,$10", "#NEXT", "2X2_P9"};
+  resources::gBgSetList.items = {"#OTHER", "4X4_X", "#ROOM", "64X48_BASE", "2X2_P1,3,4", "", "2X2_P2:10,$10", "#NEXT", "2X2_P9"};
   SetBackground("#room", 2);
   EXPECT_EQ(gBgPartCount, 3);  // the empty line keeps its number
   EXPECT_EQ(gBgPartIndices[1], -1);
@@ -176,15 +176,15 @@ TEST_F(BackgroundTest, CompoundsPasteTheirPartsAndStopAtTheNextName) {
   EXPECT_EQ(Transitions(), std::vector<int>{2});
 
   // Eleven lines after the name: the base and nine parts.
-  gBgSetList.items = {"#BIG", "64X48_BASE"};
-  for (int i = 1; i <= 10; ++i) gBgSetList.Add("1X1_Q" + std::to_string(i) + "," + std::to_string(i) + ",0");
+  resources::gBgSetList.items = {"#BIG", "64X48_BASE"};
+  for (int i = 1; i <= 10; ++i) resources::gBgSetList.Add("1X1_Q" + std::to_string(i) + "," + std::to_string(i) + ",0");
   SetBackground("#BIG", -1);
   EXPECT_EQ(gBgPartCount, 9);
   EXPECT_EQ(Loads("1X1_Q9"), 1);
   EXPECT_EQ(Loads("1X1_Q10"), 0);
 
   // A missing part keeps the parts read so far; a missing compound changes nothing.
-  gBgSetList.items = {"#BAD", "64X48_BASE", "2X2_P1", "MISSING_PART", "2X2_P3"};
+  resources::gBgSetList.items = {"#BAD", "64X48_BASE", "2X2_P1", "MISSING_PART", "2X2_P3"};
   SetBackground("#BAD", -1);
   EXPECT_EQ(gBgPartCount, 1);
   EXPECT_TRUE(errors.Reported("GRA:MISSING_PART" + kMissing));
@@ -200,7 +200,7 @@ TEST_F(BackgroundTest, CompoundsPasteTheirPartsAndStopAtTheNextName) {
 TEST_F(BackgroundTest, LostPartGraphsAreReloadedOnce) {
   test::ScriptErrorCapture errors;
   Colour("2X2_P1", 0xFF0000FF);
-  gBgSetList.items = {"#ROOM", "64X48_BASE", "2X2_P1,1,1"};
+  resources::gBgSetList.items = {"#ROOM", "64X48_BASE", "2X2_P1,1,1"};
   SetBackground("#ROOM", -1);
   const int slot = gBgPartIndices[0];
   platform::KitDeleteGraph(gBgPartCacheGraphs[slot]);
@@ -217,7 +217,7 @@ TEST_F(BackgroundTest, ShakeMovesTheBackgroundAndTheOverlay) {
   SetOverlayPicture("2X2_OV", -1);
   gShakeOffsets[0] = 10;  // background only
   gShakeOffsets[2] = 3;   // everything
-  core::gDrawOriginY = 2;
+  state::gDrawOriginY = 2;
   Compose();
   EXPECT_EQ(Px(13, 2), 0xFFFF0000u);
   EXPECT_EQ(Px(12, 2), 0xFF000000u);
@@ -252,12 +252,12 @@ TEST_F(BackgroundTest, ZoomViewRectangleFollowsTheCentreAndZoom) {
 
   // While skipping it jumps at once; a running movement first jumps to its target.
   SetBgZoom(3000, 320, 10, 20);
-  core::gSkipActive = 1;
+  state::gSkipActive = 1;
   SetBgZoom(1500, 320, 40, 30);
   EXPECT_EQ(View(BgView::FramesLeft), 0);
   EXPECT_EQ(View(BgView::CentreX), 40 * 256);
   EXPECT_EQ(View(BgView::Zoom), 1500 * 256);
-  core::gSkipActive = 0;
+  state::gSkipActive = 0;
 
   // BGZOOM 0 keeps the zoomed view until the next background, shown plainly.
   SetBgZoom(0, 0, 0, 0);
@@ -276,7 +276,7 @@ TEST_F(BackgroundTest, ZoomViewRectangleFollowsTheCentreAndZoom) {
 TEST_F(BackgroundTest, ZoomViewKeepsItsBasesAndClipsPastes) {
   Colour("40X30_BASE", 0xFF202020);
   Colour("8X8_PART", 0xFF0000FF);
-  gBgSetList.items = {"#A", "40X30_BASE", "8X8_PART,36,26", "#B", "40X30_BASE", "#C", "20X10_SMALL", "8X8_PART,-4,-4"};
+  resources::gBgSetList.items = {"#A", "40X30_BASE", "8X8_PART,36,26", "#B", "40X30_BASE", "#C", "20X10_SMALL", "8X8_PART,-4,-4"};
   SetBgZoom(1000, 0, 20, 15);
   SetBackground("#A", -1);  // opens the view: the source is the base with its part pasted in
   EXPECT_EQ(View(BgView::State), 2);

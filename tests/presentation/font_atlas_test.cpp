@@ -1,5 +1,3 @@
-#include "presentation/font_atlas.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,11 +8,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/registry.h"
 #include "platform/font_face.h"
-#include "platform/settings_store.h"
 #include "platform/kit_soft_image.h"
+#include "platform/settings_store.h"
 #include "platform/sjis.h"
+#include "presentation/font_atlas.h"
+#include "state/registry.h"
 
 namespace koru::presentation {
 namespace {
@@ -35,13 +34,13 @@ class FontAtlasTest : public ::testing::Test {
     fs::create_directories(dir_);
     fs::current_path(dir_);
     platform::SetSettingsFolderForTests(dir_.string());
-    core::gRegistryKey = "koru_test";
-    core::gRegistrySection = "atlas";
+    state::gRegistryKey = "koru_test";
+    state::gRegistrySection = "atlas";
     gFontName = Sjis("ＭＳ ゴシック");
     gFontSize = 12;
     gFontBold = gFontAdjust = gFontYAdjust = gFontPrimitive = 0;
-    core::gConfig.heartGlyph = 0;
-    core::gConfig.heartBitmap = {};
+    state::gConfig.heartGlyph = 0;
+    state::gConfig.heartBitmap = {};
     gGaijiChars.clear();
     std::fill(std::begin(gGaijiGraphs), std::end(gGaijiGraphs), -1);
     gFontAtlasThreads = 0;
@@ -323,13 +322,13 @@ TEST_F(FontAtlasTest, HeartPictureReplacesTheDiamond) {
   gFontSize = 24;
   SetGlyphCellSize();
   // A picture dark on its left half: the resampled cell is dark there too.
-  platform::Bitmap24& heart = core::gConfig.heartBitmap;
+  platform::Bitmap24& heart = state::gConfig.heartBitmap;
   heart.width = heart.height = 64;
   heart.pixels.assign(64 * 64 * 3, 0);
   for (int y = 0; y < 64; ++y) {
     for (int x = 32; x < 64; ++x) heart.pixels[(y * 64 + x) * 3] = 200;
   }
-  core::gConfig.heartGlyph = 1;
+  state::gConfig.heartGlyph = 1;
   RenderGlyph(0x819F, 0);
   int leftInk = 0, rightInk = 0, firstRow = -1;
   for (int y = 0; y < gGlyphCellHeight; ++y) {
@@ -355,8 +354,8 @@ TEST_F(FontAtlasTest, FileIsWrittenAndReusedOnlyWhenItMatches) {
   EXPECT_TRUE(std::equal(gGlyphAtlas.begin(), gGlyphAtlas.end(), file.begin() + kFontAtlasHeaderBytes));
   EXPECT_FALSE(fs::exists(std::string(kFontAtlasFileName) + ".tmp"));
   // The build records the font settings for the next start.
-  EXPECT_EQ(core::ReadUserString("FONT_NAME", ""), gFontName);
-  EXPECT_EQ(core::ReadUserInt("FONT_ADJ", 0), 0);
+  EXPECT_EQ(state::ReadUserString("FONT_NAME", ""), gFontName);
+  EXPECT_EQ(state::ReadUserInt("FONT_ADJ", 0), 0);
 
   // A second start with the same face and size reads the file as it is.
   const std::size_t marked = kFontAtlasHeaderBytes + static_cast<std::size_t>(GlyphNumber(0x82A0)) * gGlyphCellBytes;
@@ -372,7 +371,7 @@ TEST_F(FontAtlasTest, FileIsWrittenAndReusedOnlyWhenItMatches) {
   gFontSize = 13;
   LoadOrBuildFontAtlas();
   file = FileBytes();
-  EXPECT_EQ(core::ReadUserInt("FONT_ADJ", -1), 1);
+  EXPECT_EQ(state::ReadUserInt("FONT_ADJ", -1), 1);
   EXPECT_EQ(file[0], 25);
   EXPECT_EQ(file[1], 35);
   EXPECT_EQ(file.size(), kFontAtlasHeaderBytes + static_cast<std::size_t>(kGlyphAtlasCells) * 25 * 35 * 2);

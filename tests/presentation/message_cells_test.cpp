@@ -1,16 +1,16 @@
 #include "presentation/message_cells.h"
 
 #include "message_test_support.h"
-#include "core/display_mode.h"
 #include "platform/kit_draw.h"
 #include "presentation/effects.h"
 #include "presentation/sprites.h"
+#include "state/display.h"
 
 namespace koru::test {
 namespace {
 
 using namespace presentation;
-namespace SysSlot = script::SysSlot;
+namespace SysSlot = state::SysSlot;
 
 // What the command cells asked of the other layers, in order.
 std::vector<std::string> gActions;
@@ -49,7 +49,7 @@ class CellDrawTest : public MessagePageTest {
     gVoiceWaitTimer = 0;
     gEffectWaitMode = 0;
     for (auto& name : gSpriteNames) name.clear();
-    core::gDrawOriginX = core::gDrawOriginY = 0;
+    state::gDrawOriginX = state::gDrawOriginY = 0;
     BuildHiraganaGraphs(0);
   }
   void TearDown() override {
@@ -106,10 +106,10 @@ class CellDrawTest : public MessagePageTest {
 
 TEST_F(CellDrawTest, AtFullSpeedAPageShowsInOneFrame) {
   Lay("亜あ亜");
-  EXPECT_EQ(core::gTextState, 1);
+  EXPECT_EQ(state::gTextState, 1);
   auto log = Frame();
   EXPECT_EQ(Opacities(log), (std::vector<int>{255, 255, 255}));
-  EXPECT_EQ(core::gTextState, 0);
+  EXPECT_EQ(state::gTextState, 0);
   // A page cleared at a slower speed starts at 255, which full speed takes away in one frame.
   gMessageSpeed = 100;
   ClearMessagePage();
@@ -118,7 +118,7 @@ TEST_F(CellDrawTest, AtFullSpeedAPageShowsInOneFrame) {
   EXPECT_EQ(gCellCountdowns[0], 255);
   log = Frame();
   EXPECT_EQ(Opacities(log), (std::vector<int>{255, 255, 255}));
-  EXPECT_EQ(core::gTextState, 0);
+  EXPECT_EQ(state::gTextState, 0);
 }
 
 TEST_F(CellDrawTest, GlyphsFadeInAtTheTextSpeedAndTakeTheirCellsSpeed) {
@@ -143,7 +143,7 @@ TEST_F(CellDrawTest, GlyphsFadeInAtTheTextSpeedAndTakeTheirCellsSpeed) {
     }
   }
   EXPECT_TRUE(switched);
-  EXPECT_EQ(core::gTextState, 0);
+  EXPECT_EQ(state::gTextState, 0);
   // Window alpha scales every glyph.
   log = Frame(100);
   EXPECT_EQ(Opacities(log), (std::vector<int>{100, 100, 100, 100}));
@@ -167,20 +167,20 @@ TEST_F(CellDrawTest, ClickRevealsTheRestAndDropsActionsNotReached) {
   ClearMessagePage();
   Lay("あ[CV a01]い[SPR b,2,3]う[=]え");
   Frame();
-  ASSERT_EQ(core::gTextState, 1);
+  ASSERT_EQ(state::gTextState, 1);
   FinishMessageDisplay();
   for (int i = 0; i < gCellCount; ++i) EXPECT_EQ(gCellCountdowns[i], 0) << i;
   const auto log = Frame();
   EXPECT_EQ(Opacities(log), (std::vector<int>{255, 255, 255, 255}));
   Frame();
   EXPECT_TRUE(gActions.empty());
-  EXPECT_EQ(core::gTextState, 0);
+  EXPECT_EQ(state::gTextState, 0);
   // With the text all shown, a finish does nothing more; a state of 2 (auto just
   // switched off) is not cut short.
-  core::gTextState = 2;
+  state::gTextState = 2;
   ClearMessagePage();
   Lay("あ[W 100]い");
-  core::gTextState = 2;
+  state::gTextState = 2;
   FinishMessageDisplay();
   EXPECT_EQ(gCellCountdowns[1], 100);
 }
@@ -201,7 +201,7 @@ TEST_F(CellDrawTest, InlineVoiceThatDidNotPlayWaitsASecondInItsPlace) {
     ClearMessagePage();
     gActions.clear();
     gVoiceResult = c.voiceResult;
-    core::gSkipActive = c.skip;
+    state::gSkipActive = c.skip;
     Lay("[CV a01][U]あ");
     EXPECT_EQ(FramesUntilVisible(2), c.frames);
     EXPECT_EQ(gActions, c.skip ? std::vector<std::string>{} : std::vector<std::string>{"voice A01"});
@@ -214,7 +214,7 @@ TEST_F(CellDrawTest, WaitsForVoiceEffectClickAndEffectHold) {
   Lay("[U CV]あ");
   gVoicePlaying = true;
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(GlyphDraws(Frame()).empty());
-  EXPECT_EQ(core::gTextState, 1);
+  EXPECT_EQ(state::gTextState, 1);
   gVoicePlaying = false;
   EXPECT_EQ(FramesUntilVisible(1), 2);
 
@@ -256,15 +256,15 @@ TEST_F(CellDrawTest, InlineActionsFireInTextOrder) {
   // A command cell whose action number lies outside the table does nothing.
   ClearMessagePage();
   gActions.clear();
-  core::gTextState = 1;
+  state::gTextState = 1;
   AddCommandCell(50);
   AddCommandCell(0);
   Frame();
   Frame();
   EXPECT_TRUE(gActions.empty());
-  EXPECT_EQ(core::gTextState, 1);
+  EXPECT_EQ(state::gTextState, 1);
   Frame();
-  EXPECT_EQ(core::gTextState, 0);
+  EXPECT_EQ(state::gTextState, 0);
 }
 
 TEST_F(CellDrawTest, NewPageMarkHidesThePageBeforeIt) {
@@ -294,12 +294,12 @@ TEST_F(CellDrawTest, ClickBeforeANewPageMarkShowsOnlyTheLastPage) {
 }
 
 TEST_F(CellDrawTest, OverfullPagesCloseUpTheirLines) {
-  script::gVarBankS[SysSlot::TextWindow + 2] = 5;  // window x, y
-  script::gVarBankS[SysSlot::TextWindow + 3] = 7;
-  script::gVarBankS[SysSlot::TextWindow + 4] = 11;  // text offset x, y
-  script::gVarBankS[SysSlot::TextWindow + 5] = 13;
-  core::gDrawOriginX = 100;
-  core::gDrawOriginY = 200;
+  state::gVarBankS[SysSlot::TextWindow + 2] = 5;  // window x, y
+  state::gVarBankS[SysSlot::TextWindow + 3] = 7;
+  state::gVarBankS[SysSlot::TextWindow + 4] = 11;  // text offset x, y
+  state::gVarBankS[SysSlot::TextWindow + 5] = 13;
+  state::gDrawOriginX = 100;
+  state::gDrawOriginY = 200;
   Lay("あ\\nい");
   auto draws = GlyphDraws(Frame());
   ASSERT_EQ(draws.size(), 2u);
@@ -358,7 +358,7 @@ TEST_F(CellDrawTest, AppearEffectsByCountdown) {
   }
   // A cell without an effect of its own takes the default, and draws in its colour.
   ClearMessagePage();
-  script::gVarBankS[SysSlot::CharAppearEffect] = 3;
+  state::gVarBankS[SysSlot::CharAppearEffect] = 3;
   Lay("[C 84F]亜");
   const auto log = Frame();
   ASSERT_GE(log.size(), 3u);

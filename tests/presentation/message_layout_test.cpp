@@ -7,7 +7,7 @@ namespace koru::test {
 namespace {
 
 using namespace presentation;
-namespace SysSlot = script::SysSlot;
+namespace SysSlot = state::SysSlot;
 
 using Place = std::pair<int, int>;  // line (1-based as the cells keep it), x
 
@@ -45,7 +45,7 @@ TEST_F(LayoutTest, LineBreaksPushOutAndHanging) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearMessagePage();
-    core::gConfig.indentMode = c.indent;
+    state::gConfig.indentMode = c.indent;
     Lay(c.text);
     ASSERT_GT(gCellCount, c.cell);
     EXPECT_EQ(Places(c.cell, c.cell + 1)[0], c.place);
@@ -61,8 +61,8 @@ TEST_F(LayoutTest, ExplicitBreaksAndTextEnds) {
   Lay("う");
   EXPECT_EQ(Places(3, 4), (std::vector<Place>{{1, ColumnX(4)}}));
   EXPECT_EQ(gTextLine, 1);
-  EXPECT_EQ(script::gVarBankS[SysSlot::TextWindow + 1], LineY(1));
-  EXPECT_EQ(script::gVarBankS[SysSlot::TextWindow], 0);
+  EXPECT_EQ(state::gVarBankS[SysSlot::TextWindow + 1], LineY(1));
+  EXPECT_EQ(state::gVarBankS[SysSlot::TextWindow], 0);
   Lay("え");
   EXPECT_EQ(Places(4, 5), (std::vector<Place>{{2, 0}}));
   // "\n" and "\N" break the line; a "\" before anything else is a character.
@@ -198,7 +198,7 @@ TEST_F(LayoutTest, RubyCellsStandTenPixelsApartOverTheKanji) {
   // Blanks are skipped but keep their place; at a line start with indentation
   // the ruby starts at column 2.
   ClearMessagePage();
-  core::gConfig.indentMode = 1;
+  state::gConfig.indentMode = 1;
   Lay("[~ふ り　る]亜");
   ASSERT_EQ(gCellCount, 4);
   EXPECT_EQ(gCellX[0], ColumnX(2));
@@ -276,7 +276,7 @@ TEST_F(LayoutTest, SpeedComesFromSkipOverrideOrSetting) {
   EXPECT_EQ(gCellCountdowns[1], 255 + 53 + 20);
   EXPECT_EQ(gCellSpeeds[1], 200 / 4 + 8);
   EXPECT_EQ(gTextFadeSpeed, gCellSpeeds[0]);  // the drawer starts with cell 0's speed
-  core::gSkipActive = 1;
+  state::gSkipActive = 1;
   ClearMessagePage();
   EXPECT_EQ(gTextStartDelay, 0);
   Lay("亜亜");
@@ -295,22 +295,22 @@ TEST_F(LayoutTest, PageHoldsAtMost2000Cells) {
 
 TEST_F(LayoutTest, AutoModeWaitAndClickWaitLength) {
   EXPECT_EQ(SetAutoModeWait(10), 10);
-  EXPECT_EQ(core::gAutoWaitFrames, 0);
-  core::gAutoLevel = 2;
+  EXPECT_EQ(state::gAutoWaitFrames, 0);
+  state::gAutoLevel = 2;
   Lay("あい");  // 4 bytes + 1
-  EXPECT_EQ(core::gAutoWaitFrames, (5 / 15 + 5) * 3);
-  core::gConfig.clickWaitMode = 1;
-  core::gAutoWaitFrames = 0;
+  EXPECT_EQ(state::gAutoWaitFrames, (5 / 15 + 5) * 3);
+  state::gConfig.clickWaitMode = 1;
+  state::gAutoWaitFrames = 0;
   Lay("あいう");
   EXPECT_EQ(gCharsSinceWait, 7);
-  EXPECT_EQ(core::gAutoWaitFrames, 0);
+  EXPECT_EQ(state::gAutoWaitFrames, 0);
   // A forced auto level applies when auto mode is off.
-  core::gConfig.clickWaitMode = 0;
-  core::gAutoLevel = 0;
-  script::gVarBankS[SysSlot::ForcedAuto] = 3;
+  state::gConfig.clickWaitMode = 0;
+  state::gAutoLevel = 0;
+  state::gVarBankS[SysSlot::ForcedAuto] = 3;
   Lay(Repeat("あ", 15));  // 31 bytes
-  EXPECT_EQ(core::gAutoLevel, 3);
-  EXPECT_EQ(core::gAutoWaitFrames, (31 / 15 + 5) * 4);
+  EXPECT_EQ(state::gAutoLevel, 3);
+  EXPECT_EQ(state::gAutoWaitFrames, (31 / 15 + 5) * 4);
 }
 
 TEST_F(LayoutTest, PageStateAroundANewText) {
@@ -319,30 +319,30 @@ TEST_F(LayoutTest, PageStateAroundANewText) {
   Lay("あ");
   EXPECT_EQ(gNamePlateState, kNamePlateHidden);
   EXPECT_EQ(gSpeakerPlateName, "");
-  EXPECT_EQ(core::gTextState, 1);
-  EXPECT_EQ(script::gVarBankS[SysSlot::MessageWindowShown], 1);  // speed 255
+  EXPECT_EQ(state::gTextState, 1);
+  EXPECT_EQ(state::gVarBankS[SysSlot::MessageWindowShown], 1);  // speed 255
   EXPECT_EQ(gPageLines.Count(), 1);
   EXPECT_TRUE(gPendingMessage.empty());
   // A call without a new text lays out nothing more.
   LayoutPendingMessage();
   EXPECT_EQ(gCellCount, 1);
   // While a system screen is shown nothing happens.
-  core::gSubScreen = core::kSubConfig;
+  state::gSubScreen = state::kSubConfig;
   Lay("い");
   EXPECT_EQ(gCellCount, 1);
   EXPECT_FALSE(gPendingMessage.empty());
   // An empty page ends the text state.
-  core::gSubScreen = core::kSubNone;
+  state::gSubScreen = state::kSubNone;
   gPendingMessage.clear();
   gPageLines.Clear();
   LayoutPendingMessage();
-  EXPECT_EQ(core::gTextState, 0);
+  EXPECT_EQ(state::gTextState, 0);
 }
 
 TEST_F(LayoutTest, PlayerNamesAreSubstitutedOnce) {
-  core::gNameSlots[0] = Sjis("$0＄１");
-  core::gNameSlots[1] = "B";
-  core::gNameSlots[3] = "D";
+  state::gNameSlots[0] = Sjis("$0＄１");
+  state::gNameSlots[1] = "B";
+  state::gNameSlots[3] = "D";
   EXPECT_EQ(SubstitutePlayerNames(Sjis("＄０と$1と$2$3$4＄０")), Sjis("$0＄１とBとD$4$0＄１"));
   // A trail byte is never the start of a marker.
   EXPECT_EQ(SubstitutePlayerNames("\x81$0"), std::string("\x81$") + "0");
@@ -392,7 +392,7 @@ TEST(PreWrapTest, BreaksBeforeACharacterThatMayStartALine) {
 }
 
 TEST_F(LayoutTest, PreWrappedTextIsLaidOutAndEnds) {
-  core::gConfig.preWrapText = 1;
+  state::gConfig.preWrapText = 1;
   Lay("あ" + Repeat("ー", 40));
   EXPECT_EQ(gCellCount, 41);
   ClearMessagePage();

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/config_record.h"
-#include "core/game_state.h"
 #include "platform/sjis.h"
 #include "presentation/backlog_store.h"
 #include "presentation/font_atlas.h"
@@ -19,8 +17,10 @@
 #include "presentation/objects.h"
 #include "presentation/page_clear.h"
 #include "presentation/text_draw.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 #include "support/headless.h"
 
 namespace koru::test {
@@ -67,25 +67,25 @@ class MessagePageTest : public ::testing::Test {
   void SetUp() override {
     backend_ = &FreshHeadlessKit();
     using namespace presentation;
-    core::gConfig = core::ConfigRecord{};
-    core::gSubScreen = core::kSubNone;
-    core::gGameMode = core::kModeScene;
-    core::gSkipActive = 0;
-    core::gAutoLevel = 0;
-    core::gAutoWaitFrames = 0;
-    core::gTextState = 0;
-    std::fill(std::begin(script::gVarBankS), std::end(script::gVarBankS), 0);
-    auto& s = script::gVarBankS;
-    s[script::SysSlot::TextWindow + 8] = kCharsPerLine;
-    s[script::SysSlot::TextWindow + 9] = kLinesPerPage;
-    s[script::SysSlot::TextWindow + 10] = kPitch;
-    s[script::SysSlot::TextWindow + 11] = kLinePitch;
-    s[script::SysSlot::TextColours] = 0xFF102030;
-    core::gFontName = Sjis("ＭＳ ゴシック");
-    core::gFontSize = 8;
-    core::gRubySize = 10;
-    core::gRubyOffsetY = 7;
-    for (auto& name : core::gNameSlots) name.clear();
+    state::gConfig = state::ConfigRecord{};
+    state::gSubScreen = state::kSubNone;
+    state::gGameMode = state::kModeScene;
+    state::gSkipActive = 0;
+    state::gAutoLevel = 0;
+    state::gAutoWaitFrames = 0;
+    state::gTextState = 0;
+    std::fill(std::begin(state::gVarBankS), std::end(state::gVarBankS), 0);
+    auto& s = state::gVarBankS;
+    s[state::SysSlot::TextWindow + 8] = kCharsPerLine;
+    s[state::SysSlot::TextWindow + 9] = kLinesPerPage;
+    s[state::SysSlot::TextWindow + 10] = kPitch;
+    s[state::SysSlot::TextWindow + 11] = kLinePitch;
+    s[state::SysSlot::TextColours] = 0xFF102030;
+    state::gFontName = Sjis("ＭＳ ゴシック");
+    state::gFontSize = 8;
+    state::gRubySize = 10;
+    state::gRubyOffsetY = 7;
+    for (auto& name : state::gNameSlots) name.clear();
     // Stub atlas: intensity plane of cell n all (n % 251) + 1, edge plane all 0x80.
     SetGlyphCellSize();
     gGlyphAtlas.assign(static_cast<std::size_t>(kGlyphAtlasCells) * gGlyphCellBytes, 0x80);

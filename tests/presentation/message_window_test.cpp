@@ -1,10 +1,5 @@
-#include "presentation/message_window.h"
-
 #include <map>
 
-#include "core/display_mode.h"
-#include "core/input.h"
-#include "core/system_definitions.h"
 #include "message_test_support.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
@@ -12,16 +7,21 @@
 #include "platform/kit_window.h"
 #include "presentation/choices.h"
 #include "presentation/effects.h"
+#include "presentation/message_window.h"
+#include "screens/quick_button_actions.h"
 #include "sound/channels.h"
+#include "state/display.h"
+#include "state/input_state.h"
+#include "state/system_definitions.h"
 
 namespace koru::test {
 namespace {
 
 using namespace presentation;
-namespace SysSlot = script::SysSlot;
-namespace SettingSlot = script::SettingSlot;
-using script::gVarBankG;
-using script::gVarBankS;
+namespace SysSlot = state::SysSlot;
+namespace SettingSlot = state::SettingSlot;
+using state::gVarBankG;
+using state::gVarBankS;
 
 // System pictures by name: size and straight 0xAARRGGBB fill; other names are missing.
 struct FakePicture {
@@ -47,8 +47,8 @@ uint32_t Pixel(int soft, int x, int y) {
 
 std::vector<std::string> gCalls;
 
-QuickButtonOps RecordingQuickOps() {
-  return QuickButtonOps{
+screens::QuickButtonOps RecordingQuickOps() {
+  return screens::QuickButtonOps{
       [](int n) { gCalls.push_back("sound " + std::to_string(n)); },
       [](std::string_view n) {
         gCalls.push_back("voice " + std::string(n));
@@ -81,19 +81,20 @@ class MessageWindowTest : public MessagePageTest {
     gPictures.clear();
     gCalls.clear();
     gSystemPictureLoader = LoadFake;
-    QuickOps() = RecordingQuickOps();
-    core::gSystemDefs = core::SystemDefinitions{};
-    core::gDrawOriginX = core::gDrawOriginY = 0;
-    core::gMouseX = core::gMouseY = 0;
-    core::gQuickButtonZoomMax = 0;
-    core::gScriptWait = core::kWaitNone;
-    core::gBlockingEffect = core::kEffectNone;
-    core::gConfirmKind = 0;
-    core::gSkipRequested = 0;
+    screens::QuickOps() = RecordingQuickOps();
+    gQuickButtonHoverSound = [](int n) { gCalls.push_back("sound " + std::to_string(n)); };
+    state::gSystemDefs = state::SystemDefinitions{};
+    state::gDrawOriginX = state::gDrawOriginY = 0;
+    state::gMouseX = state::gMouseY = 0;
+    state::gQuickButtonZoomMax = 0;
+    state::gScriptWait = state::kWaitNone;
+    state::gBlockingEffect = state::kEffectNone;
+    state::gConfirmKind = 0;
+    state::gSkipRequested = 0;
     gEffectWaitMode = 0;
     gClickMapOverScene = 0;
     gWindowFade = WindowFade{};
-    core::ConfigRecord& c = core::gConfig;
+    state::ConfigRecord& c = state::gConfig;
     c.windowX = 20;
     c.windowY = 330;
     c.windowWidth = 600;
@@ -122,7 +123,8 @@ class MessageWindowTest : public MessagePageTest {
   void TearDown() override {
     gWindowFade = WindowFade{};
     gSystemPictureLoader = resources::LoadSystemPicture;
-    QuickOps() = DefaultQuickButtonOps();
+    screens::QuickOps() = screens::DefaultQuickButtonOps();
+    gQuickButtonHoverSound = sound::PlaySystemSound;
     MessagePageTest::TearDown();
   }
   static std::vector<int> Geometry() {
@@ -132,8 +134,8 @@ class MessageWindowTest : public MessagePageTest {
   }
   // The mouse where the input poll would have put it this frame.
   static void MoveMouse(int x, int y) {
-    core::gMouseX = x;
-    core::gMouseY = y;
+    state::gMouseX = x;
+    state::gMouseY = y;
   }
 };
 
@@ -147,7 +149,7 @@ TEST_F(MessageWindowTest, SystemPartsAndTheirFallbacks) {
   gPictures["SYS_QB01C"] = {20, 10, 0xFFFF0000};
   gPictures["SYS_QB03A"] = {16, 12, 0xFF0000FF};
   gPictures["SYS_QB_ON"] = {4, 4, 0xFFFFFFFF};
-  core::gConfig.clickWaitFrames = 4;
+  state::gConfig.clickWaitFrames = 4;
   gVarBankS[SysSlot::WindowStyle] = 0;  // reloading leaves no mode behind
   LoadSystemParts();
   EXPECT_EQ(gVarBankS[SysSlot::WindowStyle], 0);
@@ -182,7 +184,7 @@ TEST_F(MessageWindowTest, SystemPartsAndTheirFallbacks) {
   EXPECT_EQ(gQuickButtonWidths[2], 16);
   EXPECT_EQ(gQuickButtonOnSofts[0], -1);
   // Toggle style: no "B", the "on" pictures instead. Loading again leaks nothing.
-  core::gSystemDefs.quickButtonType = 1;
+  state::gSystemDefs.quickButtonType = 1;
   LoadSystemParts();
   const std::size_t softs = platform::LiveSoftImageCount();
   const std::size_t graphs = platform::LiveGraphCount();
@@ -217,7 +219,7 @@ TEST_F(MessageWindowTest, WindowModesSetTheGeometry) {
   EXPECT_EQ(std::make_pair(gTextWindowWidth, gTextWindowHeight), std::make_pair(300, 90));
   EXPECT_EQ(platform::GetGraph(gTextWindowGraph)->width, 300);
   // The grid worked out from the areas; a pitch of 0 gives an empty grid, not a crash.
-  core::gConfig.autoTextGrid = 1;
+  state::gConfig.autoTextGrid = 1;
   gVarBankS[SysSlot::WindowStyle] = -1;
   SetTextWindowMode(0);
   EXPECT_EQ(gVarBankS[SysSlot::TextWindow + 8], 552 / 24 - 1);
@@ -225,7 +227,7 @@ TEST_F(MessageWindowTest, WindowModesSetTheGeometry) {
   SetTextWindowMode(1);
   EXPECT_EQ(gVarBankS[SysSlot::TextWindow + 8], 560 / 26 - 1);
   EXPECT_EQ(gVarBankS[SysSlot::TextWindow + 9], (380 - 10) / 34);
-  core::gConfig.charPitch = core::gConfig.linePitch = 0;
+  state::gConfig.charPitch = state::gConfig.linePitch = 0;
   SetTextWindowMode(0);
   EXPECT_EQ(gVarBankS[SysSlot::TextWindow + 8], -1);
   EXPECT_EQ(gVarBankS[SysSlot::TextWindow + 9], 0);
@@ -289,7 +291,7 @@ TEST_F(MessageWindowTest, FadesOpenAndCloseTheWindow) {
   StartWindowCloseFade(600);
   EXPECT_EQ(gWindowFade.alpha, 77);
   gVarBankS[SysSlot::MessageWindowShown] = 1;
-  core::gSkipActive = 1;
+  state::gSkipActive = 1;
   StartWindowCloseFade(600);
   EXPECT_EQ(gWindowFade.alpha, 0);
   EXPECT_EQ(gWindowFade.framesLeft, 0);
@@ -346,7 +348,7 @@ class QuickButtonTest : public MessageWindowTest {
       gPictures[name] = {20, 10, 0xFF00FF00};
       name[8] = 'C';
       if (n != 2) gPictures[name] = {20, 10, 0xFFFF0000};
-      core::gConfig.quickButtonPos[n - 1] = {30 * (n - 1), 100};
+      state::gConfig.quickButtonPos[n - 1] = {30 * (n - 1), 100};
     }
     gPictures["SYS_QB_ON"] = {4, 4, 0xFFFFFFFF};
     gPictures["SYS_QB_ON2"] = {4, 4, 0xFFFFFFFF};
@@ -420,7 +422,7 @@ TEST_F(QuickButtonTest, HoverFollowsTheMouseAndTheLocks) {
   // during a blocking effect; nothing at all changes while the window is hidden.
   gVarBankS[SysSlot::ForcedAuto] = 0;
   gVarBankS[SysSlot::MenuLock] = 0;
-  core::gGameMode = core::kModeClickMap;
+  state::gGameMode = state::kModeClickMap;
   MoveMouse(0, 0);
   TrackQuickButtonHover();
   Hover(4);
@@ -434,7 +436,7 @@ TEST_F(QuickButtonTest, HoverFollowsTheMouseAndTheLocks) {
 }
 
 TEST_F(QuickButtonTest, ZoomGrowsOnHoverAndShrinksBack) {
-  core::gQuickButtonZoomMax = 20;
+  state::gQuickButtonZoomMax = 20;
   Hover(3);
   std::vector<int> zooms;
   for (int frame = 0; frame < 3; ++frame) {
@@ -459,9 +461,9 @@ TEST_F(QuickButtonTest, ZoomGrowsOnHoverAndShrinksBack) {
 
 TEST_F(QuickButtonTest, DrawingByStyleStateAndReplay) {
   // Hover style: the hovered picture moved by the "on" offsets; skip shows button 1 on.
-  core::gSystemDefs.quickButtonOnOffsetX = 2;
-  core::gSystemDefs.quickButtonOnOffsetY = 3;
-  core::gSkipActive = 1;
+  state::gSystemDefs.quickButtonOnOffsetX = 2;
+  state::gSystemDefs.quickButtonOnOffsetY = 3;
+  state::gSkipActive = 1;
   Hover(3);
   auto draws = DrawsOnly(Draw());
   ASSERT_EQ(draws.size(), 15u);  // button 11 is not drawn while playing
@@ -469,20 +471,20 @@ TEST_F(QuickButtonTest, DrawingByStyleStateAndReplay) {
   EXPECT_EQ(draws[2].args, (std::vector<int>{20 + 60 + 2, 430 + 3, gQuickButtonGraphs[2][1], 1}));
   EXPECT_EQ(draws[3].args, (std::vector<int>{20 + 90, 430, gQuickButtonGraphs[3][0], 1}));
   // Absolute positions leave the window out.
-  core::gConfig.quickButtonsAbsolute = 1;
-  core::gDrawOriginX = 7;
+  state::gConfig.quickButtonsAbsolute = 1;
+  state::gDrawOriginX = 7;
   draws = DrawsOnly(Draw());
   EXPECT_EQ(draws[3].args[0], 7 + 90);
   EXPECT_EQ(draws[3].args[1], 100);
-  core::gConfig.quickButtonsAbsolute = 0;
-  core::gDrawOriginX = 0;
+  state::gConfig.quickButtonsAbsolute = 0;
+  state::gDrawOriginX = 0;
   // A scene replay: buttons 5 to 8 hidden (mode 1) or half transparent (mode 2).
   gVarBankS[SysSlot::PlayState] = 2;
-  core::gConfig.replayQuickButtonMode = 1;
+  state::gConfig.replayQuickButtonMode = 1;
   EXPECT_EQ(DrawsOnly(Draw()).size(), 12u);
   Hover(6);
   EXPECT_EQ(gQuickButtonHover, 0);
-  core::gConfig.replayQuickButtonMode = 2;
+  state::gConfig.replayQuickButtonMode = 2;
   const auto log = Draw();
   std::vector<int> opacities;
   for (const auto& c : log) {
@@ -491,7 +493,7 @@ TEST_F(QuickButtonTest, DrawingByStyleStateAndReplay) {
   EXPECT_EQ(std::count(opacities.begin(), opacities.end(), 128), 4);
   // Toggle style: "C" when on, the "on" mark over the hovered button.
   gVarBankS[SysSlot::PlayState] = 1;
-  core::gSystemDefs.quickButtonType = 1;
+  state::gSystemDefs.quickButtonType = 1;
   LoadSystemParts();
   gVarBankS[SysSlot::MessageWindowShown] = 1;
   Hover(2);
@@ -504,25 +506,25 @@ TEST_F(QuickButtonTest, DrawingByStyleStateAndReplay) {
 
 TEST_F(QuickButtonTest, ClicksRunTheHoveredAction) {
   MoveMouse(20 + 30 * 8 + 5, 435);
-  EXPECT_EQ(HandleQuickButtonClick(1), 1);
+  EXPECT_EQ(screens::HandleQuickButtonClick(1), 1);
   // The hover is cleared after the action and tracked again, which counts as a change.
   EXPECT_EQ(gCalls, (std::vector<std::string>{"sound 4", "sound 9", "config 1", "sound 4"}));
   EXPECT_EQ(gQuickButtonHover, 9);
   EXPECT_EQ(gQuickButtonStates[8], kQuickHover);
   MoveMouse(0, 0);
-  EXPECT_EQ(HandleQuickButtonClick(1), 0);
+  EXPECT_EQ(screens::HandleQuickButtonClick(1), 0);
   MoveMouse(20 + 30 + 5, 435);
-  core::gBlockingEffect = core::kEffectEffect;
-  EXPECT_EQ(HandleQuickButtonClick(1), 0);
-  core::gBlockingEffect = core::kEffectNone;
+  state::gBlockingEffect = state::kEffectEffect;
+  EXPECT_EQ(screens::HandleQuickButtonClick(1), 0);
+  state::gBlockingEffect = state::kEffectNone;
   gVarBankS[SysSlot::MessageWindowShown] = 0;
-  EXPECT_EQ(HandleQuickButtonClick(1), 0);
+  EXPECT_EQ(screens::HandleQuickButtonClick(1), 0);
 }
 
 TEST_F(QuickButtonTest, ActionsCallTheirScreensWithinTheLocks) {
-  core::gConfirmQuickSaveText = "qs";
-  core::gConfirmExitText = "exit";
-  core::gConfirmEndReplayText = "end";
+  state::gConfirmQuickSaveText = "qs";
+  state::gConfirmExitText = "exit";
+  state::gConfirmEndReplayText = "end";
   sound::gLastVoiceName = "v01";
   struct Case {
     int action;
@@ -554,45 +556,45 @@ TEST_F(QuickButtonTest, ActionsCallTheirScreensWithinTheLocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     gCalls.clear();
-    core::gSubScreen = core::kSubNone;
+    state::gSubScreen = state::kSubNone;
     gVarBankS[SysSlot::MenuLock] = c.lock;
     gVarBankS[SysSlot::PlayState] = c.playState;
-    ExecuteQuickButton(c.action);
+    screens::ExecuteQuickButton(c.action);
     std::vector<std::string> expected = c.calls;
     if (c.action >= 1 && c.action <= 16) expected.insert(expected.begin(), "sound 9");
     EXPECT_EQ(gCalls, expected);
   }
-  EXPECT_EQ(core::gSubScreen, core::kSubPicture);
+  EXPECT_EQ(state::gSubScreen, state::kSubPicture);
   EXPECT_GE(gSubScreenPictureGraph, 0);
   // A panic picture that cannot be loaded leaves no sub-screen.
-  QuickOps().loadGraph = [](std::string_view, int) { return -1; };
-  core::gSubScreen = core::kSubNone;
-  ExecuteQuickButton(16);
-  EXPECT_EQ(core::gSubScreen, core::kSubNone);
+  screens::QuickOps().loadGraph = [](std::string_view, int) { return -1; };
+  state::gSubScreen = state::kSubNone;
+  screens::ExecuteQuickButton(16);
+  EXPECT_EQ(state::gSubScreen, state::kSubNone);
   // Nothing runs while a screen, a panel or an effect holds the game.
   gVarBankS[SysSlot::MenuLock] = 0;
   gVarBankS[SysSlot::PlayState] = 1;
   auto refused = [&](auto&& setUp, auto&& undo) {
     gCalls.clear();
     setUp();
-    ExecuteQuickButton(9);
+    screens::ExecuteQuickButton(9);
     undo();
     return gCalls.empty();
   };
-  EXPECT_TRUE(refused([] { core::gSubScreen = core::kSubConfig; }, [] { core::gSubScreen = core::kSubNone; }));
-  EXPECT_TRUE(refused([] { core::gConfirmKind = 2; }, [] { core::gConfirmKind = 0; }));
+  EXPECT_TRUE(refused([] { state::gSubScreen = state::kSubConfig; }, [] { state::gSubScreen = state::kSubNone; }));
+  EXPECT_TRUE(refused([] { state::gConfirmKind = 2; }, [] { state::gConfirmKind = 0; }));
   EXPECT_TRUE(refused([] { gEffectWaitMode = 1; }, [] { gEffectWaitMode = 0; }));
-  EXPECT_TRUE(refused([] { core::gGameMode = core::kModeGallery; }, [] { core::gGameMode = core::kModeScene; }));
-  EXPECT_TRUE(refused([] { core::gGameMode = core::kModeStopped; }, [] { core::gGameMode = core::kModeScene; }));
+  EXPECT_TRUE(refused([] { state::gGameMode = state::kModeGallery; }, [] { state::gGameMode = state::kModeScene; }));
+  EXPECT_TRUE(refused([] { state::gGameMode = state::kModeStopped; }, [] { state::gGameMode = state::kModeScene; }));
 }
 
 TEST_F(QuickButtonTest, HideWindowSkipAndAuto) {
-  ExecuteQuickButton(2);
+  screens::ExecuteQuickButton(2);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"sound 9", "menu 3"}));
-  EXPECT_EQ(core::gSubScreen, core::kSubWindowHidden);
+  EXPECT_EQ(state::gSubScreen, state::kSubWindowHidden);
   EXPECT_EQ(gVarBankS[SysSlot::MessageWindowShown], 0);
   EXPECT_EQ(gWindowFade.framesLeft, 16);
-  core::gSubScreen = core::kSubNone;
+  state::gSubScreen = state::kSubNone;
 
   struct SkipCase {
     int mode, lineRead, skipBefore, requestedBefore;
@@ -608,38 +610,38 @@ TEST_F(QuickButtonTest, HideWindowSkipAndAuto) {
     gCalls.clear();
     gVarBankG[SettingSlot::SkipMode] = c.mode;
     gVarBankS[SysSlot::LineAlreadyRead] = c.lineRead;
-    core::gSkipActive = c.skipBefore;
-    core::gSkipRequested = c.requestedBefore;
-    core::gAutoLevel = 3;
-    ExecuteQuickButton(1);
-    EXPECT_EQ(core::gSkipActive, c.skipAfter);
+    state::gSkipActive = c.skipBefore;
+    state::gSkipRequested = c.requestedBefore;
+    state::gAutoLevel = 3;
+    screens::ExecuteQuickButton(1);
+    EXPECT_EQ(state::gSkipActive, c.skipAfter);
     EXPECT_EQ(gVarBankS[SysSlot::SkipActive], c.skipAfter);
-    EXPECT_EQ(core::gSkipRequested, c.requestedAfter);
-    EXPECT_EQ(core::gAutoLevel, 0);
+    EXPECT_EQ(state::gSkipRequested, c.requestedAfter);
+    EXPECT_EQ(state::gAutoLevel, 0);
     EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "stop voice"), c.skipAfter);
   }
 
   // Auto: the level from the speed setting, or from the speed button it names.
-  core::gSkipActive = 1;
+  state::gSkipActive = 1;
   gVarBankG[SettingSlot::AutoSpeed] = 127;
-  core::gScriptWait = core::kWaitPageClick;
-  ExecuteQuickButton(4);
-  EXPECT_EQ(core::gSkipActive, 0);
-  EXPECT_EQ(core::gAutoLevel, (255 - 127) / 16 + 1);
-  EXPECT_EQ(core::gAutoWaitFrames, (10 / 15 + 5) * (core::gAutoLevel + 1));
-  core::gTextState = 1;
-  ExecuteQuickButton(4);
-  EXPECT_EQ(core::gAutoLevel, 0);
-  EXPECT_EQ(core::gAutoWaitFrames, 0);
-  EXPECT_EQ(core::gTextState, 2);
-  core::gSystemDefs.autoSpeedCount = 3;
-  core::gSystemDefs.autoSpeedValues[0] = 15;
-  core::gSystemDefs.autoSpeedValues[2] = 255;
+  state::gScriptWait = state::kWaitPageClick;
+  screens::ExecuteQuickButton(4);
+  EXPECT_EQ(state::gSkipActive, 0);
+  EXPECT_EQ(state::gAutoLevel, (255 - 127) / 16 + 1);
+  EXPECT_EQ(state::gAutoWaitFrames, (10 / 15 + 5) * (state::gAutoLevel + 1));
+  state::gTextState = 1;
+  screens::ExecuteQuickButton(4);
+  EXPECT_EQ(state::gAutoLevel, 0);
+  EXPECT_EQ(state::gAutoWaitFrames, 0);
+  EXPECT_EQ(state::gTextState, 2);
+  state::gSystemDefs.autoSpeedCount = 3;
+  state::gSystemDefs.autoSpeedValues[0] = 15;
+  state::gSystemDefs.autoSpeedValues[2] = 255;
   for (auto [setting, level] : {std::pair{2, 1}, {9, 1}, {-4, 16}}) {
     gVarBankG[SettingSlot::AutoSpeed] = setting;
-    ExecuteQuickButton(4);
-    EXPECT_EQ(core::gAutoLevel, level) << setting;
-    ExecuteQuickButton(4);
+    screens::ExecuteQuickButton(4);
+    EXPECT_EQ(state::gAutoLevel, level) << setting;
+    screens::ExecuteQuickButton(4);
   }
 }
 

@@ -9,13 +9,13 @@ namespace koru::test {
 namespace {
 
 using namespace presentation;
-namespace SysSlot = script::SysSlot;
+namespace SysSlot = state::SysSlot;
 
 class PageClearTest : public MessagePageTest {
  protected:
   void SetUp() override {
     MessagePageTest::SetUp();
-    script::gVarBankS[SysSlot::PlayState] = 1;
+    state::gVarBankS[SysSlot::PlayState] = 1;
     gBgName = "bg01";
     gSpriteCount = 0;
     for (auto& name : gSpriteNames) name.clear();
@@ -83,7 +83,7 @@ TEST_F(PageClearTest, PageIsRecordedIntoFourLists) {
   EXPECT_EQ(gPageLines.Count(), 0);
 
   // A zoomed background records zoom and centre (8 fraction bits).
-  auto& s = script::gVarBankS;
+  auto& s = state::gVarBankS;
   s[SysSlot::BgState] = 2;
   s[SysSlot::BgState + 1] = 512;
   s[SysSlot::BgState + 7] = 320 * 256;
@@ -97,10 +97,10 @@ TEST_F(PageClearTest, PageIsRecordedIntoFourLists) {
 
 TEST_F(PageClearTest, PagesOutsideAGameOrWithoutTextAreNotRecorded) {
   Page({"[=][W 10]"});
-  script::gVarBankS[SysSlot::PlayState] = 0;
+  state::gVarBankS[SysSlot::PlayState] = 0;
   Page({"あ"});
-  script::gVarBankS[SysSlot::PlayState] = 1;
-  core::gGameMode = core::kModeBattle;
+  state::gVarBankS[SysSlot::PlayState] = 1;
+  state::gGameMode = state::kModeBattle;
   Page({"い"});
   for (const auto& list : gBacklogLists) EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(gPageLines.Count(), 0);  // emptied all the same
@@ -163,8 +163,8 @@ TEST_F(PageClearTest, NamePlateIsKeptOrHidden) {
       {1, 0, kNamePlateKept, kNamePlateKept, true},
   };
   for (const Case& c : cases) {
-    core::gConfig.namePlateAltStyle = c.altStyle;
-    script::gVarBankS[SysSlot::AppendArchives] = c.appendFlag;
+    state::gConfig.namePlateAltStyle = c.altStyle;
+    state::gVarBankS[SysSlot::AppendArchives] = c.appendFlag;
     gNamePlateState = c.state;
     gSpeakerPlateName = "name";
     ClearMessagePage();
@@ -174,10 +174,10 @@ TEST_F(PageClearTest, NamePlateIsKeptOrHidden) {
 }
 
 TEST_F(PageClearTest, InstantRenderingLaysOutLinesAtOnce) {
-  script::gVarBankS[SysSlot::TextWindow + 9] = 2;  // two lines per page
+  state::gVarBankS[SysSlot::TextWindow + 9] = 2;  // two lines per page
   platform::StringList lines;
   for (const char* line : {"あい", "うえ", "おか"}) lines.Add(Sjis(line));
-  core::gTextState = 1;
+  state::gTextState = 1;
   RenderTextLinesInstant(0x123456, lines);
   ASSERT_EQ(gCellCount, 4);
   for (int i = 0; i < 4; ++i) {
@@ -187,7 +187,7 @@ TEST_F(PageClearTest, InstantRenderingLaysOutLinesAtOnce) {
     EXPECT_EQ(gCellX[i], ColumnX(2 * (i % 2)));
   }
   EXPECT_EQ(gTextPageOverflow, 0);
-  EXPECT_EQ(core::gTextState, 1);
+  EXPECT_EQ(state::gTextState, 1);
 
   // A line ending with a one-byte character or a tag does not advance the line.
   lines.Clear();
@@ -201,7 +201,7 @@ TEST_F(PageClearTest, InstantRenderingLaysOutLinesAtOnce) {
   EXPECT_EQ(gCellKinds[3], kCellCommand);
   EXPECT_EQ(gCellX[4], ColumnX(5));
   EXPECT_EQ(gCellLines[4], 1);
-  EXPECT_EQ(core::gTextState, 0);
+  EXPECT_EQ(state::gTextState, 0);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "presentation/picture_cache.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,18 +5,19 @@
 
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "presentation/picture_cache.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 #include "support/fake_pictures.h"
 #include "support/script_errors.h"
 
 namespace koru::presentation {
 namespace {
 
-using script::gVarBankG;
-using script::gVarBankS;
-namespace SysSlot = script::SysSlot;
-namespace SettingSlot = script::SettingSlot;
+using state::gVarBankG;
+using state::gVarBankS;
+namespace SysSlot = state::SysSlot;
+namespace SettingSlot = state::SettingSlot;
 
 std::map<std::string, int>& Loads() { return test::FakePictures::Get().loads; }
 

@@ -1,5 +1,3 @@
-#include "presentation/raster.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "platform/kit_soft_image.h"
+#include "presentation/raster.h"
 
 namespace koru::presentation {
 namespace {

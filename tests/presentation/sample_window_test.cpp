@@ -13,15 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "core/config_record.h"
-#include "core/display_mode.h"
+#include "core/compositor.h"
 #include "core/new_game.h"
 #include "core/startup.h"
 #include "platform/backend.h"
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "presentation/background.h"
-#include "presentation/compositor.h"
 #include "presentation/backlog_store.h"
 #include "presentation/font_atlas.h"
 #include "presentation/message_cells.h"
@@ -31,16 +29,18 @@
 #include "presentation/text_draw.h"
 #include "resources/engine_archive.h"
 #include "script/slots.h"
+#include "state/config_record.h"
+#include "state/display.h"
 #include "tests/support/sample_game.h"
 
 namespace koru::test {
 namespace {
 
 using namespace presentation;
-namespace SysSlot = script::SysSlot;
-namespace SettingSlot = script::SettingSlot;
-using script::gVarBankG;
-using script::gVarBankS;
+namespace SysSlot = state::SysSlot;
+namespace SettingSlot = state::SettingSlot;
+using state::gVarBankG;
+using state::gVarBankS;
 
 const std::filesystem::path kReferences = std::filesystem::path(KORU_SOURCE_DIR) / "tests" / "data" / "message_window";
 
@@ -55,21 +55,21 @@ class SampleMessageWindow : public SampleGameTest {
     core::Ops().stepScript = [](int slot) {
       static int steps = 0;
       if (++steps % 16 == 0) gClockForSteps->AdvanceClock(1);
-      return script::StepScript(slot);
+      return core::StepScript(slot);
     };
-    core::gScreenWidth = core::gDisplayWidth = 640;
-    core::gScreenHeight = core::gDisplayHeight = 480;
-    core::gDrawOriginX = core::gDrawOriginY = 0;
-    gClickWaitFrame = gClickWaitTicks = 0;
+    state::gScreenWidth = state::gDisplayWidth = 640;
+    state::gScreenHeight = state::gDisplayHeight = 480;
+    state::gDrawOriginX = state::gDrawOriginY = 0;
+    core::gClickWaitFrame = core::gClickWaitTicks = 0;
     gWindowFade = WindowFade{};
-    script::InterpOps() = script::DefaultInterpreterOps();
+    core::InterpOps() = core::DefaultInterpreterOps();
 
     // The start-up's share: window parts, the gothic face at the record's size, the
     // hiragana, a new game.
-    core::ApplySettingDefaults();  // a first start: no settings stored yet
+    state::ApplySettingDefaults();  // a first start: no settings stored yet
     LoadSystemParts();
-    core::gFontName = platform::Utf8ToSjis("ＭＳ ゴシック").value();
-    core::gFontSize = core::gConfig.fontSizeBase;
+    state::gFontName = platform::Utf8ToSjis("ＭＳ ゴシック").value();
+    state::gFontSize = state::gConfig.fontSizeBase;
     LoadOrBuildFontAtlas();
     BuildHiraganaGraphs(0);
     core::ResetGameVariables();
@@ -88,8 +88,8 @@ class SampleMessageWindow : public SampleGameTest {
   }
 
   void RunToPageWait() {
-    for (int f = 0; f < 300 && core::gScriptWait != core::kWaitPageClick; ++f) Frame();
-    ASSERT_EQ(core::gScriptWait, core::kWaitPageClick);
+    for (int f = 0; f < 300 && state::gScriptWait != state::kWaitPageClick; ++f) Frame();
+    ASSERT_EQ(state::gScriptWait, state::kWaitPageClick);
   }
   // The left button pressed for one frame and let go in the next, through the
   // input poll: a press while the text still appears shows it whole, a press on
@@ -145,13 +145,13 @@ TEST_F(SampleMessageWindow, TextAppearsGlyphByGlyphAndClicksFinishAndClearThePag
     RunToPageWait();
     EXPECT_EQ(gNamePlateState, kNamePlateHidden);
     Click();
-    EXPECT_EQ(core::gTextState, 0);
-    EXPECT_EQ(core::gScriptWait, core::kWaitPageClick);
+    EXPECT_EQ(state::gTextState, 0);
+    EXPECT_EQ(state::gScriptWait, state::kWaitPageClick);
     Click();
   }
   // The third page: "#MIO" names the speaker; the line has a coloured word and a ruby.
   RunToPageWait();
-  ASSERT_EQ(gSpeakerPlateName, core::gNameSlots[0]);
+  ASSERT_EQ(gSpeakerPlateName, state::gNameSlots[0]);
   ASSERT_EQ(gNamePlateState, kNamePlateShown);
   const std::string line = gPageLines.items.back();
   EXPECT_NE(line.find("[~"), std::string::npos);
@@ -162,14 +162,14 @@ TEST_F(SampleMessageWindow, TextAppearsGlyphByGlyphAndClicksFinishAndClearThePag
   const int midway = ShownGlyphs();
   EXPECT_GT(midway, 2);
   EXPECT_LT(midway, glyphs);
-  EXPECT_EQ(core::gTextState, 1);
+  EXPECT_EQ(state::gTextState, 1);
   ExpectFrame("mid_line");
 
   // A click shows the rest at once; the click-wait icon appears with the whole page.
   Press();
   EXPECT_EQ(ShownGlyphs(), glyphs);
-  EXPECT_EQ(core::gTextState, 0);
-  EXPECT_EQ(core::gScriptWait, core::kWaitPageClick);
+  EXPECT_EQ(state::gTextState, 0);
+  EXPECT_EQ(state::gScriptWait, state::kWaitPageClick);
   ExpectFrame("page_end");
   Release();
 
@@ -177,11 +177,11 @@ TEST_F(SampleMessageWindow, TextAppearsGlyphByGlyphAndClicksFinishAndClearThePag
   const int pages = gBacklogLists[kBacklogText].Count();
   Press();
   EXPECT_EQ(gCellCount, 0);
-  EXPECT_EQ(core::gScriptWait, core::kWaitNone);
+  EXPECT_EQ(state::gScriptWait, state::kWaitNone);
   ASSERT_EQ(gBacklogLists[kBacklogText].Count(), pages + 1);
   EXPECT_EQ(gBacklogLists[kBacklogText].items.back(),
             platform::Utf8ToSjis("今日、その祖父から手紙が届いた。").value());
-  EXPECT_EQ(gBacklogLists[kBacklogVoices].items.back(), core::gNameSlots[0] + ",");
+  EXPECT_EQ(gBacklogLists[kBacklogVoices].items.back(), state::gNameSlots[0] + ",");
   // The plate stays for the next page until its text arrives.
   EXPECT_EQ(gNamePlateState, kNamePlateKept);
 }

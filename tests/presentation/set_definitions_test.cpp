@@ -1,10 +1,10 @@
-#include "presentation/set_definitions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "presentation/set_definitions.h"
 
 namespace koru::presentation {
 namespace {
@@ -22,8 +22,8 @@ platform::StringList Definition(const Lines& lines) {
 class SetDefinitions : public ::testing::Test {
  protected:
   void TearDown() override {
-    gSpriteSetList.Clear();
-    gBgSetList.Clear();
+    resources::gSpriteSetList.Clear();
+    resources::gBgSetList.Clear();
     gVariantKeys.Clear();
     for (auto& l : gFaceVariantLists) l.Clear();
   }
@@ -92,10 +92,10 @@ TEST_F(SetDefinitions, SpriteSetExpansion) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     ExpandSetDefinition(Definition(r.in), 0);
-    EXPECT_EQ(gSpriteSetList.items, r.out);
+    EXPECT_EQ(resources::gSpriteSetList.items, r.out);
     EXPECT_EQ(gVariantKeys.items, r.keys);
     for (std::size_t k = 0; k < r.variants.size(); ++k) EXPECT_EQ(gFaceVariantLists[k].items, r.variants[k]);
-    EXPECT_EQ(gBgSetList.Count(), 0);
+    EXPECT_EQ(resources::gBgSetList.Count(), 0);
   }
 }
 
@@ -106,28 +106,28 @@ TEST_F(SetDefinitions, BackgroundSetAddsKeysAfterTheSpriteSet) {
   // A block before the background set's own PREFIX goes to the last key there is.
   EXPECT_EQ(gFaceVariantLists[0].items, (Lines{"1", "2"}));
   EXPECT_EQ(gFaceVariantLists[1].items, (Lines{"3"}));
-  EXPECT_EQ(gBgSetList.items, (Lines{"#BG_3P", "YC", "YD"}));
-  EXPECT_EQ(gSpriteSetList.Count(), 0);
+  EXPECT_EQ(resources::gBgSetList.items, (Lines{"#BG_3P", "YC", "YD"}));
+  EXPECT_EQ(resources::gSpriteSetList.Count(), 0);
 
   // Expanding the sprite set again starts the keys afresh.
   ExpandSetDefinition(Definition({"#S", "P"}), 0);
   EXPECT_EQ(gVariantKeys.Count(), 0);
   EXPECT_EQ(gFaceVariantLists[0].Count(), 0);
-  EXPECT_EQ(gSpriteSetList.items, (Lines{"#S", "P"}));
+  EXPECT_EQ(resources::gSpriteSetList.items, (Lines{"#S", "P"}));
 }
 
 TEST_F(SetDefinitions, BackgroundSetWithoutSpriteSetDoesNotFail) {
   ExpandSetDefinition(Definition({"{", "BODY:1,B", "FACE:F,G", "}"}), 1);
-  EXPECT_EQ(gBgSetList.items, (Lines{"#1F", "B", "G"}));
+  EXPECT_EQ(resources::gBgSetList.items, (Lines{"#1F", "B", "G"}));
   EXPECT_EQ(gVariantKeys.Count(), 0);
 }
 
 TEST_F(SetDefinitions, EmptyDefinitionsLeaveEmptyLists) {
-  gBgSetList.Add("#OLD");
+  resources::gBgSetList.Add("#OLD");
   ExpandSetDefinition(platform::StringList{}, 1);
-  EXPECT_EQ(gBgSetList.Count(), 0);
+  EXPECT_EQ(resources::gBgSetList.Count(), 0);
   ExpandSetDefinition(Definition({}), 0);
-  EXPECT_EQ(gSpriteSetList.Count(), 0);
+  EXPECT_EQ(resources::gSpriteSetList.Count(), 0);
 }
 
 TEST_F(SetDefinitions, TableLimitsDropTheExcess) {
@@ -137,8 +137,8 @@ TEST_F(SetDefinitions, TableLimitsDropTheExcess) {
   in.push_back("FACE:F,G");
   in.push_back("}");
   ExpandSetDefinition(Definition(in), 0);
-  EXPECT_EQ(gSpriteSetList.Count(), 300 * 3);
-  EXPECT_EQ(gSpriteSetList.At(299 * 3), "#A_299F");
+  EXPECT_EQ(resources::gSpriteSetList.Count(), 300 * 3);
+  EXPECT_EQ(resources::gSpriteSetList.At(299 * 3), "#A_299F");
   EXPECT_EQ(gFaceVariantLists[0].Count(), 300);
 
   // 501 faces, 501 parts, 501 second parts: 500 of each.
@@ -155,7 +155,7 @@ TEST_F(SetDefinitions, TableLimitsDropTheExcess) {
     in.insert(in.end(), lists.begin(), lists.end());
     in.push_back("}");
     ExpandSetDefinition(Definition(in), 0);
-    EXPECT_EQ(gSpriteSetList.Count(), 500 * linesPer) << lists.front();
+    EXPECT_EQ(resources::gSpriteSetList.Count(), 500 * linesPer) << lists.front();
   }
 
   // Keys past the table: the prefix still names compounds, its bodies join no key.
@@ -165,7 +165,7 @@ TEST_F(SetDefinitions, TableLimitsDropTheExcess) {
   ExpandSetDefinition(Definition(in), 0);
   EXPECT_EQ(gVariantKeys.Count(), kMaxVariantKeys);
   EXPECT_EQ(gFaceVariantLists[kMaxVariantKeys - 1].items, (Lines{"1"}));
-  EXPECT_EQ(gSpriteSetList.items, (Lines{"#LAST2P", "RB", "RC"}));
+  EXPECT_EQ(resources::gSpriteSetList.items, (Lines{"#LAST2P", "RB", "RC"}));
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(TextDrawTest, StringsRunAtTheirPitchUntilTheRightEdge) {
   DrawColouredStringToSoftImage(Sjis("aあb"), 2, 0, 0xFFFFFF, narrow, 24);
   EXPECT_EQ(Marks(narrow).size(), 2u);
   // The plain form draws in the first text colour; tags are drawn as text.
-  script::gVarBankS[script::SysSlot::TextColours] = 0xFF00FF00;
+  state::gVarBankS[state::SysSlot::TextColours] = 0xFF00FF00;
   const int plain = Image(200, 40);
   DrawStringToSoftImage("[C]", 0, 0, plain, 10);
   EXPECT_EQ(Marks(plain), (std::vector<std::pair<int, uint32_t>>{
@@ -148,7 +148,7 @@ TEST_F(TextDrawTest, CentredStringsTakeColourTagsAndNeverOverflow) {
 }
 
 TEST_F(TextDrawTest, LargeStringsRenderEachGlyphAndStepOverFullWidthBlanks) {
-  if (platform::FindFontFile(core::gFontName, false).path.empty()) GTEST_SKIP() << "no Japanese face installed";
+  if (platform::FindFontFile(state::gFontName, false).path.empty()) GTEST_SKIP() << "no Japanese face installed";
   const int soft = Image(200, 60);
   // Size 30 renders at 24 pixels in 36 x 44 planes; the blank takes its two columns.
   DrawLargeStringToSoftImage(Sjis("亜　亜"), 0, 0, soft, 0x00FF00, 30, 24);
@@ -174,9 +174,9 @@ TEST_F(TextDrawTest, LargeStringsRenderEachGlyphAndStepOverFullWidthBlanks) {
 }
 
 TEST_F(TextDrawTest, SpeakerNameIsCentredAndClippedOnThePlate) {
-  core::gConfig.namePlateCentred = 1;
-  core::gConfig.namePlateWidth = 200;
-  core::gConfig.charPitch = 24;
+  state::gConfig.namePlateCentred = 1;
+  state::gConfig.namePlateWidth = 200;
+  state::gConfig.charPitch = 24;
   gNamePlateSoft = Image(200, 30);
   const std::string name = Sjis("あいうえおかきく");  // 16 bytes
   SetSpeakerName(name, 0x00FF00);
@@ -188,7 +188,7 @@ TEST_F(TextDrawTest, SpeakerNameIsCentredAndClippedOnThePlate) {
   EXPECT_EQ(gSpeakerPlateName, name);
   EXPECT_GE(gNamePlateGraph, 0);
   // Drawn again from a cleared plate; -1 is white; not centred starts at 0.
-  core::gConfig.namePlateCentred = 0;
+  state::gConfig.namePlateCentred = 0;
   SetSpeakerName(Sjis("み"), -1);
   EXPECT_EQ(Marks(gNamePlateSoft), (std::vector<std::pair<int, uint32_t>>{{0, MarkOf(0x82DD, 0xFFFFFF)}}));
   // The empty name hides the plate.

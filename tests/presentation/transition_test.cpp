@@ -1,17 +1,13 @@
 // Screen transitions: the start table, the generated masks, the frame steps
 // and their timing, and whole frames in the middle of a transition against
 // committed reference pictures.
-#include "presentation/transitions.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "core/config_record.h"
-#include "core/display_mode.h"
-#include "core/game_state.h"
+#include "core/compositor.h"
 #include "platform/backend.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
@@ -19,25 +15,28 @@
 #include "platform/kit_window.h"
 #include "platform/random.h"
 #include "presentation/background.h"
-#include "presentation/compositor.h"
-#include "presentation/graphics_restore.h"
 #include "presentation/picture_cache.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "presentation/transitions.h"
+#include "screens/graphics_restore.h"
+#include "state/config_record.h"
+#include "state/display.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 #include "support/headless.h"
 #include "support/reference_frames.h"
-#include "compositor_test_support.h"
+#include "tests/core/compositor_test_support.h"
 
 namespace koru::presentation {
 namespace {
 
-using script::gVarBankG;
-using script::gVarBankS;
-namespace SysSlot = script::SysSlot;
+using state::gVarBankG;
+using state::gVarBankS;
+namespace SysSlot = state::SysSlot;
 
 // Pictures of the tests: two patterned backgrounds and a diagonal grey rule.
 int TestPicture(std::string_view name) {
-  const int w = core::gScreenWidth, h = core::gScreenHeight;
+  const int w = state::gScreenWidth, h = state::gScreenHeight;
   const int soft = platform::KitCreateSoftImage(w, h);
   uint8_t* p = platform::KitGetSoftImagePixels(soft);
   for (int y = 0; y < h; ++y) {
@@ -86,8 +85,8 @@ class TransitionTest : public ::testing::Test {
   static int FramesToEnd(int lag = 0, int limit = 2000) {
     int frames = 0;
     while (gTransition.type != 0 && frames < limit) {
-      core::gLagFrames = lag;
-      ComposeFrame();
+      state::gLagFrames = lag;
+      core::ComposeFrame();
       ++frames;
     }
     return frames;
@@ -97,21 +96,21 @@ class TransitionTest : public ::testing::Test {
 TEST_F(TransitionTest, StartTableForcesYieldsOrStartsByNumber) {
   // 0 forces one more record, 4 ends the stepping, -1 does nothing; none of
   // them starts anything.
-  core::gForcedSteps = 0;
-  core::gYieldRequest = 1;
+  state::gForcedSteps = 0;
+  state::gYieldRequest = 1;
   StartTransition(0);
-  EXPECT_EQ(core::gForcedSteps, 1);
-  EXPECT_EQ(core::gYieldRequest, 0);
+  EXPECT_EQ(state::gForcedSteps, 1);
+  EXPECT_EQ(state::gYieldRequest, 0);
   StartTransition(4);
-  EXPECT_EQ(core::gForcedSteps, 0);
-  EXPECT_EQ(core::gYieldRequest, 1);
-  core::gForcedSteps = 5;
+  EXPECT_EQ(state::gForcedSteps, 0);
+  EXPECT_EQ(state::gYieldRequest, 1);
+  state::gForcedSteps = 5;
   StartTransition(-1);
-  EXPECT_EQ(core::gForcedSteps, 5);
-  EXPECT_EQ(core::gYieldRequest, 1);
+  EXPECT_EQ(state::gForcedSteps, 5);
+  EXPECT_EQ(state::gYieldRequest, 1);
   EXPECT_EQ(gTransition.type, 0);
   EXPECT_EQ(gTransitionOldScreen, -1);
-  EXPECT_EQ(core::gBlockingEffect, core::kEffectNone);
+  EXPECT_EQ(state::gBlockingEffect, state::kEffectNone);
 
   struct Case {
     int number, type, progress, duration;
@@ -124,16 +123,16 @@ TEST_F(TransitionTest, StartTableForcesYieldsOrStartsByNumber) {
     EndTransition();
     gTransition.duration = 0;
     gVarBankS[SysSlot::TransitionCut] = 1;
-    core::gForcedSteps = 3;
-    core::gYieldRequest = 0;
+    state::gForcedSteps = 3;
+    state::gYieldRequest = 0;
     StartTransition(c.number);
     EXPECT_EQ(gTransition.type, c.type) << c.number;
     EXPECT_EQ(gTransition.progress, c.progress) << c.number;
     EXPECT_EQ(gTransition.duration, c.duration) << c.number;
-    EXPECT_EQ(core::gBlockingEffect, core::kEffectTransition) << c.number;
+    EXPECT_EQ(state::gBlockingEffect, state::kEffectTransition) << c.number;
     EXPECT_EQ(gVarBankS[SysSlot::TransitionCut], 0) << c.number;
-    EXPECT_EQ(core::gForcedSteps, 0) << c.number;
-    EXPECT_EQ(core::gYieldRequest, 1) << c.number;
+    EXPECT_EQ(state::gForcedSteps, 0) << c.number;
+    EXPECT_EQ(state::gYieldRequest, 1) << c.number;
     EXPECT_NE(platform::GetGraph(gTransitionOldScreen), nullptr) << c.number;
     EXPECT_EQ(gMaskGraph != -1, c.number == 15 || c.number == 24) << c.number;
   }
@@ -142,39 +141,39 @@ TEST_F(TransitionTest, StartTableForcesYieldsOrStartsByNumber) {
 TEST_F(TransitionTest, NumbersNoFrameStepHandlesAreNoTransition) {
   // They would hold the script until a click, or a wait without input forever.
   for (int number : {-2, 25, 60, 125, 126, 127, 256, 1000}) {
-    core::gYieldRequest = 0;
-    core::gForcedSteps = 2;
+    state::gYieldRequest = 0;
+    state::gForcedSteps = 2;
     StartTransition(number);
     EXPECT_EQ(gTransition.type, 0) << number;
-    EXPECT_EQ(core::gBlockingEffect, core::kEffectNone) << number;
+    EXPECT_EQ(state::gBlockingEffect, state::kEffectNone) << number;
     EXPECT_EQ(gTransitionOldScreen, -1) << number;
-    EXPECT_EQ(core::gYieldRequest, 0) << number;
-    EXPECT_EQ(core::gForcedSteps, 2) << number;
+    EXPECT_EQ(state::gYieldRequest, 0) << number;
+    EXPECT_EQ(state::gForcedSteps, 2) << number;
   }
   // And a type set some other way ends on the next frame.
   gTransition.type = 60;
-  core::gBlockingEffect = core::kEffectTransition;
+  state::gBlockingEffect = state::kEffectTransition;
   EXPECT_EQ(FramesToEnd(), 1);
-  EXPECT_EQ(core::gBlockingEffect, core::kEffectNone);
+  EXPECT_EQ(state::gBlockingEffect, state::kEffectNone);
 }
 
 TEST_F(TransitionTest, SkippingAndFastEffectsShowTheChangeAtOnceUnlessFullEffects) {
   struct Case {
     int skip, fast, full, type, blocking;
   } cases[] = {
-      {1, 0, 0, 0, core::kEffectNone},   {0, 1, 0, 0, core::kEffectNone},
-      {1, 1, 1, 5, core::kEffectEffect}, {0, 0, 1, 5, core::kEffectEffect},
-      {0, 0, 7, 5, core::kEffectEffect},  // any non-zero switch blocks as an effect
-      {0, 0, 0, 5, core::kEffectTransition},
+      {1, 0, 0, 0, state::kEffectNone},   {0, 1, 0, 0, state::kEffectNone},
+      {1, 1, 1, 5, state::kEffectEffect}, {0, 0, 1, 5, state::kEffectEffect},
+      {0, 0, 7, 5, state::kEffectEffect},  // any non-zero switch blocks as an effect
+      {0, 0, 0, 5, state::kEffectTransition},
   };
   for (const Case& c : cases) {
     EndTransition();
-    core::gSkipActive = c.skip;
-    gVarBankG[script::SettingSlot::FastEffects] = c.fast;
+    state::gSkipActive = c.skip;
+    gVarBankG[state::SettingSlot::FastEffects] = c.fast;
     gVarBankS[SysSlot::FullEffectsWhenSkipping] = c.full;
     StartTransition(5);
     EXPECT_EQ(gTransition.type, c.type) << c.skip << c.fast << c.full;
-    EXPECT_EQ(core::gBlockingEffect, c.blocking) << c.skip << c.fast << c.full;
+    EXPECT_EQ(state::gBlockingEffect, c.blocking) << c.skip << c.fast << c.full;
   }
 }
 
@@ -182,8 +181,8 @@ TEST_F(TransitionTest, TheCaptureHoldsTheGameScreenAsLastComposed) {
   Screen(20, 10);
   // A 20 x 10 game screen at (3, 2) inside a 26 x 14 graphics mode.
   platform::KitSetDisplayMode(26, 14, 32, 60);
-  core::gDrawOriginX = 3;
-  core::gDrawOriginY = 2;
+  state::gDrawOriginX = 3;
+  state::gDrawOriginY = 2;
   auto& b = platform::BackBuffer();
   for (int i = 0; i < b.width * b.height; ++i) b.pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 997);
   StartTransition(2);
@@ -224,7 +223,7 @@ TEST_F(TransitionTest, FrameCountsFollowTheStepTablesAndTheLag) {
     StartTransition(c.number);
     ASSERT_NE(gTransition.type, 0) << c.number;
     EXPECT_EQ(FramesToEnd(c.lag), c.frames) << c.number << " speed " << c.speed << " lag " << c.lag;
-    EXPECT_EQ(core::gBlockingEffect, core::kEffectNone) << c.number;
+    EXPECT_EQ(state::gBlockingEffect, state::kEffectNone) << c.number;
     EXPECT_EQ(gTransitionOldScreen, -1) << c.number;
     EXPECT_EQ(gVarBankS[SysSlot::RuleWipeSpeed], 0) << c.number;
     EXPECT_EQ(gMaskSoftImage, -1) << c.number;
@@ -235,14 +234,14 @@ TEST_F(TransitionTest, FrameCountsFollowTheStepTablesAndTheLag) {
 TEST_F(TransitionTest, TheLastFadeFrameDrawsAtZeroAndALostOldScreenEndsFastAndSlowFades) {
   std::vector<platform::DrawCall> log;
   StartTransition(2);
-  for (int i = 0; i < 15; ++i) ComposeFrame();
+  for (int i = 0; i < 15; ++i) core::ComposeFrame();
   platform::KitRecordDraws(&log);
-  ComposeFrame();
+  core::ComposeFrame();
   platform::KitRecordDraws(nullptr);
   bool drewAtZero = false;
   for (std::size_t i = 0; i + 1 < log.size(); ++i) {
     if (log[i].op == "KitSetBlendMode" && log[i].args == std::vector<int>{1, 0} && log[i + 1].op == "KitDrawGraph" &&
-        log[i + 1].args[1] == 0 && log[i + 1].args[2] != gProbeGraph) {
+        log[i + 1].args[1] == 0 && log[i + 1].args[2] != core::gProbeGraph) {
       drewAtZero = true;
     }
   }
@@ -264,11 +263,11 @@ TEST_F(TransitionTest, TimedWipesOfNoLengthEndAtOnceWithoutDrawing) {
     platform::KitRecordDraws(&log);
     StartMaskPictureTransition(duration, "RULE_DIAGONAL");
     EXPECT_EQ(gTransition.type, 126);
-    EXPECT_EQ(core::gBlockingEffect, core::kEffectTransition);
+    EXPECT_EQ(state::gBlockingEffect, state::kEffectTransition);
     EXPECT_EQ(FramesToEnd(), 1);
     platform::KitRecordDraws(nullptr);
     for (const auto& call : log) EXPECT_NE(call.op, "KitDrawGraphWithRule") << duration;
-    EXPECT_EQ(core::gBlockingEffect, core::kEffectNone);
+    EXPECT_EQ(state::gBlockingEffect, state::kEffectNone);
   }
   // A cross-fade type set with no duration ends the same way.
   gTransition = Transition{127, 0, 0};
@@ -295,11 +294,11 @@ TEST_F(TransitionTest, MaskPictureWipeLoadsItsRuleEachTimeAndKeepsIt) {
   EXPECT_EQ(platform::GetGraph(rule), nullptr);
 
   // A missing rule picture leaves no rule: the old screen shows whole.
-  ComposeFrame();
+  core::ComposeFrame();
   SetBackground("SF00", -1);
   StartMaskPictureTransition(170, "MISSING");
   EXPECT_EQ(gRuleGraph, -1);
-  ComposeFrame();
+  core::ComposeFrame();
   EXPECT_EQ(platform::BackBuffer().pixels[0], 0xFF000000u);  // the old black screen
 }
 
@@ -307,11 +306,11 @@ TEST_F(TransitionTest, WaitTransitionEndRunsWholeFramesWithoutInput) {
   auto& backend = test::FreshHeadlessKit(64, 48);
   SetBackground("S000", -1);
   const uint32_t presents = backend.PresentCount();
-  const int counter = core::gFrameCounter;
+  const int counter = state::gFrameCounter;
   StartTransition(2);
   WaitTransitionEnd();
   EXPECT_EQ(backend.PresentCount() - presents, 16u);
-  EXPECT_EQ(core::gFrameCounter - counter, 16);
+  EXPECT_EQ(state::gFrameCounter - counter, 16);
   EXPECT_EQ(gTransition.type, 0);
   WaitTransitionEnd();  // nothing running: returns at once
   EXPECT_EQ(backend.PresentCount() - presents, 16u);
@@ -322,8 +321,8 @@ TEST_F(TransitionTest, WaitTransitionEndRunsWholeFramesWithoutInput) {
 class MaskTest : public TransitionTest {
  protected:
   void Make(int type, int w, int h) {
-    core::gScreenWidth = w;
-    core::gScreenHeight = h;
+    state::gScreenWidth = w;
+    state::gScreenHeight = h;
     MakeTransitionMask(type);
   }
   template <typename F>
@@ -436,10 +435,10 @@ TEST_F(TransitionTest, FramesInTheMiddleOfTransitionsMatchTheirReferences) {
     SetUp();
     SetMaskPicture("RULE_DIAGONAL");
     SetBackground("PATTERN_A", -1);
-    ComposeFrame();
+    core::ComposeFrame();
     SetBackground("PATTERN_B", c.number);
     ASSERT_NE(gTransition.type, 0) << c.name;
-    for (int i = 0; i < c.frames; ++i) ComposeFrame();
+    for (int i = 0; i < c.frames; ++i) core::ComposeFrame();
     ASSERT_NE(gTransition.type, 0) << c.name << " ended early";
     test::ExpectBackBufferMatches("transitions", c.name);
   }

@@ -1,10 +1,10 @@
-#include "resources/crc32.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <random>
 #include <vector>
+
+#include "resources/crc32.h"
 
 namespace koru::resources {
 namespace {

@@ -1,8 +1,8 @@
-#include "resources/param_fields.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
+
+#include "resources/param_fields.h"
 
 namespace koru::resources {
 namespace {

@@ -63,12 +63,12 @@ struct PictureFolder : TempDataFolder {
   PictureFolder() {
     std::string error;
     WriteBytes("kr_scr.kru", *BuildEngineArchive("KRE0", {}, true, &error));
-    presentation::gSpriteSetList.Clear();
-    presentation::gBgSetList.Clear();
+    resources::gSpriteSetList.Clear();
+    resources::gBgSetList.Clear();
   }
   ~PictureFolder() {
-    presentation::gSpriteSetList.Clear();
-    presentation::gBgSetList.Clear();
+    resources::gSpriteSetList.Clear();
+    resources::gBgSetList.Clear();
   }
 };
 
@@ -111,9 +111,9 @@ TEST(PictureLookup, CanLoadPictureAnswersForCompoundsColoursAndArchives) {
   WritePngArchive("kr_pg.kru", {{"CH01", Pixels(2, 2, 1)}}, 2, 2);
   ASSERT_FALSE(LoadArchiveIndexes());
   const std::size_t live = platform::LiveSoftImageCount();
-  presentation::gSpriteSetList.Clear();
-  presentation::gSpriteSetList.Add("#ALICE");
-  presentation::gSpriteSetList.Add("BODY");
+  resources::gSpriteSetList.Clear();
+  resources::gSpriteSetList.Add("#ALICE");
+  resources::gSpriteSetList.Add("BODY");
   struct Case {
     const char* name;
     bool expected;
@@ -134,8 +134,8 @@ TEST(PictureLookup, NoArchivesAtAll) {
   EXPECT_EQ(LoadPicture("BG01"), -1);
   EXPECT_FALSE(CanLoadPicture("BG01"));
   EXPECT_TRUE(CanLoadPicture("SFFF"));
-  presentation::gBgSetList.Clear();
-  presentation::gBgSetList.Add("#ROOM");
+  resources::gBgSetList.Clear();
+  resources::gBgSetList.Add("#ROOM");
   EXPECT_TRUE(CanLoadPicture("#room"));
 }
 

@@ -27,7 +27,8 @@ namespace koru::test {
 namespace fs = std::filesystem;
 
 // A new empty folder made the current directory (the data folder) for the
-// test's lifetime, with a clean file layer and the engine's archive extension.
+// test's lifetime, with a clean file layer that the kit's loaders read through
+// and the engine's archive extension.
 struct TempDataFolder {
   fs::path previous = fs::current_path();
   fs::path root;
@@ -40,6 +41,7 @@ struct TempDataFolder {
     fs::create_directories(data);
     fs::current_path(data);
     resources::ResetFileLayerForTests();
+    resources::UseFileLayerForKitLoads();
     platform::KitSetArchiveExtension("KRU");
   }
   ~TempDataFolder() {

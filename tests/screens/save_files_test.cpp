@@ -1,7 +1,5 @@
 // The two save file formats at their byte offsets, the global file's merge and
 // replace writes, its checks at start-up, and the slot file's text block.
-#include "screens/save_files.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -11,18 +9,19 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/config_record.h"
 #include "core/startup.h"
 #include "platform/atomic_file.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
-#include "tests/script/interpreter_support.h"
+#include "screens/save_files.h"
+#include "state/config_record.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
+#include "tests/core/interpreter_support.h"
 
 namespace koru::screens {
 namespace {
 
-using namespace script;
-namespace G = SettingSlot;
+using namespace state;
+namespace G = state::SettingSlot;
 
 uint32_t U32At(const std::vector<uint8_t>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
@@ -33,7 +32,7 @@ std::string StringAt(const std::vector<uint8_t>& b, std::size_t at) { return rei
 // Every bank and the read lines, then the other two flag areas of the global file.
 void ClearGlobalData() {
   test::ClearVariableBanks();
-  std::memset(gSeenPictureFlags, 0, sizeof gSeenPictureFlags);
+  std::memset(state::gSeenPictureFlags, 0, sizeof state::gSeenPictureFlags);
   std::memset(gSpareSystemFlagBytes, 0, sizeof gSpareSystemFlagBytes);
 }
 
@@ -45,15 +44,15 @@ class SaveFolderTest : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    oldFolder_ = core::gSaveFolder;
-    core::gSaveFolder = folder_.string();
-    oldConfig_ = core::gConfig;
+    oldFolder_ = screens::gSaveFolder;
+    screens::gSaveFolder = folder_.string();
+    oldConfig_ = state::gConfig;
     ClearGlobalData();
   }
   void TearDown() override {
     platform::gAtomicWriteFailBeforeRename = false;
-    core::gSaveFolder = oldFolder_;
-    core::gConfig = oldConfig_;
+    screens::gSaveFolder = oldFolder_;
+    state::gConfig = oldConfig_;
     ClearGlobalData();
     std::filesystem::remove_all(folder_);
   }
@@ -68,35 +67,35 @@ class SaveFolderTest : public ::testing::Test {
 
   std::filesystem::path folder_;
   std::string oldFolder_;
-  core::ConfigRecord oldConfig_;
+  state::ConfigRecord oldConfig_;
 };
 
 TEST(SaveFileNames, AtLeastTwoDigitsInTheSaveFolder) {
-  const std::string old = core::gSaveFolder;
-  core::gSaveFolder = "";
+  const std::string old = screens::gSaveFolder;
+  screens::gSaveFolder = "";
   EXPECT_EQ(SaveFilePath(0), "save/save00.sav");  // the data folder's "save" when none is set
-  core::gSaveFolder = "save";
+  screens::gSaveFolder = "save";
   EXPECT_EQ(SaveFilePath(7), "save/save07.sav");
   EXPECT_EQ(SaveFilePath(123), "save/save123.sav");
-  core::gSaveFolder = old;
+  screens::gSaveFolder = old;
 }
 
 // --- The global file -------------------------------------------------------------------
 
 TEST_F(SaveFolderTest, GlobalImageHasEveryAreaAtItsOffset) {
-  gReadLineFlags[0] = 0x81;
-  gReadLineFlags[65535] = 0x42;
-  gSeenPictureFlags[0] = 0x11;
-  gSeenPictureFlags[2047] = 0x22;
+  state::gReadLineFlags[0] = 0x81;
+  state::gReadLineFlags[65535] = 0x42;
+  state::gSeenPictureFlags[0] = 0x11;
+  state::gSeenPictureFlags[2047] = 0x22;
   gSpareSystemFlagBytes[0] = 0x33;
   gSpareSystemFlagBytes[511] = 0x44;
-  gVarBankE[0] = 0x55;
-  gVarBankE[124] = 0x66;
-  gVarBankG[0] = -2;
-  gVarBankG[99] = 0x01020304;
-  gVarBankB[19999] = 0x77;  // a game's byte, not global
-  gVarBankB[20000] = 0x88;
-  gVarBankB[29999] = 0x99;
+  state::gVarBankE[0] = 0x55;
+  state::gVarBankE[124] = 0x66;
+  state::gVarBankG[0] = -2;
+  state::gVarBankG[99] = 0x01020304;
+  state::gVarBankB[19999] = 0x77;  // a game's byte, not global
+  state::gVarBankB[20000] = 0x88;
+  state::gVarBankB[29999] = 0x99;
   std::vector<uint8_t> existing(kGlobalSaveSize, 0);
   existing[0] = 'K';
   existing[3] = 'R';
@@ -122,13 +121,13 @@ TEST_F(SaveFolderTest, GlobalImageHasEveryAreaAtItsOffset) {
 }
 
 TEST_F(SaveFolderTest, OrdinaryWritesKeepTheUnionAndTheReplacingWriteClears) {
-  SetReadLineFlag(10);
-  SetGlobalFlag(5);
-  gSeenPictureFlags[3] = 0x01;
+  state::SetReadLineFlag(10);
+  state::SetGlobalFlag(5);
+  state::gSeenPictureFlags[3] = 0x01;
   ASSERT_TRUE(WriteGlobalSaveData(GlobalWrite::Merge));
   ClearGlobalData();
-  SetReadLineFlag(20);
-  gSeenPictureFlags[3] = 0x02;
+  state::SetReadLineFlag(20);
+  state::gSeenPictureFlags[3] = 0x02;
   ASSERT_TRUE(WriteGlobalSaveData(GlobalWrite::Merge));
 
   std::vector<uint8_t> file = FileBytes(0);
@@ -140,7 +139,7 @@ TEST_F(SaveFolderTest, OrdinaryWritesKeepTheUnionAndTheReplacingWriteClears) {
 
   // After FLAGSET clears E5 (and the lines are forgotten) the file follows memory.
   ClearGlobalData();
-  SetReadLineFlag(30);
+  state::SetReadLineFlag(30);
   ASSERT_TRUE(OverwriteGlobalSaveData());
   file = FileBytes(0);
   EXPECT_EQ(file[4 + 10 / 8], 0);
@@ -151,32 +150,32 @@ TEST_F(SaveFolderTest, OrdinaryWritesKeepTheUnionAndTheReplacingWriteClears) {
 }
 
 TEST_F(SaveFolderTest, StartUpReadMergesFlagsAndReplacesSettings) {
-  SetReadLineFlag(7);
-  gVarBankG[G::TextSpeed] = 42;
-  gVarBankB[25000] = 9;
+  state::SetReadLineFlag(7);
+  state::gVarBankG[G::TextSpeed] = 42;
+  state::gVarBankB[25000] = 9;
   ASSERT_TRUE(WriteGlobalSaveData(GlobalWrite::Merge));
   ClearGlobalData();
-  SetReadLineFlag(8);  // already in memory: stays
-  gVarBankG[G::TextSpeed] = 1;
+  state::SetReadLineFlag(8);  // already in memory: stays
+  state::gVarBankG[G::TextSpeed] = 1;
 
   EXPECT_EQ(LoadGlobalSaveData(), GlobalRead::Loaded);
-  EXPECT_EQ(TestReadLineFlag(7), 1);
-  EXPECT_EQ(TestReadLineFlag(8), 1);
-  EXPECT_EQ(gVarBankG[G::TextSpeed], 42);
-  EXPECT_EQ(gVarBankB[25000], 9);
+  EXPECT_EQ(state::TestReadLineFlag(7), 1);
+  EXPECT_EQ(state::TestReadLineFlag(8), 1);
+  EXPECT_EQ(state::gVarBankG[G::TextSpeed], 42);
+  EXPECT_EQ(state::gVarBankB[25000], 9);
 }
 
 // A first start, a damaged file and a short one all start from the record's
 // defaults, not from zeros; a damaged global B byte is outside the checksum.
 TEST_F(SaveFolderTest, DamagedOrShortGlobalFileGivesTheDefaults) {
-  core::gConfig.settingDefaults[core::kSettingDefaultRightClick] = 3;
-  core::gConfig.settingDefaults[core::kSettingDefaultTextSpeed] = 0;  // read as 100
-  core::gConfig.settingDefaults[core::kSettingDefaultAutoSpeed] = 60;
-  core::gConfig.defaultWindowOpacity = 200;
-  SetReadLineFlag(7);
-  SetGlobalFlag(3);
-  gVarBankG[G::TextSpeed] = 42;
-  gVarBankB[25000] = 9;
+  state::gConfig.settingDefaults[state::kSettingDefaultRightClick] = 3;
+  state::gConfig.settingDefaults[state::kSettingDefaultTextSpeed] = 0;  // read as 100
+  state::gConfig.settingDefaults[state::kSettingDefaultAutoSpeed] = 60;
+  state::gConfig.defaultWindowOpacity = 200;
+  state::SetReadLineFlag(7);
+  state::SetGlobalFlag(3);
+  state::gVarBankG[G::TextSpeed] = 42;
+  state::gVarBankB[25000] = 9;
   ASSERT_TRUE(WriteGlobalSaveData(GlobalWrite::Merge));
   const std::vector<uint8_t> good = FileBytes(0);
 
@@ -195,25 +194,25 @@ TEST_F(SaveFolderTest, DamagedOrShortGlobalFileGivesTheDefaults) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(SaveFilePath(0));
     if (c.present) WriteFile(0, c.bytes);
-    SetReadLineFlag(9);
-    gVarBankB[26000] = 4;
+    state::SetReadLineFlag(9);
+    state::gVarBankB[26000] = 4;
     EXPECT_EQ(LoadGlobalSaveData(), c.present ? GlobalRead::Damaged : GlobalRead::Missing);
-    EXPECT_EQ(TestReadLineFlag(7), 0);
-    EXPECT_EQ(TestReadLineFlag(9), 0);
-    EXPECT_EQ(TestGlobalFlag(3), 0);
-    EXPECT_EQ(gVarBankB[25000], 0);
-    EXPECT_EQ(gVarBankB[26000], 0);
-    EXPECT_EQ(gVarBankG[G::RightClickAction], 3);
-    EXPECT_EQ(gVarBankG[G::TextSpeed], 100);
-    EXPECT_EQ(gVarBankG[G::AutoSpeed], 60);
-    EXPECT_EQ(gVarBankG[G::WindowOpacity], 200);
+    EXPECT_EQ(state::TestReadLineFlag(7), 0);
+    EXPECT_EQ(state::TestReadLineFlag(9), 0);
+    EXPECT_EQ(state::TestGlobalFlag(3), 0);
+    EXPECT_EQ(state::gVarBankB[25000], 0);
+    EXPECT_EQ(state::gVarBankB[26000], 0);
+    EXPECT_EQ(state::gVarBankG[G::RightClickAction], 3);
+    EXPECT_EQ(state::gVarBankG[G::TextSpeed], 100);
+    EXPECT_EQ(state::gVarBankG[G::AutoSpeed], 60);
+    EXPECT_EQ(state::gVarBankG[G::WindowOpacity], 200);
   }
 
   std::vector<uint8_t> flippedB = good;
   flippedB[68629 + 5000] ^= 0xFF;
   WriteFile(0, flippedB);
   EXPECT_EQ(LoadGlobalSaveData(), GlobalRead::Loaded);
-  EXPECT_EQ(gVarBankB[25000], 9 ^ 0xFF);
+  EXPECT_EQ(state::gVarBankB[25000], 9 ^ 0xFF);
 }
 
 // Bits of a file that failed its check are not trusted: the next write starts
@@ -222,7 +221,7 @@ TEST_F(SaveFolderTest, WriteDoesNotMergeFromADamagedFile) {
   std::vector<uint8_t> damaged(kGlobalSaveSize, 0);
   damaged[4] = 0xFF;  // read lines 0-7, with no valid CRC
   WriteFile(0, damaged);
-  SetReadLineFlag(100);
+  state::SetReadLineFlag(100);
   ASSERT_TRUE(WriteGlobalSaveData(GlobalWrite::Merge));
   const std::vector<uint8_t> file = FileBytes(0);
   ASSERT_TRUE(IsValidGlobalSaveImage(file));
@@ -231,11 +230,11 @@ TEST_F(SaveFolderTest, WriteDoesNotMergeFromADamagedFile) {
 }
 
 TEST_F(SaveFolderTest, FailedGlobalWriteLeavesTheOldFileAsItWas) {
-  SetReadLineFlag(1);
+  state::SetReadLineFlag(1);
   ASSERT_TRUE(WriteGlobalSaveData(GlobalWrite::Merge));
   const std::vector<uint8_t> before = FileBytes(0);
-  SetReadLineFlag(2);
-  gVarBankG[0] = 77;
+  state::SetReadLineFlag(2);
+  state::gVarBankG[0] = 77;
   platform::gAtomicWriteFailBeforeRename = true;
   EXPECT_FALSE(WriteGlobalSaveData(GlobalWrite::Merge));
   EXPECT_FALSE(OverwriteGlobalSaveData());
@@ -327,17 +326,17 @@ TEST(SlotFile, LayoutAtItsOffsets) {
 }
 
 TEST(SlotFile, BanksAtTheirOffsets) {
-  std::memset(gVarBankS, 0, sizeof gVarBankS);
-  gVarBankV[0] = -2;
-  gVarBankV[9999] = 0x1234;
-  gVarBankB[0] = 1;
-  gVarBankB[29999] = 2;
-  gVarBankF[1249] = 3;
-  gVarBankD[999] = -5;
-  gVarBankR[0] = 0x0A0B0C0D;
-  gVarBankL[9][99] = -3;
-  gVarBankS[499] = 0x11223344;
-  gVarBankS[999] = 6;
+  std::memset(state::gVarBankS, 0, sizeof state::gVarBankS);
+  state::gVarBankV[0] = -2;
+  state::gVarBankV[9999] = 0x1234;
+  state::gVarBankB[0] = 1;
+  state::gVarBankB[29999] = 2;
+  state::gVarBankF[1249] = 3;
+  state::gVarBankD[999] = -5;
+  state::gVarBankR[0] = 0x0A0B0C0D;
+  state::gVarBankL[9][99] = -3;
+  state::gVarBankS[499] = 0x11223344;
+  state::gVarBankS[999] = 6;
   const std::vector<uint8_t> banks = CaptureSlotBanks();
   ASSERT_EQ(banks.size(), 67250u);
   EXPECT_EQ(I16At(banks, 0), -2);
@@ -352,15 +351,15 @@ TEST(SlotFile, BanksAtTheirOffsets) {
   EXPECT_EQ(U32At(banks, 63250 + 4 * 499), 0x11223344u);
   EXPECT_EQ(U32At(banks, 63250 + 4 * 999), 6u);
 
-  std::memset(gVarBankV, 0, sizeof gVarBankV);
-  std::memset(gVarBankB, 0, sizeof gVarBankB);
-  std::memset(gVarBankS, 0, sizeof gVarBankS);
-  std::memset(gVarBankL, 0, sizeof gVarBankL);
+  std::memset(state::gVarBankV, 0, sizeof state::gVarBankV);
+  std::memset(state::gVarBankB, 0, sizeof state::gVarBankB);
+  std::memset(state::gVarBankS, 0, sizeof state::gVarBankS);
+  std::memset(state::gVarBankL, 0, sizeof state::gVarBankL);
   RestoreSlotBanks(banks);
-  EXPECT_EQ(gVarBankV[9999], 0x1234);
-  EXPECT_EQ(gVarBankB[29999], 2);
-  EXPECT_EQ(gVarBankL[9][99], -3);
-  EXPECT_EQ(gVarBankS[999], 6);
+  EXPECT_EQ(state::gVarBankV[9999], 0x1234);
+  EXPECT_EQ(state::gVarBankB[29999], 2);
+  EXPECT_EQ(state::gVarBankL[9][99], -3);
+  EXPECT_EQ(state::gVarBankS[999], 6);
   SlotSave save;
   save.banks = banks;
   EXPECT_EQ(SavedSValue(save, 499), 0x11223344);

@@ -1,8 +1,6 @@
 // Saving a running scene into a slot and loading it back, on scripts compiled
 // from source and run through the dispatcher: refusals, what a load keeps and
 // restores, the resume point, choices, damaged files and failed writes.
-#include "screens/save_game.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,9 +10,8 @@
 #include <regex>
 #include <span>
 
-#include "core/config_record.h"
-#include "core/game_state.h"
-#include "core/registry.h"
+#include "core/compositor.h"
+#include "core/interpreter.h"
 #include "core/startup.h"
 #include "platform/atomic_file.h"
 #include "platform/kit_soft_image.h"
@@ -22,27 +19,30 @@
 #include "platform/settings_store.h"
 #include "presentation/background.h"
 #include "presentation/backlog_store.h"
-#include "presentation/compositor.h"
 #include "presentation/effects.h"
 #include "presentation/message_layout.h"
+#include "presentation/screen_capture.h"
 #include "presentation/sprites.h"
 #include "presentation/transitions.h"
 #include "resources/picture_lookup.h"
+#include "screens/save_game.h"
 #include "screens/save_load_screen.h"
 #include "script/container.h"
-#include "script/interpreter.h"
 #include "script/slots.h"
 #include "sound/channels.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/registry.h"
 #include "support/png_archive.h"
-#include "tests/script/interpreter_support.h"
+#include "tests/core/interpreter_support.h"
 
 namespace koru::test {
 namespace {
 
-using script::gVarBankB;
-using script::gVarBankS;
-using script::gVarBankV;
-namespace S = script::SysSlot;
+using state::gVarBankB;
+using state::gVarBankS;
+using state::gVarBankV;
+namespace S = state::SysSlot;
 using screens::LoadGame;
 using screens::SaveGame;
 
@@ -71,22 +71,22 @@ class SaveGameTest : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
-    config_ = core::gConfig;
-    screenW_ = core::gScreenWidth;
-    screenH_ = core::gScreenHeight;
-    core::gScreenWidth = 64;  // the headless back buffer
-    core::gScreenHeight = 48;
-    core::gConfig.thumbnailWidth = kThumbW;
-    core::gConfig.thumbnailHeight = kThumbH;
-    core::gConfig.slotColumns = 2;
-    core::gConfig.slotRows = 2;
-    core::gConfig.savePages = 5;
-    core::gConfig.quickSavePage = 3;  // slots 9-12
-    core::gConfig.autoSavePage = 4;   // slots 13-16
+    config_ = state::gConfig;
+    screenW_ = state::gScreenWidth;
+    screenH_ = state::gScreenHeight;
+    state::gScreenWidth = 64;  // the headless back buffer
+    state::gScreenHeight = 48;
+    state::gConfig.thumbnailWidth = kThumbW;
+    state::gConfig.thumbnailHeight = kThumbH;
+    state::gConfig.slotColumns = 2;
+    state::gConfig.slotRows = 2;
+    state::gConfig.savePages = 5;
+    state::gConfig.quickSavePage = 3;  // slots 9-12
+    state::gConfig.autoSavePage = 4;   // slots 13-16
     platform::SetSettingsFolderForTests((folder_ / "settings").string());
     std::filesystem::create_directories(folder_ / "save");
-    oldSaveFolder_ = core::gSaveFolder;
-    core::gSaveFolder = (folder_ / "save").string();
+    oldSaveFolder_ = screens::gSaveFolder;
+    screens::gSaveFolder = (folder_ / "save").string();
     screens::gSlotsPerPage = 0;
     screens::gLatestSaveSlot = 0;
     screens::gSaveLoadPage = 0;
@@ -101,7 +101,7 @@ class SaveGameTest : public InterpreterTest {
     presentation::gSpriteCount = 0;
     presentation::gPageLines.Clear();
     for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
-    for (std::string& name : core::gNameSlots) name.clear();
+    for (std::string& name : state::gNameSlots) name.clear();
     for (std::string& name : presentation::gEffectNames) name.clear();
     for (std::string& name : presentation::gEffectBaseNames) name.clear();
   }
@@ -109,15 +109,15 @@ class SaveGameTest : public InterpreterTest {
     presentation::EndTransition();  // a load's
     platform::gAtomicWriteFailBeforeRename = false;
     screens::Restore() = screens::DefaultRestoreOps();
-    core::gSaveFolder = oldSaveFolder_;
+    screens::gSaveFolder = oldSaveFolder_;
     screens::gSlotsPerPage = 0;
     platform::SetSettingsFolderForTests("");
     presentation::gPageLines.Clear();
     for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
-    for (std::string& name : core::gNameSlots) name.clear();
-    core::gConfig = config_;
-    core::gScreenWidth = screenW_;
-    core::gScreenHeight = screenH_;
+    for (std::string& name : state::gNameSlots) name.clear();
+    state::gConfig = config_;
+    state::gScreenWidth = screenW_;
+    state::gScreenHeight = screenH_;
     platform::KitDeleteSoftImage(presentation::gScreenCapture);
     presentation::gScreenCapture = -1;
     resources::ResetFileLayerForTests();
@@ -141,17 +141,17 @@ class SaveGameTest : public InterpreterTest {
   }
   // Frames until the scenario waits for a click (the wait then stays).
   void PlayToWait(int frames = 50) {
-    for (int f = 0; f < frames && core::gScriptWait == core::kWaitNone && core::gGameMode == core::kModeScene; ++f) {
+    for (int f = 0; f < frames && state::gScriptWait == state::kWaitNone && state::gGameMode == state::kModeScene; ++f) {
       Frame();
     }
   }
   // The player clicks the wait away and the scenario runs to its next wait.
   void Click() {
-    core::gScriptWait = core::kWaitNone;
+    state::gScriptWait = state::kWaitNone;
     PlayToWait();
   }
 
-  core::ConfigRecord config_;
+  state::ConfigRecord config_;
   int32_t screenW_ = 0, screenH_ = 0;
   std::string oldSaveFolder_;
 };
@@ -184,7 +184,7 @@ TEST_F(SaveGameTest, RefusedWhileAnEffectWaitsOrNoGameIsInPlay) {
 TEST_F(SaveGameTest, HeaderAndLatestSave) {
   Run1(kThreePages);
   PlayToWait();
-  core::gNameSlots[9] = "Harbour";
+  state::gNameSlots[9] = "Harbour";
   screens::gSaveLoadPage = 1;
   ASSERT_EQ(SaveGame(6), 0);
   EXPECT_EQ(FileBytes(6).size(), 100018u + kThumbW * kThumbH * 4);
@@ -193,17 +193,17 @@ TEST_F(SaveGameTest, HeaderAndLatestSave) {
       << screens::gSlotHeaders[5];
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(FileBytes(6).data() + 2)), screens::gSlotHeaders[5]);
   EXPECT_EQ(screens::gLatestSaveSlot, 6);
-  EXPECT_EQ(core::ReadUserInt("LATEST_SAVE", -1), 6);
-  EXPECT_EQ(core::ReadUserInt("LATEST_SAVE_PAGE", -1), 1);
+  EXPECT_EQ(state::ReadUserInt("LATEST_SAVE", -1), 6);
+  EXPECT_EQ(state::ReadUserInt("LATEST_SAVE_PAGE", -1), 1);
   EXPECT_EQ(screens::gSlotsPerPage, 4);
   EXPECT_EQ(screens::gSaveSlotTotal, 20);
 
   // The quick-save and auto-save pages leave the latest save alone; a title of "0" is none.
-  core::gNameSlots[9] = "0";
+  state::gNameSlots[9] = "0";
   ASSERT_EQ(SaveGame(9), 0);
   ASSERT_EQ(SaveGame(16), 0);
   EXPECT_EQ(screens::gLatestSaveSlot, 6);
-  EXPECT_EQ(core::ReadUserInt("LATEST_SAVE", -1), 6);
+  EXPECT_EQ(state::ReadUserInt("LATEST_SAVE", -1), 6);
   EXPECT_EQ(screens::gSlotHeaders[8].back(), '\n');
   EXPECT_EQ(screens::gSlotExists[15], 1);
 }
@@ -216,8 +216,8 @@ TEST_F(SaveGameTest, LoadRestoresTheMomentOfSaving) {
   PlayToWait();
   ASSERT_EQ(gVarBankV[1], 1);
   ASSERT_EQ(gRecord.texts, std::vector<std::string>{"one"});
-  core::gNameSlots[0] = "Player";
-  core::gNameSlots[5] = "Five";
+  state::gNameSlots[0] = "Player";
+  state::gNameSlots[5] = "Five";
   gVarBankS[S::NamesChanged] = 1;
   gVarBankB[100] = 7;
   gVarBankB[20000] = 3;
@@ -246,8 +246,8 @@ TEST_F(SaveGameTest, LoadRestoresTheMomentOfSaving) {
 
   Click();
   ASSERT_EQ(gVarBankV[1], 2);
-  core::gNameSlots[0] = "Other";
-  core::gNameSlots[5] = "Changed";
+  state::gNameSlots[0] = "Other";
+  state::gNameSlots[5] = "Changed";
   gVarBankS[S::NamesChanged] = 0;
   gVarBankB[100] = 8;
   gVarBankB[20000] = 5;
@@ -263,8 +263,8 @@ TEST_F(SaveGameTest, LoadRestoresTheMomentOfSaving) {
   EXPECT_EQ(gVarBankB[20000], 5);  // global: as it is now
   EXPECT_EQ(gVarBankB[29999], 6);
   EXPECT_EQ(gVarBankS[S::NamesChanged], 0);
-  EXPECT_EQ(core::gNameSlots[0], "Other");
-  EXPECT_EQ(core::gNameSlots[5], "Five");
+  EXPECT_EQ(state::gNameSlots[0], "Other");
+  EXPECT_EQ(state::gNameSlots[5], "Five");
   EXPECT_EQ(presentation::gPageLines.items, (std::vector<std::string>{"one", "", "more"}));
   EXPECT_EQ(presentation::gBacklogLists[0].items, (std::vector<std::string>{"text0", "text1"}));
   EXPECT_EQ(presentation::gBacklogLists[3].items, (std::vector<std::string>{"sprites0", "sprites1"}));
@@ -274,16 +274,16 @@ TEST_F(SaveGameTest, LoadRestoresTheMomentOfSaving) {
   EXPECT_EQ(presentation::gTextColumn, 6);
   EXPECT_EQ(presentation::gTextLine, 1);
   EXPECT_EQ(script::gSlotPosition[0], savedRecord);
-  EXPECT_EQ(core::gGameMode, core::kModeScene);
-  EXPECT_EQ(core::gScriptWait, core::kWaitNone);
-  EXPECT_EQ(core::gLoadJustFinished, 1);
-  EXPECT_EQ(core::gLoadInProgress, 0);
+  EXPECT_EQ(state::gGameMode, state::kModeScene);
+  EXPECT_EQ(state::gScriptWait, state::kWaitNone);
+  EXPECT_EQ(state::gLoadJustFinished, 1);
+  EXPECT_EQ(state::gLoadInProgress, 0);
   EXPECT_EQ(gRestoreCalls, (std::vector<std::string>{"reset effects", "char slots", "effect B1 1 1", "effect E1 1 1",
                                                      "effect E3 3 1", "objects"}));
 
   // The saved record (the page wait) runs again; the next click shows the second page.
   PlayToWait();
-  EXPECT_EQ(core::gScriptWait, core::kWaitPageClick);
+  EXPECT_EQ(state::gScriptWait, state::kWaitPageClick);
   EXPECT_TRUE(gRecord.texts.empty());
   Click();
   EXPECT_EQ(gRecord.texts, std::vector<std::string>{"two"});
@@ -310,14 +310,14 @@ TEST_F(SaveGameTest, ChoiceComesBackAtItsBlockDepth) {
   Run1("!V1=1\n*IF V1=1\n{\n*SELECT\n{\n<Yes\n!V2=1\n<No\n!V2=2\n}\n!V3=V2+10\n}\n!V4=1\n*END\n");
   Frame();
   ASSERT_EQ(gRecord.choices, 1);
-  ASSERT_EQ(core::gGameMode, core::kModeChoice);
+  ASSERT_EQ(state::gGameMode, state::kModeChoice);
   ASSERT_EQ(script::gBlockDepth, 2);
   ASSERT_EQ(SaveGame(3), 0);
   EXPECT_EQ(gVarBankS[S::BlockDepth], 1);  // the open choice is not counted
 
   // Play on: "No".
   script::gSlotPosition[0] = script::gChoiceTargets[2][1];
-  core::gGameMode = core::kModeScene;
+  state::gGameMode = state::kModeScene;
   Play();
   ASSERT_EQ(gVarBankV[3], 12);
   ASSERT_EQ(script::gBlockDepth, 0);
@@ -328,13 +328,13 @@ TEST_F(SaveGameTest, ChoiceComesBackAtItsBlockDepth) {
   // The load's transition holds the script for some frames.
   for (int f = 0; f < 100 && gRecord.choices < 2; ++f) Frame();
   EXPECT_EQ(gRecord.choices, 2);
-  EXPECT_EQ(core::gGameMode, core::kModeChoice);
+  EXPECT_EQ(state::gGameMode, state::kModeChoice);
   EXPECT_EQ(script::gBlockDepth, 2);
   EXPECT_EQ(script::gChoiceCounts[2], 2);
 
   // "Yes" this time.
   script::gSlotPosition[0] = script::gChoiceTargets[2][0];
-  core::gGameMode = core::kModeScene;
+  state::gGameMode = state::kModeScene;
   Play();
   EXPECT_EQ(gVarBankV[3], 11);
   EXPECT_EQ(gVarBankV[4], 1);
@@ -428,7 +428,7 @@ TEST_F(SaveGameTest, FailedSlotWriteKeepsTheOldSave) {
   const std::vector<uint8_t> before = FileBytes(4);
   const std::string header = screens::gSlotHeaders[3];
   Click();
-  core::gNameSlots[9] = "Later";
+  state::gNameSlots[9] = "Later";
   platform::gAtomicWriteFailBeforeRename = true;
   EXPECT_EQ(SaveGame(4), 1);
   EXPECT_EQ(SaveGame(5), 1);

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/config_record.h"
 #include "core/startup.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_window.h"
@@ -27,12 +26,13 @@
 #include "resources/engine_archive.h"
 #include "screens/save_game.h"
 #include "script/slots.h"
+#include "state/config_record.h"
 #include "tests/support/sample_game.h"
 
 namespace koru::test {
 namespace {
 
-using namespace script;
+using namespace state;
 
 class SampleGameSave : public SampleGameTest {
  protected:
@@ -42,17 +42,17 @@ class SampleGameSave : public SampleGameTest {
     // The window's pictures, as the start-up loads them (a load draws them again).
     presentation::LoadSystemParts();
     // The text goes to the real page layout.
-    InterpOps().substitutePlayerNames = presentation::SubstitutePlayerNames;
-    InterpOps().layoutText = [](const std::string& text, int32_t colour) {
+    core::InterpOps().substitutePlayerNames = presentation::SubstitutePlayerNames;
+    core::InterpOps().layoutText = [](const std::string& text, int32_t colour) {
       presentation::gPendingMessage = text;
       presentation::gTextColor = colour;
       presentation::LayoutPendingMessage();
     };
-    InterpOps().setSpeakerName = [](const std::string& name, int32_t) {
+    core::InterpOps().setSpeakerName = [](const std::string& name, int32_t) {
       presentation::gSpeakerPlateName = name;
       presentation::gNamePlateState = presentation::kNamePlateShown;
     };
-    gVarBankS[SysSlot::PlayState] = 1;  // a game in play, as the title would leave it
+    state::gVarBankS[SysSlot::PlayState] = 1;  // a game in play, as the title would leave it
     presentation::EndTransition();
   }
   void TearDown() override {
@@ -62,16 +62,16 @@ class SampleGameSave : public SampleGameTest {
 
   // Frames until the scenario waits for the player (or 300 frames pass).
   void RunToWait() {
-    for (int f = 0; f < 300 && !(core::gScriptWait != core::kWaitNone && core::gBlockingEffect == core::kEffectNone);
+    for (int f = 0; f < 300 && !(state::gScriptWait != state::kWaitNone && state::gBlockingEffect == state::kEffectNone);
          ++f) {
       Frame();
     }
   }
   // A click on a page wait: the page goes to the backlog, the script runs to its next wait.
   void NextPage() {
-    ASSERT_EQ(core::gScriptWait, core::kWaitPageClick);
+    ASSERT_EQ(state::gScriptWait, state::kWaitPageClick);
     presentation::ClearMessagePage();
-    core::gScriptWait = core::kWaitNone;
+    state::gScriptWait = state::kWaitNone;
     RunToWait();
   }
 
@@ -88,15 +88,15 @@ class SampleGameSave : public SampleGameTest {
   };
   static Moment Now() {
     Moment m;
-    m.v.assign(gVarBankV, gVarBankV + 10000);
-    m.s.assign(gVarBankS, gVarBankS + 1000);
-    m.f.assign(gVarBankF, gVarBankF + sizeof gVarBankF);
+    m.v.assign(state::gVarBankV, state::gVarBankV + 10000);
+    m.s.assign(state::gVarBankS, state::gVarBankS + 1000);
+    m.f.assign(state::gVarBankF, state::gVarBankF + sizeof state::gVarBankF);
     m.page = presentation::gPageLines.items;
     for (int k = 0; k < 4; ++k) m.backlog[k] = presentation::gBacklogLists[k].items;
-    m.script = gSlotScriptName[0];
-    m.position = gVarBankS[SysSlot::ScriptPosition];
-    m.callDepth = gCallDepth;
-    m.blockDepth = gBlockDepth;
+    m.script = script::gSlotScriptName[0];
+    m.position = state::gVarBankS[SysSlot::ScriptPosition];
+    m.callDepth = script::gCallDepth;
+    m.blockDepth = script::gBlockDepth;
     m.frame = platform::BackBuffer().pixels;
     m.speaker = presentation::gSpeakerPlateName;
     return m;
@@ -112,7 +112,7 @@ TEST_F(SampleGameSave, SaveMidSceneLoadAfterPlayingOn) {
   presentation::SetBackground("S48C", -1);
   NextPage();
   NextPage();  // "#MIO" has named the speaker of the third page
-  ASSERT_EQ(gSlotScriptName[0], "_START");
+  ASSERT_EQ(script::gSlotScriptName[0], "_START");
   Frame();  // one more frame of the waiting scene, the frame to compare with
   ASSERT_EQ(screens::SaveGame(1), 0);
   const Moment saved = Now();  // with the state slots the save has just filled
@@ -120,10 +120,10 @@ TEST_F(SampleGameSave, SaveMidSceneLoadAfterPlayingOn) {
   ASSERT_EQ(saved.backlog[0].size(), 2u);
 
   // Play on into the called letter.
-  for (int page = 0; page < 4 && gCallDepth == 0; ++page) NextPage();
+  for (int page = 0; page < 4 && script::gCallDepth == 0; ++page) NextPage();
   NextPage();
-  ASSERT_EQ(gSlotScriptName[0], "LETTER");
-  ASSERT_EQ(gCallDepth, 1);
+  ASSERT_EQ(script::gSlotScriptName[0], "LETTER");
+  ASSERT_EQ(script::gCallDepth, 1);
   ASSERT_NE(presentation::gBacklogLists[0].Count(), 2);
   presentation::SetBackground("S0F0", -1);
   Frame();
@@ -150,7 +150,7 @@ TEST_F(SampleGameSave, SaveMidSceneLoadAfterPlayingOn) {
 
   // The story goes on from there as before: the next click opens the letter.
   NextPage();
-  EXPECT_EQ(gSlotScriptName[0], "LETTER");
+  EXPECT_EQ(script::gSlotScriptName[0], "LETTER");
   EXPECT_EQ(presentation::gPageLines.items, std::vector<std::string>{Sjis("封を切ると、便箋が一枚だけ入っていた。")});
 }
 
@@ -159,20 +159,20 @@ TEST_F(SampleGameSave, GlobalDataSurvivesARestart) {
   Start();
   RunToWait();
   NextPage();
-  gVarBankG[SettingSlot::TextSpeed] = 77;
-  gVarBankB[25000] = 5;
+  state::gVarBankG[SettingSlot::TextSpeed] = 77;
+  state::gVarBankB[25000] = 5;
   ASSERT_EQ(screens::SaveGame(0), 0);
-  const std::vector<uint8_t> readLines(gReadLineFlags, gReadLineFlags + sizeof gReadLineFlags);
+  const std::vector<uint8_t> readLines(state::gReadLineFlags, state::gReadLineFlags + sizeof state::gReadLineFlags);
   ASSERT_NE(std::count(readLines.begin(), readLines.end(), 0), static_cast<std::ptrdiff_t>(readLines.size()));
 
-  std::memset(gReadLineFlags, 0, sizeof gReadLineFlags);
-  std::memset(gVarBankG, 0, sizeof gVarBankG);
-  gVarBankB[25000] = 0;
+  std::memset(state::gReadLineFlags, 0, sizeof state::gReadLineFlags);
+  std::memset(state::gVarBankG, 0, sizeof state::gVarBankG);
+  state::gVarBankB[25000] = 0;
   ASSERT_EQ(screens::LoadGame(0), 0);
-  EXPECT_TRUE(std::equal(readLines.begin(), readLines.end(), gReadLineFlags));
-  EXPECT_EQ(gVarBankG[SettingSlot::TextSpeed], 77);
-  EXPECT_EQ(gVarBankB[25000], 5);
-  gVarBankB[25000] = 0;
+  EXPECT_TRUE(std::equal(readLines.begin(), readLines.end(), state::gReadLineFlags));
+  EXPECT_EQ(state::gVarBankG[SettingSlot::TextSpeed], 77);
+  EXPECT_EQ(state::gVarBankB[25000], 5);
+  state::gVarBankB[25000] = 0;
 }
 
 }  // namespace

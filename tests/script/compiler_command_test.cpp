@@ -1,10 +1,10 @@
 // The make step command kru-make: what a scenario writer sees.
 #include <gtest/gtest.h>
 
-#include "core/config_description.h"
 #include "resources/engine_archive.h"
 #include "script/compiler.h"
 #include "script/container.h"
+#include "state/config_description.h"
 #include "support/run_tool.h"
 #include "tests/script/compiler_support.h"
 
@@ -94,8 +94,8 @@ TEST_F(MakeCommand, ArchiveNumberOutputFolderAndLineBase) {
 // The record's click-wait switch reaches the compiler.
 TEST_F(MakeCommand, ConfigurationRecordSteersTheCompiler) {
   std::vector<uint8_t> record;
-  core::DescriptionError error;
-  ASSERT_TRUE(core::BuildConfigRecord("clickWaitMode = 1\n", &record, &error)) << error.message;
+  state::DescriptionError error;
+  ASSERT_TRUE(state::BuildConfigRecord("clickWaitMode = 1\n", &record, &error)) << error.message;
   WriteFile(root_ / "_CONFIG.KRU", std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
   WriteFile(root_ / "src" / "t.S", "a\n");
   ASSERT_EQ(Run({"--config", root_ / "_CONFIG.KRU", root_ / "src"}).status, 0);

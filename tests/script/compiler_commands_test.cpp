@@ -174,6 +174,17 @@ TEST_F(CompilerTest, KeywordTableOrderAndEnd) {
   EXPECT_EQ(k[37], "CJMP");
   EXPECT_EQ(k[98], "SYNC");
   EXPECT_EQ(k.back(), "EOC");
+  // The opcode each keyword writes; CJMP and "EOC" write none.
+  struct Case {
+    const char* keyword;
+    int opcode;
+  } cases[] = {{"BG ", 16},       {"GRA ", 16},    {"CHAIN ", 26},   {"RETURN", 31},
+               {"OBJ_MOV ", 61},  {"BGZOOM", 99},  {"OBJECT", 109},  {"SYNC", 116},
+               {"TITLEMODE ", 115}, {"CJMP", -1},  {"EOC", -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(script::CommandKeywordOpcode(script::gCommandKeywords.IndexOf(c.keyword)), c.opcode) << c.keyword;
+  }
+  EXPECT_EQ(script::CommandKeywordOpcode(-1), -1);
   script::FreeKeywordTable();
   EXPECT_EQ(script::gCommandKeywords.Count(), 0);
   // Compiling builds it again.

@@ -32,8 +32,8 @@ class CompilerLines : public CompilerTest, public ::testing::WithParamInterface<
 
 TEST_P(CompilerLines, CompilesToTheRecords) {
   const LineCase& c = GetParam();
-  core::gConfig.clickWaitMode = c.clickWaitMode;
-  core::gConfig.speakerBracketMode = c.speakerBracketMode;
+  state::gConfig.clickWaitMode = c.clickWaitMode;
+  state::gConfig.speakerBracketMode = c.speakerBracketMode;
   EXPECT_EQ(Compile(c.source), c.code);
   EXPECT_EQ(Strings(), c.strings);
   std::vector<std::string> reported;

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/config_record.h"
 #include "resources/engine_archive.h"
 #include "script/compile_buffer.h"
 #include "script/compiler.h"
+#include "state/config_record.h"
 #include "support/script_errors.h"
 
 namespace koru::test {
@@ -61,8 +61,8 @@ class CompilerTest : public ::testing::Test {
     script::ResetCompilerRun();
     resources::gSourceScriptNames.Clear();
     resources::gSourceScriptPaths.Clear();
-    core::gConfig.clickWaitMode = 0;
-    core::gConfig.speakerBracketMode = 0;
+    state::gConfig.clickWaitMode = 0;
+    state::gConfig.speakerBracketMode = 0;
   }
   void TearDown() override {
     std::error_code ec;

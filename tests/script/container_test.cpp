@@ -1,8 +1,8 @@
-#include "script/container.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "script/container.h"
 
 namespace koru::script {
 namespace {
@@ -105,21 +105,6 @@ TEST(Container, RecordWalkAndLineSeek) {
   EXPECT_FALSE(ReadRecordHead(broken, 0, head));
   EXPECT_FALSE(ReadRecordHead(Bytes{}, 0, head));
   EXPECT_EQ(FindRecordForLine(broken, 5), 0);
-}
-
-TEST(Container, OpcodeTable) {
-  struct Case {
-    const char* keyword;
-    int opcode;
-  } cases[] = {{"BG", 16},       {"gra", 16},       {"CHAIN", 26},    {"RETURN", 31},
-               {"SELECT", 33},   {"CLICKMAP", 34},  {"SWITCH", 42},   {"CJMP", 52},
-               {"OBJ_MOV", 61},  {"BGZOOM", 99},    {"OBJECT", 109},  {"SYNC", 116},
-               {"TITLEMODE", 115}, {"EOC", -1},     {"NOPE", -1}};
-  for (const Case& c : cases) EXPECT_EQ(OpcodeOfKeyword(c.keyword), c.opcode) << c.keyword;
-  EXPECT_EQ(kCommandOpcodeCount, 102);  // the 99 keywords of the command table and the three other block heads
-  EXPECT_EQ(OpcodeName(Op::Bg), "BG");
-  EXPECT_EQ(OpcodeName(LineOp::SpeakerName), "SpeakerName");
-  EXPECT_EQ(OpcodeName(114), "");
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-#include "script/debug_font.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/kit_soft_image.h"
+#include "script/debug_font.h"
 
 namespace koru::script {
 namespace {

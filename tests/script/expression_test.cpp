@@ -1,5 +1,3 @@
-#include "script/expression.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,8 +7,9 @@
 
 #include "platform/random.h"
 #include "script/compile_buffer.h"
+#include "script/expression.h"
 #include "script/slots.h"
-#include "script/variables.h"
+#include "state/variables.h"
 #include "support/script_errors.h"
 
 namespace koru::script {
@@ -64,7 +63,7 @@ TEST(ExpressionEncoder, ReportsOutOfRangeVariablesAndUsesTheBareNumber) {
   EXPECT_EQ(EncodeExpression("v10000"), (Bytes{0x27, 0x10, 0xFF}));
   EXPECT_EQ(EncodeExpression("Q0"), (Bytes{0x00, 0x00, 0xFF}));
   ASSERT_EQ(errors.reports.size(), 3u);
-  EXPECT_EQ(errors.reports[0].first, kErrorCompile);
+  EXPECT_EQ(errors.reports[0].first, state::kErrorCompile);
   // "変数範囲外 E1000"
   EXPECT_EQ(errors.reports[0].second, "\x95\xcf\x90\x94\x94\xcd\x88\xcd\x8a\x4f E1000");
   EXPECT_EQ(errors.reports[1].second, "\x95\xcf\x90\x94\x94\xcd\x88\xcd\x8a\x4f V10000");
@@ -107,8 +106,8 @@ TEST(CompileBuffer, NeverWritesPastItsEnd) {
 class ExpressionEval : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(gVarBankV, 0, sizeof gVarBankV);
-    std::memset(gVarBankD, 0, sizeof gVarBankD);
+    std::memset(state::gVarBankV, 0, sizeof state::gVarBankV);
+    std::memset(state::gVarBankD, 0, sizeof state::gVarBankD);
   }
   // Puts the stream in slot 1 after two bytes of padding and evaluates it there.
   int Run(const char* text, int mode) {
@@ -128,7 +127,7 @@ class ExpressionEval : public ::testing::Test {
 };
 
 TEST_F(ExpressionEval, ArithmeticRunsLeftToRight) {
-  gVarBankV[1] = 4;
+  state::gVarBankV[1] = 4;
   struct Case {
     const char* statement;
     int32_t v2;
@@ -139,43 +138,43 @@ TEST_F(ExpressionEval, ArithmeticRunsLeftToRight) {
       {"V2 = V1[V1]", 8},      {"V2 = 300 + 70000", 70300},
   };
   for (const Case& c : cases) {
-    gVarBankD[2] = 12345;
+    state::gVarBankD[2] = 12345;
     std::string text = c.statement;
     text[0] = 'D';  // D2 keeps all 32 bits
     Calc(text.c_str());
-    EXPECT_EQ(gVarBankD[2], c.v2) << c.statement;
+    EXPECT_EQ(state::gVarBankD[2], c.v2) << c.statement;
   }
   EXPECT_TRUE(errors.reports.empty());
 }
 
 TEST_F(ExpressionEval, OverflowWrapsWithoutTrapping) {
-  gVarBankD[1] = INT_MIN;
-  gVarBankD[3] = -1;
+  state::gVarBankD[1] = INT_MIN;
+  state::gVarBankD[3] = -1;
   Calc("D2 = D1 / D3");
-  EXPECT_EQ(gVarBankD[2], INT_MIN);
+  EXPECT_EQ(state::gVarBankD[2], INT_MIN);
   Calc("D2 = D1 % D3");
-  EXPECT_EQ(gVarBankD[2], 0);
+  EXPECT_EQ(state::gVarBankD[2], 0);
   Calc("D2 = D1 - 1");
-  EXPECT_EQ(gVarBankD[2], INT_MAX);
+  EXPECT_EQ(state::gVarBankD[2], INT_MAX);
   Calc("D2 = D1 * D3");
-  EXPECT_EQ(gVarBankD[2], INT_MIN);
+  EXPECT_EQ(state::gVarBankD[2], INT_MIN);
 }
 
 TEST_F(ExpressionEval, StatementsAssignAndIncrement) {
-  gVarBankV[1] = 9;
+  state::gVarBankV[1] = 9;
   Calc("V1 = V1 + 1");
-  EXPECT_EQ(gVarBankV[1], 10);
+  EXPECT_EQ(state::gVarBankV[1], 10);
   // V1[V2] names the element V(1 + V2).
-  gVarBankV[2] = 3;
+  state::gVarBankV[2] = 3;
   Calc("V1[V2] = 77");
-  EXPECT_EQ(gVarBankV[4], 77);
-  EXPECT_EQ(gVarBankV[1], 10);
+  EXPECT_EQ(state::gVarBankV[4], 77);
+  EXPECT_EQ(state::gVarBankV[1], 10);
   // Without "=" a statement changes nothing.
   Calc("V1 > 3");
-  EXPECT_EQ(gVarBankV[1], 10);
+  EXPECT_EQ(state::gVarBankV[1], 10);
   EXPECT_TRUE(errors.reports.empty());
   Calc("V1 + 3");
-  EXPECT_EQ(gVarBankV[1], 10);
+  EXPECT_EQ(state::gVarBankV[1], 10);
   EXPECT_TRUE(errors.Reported(kMsgBadExpression));
 }
 
@@ -199,16 +198,16 @@ TEST_F(ExpressionEval, ConditionsAndClauses) {
       {-3, 0, 0, "V1 = -3", 1},  // a leading "-" on the right is 0 - 3
   };
   for (const Case& c : cases) {
-    gVarBankV[1] = static_cast<int16_t>(c.v1);
-    gVarBankV[2] = static_cast<int16_t>(c.v2);
-    gVarBankV[3] = static_cast<int16_t>(c.v3);
+    state::gVarBankV[1] = static_cast<int16_t>(c.v1);
+    state::gVarBankV[2] = static_cast<int16_t>(c.v2);
+    state::gVarBankV[3] = static_cast<int16_t>(c.v3);
     EXPECT_EQ(Cond(c.condition), c.result) << c.condition << " with " << c.v1 << "," << c.v2 << "," << c.v3;
   }
   EXPECT_TRUE(errors.reports.empty());
 }
 
 TEST_F(ExpressionEval, ConditionWithoutComparisonIsFalseAndReported) {
-  gVarBankV[1] = 1;
+  state::gVarBankV[1] = 1;
   EXPECT_EQ(Cond("V1"), 0);
   EXPECT_TRUE(errors.Reported(kMsgBadExpression));
   EXPECT_EQ(CompareValues(1, 1, 8), 0);
@@ -218,8 +217,8 @@ TEST_F(ExpressionEval, RandomFormAndAlwaysTrue) {
   platform::SeedRandom(7);
   for (int i = 0; i < 50; ++i) {
     Calc("D1 = Q3");
-    ASSERT_GE(gVarBankD[1], 0);
-    ASSERT_LT(gVarBankD[1], 3);
+    ASSERT_GE(state::gVarBankD[1], 0);
+    ASSERT_LT(state::gVarBankD[1], 3);
   }
   std::copy(std::begin(kAlwaysTrueExpression), std::end(kAlwaysTrueExpression), gSlotCode[1]);
   gSlotCodeLength[1] = sizeof kAlwaysTrueExpression;
@@ -244,13 +243,13 @@ TEST_F(ExpressionEval, StreamsCutShortOrEndlessStopSafely) {
   std::copy(longer.begin(), longer.end(), gSlotCode[1]);
   gSlotCodeLength[1] = static_cast<int32_t>(longer.size());
   gOperandCursor = 0;
-  gVarBankV[1] = 126;  // 3 tokens, then 253 tokens: 126 "+" and 127 "1"s
+  state::gVarBankV[1] = 126;  // 3 tokens, then 253 tokens: 126 "+" and 127 "1"s
   EXPECT_EQ(EvaluateExpression(kConditionMode, 1), 1);
   EXPECT_LT(gOperandCursor, gSlotCodeLength[1]);
 }
 
 TEST_F(ExpressionEval, ConditionTextRunsInTheConditionSlotAndKeepsTheCursor) {
-  gVarBankV[10] = 3;
+  state::gVarBankV[10] = 3;
   gOperandCursor = 1234;
   gSlotCode[0][0] = 0x5A;
   EXPECT_TRUE(EvaluateConditionText("v10 = 3"));

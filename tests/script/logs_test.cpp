@@ -1,4 +1,5 @@
 #include "script/logs.h"
+#include "state/variables.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -76,7 +77,7 @@ TEST_F(LogsTest, SaveWritesOnlySwitchedOnLogsWithCrLf) {
   AddLogLine(kLogKindSequence, "_start");
   AddLogLine(kLogKindSequence, "_START\x81\xa8SUB");
   // The error entry keeps nothing, so the error log is written empty.
-  ReportScriptError(kErrorPlay, kMsgVariableRange);
+  state::ReportScriptError(state::kErrorPlay, state::kMsgVariableRange);
   { std::ofstream("_LOG_ERR.TXT") << "old contents"; }
   SaveDebugLogs();
   EXPECT_EQ(ReadFile("_LOG_SEQ.TXT"), "_start\r\n_START\x81\xa8SUB");
@@ -85,16 +86,16 @@ TEST_F(LogsTest, SaveWritesOnlySwitchedOnLogsWithCrLf) {
 }
 
 TEST_F(LogsTest, ErrorEntryOnlyCallsTheSink) {
-  ReportScriptError(kErrorPlay, "no sink");  // returns with nothing attached
+  state::ReportScriptError(state::kErrorPlay, "no sink");  // returns with nothing attached
   int kind = 0;
   std::string text;
-  gScriptErrorSink = [&](int k, std::string_view t) {
+  state::gScriptErrorSink = [&](int k, std::string_view t) {
     kind = k;
     text = t;
   };
   ReportCompileError("bad");
-  gScriptErrorSink = nullptr;
-  EXPECT_EQ(kind, kErrorCompile);
+  state::gScriptErrorSink = nullptr;
+  EXPECT_EQ(kind, state::kErrorCompile);
   EXPECT_EQ(text, "bad");
   EXPECT_EQ(gErrorLog.Count(), 0);
 }

@@ -1,5 +1,3 @@
-#include "script/slots.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,16 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
 #include "resources/engine_archive.h"
 #include "resources/engine_archive_writer.h"
 #include "resources/format_keys.h"
-#include "resources/script_loading.h"
 #include "script/container.h"
 #include "script/expression.h"
 #include "script/logs.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "script/script_loading.h"
+#include "script/slots.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 #include "support/run_tool.h"
 #include "support/script_errors.h"
 
@@ -25,6 +24,7 @@ namespace koru::script {
 namespace {
 
 namespace fs = std::filesystem;
+namespace SysSlot = state::SysSlot;
 using Bytes = std::vector<uint8_t>;
 
 constexpr const char kArrow[] = "\x81\xa8";
@@ -63,8 +63,8 @@ class ScriptSlotsTest : public ::testing::Test {
     for (auto& l : gDebugPaneLines) l.Clear();
     gSequenceLog.Clear();
     gLogSequence = 1;
-    core::gGameMode = core::kModeScene;
-    core::gScriptWait = core::kWaitNone;
+    state::gGameMode = state::kModeScene;
+    state::gScriptWait = state::kWaitNone;
   }
   void TearDown() override {
     fs::current_path(old);
@@ -111,7 +111,7 @@ TEST_F(ScriptSlotsTest, CallAndReturnAcrossThreeScriptsWithTheSequenceLog) {
   gBlockDepth = 2;
   ASSERT_EQ(StartScript("Sub", 1), 0);
   EXPECT_EQ(gCallDepth, 1);
-  EXPECT_EQ(gVarBankS[SysSlot::CallDepth], 1);
+  EXPECT_EQ(state::gVarBankS[SysSlot::CallDepth], 1);
   EXPECT_EQ(gSlotScriptName[0], "SUB");
   EXPECT_EQ(gSlotStrings[0].At(0), "B0");
   EXPECT_EQ(gSlotPosition[0], 0);
@@ -158,7 +158,7 @@ TEST_F(ScriptSlotsTest, MissingScriptsAndLabelsAreRefusedWithSlotZeroKept) {
   EXPECT_EQ(errors.reports[0].second, "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67NOWHERE\x82\xaa\x82\xc8\x82\xa2");
   EXPECT_EQ(errors.reports[1].second, "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67(NOWHERE)\x82\xaa\x82\xc8\x82\xa2");
   EXPECT_EQ(gCallDepth, 0);
-  EXPECT_EQ(gVarBankS[SysSlot::CallDepth], 0);
+  EXPECT_EQ(state::gVarBankS[SysSlot::CallDepth], 0);
 
   errors.Clear();
   EXPECT_EQ(StartScript("sub:nolabel", 1), 1);
@@ -180,17 +180,17 @@ TEST_F(ScriptSlotsTest, MissingScriptsAndLabelsAreRefusedWithSlotZeroKept) {
 TEST_F(ScriptSlotsTest, StartScriptResetsTheScriptSlotsAndTheWait) {
   WriteScripts({{"_start", TextScript("A", 1)}});
   LoadIndexes();
-  gVarBankS[SysSlot::Negative] = 1;
-  gVarBankS[SysSlot::ColourTone] = 0x01020304;
-  gVarBankS[SysSlot::ForcedAuto] = 9;
-  core::gScriptWait = core::kWaitClick;
+  state::gVarBankS[SysSlot::Negative] = 1;
+  state::gVarBankS[SysSlot::ColourTone] = 0x01020304;
+  state::gVarBankS[SysSlot::ForcedAuto] = 9;
+  state::gScriptWait = state::kWaitClick;
   gCallDepth = 3;
   gBlockDepth = 4;
   ASSERT_EQ(StartScript("_start", 0), 0);
-  EXPECT_EQ(gVarBankS[SysSlot::Negative], 0);
-  EXPECT_EQ(gVarBankS[SysSlot::ColourTone], 0);
-  EXPECT_EQ(gVarBankS[SysSlot::ForcedAuto], 0);
-  EXPECT_EQ(core::gScriptWait, core::kWaitNone);
+  EXPECT_EQ(state::gVarBankS[SysSlot::Negative], 0);
+  EXPECT_EQ(state::gVarBankS[SysSlot::ColourTone], 0);
+  EXPECT_EQ(state::gVarBankS[SysSlot::ForcedAuto], 0);
+  EXPECT_EQ(state::gScriptWait, state::kWaitNone);
   EXPECT_EQ(gCallDepth, 0);
   EXPECT_EQ(gBlockDepth, 0);
 }
@@ -217,7 +217,7 @@ TEST_F(ScriptSlotsTest, TheCallStackHoldsTenLevels) {
     EXPECT_EQ(gSlotPosition[0], 100 + i);
     EXPECT_EQ(gBlockDepth, i);
   }
-  EXPECT_EQ(core::gGameMode, core::kModeScene);
+  EXPECT_EQ(state::gGameMode, state::kModeScene);
 }
 
 TEST_F(ScriptSlotsTest, AReturnThatCannotReloadItsCallerStopsTheScenario) {
@@ -227,14 +227,14 @@ TEST_F(ScriptSlotsTest, AReturnThatCannotReloadItsCallerStopsTheScenario) {
   gSlotPosition[0] = 40;
   ASSERT_EQ(StartScript("sub", 1), 0);
   EXPECT_EQ(ReturnFromCall(), 1);
-  EXPECT_EQ(core::gGameMode, core::kModeStopped);
+  EXPECT_EQ(state::gGameMode, state::kModeStopped);
   EXPECT_EQ(gCallDepth, 0);
 
   // RETURN with no call open reports and stops as well.
-  core::gGameMode = core::kModeScene;
+  state::gGameMode = state::kModeScene;
   errors.Clear();
   EXPECT_EQ(ReturnFromCall(), 1);
-  EXPECT_EQ(core::gGameMode, core::kModeStopped);
+  EXPECT_EQ(state::gGameMode, state::kModeStopped);
   // "ネストエラーでリターンできない"
   EXPECT_TRUE(errors.Reported("\x83\x6c\x83\x58\x83\x67\x83\x47\x83\x89\x81\x5b\x82\xc5\x83\x8a\x83\x5e\x81\x5b\x83\x93"
                               "\x82\xc5\x82\xab\x82\xc8\x82\xa2"));
@@ -362,9 +362,9 @@ TEST_F(ScriptSlotsTest, HandBuiltContainerPackedByTheToolLoadsAndEvaluates) {
   EXPECT_EQ(Bytes(gSlotCode[0], gSlotCode[0] + gSlotCodeLength[0]), s.code);
   EXPECT_EQ(FindSlotLabel(0, "CHECK"), s.labelOffsets[0]);
 
-  std::fill(std::begin(gVarBankV), std::end(gVarBankV), 0);
-  std::fill(std::begin(gVarBankD), std::end(gVarBankD), 0);
-  gVarBankV[2] = 1;
+  std::fill(std::begin(state::gVarBankV), std::end(state::gVarBankV), 0);
+  std::fill(std::begin(state::gVarBankD), std::end(state::gVarBankD), 0);
+  state::gVarBankV[2] = 1;
   std::vector<int> conditions;
   RecordHead head;
   for (int at = 0; ReadRecordHead(std::span(gSlotCode[0], static_cast<std::size_t>(gSlotCodeLength[0])), at, head);
@@ -376,9 +376,9 @@ TEST_F(ScriptSlotsTest, HandBuiltContainerPackedByTheToolLoadsAndEvaluates) {
       EXPECT_EQ(gOperandCursor, head.Next());
     }
   }
-  EXPECT_EQ(gVarBankV[1], 66);  // (20 + 2) * 3, left to right
+  EXPECT_EQ(state::gVarBankV[1], 66);  // (20 + 2) * 3, left to right
   EXPECT_EQ(conditions, std::vector<int>{1});
-  EXPECT_EQ(gVarBankD[8], 70000 - 66);
+  EXPECT_EQ(state::gVarBankD[8], 70000 - 66);
   EXPECT_TRUE(errors.reports.empty());
 }
 

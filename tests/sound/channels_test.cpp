@@ -2,18 +2,18 @@
 
 #include "platform/kit_sound.h"
 #include "script/logs.h"
-#include "script/sys_slots.h"
 #include "sound/channels.h"
-#include "sound/wady.h"
 #include "sound/sound_test_support.h"
+#include "sound/wady.h"
+#include "state/sys_slots.h"
 
 namespace koru::sound {
 namespace {
 
-namespace G = script::SettingSlot;
-namespace S = script::SysSlot;
-using script::gVarBankG;
-using script::gVarBankS;
+namespace G = state::SettingSlot;
+namespace S = state::SysSlot;
+using state::gVarBankG;
+using state::gVarBankS;
 
 int Level(int handle) {
   platform::SoundInfo info;
@@ -27,12 +27,12 @@ class ChannelsTest : public ::testing::Test {
   void SetUp() override {
     backend_ = &test::FreshSoundSystem();
     for (int i = 0; i < 5; ++i) gVarBankG[G::Volumes + i] = 255;
-    script::gScriptErrorSink = [this](int kind, std::string_view text) {
+    state::gScriptErrorSink = [this](int kind, std::string_view text) {
       reports_.push_back(std::to_string(kind) + ":" + std::string(text));
     };
   }
   void TearDown() override {
-    script::gScriptErrorSink = nullptr;
+    state::gScriptErrorSink = nullptr;
     StopWadyStream();
   }
 
@@ -240,7 +240,7 @@ TEST_F(ChannelsTest, MultiSlots) {
 TEST_F(ChannelsTest, OggMusicLoopsFadesAndMutes) {
   Sound("kr_ogm/BGM03.OGG", 1.0);
   Sound("kr_ogm/BGM40.OGG", 1.0);
-  core::gBgmLoopPoints[2] = 250;
+  state::gBgmLoopPoints[2] = 250;
   PlayBgm(3);
   EXPECT_EQ(gVarBankS[S::CurrentBgm], 3);
   EXPECT_EQ(gVarBankS[S::RequestedBgm], 3);
@@ -308,7 +308,7 @@ TEST_F(ChannelsTest, WadyMusicSwitchesPauseAndResume) {
   EXPECT_EQ(platform::KitIsStreamPlaying(gStreamBuffer), 1);
 
   // Extended layout: the music bit pauses; cleared without a stream it plays the number again.
-  core::gConfig.extendedVolumes = 1;
+  state::gConfig.extendedVolumes = 1;
   for (int t = 0; t < 7; ++t) gVolumeSliderOfType[t] = t;
   gVarBankG[G::ExtMuteMask] = 1 << 1;
   ApplyMuteSwitches();

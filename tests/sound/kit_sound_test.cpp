@@ -7,8 +7,8 @@
 #include "platform/kit_sound.h"
 #include "platform/mixer.h"
 #include "platform/sound_decode.h"
-#include "support/headless.h"
 #include "sound/sound_test_support.h"
+#include "support/headless.h"
 
 namespace koru::platform {
 namespace {

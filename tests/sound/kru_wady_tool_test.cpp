@@ -3,8 +3,8 @@
 #include <sys/wait.h>
 #include <fcntl.h>
 
-#include "sound/wady.h"
 #include "sound/sound_test_support.h"
+#include "sound/wady.h"
 
 extern char** environ;
 

@@ -13,6 +13,7 @@
 
 #include "platform/mixer.h"
 #include "platform/sound_decode.h"
+#include "tests/resources/resource_fixtures.h"
 
 namespace koru::test {
 
@@ -34,17 +35,6 @@ inline platform::Pcm MakeTone(int rate, int channels, double seconds, double hz 
     }
   }
   return pcm;
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A fresh empty folder that becomes the working folder (the data folder) for
@@ -74,14 +64,14 @@ class ScratchDataFolder {
 
 #include <cstring>
 
-#include "core/game_state.h"
 #include "platform/kit_sound.h"
-#include "script/variables.h"
-#include "sound/channels.h"
 #include "resources/engine_archive.h"
-#include "core/config_record.h"
+#include "sound/channels.h"
 #include "sound/volumes.h"
 #include "sound/wady_stream.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/variables.h"
 #include "support/headless.h"
 
 namespace koru::test {
@@ -91,14 +81,14 @@ namespace koru::test {
 inline platform::HeadlessBackend& FreshSoundSystem() {
   sound::StopWadyStream();
   platform::HeadlessBackend& backend = FreshHeadlessKit();
-  std::memset(script::gVarBankG, 0, sizeof script::gVarBankG);
-  std::memset(script::gVarBankS, 0, sizeof script::gVarBankS);
-  core::gConfig = core::ConfigRecord{};
-  for (int32_t& s : core::gConfig.voiceVolumeScale) s = 256;
-  for (int i = 0; i < 5; ++i) core::gConfig.defaultVolumes[i] = 255;
-  for (int i = 0; i < 32; ++i) core::gConfig.voiceVolumeDefaults[i] = 255;
-  for (int32_t& p : core::gBgmLoopPoints) p = 0;
-  for (std::string& p : core::gVoiceCharacterPrefixes) p.clear();
+  std::memset(state::gVarBankG, 0, sizeof state::gVarBankG);
+  std::memset(state::gVarBankS, 0, sizeof state::gVarBankS);
+  state::gConfig = state::ConfigRecord{};
+  for (int32_t& s : state::gConfig.voiceVolumeScale) s = 256;
+  for (int i = 0; i < 5; ++i) state::gConfig.defaultVolumes[i] = 255;
+  for (int i = 0; i < 32; ++i) state::gConfig.voiceVolumeDefaults[i] = 255;
+  for (int32_t& p : state::gBgmLoopPoints) p = 0;
+  for (std::string& p : state::gVoiceCharacterPrefixes) p.clear();
   for (int i = 0; i < 7; ++i) sound::gVolumeSliderOfType[i] = i;
   for (int32_t& v : sound::gVolumeDefault) v = 255;
   sound::gFilterMatchPrefix = 0;
@@ -108,7 +98,7 @@ inline platform::HeadlessBackend& FreshSoundSystem() {
     sound::gVoiceFilterNames[i].clear();
   }
   sound::gSoundEnabled = 1;
-  core::gSubScreen = core::kSubNone;
+  state::gSubScreen = state::kSubNone;
   resources::gBgmIsWady = 0;
   resources::gBgmArchivePath = "kr_bgm.kru";
   resources::gBgmArchive.names.Clear();

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "script/sys_slots.h"
-#include "sound/volumes.h"
 #include "sound/sound_test_support.h"
+#include "sound/volumes.h"
+#include "state/sys_slots.h"
 
 namespace koru::sound {
 namespace {
 
-namespace G = script::SettingSlot;
-using script::gVarBankG;
+namespace G = state::SettingSlot;
+using state::gVarBankG;
 
 class VolumesTest : public ::testing::Test {
  protected:
@@ -24,11 +24,11 @@ TEST_F(VolumesTest, GetVolumeOverBothLayouts) {
   const int standardLoopFifth[7] = {10, 20, 30, 40, 50, 40, 50};
   const int standardLoopEffect[7] = {10, 20, 30, 40, 40, 50, 50};
   for (int t = 0; t < 7; ++t) EXPECT_EQ(GetVolume(t), standardLoopFifth[t]) << t;
-  core::gConfig.loopSeUsesSeVolume = 1;
+  state::gConfig.loopSeUsesSeVolume = 1;
   for (int t = 0; t < 7; ++t) EXPECT_EQ(GetVolume(t), standardLoopEffect[t]) << t;
   EXPECT_EQ(GetVolume(7), 0);
   // Extended layout: each type reads the slider the definitions give it.
-  core::gConfig.extendedVolumes = 1;
+  state::gConfig.extendedVolumes = 1;
   const int sliders[7] = {9, 0, 3, 3, 5, 1, 7};
   for (int t = 0; t < 7; ++t) gVolumeSliderOfType[t] = sliders[t];
   for (int t = 0; t < 7; ++t) EXPECT_EQ(GetVolume(t), 100 + sliders[t]) << t;
@@ -45,15 +45,15 @@ TEST_F(VolumesTest, ScaleByMasterAndItsSilences) {
   gSoundEnabled = 0;
   EXPECT_EQ(ScaleByMaster(255), 0);
   gSoundEnabled = 1;
-  core::gSubScreen = core::kSubPicture;
+  state::gSubScreen = state::kSubPicture;
   EXPECT_EQ(ScaleByMaster(255), 0);
-  core::gSubScreen = core::kSubNone;
+  state::gSubScreen = state::kSubNone;
 }
 
 TEST_F(VolumesTest, CharacterVolumesAndFilters) {
-  core::gVoiceCharacterPrefixes[0] = "AK";
-  core::gVoiceCharacterPrefixes[1] = "YU";
-  core::gConfig.voiceVolumeScale[1] = 128;
+  state::gVoiceCharacterPrefixes[0] = "AK";
+  state::gVoiceCharacterPrefixes[1] = "YU";
+  state::gConfig.voiceVolumeScale[1] = 128;
   gVarBankG[G::VoiceVolumes + 0] = 200;
   gVarBankG[G::VoiceVolumes + 1] = 255;
   gVoiceFilterNames[0] = "MOB";
@@ -69,12 +69,12 @@ TEST_F(VolumesTest, CharacterVolumesAndFilters) {
   } cases[] = {{"ak0001", 200},     {"XAK01", 200},      {"YU_001", 128},  {"MOB_A", 200 /* G10, entry 0 */},
                {"EXTRA01", 77},     {"NOBODY", 256}};
   for (const auto& c : cases) EXPECT_EQ(GetVoiceCharacterVolume(c.name), c.volume) << c.name;
-  core::gVoiceCharacterPrefixes[0].clear();  // the prefix list ends at the first empty one
+  state::gVoiceCharacterPrefixes[0].clear();  // the prefix list ends at the first empty one
   EXPECT_EQ(GetVoiceCharacterVolume("YU_001"), 256);
   EXPECT_EQ(GetVoiceCharacterVolume("AK01"), 255);  // now by filter entry 1: G11
   gVarBankG[G::VoiceVolumes + 1] = 99;
   EXPECT_EQ(GetVoiceCharacterVolume("AK01"), 99);
-  core::gVoiceCharacterPrefixes[0] = "AK";
+  state::gVoiceCharacterPrefixes[0] = "AK";
 
   // Standard layout: G70 + i switch prefix i off, matched at the start.
   EXPECT_FALSE(IsVoiceFiltered("AK01"));
@@ -96,7 +96,7 @@ TEST_F(VolumesTest, CharacterVolumesAndFilters) {
   EXPECT_FALSE(IsVoiceFiltered("ANY"));
   gVarBankG[G::VoiceMuteMask] = 0;
   // Extended layout: G70 is a mask.
-  core::gConfig.extendedVolumes = 1;
+  state::gConfig.extendedVolumes = 1;
   gVarBankG[G::VoiceOff] = 1 << 1;
   EXPECT_TRUE(IsVoiceFiltered("XYU1"));
   gFilterMatchPrefix = 1;
@@ -135,7 +135,7 @@ TEST_F(VolumesTest, RefusalTable) {
     EXPECT_EQ(refused(), c.expect) << c.what;
     gVarBankG[c.slot] = old;
   }
-  core::gConfig.extendedVolumes = 1;
+  state::gConfig.extendedVolumes = 1;
   for (int t = 0; t < 7; ++t) gVolumeSliderOfType[t] = t;
   const struct {
     const char* what;

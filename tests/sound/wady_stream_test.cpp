@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/kit_sound.h"
-#include "script/sys_slots.h"
 #include "sound/music_by_number.h"
-#include "sound/wady.h"
 #include "sound/sound_test_support.h"
+#include "sound/wady.h"
+#include "state/sys_slots.h"
 
 namespace koru::sound {
 namespace {
@@ -126,10 +126,10 @@ TEST_F(WadyStreamTest, ShortPiecesPlayOnceWithoutRefills) {
 
     // Paused and resumed (the music switch), a short piece does not start looping.
     gStreamPlayState = kStreamPlaying;
-    script::gVarBankG[script::SettingSlot::MuteSwitches] = 1;
+    state::gVarBankG[state::SettingSlot::MuteSwitches] = 1;
     ApplyMuteSwitches();
     EXPECT_EQ(gStreamPlayState, kStreamPaused);
-    script::gVarBankG[script::SettingSlot::MuteSwitches] = 0;
+    state::gVarBankG[state::SettingSlot::MuteSwitches] = 0;
     ApplyMuteSwitches();
     EXPECT_EQ(gStreamPlayState, kStreamPlaying);
     Run(1000);
@@ -139,7 +139,7 @@ TEST_F(WadyStreamTest, ShortPiecesPlayOnceWithoutRefills) {
 }
 
 TEST_F(WadyStreamTest, PlayOnceTurnsToSilenceAfterTheEnd) {
-  script::gVarBankS[script::SysSlot::BgmPlayOnce] = 1;
+  state::gVarBankS[state::SysSlot::BgmPlayOnce] = 1;
   const int rate = 8000;
   const auto wady = EncodeWady(test::MakeTone(rate, 2, 5.5), rate);
   Start(wady);
@@ -150,7 +150,7 @@ TEST_F(WadyStreamTest, PlayOnceTurnsToSilenceAfterTheEnd) {
 }
 
 TEST_F(WadyStreamTest, VolumeAndFade) {
-  namespace G = script::SettingSlot;
+  namespace G = state::SettingSlot;
   const int rate = 8000;
   const auto wady = EncodeWady(test::MakeTone(rate, 1, 6.0), 0);
   Start(wady);
@@ -158,24 +158,24 @@ TEST_F(WadyStreamTest, VolumeAndFade) {
   const struct {
     int master, music, enabled, subScreen, level;
   } cases[] = {
-      {255, 255, 1, core::kSubNone, -2},  {128, 200, 1, core::kSubNone, -3287}, {0, 255, 1, core::kSubNone, -9999},
-      {255, 0, 1, core::kSubNone, -9999}, {255, 255, 0, core::kSubNone, -9999}, {255, 255, 1, core::kSubPicture, -9999},
+      {255, 255, 1, state::kSubNone, -2},  {128, 200, 1, state::kSubNone, -3287}, {0, 255, 1, state::kSubNone, -9999},
+      {255, 0, 1, state::kSubNone, -9999}, {255, 255, 0, state::kSubNone, -9999}, {255, 255, 1, state::kSubPicture, -9999},
   };
   for (const auto& c : cases) {
-    script::gVarBankG[G::Volumes] = c.master;
-    script::gVarBankG[G::Volumes + 1] = c.music;
+    state::gVarBankG[G::Volumes] = c.master;
+    state::gVarBankG[G::Volumes + 1] = c.music;
     gSoundEnabled = c.enabled;
-    core::gSubScreen = c.subScreen;
+    state::gSubScreen = c.subScreen;
     ApplyStreamVolume();
     EXPECT_EQ(platform::KitGetStreamVolume(gStreamBuffer), c.level) << c.master << " " << c.music;
   }
   gSoundEnabled = 1;
-  core::gSubScreen = core::kSubNone;
+  state::gSubScreen = state::kSubNone;
 
   // A slow fade at a low volume: the level stays in the device range, the
   // music goes on being refilled beneath it, and the stream stops past 1000.
-  script::gVarBankG[G::Volumes] = 20;
-  script::gVarBankG[G::Volumes + 1] = 20;
+  state::gVarBankG[G::Volumes] = 20;
+  state::gVarBankG[G::Volumes + 1] = 20;
   StartStreamFade(1);
   Run(4000);
   EXPECT_GT(gWadyStream.fadeLevel, 200);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "sound/wady.h"
 #include "sound/sound_test_support.h"
+#include "sound/wady.h"
 
 namespace koru::sound {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "platform/kit_soft_image.h"
 #include "presentation/picture_cache.h"
-#include "script/sys_slots.h"
-#include "script/variables.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 
 namespace koru::test {
 
@@ -46,9 +46,9 @@ struct FakePictures {
   // Empties every cache, clears the filters and puts this loader in place.
   static void Reset() {
     using namespace presentation;
-    script::gVarBankS[script::SysSlot::ColourTone] = 0;
-    script::gVarBankS[script::SysSlot::Negative] = 0;
-    script::gVarBankG[script::SettingSlot::SmallPictureCache] = 0;
+    state::gVarBankS[state::SysSlot::ColourTone] = 0;
+    state::gVarBankS[state::SysSlot::Negative] = 0;
+    state::gVarBankG[state::SettingSlot::SmallPictureCache] = 0;
     gPictureLoader = Load;
     LoadPictureCached("");
     // Everything the graph caches hold goes, whatever its age.

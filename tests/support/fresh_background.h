@@ -19,7 +19,7 @@ inline void FreshBackgroundLayer() {
   gBgGraph = gBgSoftImage = -1;
   gBgName.clear();
   gBgPartCount = 0;
-  gBgSetList.Clear();
+  resources::gBgSetList.Clear();
 }
 
 }  // namespace koru::test

@@ -2,9 +2,10 @@
 #pragma once
 
 #include "core/dispatcher.h"
-#include "core/game_state.h"
 #include "platform/backend.h"
 #include "platform/kit_window.h"
+#include "resources/file_layer.h"
+#include "state/game_state.h"
 
 namespace koru::test {
 
@@ -15,6 +16,8 @@ inline platform::HeadlessBackend& FreshHeadlessKit(int width = 64, int height = 
   platform::KitSetDisplayMode(width, height, 32, 60);
   platform::KitInitialize();
   core::Ops() = core::DefaultFrameOps();
+  core::InstallFrameRunner();
+  resources::UseFileLayerForKitLoads();
   return backend;
 }
 

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "core/config_record.h"
 #include "core/startup.h"
 #include "platform/settings_store.h"
 #include "presentation/backlog_store.h"
 #include "presentation/message_layout.h"
 #include "resources/engine_archive.h"
-#include "tests/script/interpreter_support.h"
+#include "screens/save_files.h"
+#include "state/config_record.h"
+#include "tests/core/interpreter_support.h"
 
 namespace koru::test {
 
@@ -29,13 +30,13 @@ class SampleGameTest : public InterpreterTest {
     const std::filesystem::path data = SampleData();
     if (!std::filesystem::exists(data / "kr_scr.kru")) GTEST_SKIP() << "the sample game is not built";
     opened_ = true;
-    config_ = core::gConfig;
+    config_ = state::gConfig;
     std::ifstream in(data / "_CONFIG.KRU", std::ios::binary);
     const std::vector<uint8_t> record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    core::ApplyConfigRecord(record.data(), record.size());
-    for (int i = 0; i < 4; ++i) core::gNameSlots[i] = core::gConfig.defaultNames[i];
+    state::ApplyConfigRecord(record.data(), record.size());
+    for (int i = 0; i < 4; ++i) state::gNameSlots[i] = state::gConfig.defaultNames[i];
     std::filesystem::create_directories(folder_ / "save");
-    core::gSaveFolder = (folder_ / "save").string();
+    screens::gSaveFolder = (folder_ / "save").string();
     platform::SetSettingsFolderForTests((folder_ / "settings").string());
     std::filesystem::current_path(data);
     ASSERT_FALSE(resources::LoadArchiveIndexes());
@@ -44,18 +45,18 @@ class SampleGameTest : public InterpreterTest {
   }
   void TearDown() override {
     if (opened_) {
-      core::gConfig = config_;
-      core::gSaveFolder.clear();
+      state::gConfig = config_;
+      screens::gSaveFolder.clear();
       platform::SetSettingsFolderForTests("");
       presentation::gPageLines.Clear();
       for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
-      for (std::string& name : core::gNameSlots) name.clear();
+      for (std::string& name : state::gNameSlots) name.clear();
     }
     InterpreterTest::TearDown();
   }
 
   bool opened_ = false;
-  core::ConfigRecord config_;
+  state::ConfigRecord config_;
 };
 
 }  // namespace koru::test

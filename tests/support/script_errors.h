@@ -13,11 +13,11 @@ struct ScriptErrorCapture {
   std::vector<std::pair<int, std::string>> reports;
 
   ScriptErrorCapture() {
-    script::gScriptErrorSink = [this](int kind, std::string_view text) {
+    state::gScriptErrorSink = [this](int kind, std::string_view text) {
       reports.emplace_back(kind, std::string(text));
     };
   }
-  ~ScriptErrorCapture() { script::gScriptErrorSink = nullptr; }
+  ~ScriptErrorCapture() { state::gScriptErrorSink = nullptr; }
   ScriptErrorCapture(const ScriptErrorCapture&) = delete;
   ScriptErrorCapture& operator=(const ScriptErrorCapture&) = delete;
 

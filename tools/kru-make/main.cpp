@@ -28,14 +28,14 @@
 #include <string>
 #include <vector>
 
-#include "core/config_record.h"
-#include "core/config_fields.h"
 #include "platform/atomic_file.h"
 #include "platform/sjis.h"
 #include "resources/engine_archive.h"
 #include "script/compiler.h"
 #include "script/compiler_pack.h"
 #include "script/logs.h"
+#include "state/config_fields.h"
+#include "state/config_record.h"
 
 namespace fs = std::filesystem;
 using namespace koru;
@@ -144,10 +144,10 @@ bool LoadCompilerSwitches(const std::string& path, bool required) {
     std::fprintf(stderr, "kru-make: %s: cannot read the configuration record\n", path.c_str());
     return false;
   }
-  record.resize(core::kConfigRecordSize, 0);  // a short record reads as zero-filled
-  const core::ConfigRecord decoded = core::DecodeConfigRecord(record.data());
-  core::gConfig.clickWaitMode = decoded.clickWaitMode;
-  core::gConfig.speakerBracketMode = decoded.speakerBracketMode;
+  record.resize(state::kConfigRecordSize, 0);  // a short record reads as zero-filled
+  const state::ConfigRecord decoded = state::DecodeConfigRecord(record.data());
+  state::gConfig.clickWaitMode = decoded.clickWaitMode;
+  state::gConfig.speakerBracketMode = decoded.speakerBracketMode;
   return true;
 }
 
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
   int errorCount = 0;
   const Source* compiling = nullptr;
   bool compilingHadErrors = false;
-  script::gScriptErrorSink = [&](int, std::string_view text) {
+  state::gScriptErrorSink = [&](int, std::string_view text) {
     ++errorCount;
     compilingHadErrors = true;
     const int line = std::min(script::gCompileLine + 1, std::max(compiling ? compiling->lineCount : 1, 1));
@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     if (compilingHadErrors) KeepMarkedAsChanged(s);
   }
   compiling = nullptr;
-  script::gScriptErrorSink = nullptr;
+  state::gScriptErrorSink = nullptr;
 
   // Pack every compiled script, in name order, each with the lines of those before it as its base.
   std::vector<script::CompiledScriptFile> files;

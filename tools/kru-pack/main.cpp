@@ -31,6 +31,7 @@
 #include "platform/atomic_file.h"
 #include "platform/kit_picture_load.h"
 #include "platform/kit_soft_image.h"
+#include "platform/little_endian.h"
 #include "platform/sjis.h"
 #include "resources/engine_archive.h"
 #include "resources/engine_archive_writer.h"
@@ -124,8 +125,6 @@ std::optional<NamedInput> ParseNamedInput(const std::string& arg) {
   return in;
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 bool ParseNumber(const std::string& text, long min, long max, long* out) {
   char* end = nullptr;
@@ -203,11 +202,11 @@ int PackScripts(const std::string& out, std::vector<std::string> args) {
     std::optional<std::vector<uint8_t>> bytes = ReadFile(in->file);
     if (!bytes) continue;
     // A compiled script is its 16-byte header and exactly bodySize bytes more.
-    if (bytes->size() < resources::kScriptPlainHeaderSize || Le32(bytes->data()) != bytes->size() - 16) {
+    if (bytes->size() < resources::kScriptPlainHeaderSize || platform::LoadLe32(bytes->data()) != bytes->size() - 16) {
       Fail(in->file, "not a compiled script (its size does not match its header)");
       continue;
     }
-    const uint16_t lines = Le16(bytes->data() + 12);
+    const uint16_t lines = platform::LoadLe16(bytes->data() + 12);
     resources::ScrambleScriptBytes(*bytes);
     entries.push_back({in->name, std::move(*bytes), static_cast<uint32_t>(base)});
     base += lines;

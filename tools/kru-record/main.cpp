@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/config_description.h"
-#include "core/config_record.h"
 #include "platform/atomic_file.h"
+#include "state/config_description.h"
+#include "state/config_record.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ int Describe(const std::string& path) {
     return 1;
   }
   // A short record reads as zero-filled, as the engine reads it.
-  bytes.resize(koru::core::kConfigRecordSize, '\0');
-  std::cout << koru::core::DescribeConfigRecord(reinterpret_cast<const uint8_t*>(bytes.data()));
+  bytes.resize(koru::state::kConfigRecordSize, '\0');
+  std::cout << koru::state::DescribeConfigRecord(reinterpret_cast<const uint8_t*>(bytes.data()));
   return 0;
 }
 
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<uint8_t> record;
-  koru::core::DescriptionError error;
-  if (!koru::core::BuildConfigRecord(description, &record, &error)) {
+  koru::state::DescriptionError error;
+  if (!koru::state::BuildConfigRecord(description, &record, &error)) {
     std::cerr << input << ":" << error.line << ": " << error.message << "\n";
     return 1;
   }

@@ -1,0 +1,280 @@
+#include "core/opcode_table.h"
+
+#include <array>
+
+#include "core/commands_presentation.h"
+#include "core/commands_sound.h"
+#include "core/commands_system.h"
+#include "core/interpreter_commands.h"
+#include "script/container.h"
+#include "script/expression.h"
+#include "script/slots.h"
+#include "state/sys_slots.h"
+
+namespace koru::core {
+
+namespace BlockKind = script::BlockKind;
+namespace LineOp = script::LineOp;
+namespace Op = script::Op;
+namespace ScriptSlotId = script::ScriptSlotId;
+namespace Token = script::Token;
+using script::RecordHead;
+namespace SysSlot = state::SysSlot;
+namespace SettingSlot = state::SettingSlot;
+
+int MeasureExpression(const uint8_t* stream, int available) {
+  int i = 0;
+  while (i < available) {
+    const uint8_t token = stream[i];
+    if (token == Token::End) return i + 1;
+    if (token < Token::SmallConst || token == Token::SmallConst) {
+      i += 2;  // a variable address (two bytes) or a one-byte constant
+    } else if (token == Token::Const16) {
+      i += 3;
+    } else if (token == Token::Const32) {
+      i += 5;
+    } else {
+      i += 1;
+    }
+  }
+  return -1;
+}
+
+namespace {
+
+// Layouts that depend on a count or kind byte. Each answers the operand bytes or -1.
+int Fits(int bytes, int available) { return bytes <= available ? bytes : -1; }
+
+int ChoiceTable(const uint8_t* p, int available) {  // u8 n, then n + 1 offsets
+  if (available < 1) return -1;
+  return Fits(1 + 2 * (p[0] + 1), available);
+}
+int ChoiceHeadWithOperand(const uint8_t* p, int available) {  // u16, then the table
+  if (available < 2) return -1;
+  const int table = ChoiceTable(p + 2, available - 2);
+  return table < 0 ? -1 : 2 + table;
+}
+int ChoiceItem(const uint8_t* p, int available) {  // i16 text, condition
+  if (available < 2) return -1;
+  const int condition = MeasureExpression(p + 2, available - 2);
+  return condition < 0 ? -1 : 2 + condition;
+}
+int SpriteNames(const uint8_t* p, int available) {  // u8 transition, u8 n, n × u16
+  if (available < 2) return -1;
+  return Fits(2 + 2 * p[1], available);
+}
+int BringSteps(const uint8_t* p, int available) {  // u8 speed, u8 n, n × u8
+  if (available < 2) return -1;
+  return Fits(2 + p[1], available);
+}
+int ObjectValues(const uint8_t* p, int available) {  // u8 n, n × u16
+  if (available < 1) return -1;
+  return Fits(1 + 2 * p[0], available);
+}
+int SpritePlaces(const uint8_t* p, int available) {  // u8 kind; kind 3 ends, else u8 n, n × u16
+  if (available < 1) return -1;
+  if (p[0] == 3) return 1;
+  if (available < 2) return -1;
+  return Fits(2 + 2 * p[1], available);
+}
+int WatchOperands(const uint8_t* p, int available) {  // u8 k, and a u16 unless k is 254 or 255
+  if (available < 1) return -1;
+  return Fits(p[0] >= 254 ? 1 : 3, available);
+}
+int FlagValues(const uint8_t* p, int available) {  // u8 bank, u8 n, u16 first, n × u16
+  if (available < 2) return -1;
+  return Fits(4 + 2 * p[1], available);
+}
+int SyncEvent(const uint8_t* p, int available) {  // u16 time, u8 kind, then by kind
+  if (available < 3) return -1;
+  static constexpr int kTail[7] = {0, 6, 4, 2, 4, 2, 0};
+  return Fits(3 + (p[2] < 7 ? kTail[p[2]] : 0), available);
+}
+
+using namespace commands;
+
+constexpr std::array<OpcodeEntry, 256> BuildTable() {
+  std::array<OpcodeEntry, 256> t{};  // every other value: never produced
+  auto fixed = [&](int op, int bytes, OpcodeHandler h = SkipOperands) { t[op] = {h, bytes, nullptr}; };
+  auto measured = [&](int op, OperandMeasure m, OpcodeHandler h = SkipOperands) { t[op] = {h, kVariableOperands, m}; };
+  auto none = [&](int op) { t[op] = {SkipOperands, kAnyOperands, nullptr}; };
+
+  // Line records.
+  none(LineOp::Nop);
+  fixed(LineOp::Text, 2, TextLine);
+  fixed(LineOp::Comment, 2, CommentLine);
+  fixed(LineOp::BlankLine, 0, BlankLine);
+  fixed(LineOp::PageWait, 0, PageWaitLine);
+  fixed(LineOp::ClickWait, 0, ClickWaitLine);
+  measured(LineOp::Calc, MeasureExpression, CalcLine);
+  fixed(LineOp::Label, 1);
+  fixed(LineOp::BlockOpen, 3, commands::BlockOpen);
+  fixed(LineOp::BlockClose, 3, commands::BlockClose);
+  measured(LineOp::ChoiceItem, ChoiceItem, ChoiceItemReached);
+  none(11);
+  fixed(LineOp::SpeakerSlot, 1, SpeakerSlotLine);
+  fixed(LineOp::SpeakerName, 2, SpeakerNameLine);
+  fixed(LineOp::SyntaxError, 2);
+  none(15);
+
+  // Flow, choices and waits.
+  fixed(Op::Jmp, 3, Jump);
+  fixed(Op::Call, 2, commands::Call);
+  fixed(Op::Go, 2, commands::Go);
+  measured(Op::If, MeasureExpression, Condition);
+  fixed(Op::Else, 0, commands::Else);
+  fixed(Op::End, 0, EndOrReturn);
+  fixed(Op::Stop, 0, commands::Stop);
+  measured(Op::Select, ChoiceHeadWithOperand, ChoiceHead);
+  measured(Op::ClickMap, ChoiceHeadWithOperand, ChoiceHead);
+  fixed(Op::Sleep, 2, commands::Sleep);
+  fixed(Op::Until, 1, commands::Until);
+  measured(Op::Loop, MeasureExpression, Condition);
+  measured(Op::Switch, ChoiceTable, ChoiceHead);
+  measured(Op::Cjmp, ChoiceHeadWithOperand, ChoiceHead);
+  fixed(Op::Break, 0, commands::Break);
+  fixed(Op::Vsync, 0, commands::Vsync);
+  fixed(Op::Click, 0, commands::Click);
+  fixed(Op::ExitKaiso, 0, ExitReplay);
+  fixed(Op::Call2, 2, commands::Call2);
+
+  // Picture, sprite, sound, screen and system commands. One without a handler consumes its
+  // operands and does nothing.
+  fixed(Op::Bg, 3, Background);
+  fixed(Op::BgKeep, 3, Background);
+  measured(Op::Spr, SpriteNames);
+  fixed(Op::Clrs, 1);
+  fixed(Op::Cv, 2, Voice);
+  fixed(Op::Se, 2, SoundEffect);
+  fixed(Op::SeLoop, 3, LoopSound);
+  fixed(Op::SeOff, 1, LoopSoundOff);
+  none(Op::XFade);
+  fixed(Op::Music, 2, commands::Music);
+  fixed(Op::Shake, 5);
+  fixed(Op::WinOpen, 2);
+  fixed(Op::WinClose, 2);
+  fixed(Op::GameInit, 0);
+  measured(Op::Bring, BringSteps);
+  fixed(Op::Title, 2);
+  fixed(Op::SaveCtrl, 1);
+  fixed(Op::Mask, 2, commands::Mask);
+  fixed(Op::Map, 2);
+  fixed(Op::DbgMode, 1);
+  fixed(Op::GameClr, 0);
+  fixed(Op::ExitGame, 0);
+  fixed(Op::Load, 1);
+  fixed(Op::SetName, 3);
+  fixed(Op::Config, 0);
+  fixed(Op::Viewer, 1);
+  fixed(Op::Ovr, 3);
+  measured(Op::Watch, WatchOperands);
+  fixed(Op::ObjMode, 1);
+  fixed(Op::ObjSet, 8);
+  fixed(Op::ObjDel, 1);
+  fixed(Op::ObjAnimate, 10);
+  none(62);
+  none(63);
+  fixed(Op::ObjParams, 5);
+  fixed(Op::Anim, 2);
+  fixed(Op::Maintenance, 1);
+  fixed(Op::MakeMask, 1);
+  fixed(Op::TwSet, 1);
+  fixed(Op::Web, 2);
+  fixed(Op::Face, 3);
+  measured(Op::Obj, ObjectValues);
+  fixed(Op::Special, 1, commands::Special);
+  fixed(Op::Scroll, 4);
+  fixed(Op::RollMode, 6);
+  fixed(Op::GraEntry, 2, GalleryEntry);
+  fixed(Op::Game, 0);
+  fixed(Op::Update, 1);
+  fixed(Op::InSpr, 7);
+  fixed(Op::OutSpr, 7);
+  fixed(Op::MovSpr, 7);
+  fixed(Op::Cls, 0);
+  fixed(Op::PosSpr, 7);
+  fixed(Op::MFade, 4);
+  fixed(Op::Char, 7);
+  fixed(Op::DelChar, 1);
+  fixed(Op::MemClr, 0);
+  fixed(Op::Multi, 2, MultiSound);
+  fixed(Op::ChgTw, 22);
+  fixed(Op::TwMode, 1);
+  fixed(Op::TransSpr, 2);
+  fixed(Op::ZoomSpr, 5);
+  fixed(Op::Dict, 2, Dictionary);
+  fixed(Op::SaveThmb, 2);
+  fixed(Op::LpSeFo, 3, LoopSoundFadeOut);
+  fixed(Op::BgZoom, 8);
+  fixed(Op::LpSeFi, 5, LoopSoundFadeIn);
+  fixed(Op::LpSeXf, 4, LoopSoundCrossFade);
+  fixed(Op::ReadFlag, 9);
+  fixed(Op::SeenFlag, 5);
+  measured(Op::SetSpr, SpritePlaces);
+  fixed(Op::BgAnim, 4);
+  fixed(Op::BgCv, 2, BackgroundVoice);
+  fixed(Op::Manpu, 3);
+  fixed(Op::SelTree, 2);
+  fixed(Op::FlagSet, 7);
+  measured(Op::FlagSet2, FlagValues);
+  fixed(Op::FullOpen, 0);
+  none(114);
+  fixed(Op::TitleMode, 1);
+  measured(Op::Sync, SyncEvent);
+  return t;
+}
+
+constexpr std::array<OpcodeEntry, 256> kOpcodeTable = BuildTable();
+
+const uint8_t* RecordCode(const StepRecord& r) { return script::gSlotCode[r.slot]; }
+
+// The cursor clamped into the record; answers whether `width` bytes are left at it.
+bool Take(const StepRecord& r, int width) {
+  if (script::gOperandCursor < r.start || script::gOperandCursor > r.end) script::gOperandCursor = r.end;
+  if (r.end - script::gOperandCursor < width) {
+    script::gOperandCursor = r.end;
+    return false;
+  }
+  return true;
+}
+
+uint32_t ReadLittle(const StepRecord& r, int width) {
+  if (!Take(r, width)) return 0;
+  const uint8_t* p = RecordCode(r) + script::gOperandCursor;
+  uint32_t v = 0;
+  for (int k = 0; k < width; ++k) v |= static_cast<uint32_t>(p[k]) << (8 * k);
+  script::gOperandCursor += width;
+  return v;
+}
+
+}  // namespace
+
+const OpcodeEntry& OpcodeTableEntry(uint8_t opcode) { return kOpcodeTable[opcode]; }
+
+bool OperandsFitLayout(uint8_t opcode, const uint8_t* operands, int operandBytes) {
+  const OpcodeEntry& e = kOpcodeTable[opcode];
+  if (e.handler == nullptr || operandBytes < 0) return false;
+  if (e.operandBytes == kAnyOperands) return true;
+  if (e.operandBytes >= 0) return e.operandBytes == operandBytes;
+  return e.measure(operands, operandBytes) == operandBytes;
+}
+
+int SkipOperands(StepRecord& record) {
+  script::gOperandCursor = record.end;
+  return 0;
+}
+
+uint8_t ReadOperandU8(const StepRecord& r) { return static_cast<uint8_t>(ReadLittle(r, 1)); }
+uint16_t ReadOperandU16(const StepRecord& r) { return static_cast<uint16_t>(ReadLittle(r, 2)); }
+int16_t ReadOperandI16(const StepRecord& r) { return static_cast<int16_t>(ReadLittle(r, 2)); }
+int32_t ReadOperandI32(const StepRecord& r) { return static_cast<int32_t>(ReadLittle(r, 4)); }
+
+const std::string& ReadOperandString(const StepRecord& r) {
+  return script::gSlotStrings[r.slot].At(ReadOperandU16(r));  // 0xFFFF lies beyond every table
+}
+
+const std::string& ReadOperandOptionalString(const StepRecord& r) {
+  return script::gSlotStrings[r.slot].At(ReadOperandI16(r));  // negative: the empty text
+}
+
+}  // namespace koru::core

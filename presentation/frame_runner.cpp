@@ -1,0 +1,31 @@
+#include "presentation/frame_runner.h"
+
+#include "state/game_state.h"
+
+namespace koru::presentation {
+
+namespace {
+
+FrameRunner gRunner{nullptr, nullptr};
+
+}  // namespace
+
+void SetFrameRunner(const FrameRunner& runner) { gRunner = runner; }
+
+int RunFrameWithInput() {
+  if (gRunner.frameWithInput == nullptr) {
+    state::gBlockingEffect = state::kEffectNone;
+    return 0;
+  }
+  return gRunner.frameWithInput();
+}
+
+void RunFrameWithoutInput() {
+  if (gRunner.frameWithoutInput == nullptr) {
+    state::gBlockingEffect = state::kEffectNone;
+    return;
+  }
+  gRunner.frameWithoutInput();
+}
+
+}  // namespace koru::presentation

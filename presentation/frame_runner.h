@@ -1,0 +1,22 @@
+// Blocking animations and waits below the running game (sprite and object
+// moves, scrolling, the transition wait) run whole frames themselves. The
+// running game hands in how it runs one before the first frame
+// (core::InstallFrameRunner).
+#pragma once
+
+namespace koru::presentation {
+
+struct FrameRunner {
+  // Input, sound, compositor and present; answers the lag in frames.
+  int (*frameWithInput)();
+  // Sound, compositor and present, with no input read.
+  void (*frameWithoutInput)();
+};
+void SetFrameRunner(const FrameRunner& runner);
+
+// One frame through the runner handed in. With none handed in no frame can
+// run: the blocking effect is ended instead, so no wait can hang.
+int RunFrameWithInput();
+void RunFrameWithoutInput();
+
+}  // namespace koru::presentation

@@ -1,0 +1,16 @@
+// A copy of the game screen as the last frame drew it (save thumbnails, the
+// rewind backlog).
+#pragma once
+
+#include <cstdint>
+
+namespace koru::presentation {
+
+// The soft image of the last screen capture (-1 none).
+inline int32_t gScreenCapture = -1;
+
+// Replaces gScreenCapture by a copy of the game-screen rectangle of the back
+// buffer; answers the kit copy's result.
+int CaptureScreenToSoftImage();
+
+}  // namespace koru::presentation

@@ -1,0 +1,67 @@
+// The sample game, as its build made it: "_start" runs headless through its CALL, RETURN,
+// conditions and jumps to its END, skipping through every page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "resources/engine_archive.h"
+#include "script/logs.h"
+#include "state/config_record.h"
+#include "tests/support/sample_game.h"
+
+namespace koru::test {
+namespace {
+
+class SampleGamePlay : public SampleGameTest {
+ protected:
+  void SetUp() override {
+    SampleGameTest::SetUp();
+    if (IsSkipped()) return;
+    script::gSequenceLog.Clear();
+    script::gLogSequence = 1;
+  }
+  void TearDown() override {
+    script::gLogSequence = 0;
+    script::gSequenceLog.Clear();
+    SampleGameTest::TearDown();
+  }
+};
+
+TEST_F(SampleGamePlay, RunsFromStartToItsEnd) {
+  Start();
+  // The player skips everything, read or not.
+  state::gVarBankG[state::SettingSlot::SkipMode] = 2;
+  state::gSkipActive = state::gSkipRequested = 1;
+  int frames = 0;
+  while (state::gGameMode == state::kModeScene && frames < 500) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(state::gGameMode, state::kModeStopped);
+
+  // The letter was read (V1, set in the called script), the lighthouse visited (V2 on the
+  // way there, V3 inside), and the story ended back in "_start" at its label.
+  EXPECT_EQ(V(1), 1);
+  EXPECT_EQ(V(2), 1);
+  EXPECT_EQ(V(3), 1);
+  EXPECT_EQ(script::gSlotScriptName[0], "_START");
+  EXPECT_EQ(script::gCallDepth, 0);
+  EXPECT_EQ(script::gBlockDepth, 0);
+
+  ASSERT_FALSE(gRecord.texts.empty());
+  EXPECT_EQ(gRecord.texts.front(), Sjis("夜の港に、小さな灯がともっている。"));
+  EXPECT_EQ(gRecord.texts.back(), Sjis("――おしまい。"));
+  // The ELSE branch's line was never shown.
+  for (const std::string& text : gRecord.texts) EXPECT_EQ(text.find(Sjis("明日の朝")), std::string::npos);
+
+  const std::string arrow = "\x81\xa8";
+  EXPECT_EQ(script::gSequenceLog.items,
+            (std::vector<std::string>{"_start", "_START" + arrow + "LETTER", "_START", "LIGHTHOUSE", "_START"}));
+}
+
+}  // namespace
+}  // namespace koru::test
