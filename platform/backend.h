@@ -106,6 +106,8 @@ class HeadlessBackend : public Backend {
   // As if the user had dragged the window to this size factor.
   void SimulateUserResize(double scale) { options_.scale = scale; }
   void Queue(const ScriptedEvent& e) { events_.push_back(e); }
+  // True while scripted events wait to be applied.
+  bool HasQueuedEvents() const { return !events_.empty(); }
   // The user chooses the menu item `item` (Shift-JIS) at the first pump after
   // `atPresent` presents (after that pump's scripted events).
   void QueueMenuChoice(uint32_t atPresent, std::string item);

@@ -1,0 +1,141 @@
+// A part of the sample game played through the program's own entry, on a copy of
+// the sample's data folder, from a chosen script instead of the story's beginning.
+//
+// The copy gets one more script archive, "kr_scr3.kru", which the engine searches
+// before "kr_scr.kru": it holds the story's own "_start" with one line put in front
+// ("*JMP chapter" or any other lines), so the game starts there and the story's
+// labels still answer. The player is the test's present hook: it queues scripted
+// input by present count and closes the window when it is done.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/dispatcher.h"
+#include "core/frame_loop.h"
+#include "core/input.h"
+#include "platform/backend.h"
+#include "platform/kit_window.h"
+#include "platform/settings_store.h"
+#include "platform/sjis.h"
+#include "state/game_state.h"
+#include "support/run_tool.h"
+
+namespace koru::test {
+
+class SampleChapterTest : public ::testing::Test {
+ protected:
+  using Kind = platform::ScriptedEvent::Kind;
+
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    root_ = fs::temp_directory_path() / ("koru-chapter-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "run");
+    const fs::path sample = fs::path(KORU_BINARY_DIR) / "sample" / "data";
+    if (!fs::exists(sample / "_CONFIG.KRU")) GTEST_SKIP() << "the sample game is not built";
+    fs::copy(sample, root_ / "data", fs::copy_options::recursive);
+    fs::remove_all(root_ / "data" / "save");
+    old_ = fs::current_path();
+    fs::current_path(root_ / "data");
+    platform::SetSettingsFolderForTests((root_ / "settings").string());
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime) oldRuntime_ = runtime;
+    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+    platform::ResetKitForTests();
+    backend_ = &platform::UseHeadlessBackend();
+    core::Ops() = core::DefaultFrameOps();
+    core::ResetInputState();
+    state::gQuitRequested = 0;
+    state::gFrameCounter = 0;
+  }
+
+  void TearDown() override {
+    if (old_.empty()) return;
+    std::filesystem::current_path(old_);
+    platform::SetSettingsFolderForTests("");
+    if (oldRuntime_.empty()) {
+      unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+    }
+    platform::ResetKitForTests();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+
+  // Puts `lines` (UTF-8 script lines, each ending in "\n") in front of the story's
+  // "_start" and packs it, with "_DEF", into "kr_scr3.kru" of the copy.
+  // Call it inside ASSERT_NO_FATAL_FAILURE: a failed pack ends the test.
+  void StartWith(const std::string& lines) {
+    namespace fs = std::filesystem;
+    const fs::path scripts = fs::path(KORU_SOURCE_DIR) / "sample" / "scripts";
+    const fs::path work = root_ / "start";
+    fs::create_directories(work);
+    auto convert = [&](const std::string& name, const std::string& prefix) {
+      std::ifstream in(scripts / name, std::ios::binary);
+      const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::string text = utf8;
+      if (!prefix.empty()) {
+        // The story's first line is a comment; the lines go after it.
+        const std::size_t eol = text.find('\n');
+        text.insert(eol == std::string::npos ? text.size() : eol + 1, prefix);
+      }
+      std::ofstream(work / name, std::ios::binary) << platform::Utf8ToSjis(text).value_or(text);
+    };
+    convert("_DEF.S", "");
+    convert("_start.S", lines);
+    ASSERT_EQ(RunTool("kru-make", {"--all", "--archive", "3", "--line-base", "400000", "--config",
+                                   (root_ / "data" / "_CONFIG.KRU").string(), "-o", (root_ / "data").string(),
+                                   work.string()}),
+              0);
+  }
+
+  // Runs the program with `onPresent` called after every present, until the
+  // window is closed (Close()) or the game stops by itself.
+  int Run(std::function<void(uint32_t presents)> onPresent) {
+    backend_->SetPresentHook([this, onPresent](uint32_t presents) {
+      if (closed_) return;
+      if (presents >= maxPresents_) {
+        stuck_ = true;
+        Close(presents);
+        return;
+      }
+      onPresent(presents);
+    });
+    const int result = core::RunProgram();
+    backend_->SetPresentHook(nullptr);
+    return result;
+  }
+
+  void Close(uint32_t at) {
+    backend_->Queue({at, Kind::Close, 0, 0});
+    closed_ = true;
+  }
+  void Click(uint32_t at, int x, int y, int button = platform::kMouseLeft) {
+    backend_->Queue({at, Kind::MouseMove, x, y});
+    backend_->Queue({at, Kind::ButtonDown, button, 0});
+    backend_->Queue({at + 1, Kind::ButtonUp, button, 0});
+  }
+  void Key(uint32_t at, int code) {
+    backend_->Queue({at, Kind::KeyDown, code, 0});
+    backend_->Queue({at + 1, Kind::KeyUp, code, 0});
+  }
+
+  platform::HeadlessBackend* backend_ = nullptr;
+  std::filesystem::path root_, old_;
+  std::string oldRuntime_;
+  uint32_t maxPresents_ = 6000;
+  bool closed_ = false;
+  bool stuck_ = false;
+};
+
+}  // namespace koru::test
