@@ -58,6 +58,9 @@ class Backend {
   virtual uint32_t Milliseconds() = 0;
   virtual void Sleep(uint32_t ms) = 0;
   virtual bool IsHeadless() const = 0;
+  // Moves the pointer to a back-buffer position (the client area's scale and
+  // the menu strip taken into account); the next input reads it there.
+  virtual void WarpMouse(int x, int y) = 0;
 };
 
 // The backend the kit uses; made on first use from KORU_BACKEND ("sdl" by
@@ -94,6 +97,7 @@ class HeadlessBackend : public Backend {
   uint32_t Milliseconds() override { return now_; }
   void Sleep(uint32_t ms) override;
   bool IsHeadless() const override { return true; }
+  void WarpMouse(int x, int y) override;
 
   // Test controls.
   void SetRefreshRate(int hz) { refreshRate_ = hz; }
@@ -112,6 +116,8 @@ class HeadlessBackend : public Backend {
   // `atPresent` presents (after that pump's scripted events).
   void QueueMenuChoice(uint32_t atPresent, std::string item);
   uint32_t PresentCount() const { return presents_; }
+  // Every pointer move the engine asked for, in back-buffer pixels.
+  const std::vector<std::pair<int, int>>& MouseWarps() const { return warps_; }
   uint32_t SleptMilliseconds() const { return slept_; }
   const std::vector<uint32_t>& SleepLog() const { return sleepLog_; }
   const WindowOptions& Options() const { return options_; }
@@ -136,6 +142,7 @@ class HeadlessBackend : public Backend {
   uint32_t slept_ = 0;
   std::vector<uint32_t> sleepLog_;
   std::vector<ScriptedEvent> events_;
+  std::vector<std::pair<int, int>> warps_;
   struct MenuChoice {
     uint32_t atPresent;
     std::string item;

@@ -94,6 +94,12 @@ void HeadlessBackend::ApplyDueEvents() {
   menuChoices_.swap(laterChoices);
 }
 
+void HeadlessBackend::WarpMouse(int x, int y) {
+  input_.mouseX = x;
+  input_.mouseY = y;
+  warps_.emplace_back(x, y);
+}
+
 void HeadlessBackend::QueueMenuChoice(uint32_t atPresent, std::string item) {
   menuChoices_.push_back(MenuChoice{atPresent, std::move(item)});
 }

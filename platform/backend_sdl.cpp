@@ -248,6 +248,19 @@ class SdlBackend : public Backend {
   void Sleep(uint32_t ms) override { SDL_Delay(ms); }
   bool IsHeadless() const override { return false; }
 
+  // The inverse of MapMouse: a back-buffer position to the window's client pixels.
+  void WarpMouse(int x, int y) override {
+    input_.mouseX = x;
+    input_.mouseY = y;
+    if (!window_) return;
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const int gh = wh - stripHeight_;
+    const int wx = options_.width > 0 ? x * ww / options_.width : x;
+    const int wy = stripHeight_ + (options_.height > 0 && gh > 0 ? y * gh / options_.height : y);
+    SDL_WarpMouseInWindow(window_, wx, wy);
+  }
+
  private:
   static constexpr int kStripHeight = 24;
   static constexpr int kMenuTextSize = 16;

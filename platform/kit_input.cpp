@@ -23,6 +23,11 @@ int KitGetMousePosition(int* x, int* y) {
   return 0;
 }
 
+int KitSetMousePosition(int x, int y) {
+  CurrentBackend().WarpMouse(x, y);
+  return 0;
+}
+
 int KitGetMouseButtons() { return CurrentBackend().Input().buttons; }
 
 int KitGetWheelTurns(int clear) {

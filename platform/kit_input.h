@@ -9,6 +9,9 @@ namespace koru::platform {
 int KitGetAllKeys(uint8_t keys[256]);
 int KitIsKeyDown(int key);
 int KitGetMousePosition(int* x, int* y);
+// Moves the pointer to (x, y) in back-buffer pixels (a game-screen position plus
+// the draw origin).
+int KitSetMousePosition(int x, int y);
 int KitGetMouseButtons();
 // Wheel notches since the last call; `clear` 1 forgets them once read.
 int KitGetWheelTurns(int clear);

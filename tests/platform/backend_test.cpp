@@ -25,6 +25,10 @@ TEST(SdlBackend, RunsUnderTheDummyDrivers) {
   backend->Sleep(2);
   EXPECT_GE(backend->Milliseconds(), t0 + 1);
   EXPECT_FALSE(backend->IsHeadless());
+  // A pointer moved by the engine reads back where it was put.
+  backend->WarpMouse(30, 20);
+  EXPECT_EQ(backend->Input().mouseX, 30);
+  EXPECT_EQ(backend->Input().mouseY, 20);
   backend->Close();
   EXPECT_FALSE(backend->IsOpen());
 }
@@ -49,6 +53,11 @@ TEST(HeadlessBackend, ScriptedInputArrivesAtItsPresent) {
   b.Pump();
   EXPECT_EQ(b.TakeWheel(), -2);
   EXPECT_EQ(b.Milliseconds(), 32u);
+  // The engine's pointer moves are recorded and read back until the next scripted move.
+  b.WarpMouse(5, 6);
+  EXPECT_EQ(b.Input().mouseX, 5);
+  EXPECT_EQ(b.Input().mouseY, 6);
+  EXPECT_EQ(b.MouseWarps(), (std::vector<std::pair<int, int>>{{5, 6}}));
 }
 
 TEST(HeadlessBackend, FramesRoundTripThroughPng) {
