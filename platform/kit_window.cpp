@@ -6,6 +6,7 @@
 #include "platform/kit_draw.h"
 #include "platform/kit_rule.h"
 #include "platform/kit_sound.h"
+#include "platform/kit_text_input.h"
 #include "platform/menu.h"
 #include "platform/sjis.h"
 
@@ -162,6 +163,7 @@ void ResetKitForTests() {
   ResetDrawState();
   ResetDrawRule();
   KitClearMenu();
+  KitDeleteAllTextInputs();
 }
 
 }  // namespace koru::platform
