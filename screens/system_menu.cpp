@@ -41,7 +41,7 @@ constexpr int kPopupTextWidth = 118;
 constexpr int kBarTextWidth = 90;
 constexpr int kBarLabelX = 16;
 // The bar's cells are hit-tested from its first label to the end of its seventh cell.
-constexpr int kBarHitEnd = kBarLabelX + 7 * kTopBarCellWidth;
+constexpr int kBarHitEnd = kTopBarCells * kTopBarCellWidth;
 
 // Quick-button actions the menu runs.
 enum Action { kSkip = 1, kHideWindow = 2, kListBacklog = 3, kAuto = 4, kConfig = 9, kPanic = 16 };
