@@ -38,7 +38,10 @@ constexpr uint32_t kPopupHoverFill = 0xFF3030FFu;
 constexpr uint32_t kBarHoverFill = 0xFF3030C0u;
 constexpr int kMenuGrey = 192;
 constexpr int kPopupTextWidth = 118;
-constexpr int kBarTextWidth = 90;
+// The bar's labels fit 90 pixels. The fixed-font helper keeps two of its
+// 8-pixel columns in reserve, so it is given those on top: at 90 it would cut
+// every five-character label to four.
+constexpr int kBarTextWidth = 90 + 2 * 8;
 constexpr int kBarLabelX = 16;
 // The bar's cells are hit-tested from its first label to the end of its seventh cell.
 constexpr int kBarHitEnd = kTopBarCells * kTopBarCellWidth;

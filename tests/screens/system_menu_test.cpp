@@ -20,6 +20,7 @@
 #include "presentation/movies.h"
 #include "screens/dialogs.h"
 #include "screens/quick_button_actions.h"
+#include "script/debug_font.h"
 #include "state/config_record.h"
 #include "state/display.h"
 #include "state/game_state.h"
@@ -448,6 +449,29 @@ TEST_F(SystemMenuTest, TopBarOpensAtTheTopEdgeInFullScreenOnly) {
   state::gRawMouseY = 24;
   TrackSystemMenuHover();
   EXPECT_EQ(gSystemMenuMode, kMenuNone);
+}
+
+TEST_F(SystemMenuTest, TopBarLabelsAreWholeAndTheLastOnlyInAReplay) {
+  if (script::gDebugFontGlyphs.empty() && !script::BuildDebugFont()) GTEST_SKIP() << "no face for the fixed font";
+  state::gScreenMode = 1;
+  state::gScreenWidth = 1000;
+  // Black pixels in columns [x0, x1) of the bar.
+  auto inked = [](int x0, int x1) {
+    const platform::SoftImage* bar = platform::GetSoftImage(gSystemMenuSoft);
+    int count = 0;
+    for (int y = 0; y < bar->height; ++y) {
+      for (int x = x0; x < x1; ++x) count += (bar->pixels[(static_cast<std::size_t>(y) * bar->width + x) * 4] == 0);
+    }
+    return count;
+  };
+  OpenSystemMenu(kMenuTopBar);
+  // The fifth character of every five-character label ("了" of "ゲーム終了", "ヘ" of "タイトルヘ").
+  for (int cell : {0, 1, 5}) EXPECT_GT(inked(cell * 120 + 16 + 64, cell * 120 + 16 + 80), 0) << cell;
+  EXPECT_EQ(inked(720, 840), 0) << "no end-of-replay cell outside a replay";
+  CloseSystemMenu();
+  gVarBankS[SysSlot::PlayState] = 2;
+  OpenSystemMenu(kMenuTopBar);
+  EXPECT_GT(inked(720 + 16 + 64, 720 + 16 + 80), 0);
 }
 
 TEST_F(SystemMenuTest, TopBarCellsAreTheSevenInsideTheScreen) {
