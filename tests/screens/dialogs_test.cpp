@@ -14,6 +14,7 @@
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
+#include "platform/kit_text.h"
 #include "platform/kit_text_input.h"
 #include "platform/kit_window.h"
 #include "platform/menu.h"
@@ -256,6 +257,7 @@ TEST_F(ConfirmPanelTest, YesToQuitEndsTheGame) {
 }
 
 TEST_F(ConfirmPanelTest, ARightClickCancelsEveryKindAndTheNameIsKept) {
+  const std::size_t live = platform::LiveSoftImageCount();
   for (int kind = kConfirmNameEntry; kind <= kConfirmOkOnly; ++kind) {
     Open(kind);
     state::gNameSlots[0] = Sjis("渚");
@@ -264,7 +266,7 @@ TEST_F(ConfirmPanelTest, ARightClickCancelsEveryKindAndTheNameIsKept) {
     EXPECT_EQ(state::gQuitRequested, 0) << kind;
     EXPECT_EQ(state::gNameSlots[0], Sjis("渚")) << kind;
   }
-  EXPECT_EQ(platform::LiveSoftImageCount(), 0u) << "closing frees every picture";
+  EXPECT_EQ(platform::LiveSoftImageCount(), live) << "closing frees every picture";
 }
 
 TEST_F(ConfirmPanelTest, NoticeFadesInHoldsAndFadesOut) {
@@ -338,6 +340,7 @@ TEST_F(ConfirmPanelTest, OpeningAPanelOverAnotherClosesTheFirst) {
 }
 
 TEST_F(ConfirmPanelTest, NothingOpensDuringAPictureSequenceOrForAFifthName) {
+  const std::size_t live = platform::LiveSoftImageCount();
   presentation::gFrameAnim.fps = 30;
   OpenConfirmPanel("?", kConfirmExit);
   EXPECT_EQ(state::gConfirmKind, kConfirmNone);
@@ -345,7 +348,7 @@ TEST_F(ConfirmPanelTest, NothingOpensDuringAPictureSequenceOrForAFifthName) {
   gNameEntryIndex = 4;
   OpenConfirmPanel("?", kConfirmNameEntry);
   EXPECT_EQ(state::gConfirmKind, kConfirmNone);
-  EXPECT_EQ(platform::LiveSoftImageCount(), 0u);
+  EXPECT_EQ(platform::LiveSoftImageCount(), live);
 }
 
 TEST_F(ConfirmPanelTest, BackToTheTitleWithoutAskingWhenTheTitleKeepsTheGame) {
@@ -485,7 +488,7 @@ TEST_F(NameEntryTest, TheInputAndTheCompositionAreDrawnInThePanel) {
   platform::KitRecordDraws(&log);
   Frame();
   // The cursor bars of the input (after its one character) and of the composition.
-  const int size = 16;
+  const int size = platform::KitGetDefaultFontSize();
   auto box = [&](int x, int y) {
     return std::any_of(log.begin(), log.end(), [&](const platform::DrawCall& c) {
       return c.op == "KitDrawBox" && c.args[0] == x && c.args[1] == y && c.args[3] == y + size;
