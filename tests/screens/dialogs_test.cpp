@@ -256,6 +256,21 @@ TEST_F(ConfirmPanelTest, YesToQuitEndsTheGame) {
   EXPECT_EQ(gConfirmPanel.animation, kPanelBlinking);
 }
 
+TEST_F(ConfirmPanelTest, YesToTheTitleBlinksThroughTheTransitionThenCloses) {
+  gVarBankS[state::SysSlot::PlayState] = 1;
+  Open(kConfirmTitle);
+  std::vector<platform::DrawCall> log;
+  platform::KitRecordDraws(&log);
+  Click(kYesX + 1, kButtonY + 1);
+  // The frames of the transition to the title's background drew the panel, blinking.
+  EXPECT_TRUE(DrewGraphAt(log, kPanelX, kPanelY));
+  EXPECT_EQ(state::gConfirmKind, kConfirmNone);
+  EXPECT_EQ(state::gBlockingEffect, state::kEffectNone);
+  EXPECT_EQ(gVarBankS[state::SysSlot::PlayState], 0);
+  EXPECT_EQ(presentation::gBgName, "S000");
+  EXPECT_EQ(state::gQuitRequested, 0);
+}
+
 TEST_F(ConfirmPanelTest, ARightClickCancelsEveryKindAndTheNameIsKept) {
   const std::size_t live = platform::LiveSoftImageCount();
   for (int kind = kConfirmNameEntry; kind <= kConfirmOkOnly; ++kind) {
