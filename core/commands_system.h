@@ -1,5 +1,5 @@
-// The system commands of the opcode table that reach the game's own unit: DICT and
-// SPECIAL hand their number to the per-game hooks.
+// The system commands of the opcode table: DICT and SPECIAL hand their number to
+// the per-game hooks; SAVECTRL and SETNAME reach the system menu and the name entry.
 #pragma once
 
 #include "core/opcode_table.h"
@@ -8,5 +8,7 @@ namespace koru::core::commands {
 
 int Dictionary(StepRecord& r);  // DICT (95)
 int Special(StepRecord& r);     // SPECIAL (74): the hook runs, then the frame's stepping ends
+int SaveControl(StepRecord& r); // SAVECTRL (45): the window menu allowed, at a menu-lock level
+int SetName(StepRecord& r);     // SETNAME (53): the name entry for a player name; yields
 
 }  // namespace koru::core::commands

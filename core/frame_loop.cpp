@@ -108,6 +108,7 @@ int RunProgram() {
   KitSetArchiveExtension("KRU");
   resources::UseFileLayerForKitLoads();
   InstallFrameRunner();
+  screens::SetScreenModeChanger(SetScreenMode);
   KitSetDisplayMode(state::gScreenWidth, state::gScreenHeight, 32, 60);
   KitSetDrawTarget(-2);
   if (state::gWindowSizePolicy == 1) {

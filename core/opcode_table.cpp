@@ -156,14 +156,14 @@ constexpr std::array<OpcodeEntry, 256> BuildTable() {
   fixed(Op::GameInit, 0);
   measured(Op::Bring, BringSteps);
   fixed(Op::Title, 2);
-  fixed(Op::SaveCtrl, 1);
+  fixed(Op::SaveCtrl, 1, SaveControl);
   fixed(Op::Mask, 2, commands::Mask);
   fixed(Op::Map, 2);
   fixed(Op::DbgMode, 1);
   fixed(Op::GameClr, 0);
   fixed(Op::ExitGame, 0);
   fixed(Op::Load, 1);
-  fixed(Op::SetName, 3);
+  fixed(Op::SetName, 3, SetName);
   fixed(Op::Config, 0);
   fixed(Op::Viewer, 1);
   fixed(Op::Ovr, 3);

@@ -4,6 +4,7 @@
 // above platform/ knows which one runs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,19 @@ struct InputSnapshot {
 
 enum MouseButtonBits { kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4 };
 
+// What the window reports while text input is on (Backend::StartTextInput), in
+// the order it happened.
+struct TextInputEvent {
+  enum class Kind { Text, Composition, Key };
+  Kind kind = Kind::Text;
+  // Text: characters typed or committed by the input method. Composition: the
+  // input method's text still being composed (empty when it ends). UTF-8.
+  std::string utf8;
+  // Composition: the cursor inside it, in characters. Key: a key pressed (or
+  // repeated while held), as the kit numbers keys.
+  int value = 0;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -61,6 +75,15 @@ class Backend {
   // Moves the pointer to a back-buffer position (the client area's scale and
   // the menu strip taken into account); the next input reads it there.
   virtual void WarpMouse(int x, int y) = 0;
+  // Text input: between Start and Stop the window collects TextInputEvents
+  // (and an input method may compose); Stop drops what was not taken.
+  virtual void StartTextInput() = 0;
+  virtual void StopTextInput() = 0;
+  // Where the text is typed, in back-buffer pixels, so that an input method
+  // puts its candidate list beside it.
+  virtual void SetTextInputRect(int x, int y, int width, int height) = 0;
+  // The events collected since the last call.
+  virtual std::vector<TextInputEvent> TakeTextInput() = 0;
 };
 
 // The backend the kit uses; made on first use from KORU_BACKEND ("sdl" by
@@ -72,11 +95,14 @@ std::unique_ptr<Backend> MakeSdlBackend();
 
 // --- Headless backend: tests and benchmarks drive it directly. ---
 struct ScriptedEvent {
-  enum class Kind { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp, Wheel, Close, Focus };
+  // Text and Composition reach the engine only while text input is on, as a
+  // window sends them only then; so does a KeyDown's key as a text-input key.
+  enum class Kind { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp, Wheel, Close, Focus, Text, Composition };
   uint32_t atPresent = 0;  // applied at the first pump after this many presents
   Kind kind = Kind::MouseMove;
-  int a = 0;  // key number, button bits, wheel notches, x, or focus (0/1)
+  int a = 0;  // key number, button bits, wheel notches, x, focus (0/1), or the composition's cursor
   int b = 0;  // y for MouseMove
+  std::string text = {};  // UTF-8 for Text and Composition
 };
 
 class HeadlessBackend : public Backend {
@@ -98,6 +124,10 @@ class HeadlessBackend : public Backend {
   void Sleep(uint32_t ms) override;
   bool IsHeadless() const override { return true; }
   void WarpMouse(int x, int y) override;
+  void StartTextInput() override { textInputOn_ = true; }
+  void StopTextInput() override;
+  void SetTextInputRect(int x, int y, int width, int height) override { textRect_ = {x, y, width, height}; }
+  std::vector<TextInputEvent> TakeTextInput() override;
 
   // Test controls.
   void SetRefreshRate(int hz) { refreshRate_ = hz; }
@@ -118,6 +148,9 @@ class HeadlessBackend : public Backend {
   uint32_t PresentCount() const { return presents_; }
   // Every pointer move the engine asked for, in back-buffer pixels.
   const std::vector<std::pair<int, int>>& MouseWarps() const { return warps_; }
+  bool TextInputOn() const { return textInputOn_; }
+  // The last rectangle set by SetTextInputRect: x, y, width, height.
+  const std::array<int, 4>& TextInputRect() const { return textRect_; }
   uint32_t SleptMilliseconds() const { return slept_; }
   const std::vector<uint32_t>& SleepLog() const { return sleepLog_; }
   const WindowOptions& Options() const { return options_; }
@@ -143,6 +176,9 @@ class HeadlessBackend : public Backend {
   std::vector<uint32_t> sleepLog_;
   std::vector<ScriptedEvent> events_;
   std::vector<std::pair<int, int>> warps_;
+  bool textInputOn_ = false;
+  std::vector<TextInputEvent> text_;
+  std::array<int, 4> textRect_ = {};
   struct MenuChoice {
     uint32_t atPresent;
     std::string item;

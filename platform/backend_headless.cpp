@@ -72,7 +72,10 @@ void HeadlessBackend::ApplyDueEvents() {
       continue;
     }
     switch (e.kind) {
-      case ScriptedEvent::Kind::KeyDown: input_.keys[e.a & 0xFF] = 0x80; break;
+      case ScriptedEvent::Kind::KeyDown:
+        input_.keys[e.a & 0xFF] = 0x80;
+        if (textInputOn_) text_.push_back({TextInputEvent::Kind::Key, "", e.a & 0xFF});
+        break;
       case ScriptedEvent::Kind::KeyUp: input_.keys[e.a & 0xFF] = 0; break;
       case ScriptedEvent::Kind::MouseMove: input_.mouseX = e.a; input_.mouseY = e.b; break;
       case ScriptedEvent::Kind::ButtonDown: input_.buttons |= e.a; break;
@@ -80,6 +83,12 @@ void HeadlessBackend::ApplyDueEvents() {
       case ScriptedEvent::Kind::Wheel: wheel_ += e.a; break;
       case ScriptedEvent::Kind::Close: closed_ = true; break;
       case ScriptedEvent::Kind::Focus: input_.active = e.a != 0; break;
+      case ScriptedEvent::Kind::Text:
+        if (textInputOn_) text_.push_back({TextInputEvent::Kind::Text, e.text, 0});
+        break;
+      case ScriptedEvent::Kind::Composition:
+        if (textInputOn_) text_.push_back({TextInputEvent::Kind::Composition, e.text, e.a});
+        break;
     }
   }
   events_.swap(later);
@@ -98,6 +107,17 @@ void HeadlessBackend::WarpMouse(int x, int y) {
   input_.mouseX = x;
   input_.mouseY = y;
   warps_.emplace_back(x, y);
+}
+
+void HeadlessBackend::StopTextInput() {
+  textInputOn_ = false;
+  text_.clear();
+}
+
+std::vector<TextInputEvent> HeadlessBackend::TakeTextInput() {
+  std::vector<TextInputEvent> taken;
+  taken.swap(text_);
+  return taken;
 }
 
 void HeadlessBackend::QueueMenuChoice(uint32_t atPresent, std::string item) {

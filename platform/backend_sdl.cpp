@@ -92,6 +92,8 @@ class SdlBackend : public Backend {
 
   bool Open(const WindowOptions& options) override {
     options_ = options;
+    // A composition longer than SDL's fixed event buffer arrives whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
     sdlUp_ = true;
     stripHeight_ = WantedStripHeight();
@@ -101,6 +103,9 @@ class SdlBackend : public Backend {
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     window_ = SDL_CreateWindow(options.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) return false;
+    // SDL starts with text input on; it is on only while the engine asks for
+    // text, so that an input method never takes the game's keys.
+    SDL_StopTextInput();
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
@@ -116,6 +121,8 @@ class SdlBackend : public Backend {
   }
 
   void Close() override {
+    textInputOn_ = false;
+    text_.clear();
     if (stripTexture_) SDL_DestroyTexture(stripTexture_);
     if (dropTexture_) SDL_DestroyTexture(dropTexture_);
     stripTexture_ = nullptr;
@@ -179,6 +186,7 @@ class SdlBackend : public Backend {
   bool Pump() override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      NoteTextInput(e);
       switch (e.type) {
         case SDL_QUIT: closed_ = true; break;
         case SDL_KEYDOWN:
@@ -248,17 +256,37 @@ class SdlBackend : public Backend {
   void Sleep(uint32_t ms) override { SDL_Delay(ms); }
   bool IsHeadless() const override { return false; }
 
-  // The inverse of MapMouse: a back-buffer position to the window's client pixels.
   void WarpMouse(int x, int y) override {
     input_.mouseX = x;
     input_.mouseY = y;
     if (!window_) return;
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    const int gh = wh - stripHeight_;
-    const int wx = options_.width > 0 ? x * ww / options_.width : x;
-    const int wy = stripHeight_ + (options_.height > 0 && gh > 0 ? y * gh / options_.height : y);
-    SDL_WarpMouseInWindow(window_, wx, wy);
+    const SDL_Point p = ToWindow(x, y);
+    SDL_WarpMouseInWindow(window_, p.x, p.y);
+  }
+
+  void StartTextInput() override {
+    textInputOn_ = true;
+    SDL_StartTextInput();
+  }
+
+  void StopTextInput() override {
+    textInputOn_ = false;
+    text_.clear();
+    SDL_StopTextInput();
+  }
+
+  void SetTextInputRect(int x, int y, int width, int height) override {
+    if (!window_) return;
+    const SDL_Point a = ToWindow(x, y);
+    const SDL_Point b = ToWindow(x + width, y + height);
+    SDL_Rect r{a.x, a.y, std::max(1, b.x - a.x), std::max(1, b.y - a.y)};
+    SDL_SetTextInputRect(&r);
+  }
+
+  std::vector<TextInputEvent> TakeTextInput() override {
+    std::vector<TextInputEvent> taken;
+    taken.swap(text_);
+    return taken;
   }
 
  private:
@@ -292,6 +320,40 @@ class SdlBackend : public Backend {
   void NoteResize(int clientWidth) {
     if (clientWidth <= 0 || clientWidth == GameWidthAt(options_.scale)) return;
     options_.scale = static_cast<double>(clientWidth) / options_.width;
+  }
+
+  // The inverse of MapMouse: a back-buffer position to the window's client pixels.
+  SDL_Point ToWindow(int x, int y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const int gh = wh - stripHeight_;
+    const int wx = options_.width > 0 ? x * ww / options_.width : x;
+    const int wy = stripHeight_ + (options_.height > 0 && gh > 0 ? y * gh / options_.height : y);
+    return SDL_Point{wx, wy};
+  }
+
+  // Typed text, compositions and pressed keys while text input is on. An
+  // extended composition's text is SDL's to free, taken or not.
+  void NoteTextInput(const SDL_Event& e) {
+    using Kind = TextInputEvent::Kind;
+    switch (e.type) {
+      case SDL_TEXTINPUT:
+        if (textInputOn_) text_.push_back({Kind::Text, e.text.text, 0});
+        break;
+      case SDL_TEXTEDITING:
+        if (textInputOn_) text_.push_back({Kind::Composition, e.edit.text, e.edit.start});
+        break;
+      case SDL_TEXTEDITING_EXT:
+        if (textInputOn_) text_.push_back({Kind::Composition, e.editExt.text ? e.editExt.text : "", e.editExt.start});
+        SDL_free(e.editExt.text);
+        break;
+      case SDL_KEYDOWN:
+        if (textInputOn_ && keyMap_[e.key.keysym.scancode]) {
+          text_.push_back({Kind::Key, "", keyMap_[e.key.keysym.scancode]});
+        }
+        break;
+      default: break;
+    }
   }
 
   // The game image fills the client area below the bar; over the bar the game's y is negative.
@@ -451,6 +513,8 @@ class SdlBackend : public Backend {
   bool closed_ = false;
   InputSnapshot input_;
   int wheel_ = 0;
+  bool textInputOn_ = false;
+  std::vector<TextInputEvent> text_;
   std::array<uint8_t, SDL_NUM_SCANCODES> keyMap_ = BuildKeyMap();
 };
 

@@ -13,7 +13,7 @@ namespace {
 // "ＭＳ ゴシック"
 constexpr char kGothicFace[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
 
-int gDefaultFontSize = 16;
+int gDefaultFontSize = kKitStartFontSize;
 
 // One rasteriser per pixel size, opened on first use; null when no face opens.
 FontRasterizer* RasterizerFor(int size) {

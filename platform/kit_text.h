@@ -10,6 +10,8 @@
 
 namespace koru::platform {
 
+// The em the kit starts with.
+inline constexpr int kKitStartFontSize = 16;
 // Pixel height of the em of the text drawn next; 1 to 256, else -1 and no change.
 int KitSetDefaultFontSize(int size);
 int KitGetDefaultFontSize();

@@ -6,6 +6,8 @@
 #include "platform/kit_draw.h"
 #include "platform/kit_rule.h"
 #include "platform/kit_sound.h"
+#include "platform/kit_text.h"
+#include "platform/kit_text_input.h"
 #include "platform/menu.h"
 #include "platform/sjis.h"
 
@@ -162,6 +164,8 @@ void ResetKitForTests() {
   ResetDrawState();
   ResetDrawRule();
   KitClearMenu();
+  KitDeleteAllTextInputs();
+  KitSetDefaultFontSize(kKitStartFontSize);
 }
 
 }  // namespace koru::platform

@@ -9,5 +9,6 @@ void DrawSaveLoadScreen() {}
 void OpenSaveLoadScreen(int, int) {}
 void HandleSaveLoadClick(int) {}
 void TrackSaveLoadHover() {}
+void ExecuteSaveLoadAction() {}
 
 }  // namespace koru::screens

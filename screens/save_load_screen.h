@@ -27,5 +27,8 @@ void DrawSaveLoadScreen();
 void OpenSaveLoadScreen(int isSave, int fromWindowMenu);
 void HandleSaveLoadClick(int buttons);
 void TrackSaveLoadHover();
+// Carries out what the confirmation panel accepted (overwrite, delete, load,
+// overwrite by copy) for the slot under the pointer.
+void ExecuteSaveLoadAction();
 
 }  // namespace koru::screens

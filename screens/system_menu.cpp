@@ -1,14 +1,368 @@
 #include "screens/system_menu.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "platform/backend.h"
+#include "platform/kit_draw.h"
+#include "platform/kit_graph.h"
+#include "platform/kit_soft_image.h"
+#include "platform/menu.h"
+#include "presentation/effects.h"
+#include "presentation/message_window.h"
+#include "presentation/movies.h"
+#include "presentation/raster.h"
+#include "screens/dialogs.h"
+#include "screens/quick_button_actions.h"
+#include "script/debug_font.h"
+#include "state/config_record.h"
+#include "state/display.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
+#include "state/sys_slots.h"
+#include "state/system_definitions.h"
+#include "state/variables.h"
+
 namespace koru::screens {
+namespace {
 
-void CloseSystemMenu() {}
-void BuildWindowMenuBar(int) {}
+using state::gVarBankG;
+using state::gVarBankS;
+namespace SysSlot = state::SysSlot;
+namespace SettingSlot = state::SettingSlot;
 
-void DrawSystemMenu() {}
+constexpr uint32_t kTextBlack = 0xFF000000u;
+constexpr uint32_t kTextGrey = 0xFF808080u;
+constexpr uint32_t kTextWhite = 0xFFFFFFFFu;
+constexpr uint32_t kPopupHoverFill = 0xFF3030FFu;
+constexpr uint32_t kBarHoverFill = 0xFF3030C0u;
+constexpr int kMenuGrey = 192;
+constexpr int kPopupTextWidth = 118;
+// The bar's labels fit 90 pixels. The fixed-font helper keeps two of its
+// 8-pixel columns in reserve, so it is given those on top: at 90 it would cut
+// every five-character label to four.
+constexpr int kBarTextWidth = 90 + 2 * 8;
+constexpr int kBarLabelX = 16;
+// The bar's cells are hit-tested from its first label to the end of its seventh cell.
+constexpr int kBarHitEnd = kTopBarCells * kTopBarCellWidth;
 
-bool HandleSystemMenuClick(int) { return false; }
-void TrackSystemMenuHover() {}
-void UpdateWindowMenuState(int) {}
+// Quick-button actions the menu runs.
+enum Action { kSkip = 1, kHideWindow = 2, kListBacklog = 3, kAuto = 4, kConfig = 9, kPanic = 16 };
+
+void (*gScreenModeChanger)(int mode) = nullptr;
+
+bool Popup() { return gSystemMenuMode == kMenuPopup; }
+int PopupRows() { return state::gConfig.quickSavePage != 0 ? kPopupRows : kPopupRows - 2; }
+bool InReplay() { return gVarBankS[SysSlot::PlayState] == 2; }
+
+// The menu's image with the hovered row or cell marked, and its graph made anew.
+void Render() {
+  const int soft = gSystemMenuSoft;
+  int w = 0, h = 0;
+  if (platform::KitGetSoftImageSize(soft, &w, &h) != 0) return;
+  platform::KitFillSoftImage(soft, kMenuGrey, kMenuGrey, kMenuGrey, kMenuGrey);
+  if (Popup()) {
+    presentation::DrawSoftImageRectOutline(soft, 0, 0, kTextBlack, h, w);
+    for (int i = 0; i < PopupRows(); ++i) {
+      uint32_t colour = gSystemMenuEnabled[i] != 0 ? kTextBlack : kTextGrey;
+      if (gSystemMenuHover == i + 1) {
+        const int top = i * kPopupRowHeight;
+        presentation::FillSoftImageRect(soft, 1, top + 1, kPopupHoverFill, top + 21, kPopupWidth - 1);
+        colour = kTextWhite;
+      }
+      script::DrawDebugText(gPopupMenuLabels[i], 8, i * kPopupRowHeight + 4, soft, colour, kPopupTextWidth);
+    }
+  } else {
+    for (int i = 0; i < kTopBarCells; ++i) {
+      // The last cell ends a replay; outside one it has no label.
+      if (i == kTopBarCells - 1 && !InReplay()) continue;
+      uint32_t colour = gSystemMenuEnabled[i] != 0 ? kTextBlack : kTextGrey;
+      const int left = i * kTopBarCellWidth;
+      if (gSystemMenuHover == i + 1) {
+        presentation::FillSoftImageRect(soft, left, 0, kBarHoverFill, kTopBarHeight, left + kTopBarCellWidth);
+        colour = kTextWhite;
+      }
+      script::DrawDebugText(gTopBarLabels[i], left + kBarLabelX, 4, soft, colour, kBarTextWidth);
+    }
+  }
+  platform::KitReleaseGraph(gSystemMenuGraph);
+  gSystemMenuGraph = platform::KitCreateGraphFromSoftImage(soft);
+}
+
+void SetHover(int hover) {
+  if (hover == gSystemMenuHover) return;
+  gSystemMenuHover = hover;
+  Render();
+}
+
+void ReleaseImages() {
+  platform::KitReleaseGraph(gSystemMenuGraph);
+  platform::KitReleaseSoftImage(gSystemMenuSoft);
+}
+
+bool FullScreenPresentationRuns() {
+  using namespace presentation;
+  return gFrameAnim.fps != 0 || (gMovieMode == 2 && gMovieGraph != -1 && gMovieEnded == 0);
+}
+
+// A right click with no menu open, by the player's right-click setting.
+bool RightClickWithoutMenu() {
+  if (gVarBankS[SysSlot::PlayState] == 0 || state::gGameMode == state::kModeBattle ||
+      state::gSubScreen != state::kSubNone) {
+    return false;
+  }
+  switch (gVarBankG[SettingSlot::RightClickAction]) {
+    case 0:
+      if (gVarBankS[SysSlot::MenuLock] < 3) OpenSystemMenu(kMenuPopup);
+      return true;
+    case 1: ExecuteQuickButton(kHideWindow); return true;
+    case 2: ExecuteQuickButton(kSkip); return true;
+    case 3:
+      switch (state::gRightClickOption) {
+        case 0: ExecuteQuickButton(kConfig); break;
+        case 1: ExecuteQuickButton(kPanic); break;
+        case 2: ExecuteQuickButton(kAuto); break;
+        default: break;
+      }
+      return true;
+    case 4: ExecuteQuickButton(kPanic); return true;
+    default: return false;
+  }
+}
+
+void RunPopupRow(int row) {
+  const QuickButtonOps& ops = QuickOps();
+  switch (row) {
+    case 1: ExecuteQuickButton(kHideWindow); break;
+    case 2: ExecuteQuickButton(kSkip); break;
+    case 3: ExecuteQuickButton(kAuto); break;
+    case 4: ExecuteQuickButton(kListBacklog); break;
+    case 5:
+      if (ops.writeQuickSave() == 0) ops.openConfirmPanel(state::gConfirmQuickSaveText, kConfirmNotice);
+      break;
+    case 6: ops.loadLatestQuickSave(); break;
+    default: break;
+  }
+}
+
+void RunBarCell(int cell) {
+  const QuickButtonOps& ops = QuickOps();
+  switch (cell) {
+    case 1: OpenConfirmPanel(state::gConfirmExitText, kConfirmExit); break;
+    case 2: OpenConfirmPanel(state::gConfirmTitleText, kConfirmTitle); break;
+    case 3: ops.openSaveLoadScreen(1, 0); break;
+    case 4: ops.openSaveLoadScreen(0, 0); break;
+    case 5: ops.openConfigScreen(0); break;
+    case 6:
+      if (gScreenModeChanger) gScreenModeChanger(0);
+      break;
+    case 7:
+      if (InReplay()) OpenConfirmPanel(state::gConfirmEndReplayText, kConfirmEndReplay);
+      break;
+    default: break;
+  }
+}
+
+void Grey(const char* item) { platform::KitEnableMenuItem(item, 0); }
+
+}  // namespace
+
+void SetScreenModeChanger(void (*change)(int mode)) { gScreenModeChanger = change; }
+
+void OpenSystemMenu(int mode) {
+  if (mode != kMenuPopup && mode != kMenuTopBar) return;
+  ReleaseImages();
+  gSystemMenuMode = mode;
+  UpdateWindowMenuState(3);
+  const bool popup = Popup();
+  std::fill(std::begin(gSystemMenuEnabled), std::end(gSystemMenuEnabled), 1);
+  auto off = [](int index) { gSystemMenuEnabled[index] = 0; };
+  switch (gVarBankS[SysSlot::MenuLock]) {
+    case 1: off(popup ? 4 : 2); break;
+    case 2:
+      off(popup ? 4 : 2);
+      off(popup ? 5 : 3);
+      break;
+    case 3:
+      off(popup ? 4 : 2);
+      off(popup ? 5 : 3);
+      if (!popup) off(4);
+      break;
+    default: break;
+  }
+  // Skipping unread text is not allowed: no skip row on an unread line.
+  if (popup && gVarBankS[SysSlot::LineAlreadyRead] == 0 && gVarBankG[SettingSlot::SkipMode] < 2) off(1);
+  if (state::gTitleMode == 1) off(1);
+  if (!popup && (state::gSubScreen == state::kSubConfig || state::gSubScreen == state::kSubSaveLoad)) {
+    for (int i = 2; i <= 6; ++i) off(i);
+  }
+  if (popup) {
+    const int height = PopupRows() * kPopupRowHeight + 2;
+    gSystemMenuSoft = platform::KitCreateSoftImageNoAlpha(kPopupWidth, height);
+    // At the mouse, kept inside the screen on every side.
+    gSystemMenuX = std::max(0, std::min(state::gMouseX, state::gScreenWidth - kPopupWidth));
+    gSystemMenuY = std::max(0, std::min(state::gMouseY, state::gScreenHeight - height));
+  } else {
+    gSystemMenuSoft = platform::KitCreateSoftImageNoAlpha(state::gScreenWidth, kTopBarHeight);
+  }
+  gSystemMenuHover = 0;
+  Render();
+}
+
+void CloseSystemMenu() {
+  ReleaseImages();
+  UpdateWindowMenuState(0);
+  gSystemMenuMode = kMenuNone;
+  gSystemMenuHover = 0;
+}
+
+void DrawSystemMenu() {
+  if (gSystemMenuMode == kMenuPopup) {
+    platform::KitDrawGraph(state::gDrawOriginX + gSystemMenuX, state::gDrawOriginY + gSystemMenuY, gSystemMenuGraph, 0);
+  } else if (gSystemMenuMode == kMenuTopBar) {
+    platform::KitDrawGraph(state::gDrawOriginX, 0, gSystemMenuGraph, 0);
+  }
+}
+
+void TrackSystemMenuHover() {
+  switch (gSystemMenuMode) {
+    case kMenuNone:
+      if (state::gRawMouseY < kTopBarHeight && state::gScreenMode != 0) OpenSystemMenu(kMenuTopBar);
+      return;
+    case kMenuPopup: {
+      // Half-open rows: a four-row popup has no fifth row below it.
+      const int dx = state::gMouseX - gSystemMenuX;
+      const int dy = state::gMouseY - gSystemMenuY;
+      int hover = 0;
+      if (dx >= 0 && dx < kPopupWidth && dy >= 0 && dy < PopupRows() * kPopupRowHeight) {
+        const int row = dy / kPopupRowHeight + 1;
+        if (gSystemMenuEnabled[row - 1] != 0) hover = row;
+      }
+      SetHover(hover);
+      return;
+    }
+    case kMenuTopBar: {
+      if (state::gRawMouseY >= kTopBarHeight) {
+        CloseSystemMenu();
+        return;
+      }
+      // Only the seven cells, and only where the bar lies on the screen.
+      const int x = state::gRawMouseX - state::gDrawOriginX;
+      if (x < kBarLabelX || x >= kBarHitEnd || x >= state::gScreenWidth) return;
+      const int cell = x / kTopBarCellWidth + 1;
+      SetHover(gSystemMenuEnabled[cell - 1] != 0 ? cell : 0);
+      return;
+    }
+    default: return;
+  }
+}
+
+bool HandleSystemMenuClick(int buttons) {
+  if (FullScreenPresentationRuns() || state::gConfirmKind != 0 || presentation::gEffectWaitMode != 0) return false;
+  const bool right = (buttons & platform::kMouseRight) != 0;
+  const bool left = (buttons & platform::kMouseLeft) != 0;
+  if (right && state::gSkipActive != 0) {
+    state::gSkipActive = 0;
+    state::gSkipRequested = 0;
+    gVarBankS[SysSlot::SkipActive] = 0;
+    return true;
+  }
+  if (right && state::gAutoLevel != 0) {
+    state::gAutoLevel = 0;
+    return true;
+  }
+  switch (gSystemMenuMode) {
+    case kMenuNone: return right && RightClickWithoutMenu();
+    case kMenuPopup: {
+      // The menu is closed before the chosen row runs.
+      const int row = gSystemMenuHover;
+      CloseSystemMenu();
+      if (right) return true;
+      if (!left || row == 0) return false;
+      RunPopupRow(row);
+      return true;
+    }
+    case kMenuTopBar: {
+      const int cell = gSystemMenuHover;
+      if (right || cell == 0) return false;
+      CloseSystemMenu();
+      RunBarCell(cell);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void BuildWindowMenuBar(int add) {
+  platform::KitClearMenu();
+  state::gStandardSizeItemAdded = 0;
+  if (state::gScreenMode != 0) return;
+  if (add != 0) {
+    for (const char* item : {kItemQuitGame, kItemBackToTitle, kItemSave, kItemLoad, kItemSettings, kItemMaximise}) {
+      platform::KitAddMenuItem("", item);
+    }
+    if (state::gWindowScale != 1.0) {
+      platform::KitAddMenuItem("", kItemStandardSize);
+      state::gStandardSizeItemAdded = 1;
+    }
+    if (InReplay()) platform::KitAddMenuItem(kItemEnd, kItemEndReplay);
+  }
+  if (gWindowMenuEnabled == 0) Grey(kItemQuitGame);
+  if (state::gSubScreen == state::kSubConfig || gWindowMenuEnabled == 0) {
+    for (const char* item : {kItemLoad, kItemSave, kItemSettings, kItemEnd, kItemMaximise, kItemEndReplay,
+                             kItemStandardSize, kItemBackToTitle}) {
+      Grey(item);
+    }
+    return;
+  }
+  const int lock = gVarBankS[SysSlot::MenuLock];
+  if (gVarBankS[SysSlot::PlayState] != 1) {
+    if (lock == 2 || lock == 3) Grey(kItemLoad);
+    Grey(kItemSave);
+  } else {
+    switch (lock) {
+      case 1: Grey(kItemSave); break;
+      case 2:
+        Grey(kItemLoad);
+        Grey(kItemSave);
+        break;
+      case 3:
+        for (const char* item : {kItemLoad, kItemSave, kItemSettings, kItemEnd, kItemMaximise}) Grey(item);
+        break;
+      default: break;
+    }
+  }
+  if (state::gTitleMode == 1) Grey(kItemBackToTitle);
+}
+
+void UpdateWindowMenuState(int type) {
+  // Quit, title, the group (settings, end, end of replay, maximise, standard size), save, load.
+  int quit = 1, title = 1, group = 1, save = 1, load = 1;
+  if (state::gSubScreen == state::kSubConfig || gWindowMenuEnabled == 0) quit = 0;
+  auto lockTo = [&](int level) {
+    if (level >= 1) save = 0;
+    if (level >= 2) load = 0;
+    if (level >= 3) title = group = 0;
+  };
+  if (type >= 1 && type <= 3) lockTo(type);
+  const int lock = gVarBankS[SysSlot::MenuLock];
+  if (lock >= 1 && lock <= 3) lockTo(lock);
+  if (state::gSubScreen > state::kSubWindowHidden) {
+    title = group = save = load = 0;
+    if (state::gSubScreen == state::kSubSaveLoad) title = 1;
+  }
+  if (state::gTitleMode == 1) title = 0;
+  platform::KitEnableMenuItem(kItemQuitGame, quit);
+  platform::KitEnableMenuItem(kItemSave, save);
+  platform::KitEnableMenuItem(kItemLoad, load);
+  platform::KitEnableMenuItem(kItemSettings, group);
+  platform::KitEnableMenuItem(kItemEnd, group);
+  platform::KitEnableMenuItem(kItemEndReplay, group);
+  platform::KitEnableMenuItem(kItemBackToTitle, title);
+  platform::KitEnableMenuItem(kItemMaximise, group);
+  platform::KitEnableMenuItem(kItemStandardSize, group);
+  gQuickSaveForbidden = save == 0 ? 1 : 0;
+  presentation::gQuickButtonHover = 0;
+}
 
 }  // namespace koru::screens

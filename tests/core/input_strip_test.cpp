@@ -5,28 +5,15 @@
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "platform/backend.h"
 #include "platform/kit_text.h"
 #include "platform/menu.h"
+#include "support/sdl_offscreen.h"
 
 namespace koru::platform {
 namespace {
 
-// The video driver's own libraries keep allocations the leak checker would
-// report as ours; what SDL allocates inside these calls is not looked at.
-struct IgnoreDriverAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-  IgnoreDriverAllocations() { __lsan_disable(); }
-  ~IgnoreDriverAllocations() { __lsan_enable(); }
-#else
-  IgnoreDriverAllocations() {}
-  ~IgnoreDriverAllocations() {}
-#endif
-};
+using test::IgnoreDriverAllocations;
 
 class MenuStrip : public ::testing::Test {
  protected:

@@ -1,0 +1,190 @@
+// The sample's system-menu scene played through the program's own entry: the
+// window menu strip shows the game's items, a right click opens the popup and
+// its first row hides the window, the window menu's "back to the title" asks
+// and is answered no, the full-screen top bar opens at the top edge, and the
+// name entry takes a refused name and then one typed through the input method,
+// which the next line uses. Key frames are compared with tests/data/system_menu/.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/menu.h"
+#include "platform/sjis.h"
+#include "presentation/backlog_store.h"
+#include "presentation/message_window.h"
+#include "screens/dialogs.h"
+#include "screens/system_menu.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
+#include "state/registry.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
+#include "support/reference_frames.h"
+#include "support/sample_chapter.h"
+
+namespace koru::test {
+namespace {
+
+using state::gVarBankS;
+namespace SysSlot = state::SysSlot;
+
+std::string Sjis(const std::string& utf8) { return platform::Utf8ToSjis(utf8).value(); }
+
+class SystemMenuScene : public SampleChapterTest {
+ protected:
+  void SetUp() override {
+    SampleChapterTest::SetUp();
+    screens::gWindowMenuEnabled = 0;  // as a program starts
+  }
+  bool PageShown() const {
+    return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 &&
+           state::gSubScreen == state::kSubNone && presentation::gWindowFade.framesLeft == 0 &&
+           !backend_->HasQueuedEvents();
+  }
+  void Move(uint32_t at, int x, int y) { backend_->Queue({at, Kind::MouseMove, x, y}); }
+  void Type(uint32_t at, Kind kind, const std::string& utf8, int cursor = 0) {
+    backend_->Queue({at, kind, cursor, 0, utf8});
+  }
+  // The window menu's items and whether each is enabled ("-" greyed).
+  static std::string MenuStrip() {
+    std::string s;
+    for (const platform::MenuItem& m : platform::MenuItems()) s += m.enabled ? "+" : "-";
+    return s;
+  }
+};
+
+TEST_F(SystemMenuScene, PopupPanelTopBarAndNameEntry) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP sysmenu\n"));
+  enum Phase { kFirstPage, kPopup, kHidden, kShowAgain, kSecondPage, kPanel, kTopBar, kNameEntry, kNamed, kDone };
+  int phase = kFirstPage;
+  uint32_t mark = 0;
+  std::string stripAtStart, stripWithPanel, name, stored;
+  std::vector<std::string> done;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              switch (phase) {
+                case kFirstPage:
+                  if (!PageShown()) return;
+                  stripAtStart = MenuStrip();
+                  Click(presents, 200, 200, platform::kMouseRight);
+                  phase = kPopup;
+                  return;
+                case kPopup:
+                  if (screens::gSystemMenuMode != screens::kMenuPopup || backend_->HasQueuedEvents()) return;
+                  if (screens::gSystemMenuHover == 0) return Move(presents, 210, 205);
+                  ExpectBackBufferMatches("system_menu", "popup");
+                  done.push_back("popup");
+                  Click(presents, 210, 205);  // "窓消": hide the window
+                  phase = kHidden;
+                  return;
+                case kHidden:
+                  if (state::gSubScreen != state::kSubWindowHidden || presentation::gWindowFade.framesLeft != 0) return;
+                  done.push_back("hidden");
+                  Click(presents, 320, 240);
+                  phase = kShowAgain;
+                  return;
+                case kShowAgain:
+                  if (!PageShown()) return;
+                  Key(presents, state::kKeyEnter);
+                  phase = kSecondPage;
+                  mark = presents + 2;
+                  return;
+                case kSecondPage:
+                  if (presents < mark || !PageShown()) return;
+                  backend_->QueueMenuChoice(presents, screens::kItemBackToTitle);
+                  phase = kPanel;
+                  mark = 0;
+                  return;
+                case kPanel:
+                  if (state::gConfirmKind != screens::kConfirmTitle) return;
+                  if (screens::gConfirmPanel.animation != screens::kPanelIdle) return;
+                  if (mark == 0) {
+                    stripWithPanel = MenuStrip();
+                    // Onto "no".
+                    Move(presents, screens::gConfirmPanel.x2 + 20, screens::gConfirmPanel.y2 + 10);
+                    mark = presents;
+                    return;
+                  }
+                  if (screens::gConfirmPanel.hovered != 2) return;
+                  ExpectBackBufferMatches("system_menu", "panel");
+                  done.push_back("panel");
+                  Click(presents, screens::gConfirmPanel.x2 + 20, screens::gConfirmPanel.y2 + 10);
+                  phase = kTopBar;
+                  mark = 0;
+                  return;
+                case kTopBar:
+                  if (state::gConfirmKind != 0 || backend_->HasQueuedEvents()) return;
+                  if (screens::gSystemMenuMode == screens::kMenuNone) {
+                    if (mark != 0) {
+                      // Left by moving down: back to the window.
+                      state::gScreenMode = 0;
+                      done.push_back("top bar");
+                      Key(presents, state::kKeyEnter);
+                      phase = kNameEntry;
+                      mark = 0;
+                      return;
+                    }
+                    // Full screen: the bar opens at the top edge.
+                    state::gScreenMode = 1;
+                    return Move(presents, 300, 6);
+                  }
+                  if (screens::gSystemMenuHover != 3) return Move(presents, 261, 5);  // "セーブ"
+                  ExpectBackBufferMatches("system_menu", "top_bar");
+                  mark = presents;
+                  return Move(presents, 261, 200);
+                case kNameEntry:
+                  if (state::gConfirmKind != screens::kConfirmNameEntry || backend_->HasQueuedEvents()) return;
+                  if (mark == 0) {
+                    // A name with one-byte characters is refused and the entry starts again.
+                    Type(presents, Kind::Text, "Mio");
+                    Key(presents + 1, state::kKeyEnter);
+                    mark = presents + 4;
+                    return;
+                  }
+                  if (presents < mark) return;
+                  if (state::gNameSlots[0] == state::gDefaultNames[0]) done.push_back("refused");
+                  // Typed through the input method: one character committed, two being composed.
+                  Type(presents, Kind::Text, "渚");
+                  Type(presents, Kind::Composition, "なぎ", 2);
+                  mark = presents + 2;
+                  phase = kNamed;
+                  return;
+                case kNamed:
+                  if (presents == mark) {
+                    ExpectBackBufferMatches("system_menu", "name_entry");
+                    done.push_back("name entry");
+                    Type(presents, Kind::Composition, "");
+                    Key(presents, state::kKeyEnter);
+                    return;
+                  }
+                  if (presents < mark || !PageShown()) return;
+                  name = state::gNameSlots[0];
+                  stored = state::ReadUserString("NAME1", "");
+                  done.push_back("named");
+                  Key(presents, state::kKeyEnter);
+                  phase = kDone;
+                  return;
+                default: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "phase " << phase;
+  // SAVECTRL allowed the window menu: its six items, every one open to a playing game;
+  // with the panel up only quitting is left.
+  EXPECT_EQ(stripAtStart, "++++++");
+  EXPECT_EQ(stripWithPanel, "+-----");
+  EXPECT_EQ(gVarBankS[SysSlot::PlayState], 1) << "no went back to the game";
+  EXPECT_EQ(name, Sjis("渚"));
+  EXPECT_EQ(stored, Sjis("渚"));
+  ASSERT_EQ(done.size(), 7u);
+  EXPECT_EQ(done[4], "refused");
+  // The line after SETNAME said the name (the page went to the backlog when it was clicked away).
+  ASSERT_FALSE(presentation::gBacklogLists[presentation::kBacklogText].items.empty());
+  const std::string& last = presentation::gBacklogLists[presentation::kBacklogText].items.back();
+  EXPECT_NE(last.find(Sjis("わたしの名前は、渚。")), std::string::npos) << platform::SjisToUtf8(last).value_or("?");
+}
+
+}  // namespace
+}  // namespace koru::test
