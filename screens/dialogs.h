@@ -21,6 +21,9 @@ enum ConfirmKind : int32_t {
   kConfirmOkOnly = 10,
 };
 
+// The player name (0-3) the name entry edits.
+inline int32_t gNameEntryIndex = 0;
+
 // Opens the panel with `text`, or ">" followed by a picture name.
 void OpenConfirmPanel(const std::string& text, int kind);
 // Draws the open confirmation panel (gConfirmKind not 0), once per frame.

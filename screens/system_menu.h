@@ -9,6 +9,9 @@ namespace koru::screens {
 void CloseSystemMenu();
 void BuildWindowMenuBar(int mode);
 
+// 0 until a script has set the menu restriction (SAVECTRL): the bar greys out quitting.
+inline int32_t gWindowMenuEnabled = 0;
+
 // The open system menu (0 none).
 inline int32_t gSystemMenuMode = 0;
 
