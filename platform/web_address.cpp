@@ -21,12 +21,20 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   });
 }
 
-// Openers started earlier; each is reaped once it has ended.
+bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A host and path with no scheme of its own: no "://", and no ":" before the first "/".
+bool HasNoScheme(std::string_view address) {
+  return !address.empty() && IsAsciiAlnum(address[0]) && address.find("://") == std::string_view::npos &&
+         address.substr(0, address.find('/')).find(':') == std::string_view::npos;
+}
+
 std::vector<std::string>& LastOpen() {
   static std::vector<std::string> arguments;
   return arguments;
 }
 
+// Openers started earlier; each is reaped once it has ended.
 std::vector<pid_t>& Started() {
   static std::vector<pid_t> pids;
   return pids;
@@ -41,13 +49,20 @@ void ReapEnded() {
 }  // namespace
 
 std::vector<std::string> WebOpenArguments(std::string_view address) {
-  if (!StartsWithNoCase(address, "http://") && !StartsWithNoCase(address, "https://")) return {};
-  const bool control = std::any_of(address.begin(), address.end(), [](char c) {
+  std::string url;
+  if (StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://")) {
+    url = address;
+  } else if (HasNoScheme(address)) {
+    url = "http://" + std::string(address);
+  } else {
+    return {};
+  }
+  const bool control = std::any_of(url.begin(), url.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);
     return b < 0x20 || b == 0x7F;
   });
   if (control) return {};
-  return {"xdg-open", std::string(address)};
+  return {"xdg-open", url};
 }
 
 const std::vector<std::string>& KitLastWebOpen() { return LastOpen(); }

@@ -9,8 +9,11 @@
 namespace koru::platform {
 
 // The argument vector that opens `address`: {"xdg-open", address} for an
-// address that begins with "http://" or "https://" (either case) and holds no
-// control bytes; empty when it is refused.
+// address that begins with "http://" or "https://" (either case). Script lines
+// cannot hold "//" (it starts a comment), so an address written without a
+// scheme ("www.example.org/page", beginning with a letter or digit) opens as
+// "http://" + it. Any other scheme, and control bytes anywhere, are refused
+// (empty).
 std::vector<std::string> WebOpenArguments(std::string_view address);
 
 // Starts the opener without waiting for it. 0 when it was started; -1 when the
