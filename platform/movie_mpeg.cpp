@@ -150,29 +150,36 @@ class Demuxer {
 };
 
 // The sound track as 16-bit stereo at its own rate; empty when there is none.
+// The first frame with samples fixes the layout, format and rate the resampler
+// converts; a later frame that differs would be read wrongly and is left out.
 Pcm DecodeMpegSound(const std::vector<uint8_t>* bytes, bool programStream) {
   Pcm pcm;
   Demuxer demuxer;
   if (!demuxer.Open(bytes, programStream) || !demuxer.OpenDecoder(AVMEDIA_TYPE_AUDIO)) return pcm;
-  AVCodecContext* codec = demuxer.Codec();
-  if (codec->sample_rate <= 0 || codec->sample_rate > 192000 || codec->ch_layout.nb_channels <= 0) return pcm;
   SwrContext* resampler = nullptr;
-  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, codec->sample_rate, &codec->ch_layout,
-                          codec->sample_fmt, codec->sample_rate, 0, nullptr) < 0 ||
-      swr_init(resampler) < 0) {
-    swr_free(&resampler);
-    return pcm;
-  }
-  pcm.rate = codec->sample_rate;
-  pcm.channels = 2;
+  AVChannelLayout layout{};
+  int format = -1;
   AVFrame* frame = av_frame_alloc();
   while (frame != nullptr && demuxer.NextFrame(frame)) {
-    // A frame whose layout differs from the stream's would be read wrongly: it is left out.
-    if (frame->nb_samples > 0 && av_channel_layout_compare(&frame->ch_layout, &codec->ch_layout) == 0 &&
-        frame->format == codec->sample_fmt && frame->sample_rate == codec->sample_rate) {
+    if (frame->nb_samples > 0 && resampler == nullptr && frame->sample_rate > 0 && frame->sample_rate <= 192000 &&
+        frame->ch_layout.nb_channels > 0) {
+      AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+      if (av_channel_layout_copy(&layout, &frame->ch_layout) < 0 ||
+          swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, frame->sample_rate, &layout,
+                              static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+          swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        break;
+      }
+      format = frame->format;
+      pcm.rate = frame->sample_rate;
+      pcm.channels = 2;
+    }
+    if (resampler != nullptr && frame->nb_samples > 0 && av_channel_layout_compare(&frame->ch_layout, &layout) == 0 &&
+        frame->format == format && frame->sample_rate == pcm.rate) {
       const std::size_t room = (kMaxMovieSoundSamples - pcm.samples.size()) / 2;
-      const int out = static_cast<int>(std::min<std::size_t>(swr_get_out_samples(resampler, frame->nb_samples), room));
+      const int wanted = swr_get_out_samples(resampler, frame->nb_samples);
+      const int out = wanted > 0 ? static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(wanted), room)) : 0;
       if (out > 0) {
         const std::size_t at = pcm.samples.size();
         pcm.samples.resize(at + static_cast<std::size_t>(out) * 2);
@@ -185,6 +192,7 @@ Pcm DecodeMpegSound(const std::vector<uint8_t>* bytes, bool programStream) {
   }
   av_frame_free(&frame);
   swr_free(&resampler);
+  av_channel_layout_uninit(&layout);
   if (pcm.Frames() == 0) return Pcm{};
   return pcm;
 }
