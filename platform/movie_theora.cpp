@@ -1,6 +1,8 @@
 // Theora video and Vorbis sound from an Ogg file in memory. The file is split
 // into the packets of its logical streams once; the sound track is decoded
 // whole at open, the pictures one packet per frame as the clock asks for them.
+#include "platform/movie_decode.h"
+
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 #include <vorbis/codec.h>
@@ -14,7 +16,6 @@ extern "C" {
 #include <cstring>
 #include <map>
 
-#include "platform/movie_decode.h"
 #include "platform/movie_picture.h"
 
 namespace koru::platform {

@@ -187,6 +187,16 @@ TEST_F(SystemCommandTest, ExitGameSavesBeforeItAsks) {
   EXPECT_TRUE(GlobalFileWritten());
 }
 
+TEST_F(SystemCommandTest, GameInitClearsTheGameAndFullOpenSavesTheGlobalData) {
+  Run1("!V5=3\n!F7=1\n*GAMEINIT\n!V6=V5\n*FULLOPEN\n*STOP");
+  state::SetGlobalFlag(40);
+  Frame();
+  EXPECT_EQ(V(6), 0);
+  EXPECT_EQ(state::ReadVariable(state::kVarBaseF + 7), 0);
+  EXPECT_EQ(state::TestGlobalFlag(40), 1);  // global data is not a game's
+  EXPECT_TRUE(GlobalFileWritten());
+}
+
 TEST_F(SystemCommandTest, SaveControlSetsTheMenuLock) {
   Run1("*SAVECTRL 2\n*STOP");
   screens::gWindowMenuEnabled = 0;
