@@ -1,7 +1,6 @@
 #include "core/compositor.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/display_mode.h"
 #include "platform/kit_draw.h"
@@ -101,12 +100,6 @@ void DrawStretchedOverScreen(int graph) {
   platform::KitDrawGraphStretched(X0(), Y0(), X0() + state::gScreenWidth, Y0() + state::gScreenHeight, graph, 0);
 }
 
-std::string FramePath(const std::string& name, int number, int digits) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%0*d", std::clamp(digits, 1, 5), number);
-  return "kr_jpg\\" + name + buffer + ".JPG";
-}
-
 // Step 2: a playing movie or picture sequence fills the frame alone. True
 // when it was drawn.
 bool DrawFullScreenPresentation() {
@@ -126,7 +119,7 @@ bool DrawFullScreenPresentation() {
   if (frame != presentation::gFrameAnim.frame) {
     presentation::gFrameAnim.frame = frame;
     platform::KitDeleteGraph(presentation::gFrameAnim.graph);
-    presentation::gFrameAnim.graph = platform::KitLoadGraph(FramePath(presentation::gFrameAnimName, frame + 1, gFrameAnim.digits), 0);
+    presentation::gFrameAnim.graph = platform::KitLoadGraph(AnimFramePath(presentation::gFrameAnimName, frame + 1, gFrameAnim.digits), 0);
     if (gFrameAnim.graph == -1) {
       gFrameAnim.fps = 0;
       state::gBlockingEffect = state::kEffectNone;

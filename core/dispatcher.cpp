@@ -15,6 +15,7 @@
 #include "presentation/page_clear.h"
 #include "presentation/picture_cache.h"
 #include "presentation/sprites.h"
+#include "presentation/sync_firing.h"
 #include "screens/backlog.h"
 #include "screens/battle.h"
 #include "screens/config_screen.h"
@@ -23,7 +24,6 @@
 #include "screens/selection_tree.h"
 #include "screens/staff_roll.h"
 #include "screens/system_menu.h"
-#include "script/sync_events.h"
 #include "sound/channels.h"
 #include "state/game_state.h"
 #include "state/sys_slots.h"
@@ -37,7 +37,7 @@ FrameOps DefaultFrameOps() {
       sound::UpdateSound,
       PollInput,
       core::StepScript,
-      script::RunSyncEvents,
+      presentation::RunSyncEvents,
       presentation::StepEffects,
       core::ComposeFrame,
       presentation::ClearMessagePage,

@@ -4,15 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace koru::platform {
+
+// A movie playing into a graph (platform/kit_movie.h); it goes with its graph.
+struct GraphMovie;
 
 struct Graph {
   int width = 0;
   int height = 0;
   bool hasAlpha = true;          // false: drawn opaque whatever the top byte holds
   std::vector<uint32_t> pixels;  // premultiplied 0xAARRGGBB, rows top-down
+  std::shared_ptr<GraphMovie> movie;  // a movie graph's player, else null
 };
 
 int KitCreateGraphFromSoftImage(int softImage);

@@ -64,13 +64,18 @@ int KitLoadSound(const std::string& path, int, int) {
   const auto bytes = KitReadFile(path);
   if (!bytes) return -1;
   auto pcm = DecodeSound(*bytes);
-  if (!pcm || pcm->Frames() <= 0) return -1;
+  if (!pcm) return -1;
+  return KitLoadSoundFromPcm(std::move(*pcm), path);
+}
+
+int KitLoadSoundFromPcm(Pcm pcm, const std::string& path) {
+  if (pcm.Frames() <= 0 || pcm.rate <= 0) return -1;
   auto sound = std::make_unique<Sound>();
   sound->path = path;
   sound->speed = State().createRate;
   sound->voice = std::make_shared<MixVoice>();
-  sound->voice->step = MixStep(pcm->rate, sound->speed);
-  sound->voice->pcm = std::make_shared<const Pcm>(std::move(*pcm));
+  sound->voice->step = MixStep(pcm.rate, sound->speed);
+  sound->voice->pcm = std::make_shared<const Pcm>(std::move(pcm));
   auto voice = sound->voice;
   const int handle = State().sounds.Add(std::move(sound));
   if (handle < 0) return -1;
@@ -129,6 +134,16 @@ int KitSetSoundVolume(int volume, int handle) {
   Sound* s = GetSound(handle);
   if (!s) return -1;
   s->level = VolumeToLevel(volume);
+  const float gain = LevelToGain(s->level);
+  MixerLock lock;
+  s->voice->gain = gain;
+  return 0;
+}
+
+int KitSetSoundLevel(int level, int handle) {
+  Sound* s = GetSound(handle);
+  if (!s) return -1;
+  s->level = std::clamp(level, -10000, 0);
   const float gain = LevelToGain(s->level);
   MixerLock lock;
   s->voice->gain = gain;

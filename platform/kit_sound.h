@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/mixer.h"
+
 namespace koru::platform {
 
 // Play types of KitPlaySound.
@@ -22,6 +24,9 @@ void KitEndSoundOutput();
 // each sound, so overlapping plays of one handle restart it. -1 when missing
 // or undecodable.
 int KitLoadSound(const std::string& path, int bufferCount = 3, int unused = -1);
+// A sound of samples decoded elsewhere (a movie's sound track), named `path`
+// in the record; -1 when it holds no samples.
+int KitLoadSoundFromPcm(Pcm pcm, const std::string& path);
 // Type kPlayBack plays once, kPlayLoop loops from the loop start (kPlayNormal
 // plays once too: nothing here waits). `fromStart` 0 continues where the
 // sound was stopped.
@@ -32,6 +37,8 @@ int KitDeleteSound(int handle, int logOff = 0);
 int KitIsSoundPlaying(int handle);
 // The volume curve: 0-255 to a device level (hundredths of a decibel), set on the sound.
 int KitSetSoundVolume(int volume, int handle);
+// A device level in hundredths of a decibel (kept to -10000..0) set on the sound.
+int KitSetSoundLevel(int level, int handle);
 int KitSetSoundLoopStart(int milliseconds, int handle);
 // Speed factor given to sounds loaded afterwards (1.0 normal).
 int KitSetSoundCreateRate(float rate);

@@ -25,5 +25,25 @@ inline std::string gFrameAnimName;
 // The playing movie's graph (-1 none) and whether it has stopped.
 inline int32_t gMovieGraph = -1;
 inline int32_t gMovieEnded = 0;
+// The kit volume the movie plays at (0 silent, 10000 full).
+inline int32_t gMovieVolume = 0;
+
+// "kr_jpg\" + name + the frame number padded with zeros to `digits` (1 to 5) + ".JPG".
+std::string AnimFramePath(const std::string& name, int number, int digits);
+
+// Loads a movie file as a graph: the upper-cased name (".MPG" added when it
+// has no extension) as it is, else inside "kr_anim\". Its sound is set to the
+// master and effect volumes. -1 when neither loads.
+int OpenMovieFile(const std::string& name);
+
+// The kit volume of a movie for the master and effect volumes (each 0-255):
+// 0, or 6280 + 120 x v for v = master x effect / 2048 (31 gives 10000).
+int32_t MovieVolumeFor(int32_t master, int32_t effect);
+
+// Starts the picture sequence `name` at the frame rate already in gFrameAnim:
+// finds the digit width of its frame numbers, shows frame 1 and plays the sound
+// effect of the same name. True when it started (the caller greys the window
+// menu); a sequence that cannot start leaves the frame rate at 0.
+bool StartAnimFrames(const std::string& name);
 
 }  // namespace koru::presentation

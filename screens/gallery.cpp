@@ -9,6 +9,8 @@ void ReturnFromReplayToView() {}
 void DrawViewScreen() {}
 
 void BuildCgNameList() {}
+void OpenViewPage(int) {}
+void UnlockAllGallery() {}
 void HandleViewClick(int) {}
 void TrackViewHover() {}
 void HandleViewWheel() {}

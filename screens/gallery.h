@@ -15,6 +15,10 @@ void DrawViewScreen();
 
 // The gallery lists, once at start-up.
 void BuildCgNameList();
+// Opens gallery page `page` (the script command VIEWER).
+void OpenViewPage(int page);
+// Every gallery picture marked seen and every item flag set (FULLOPEN).
+void UnlockAllGallery();
 void HandleViewClick(int buttons);
 void TrackViewHover();
 void HandleViewWheel();

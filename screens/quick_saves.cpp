@@ -4,5 +4,6 @@ namespace koru::screens {
 
 int WriteQuickSave() { return 1; }
 void LoadLatestQuickSave() {}
+void ProbeAnySaveExists() {}
 
 }  // namespace koru::screens

@@ -7,5 +7,7 @@ namespace koru::screens {
 int WriteQuickSave();
 // Loads the newest quick save.
 void LoadLatestQuickSave();
+// S24 = 1 when no slot file exists, else 0.
+void ProbeAnySaveExists();
 
 }  // namespace koru::screens

@@ -75,6 +75,9 @@ int CommandKeywordOpcode(int index);
 // which ends the make step. The file is replaced atomically.
 int MakeCompiledScript(std::string_view name, int mode);
 
+// The maintenance command's entry into the make step; play never runs the make step.
+void RunMaintenanceTool(int value);
+
 // The compiled file's path: the source path without its last character, plus "CMP".
 std::string CompiledScriptPath(std::string_view sourcePath);
 

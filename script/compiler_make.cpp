@@ -39,6 +39,8 @@ int CountSourceLines(const std::string& path) {
 
 }  // namespace
 
+void RunMaintenanceTool(int) {}
+
 std::string CompiledScriptPath(std::string_view sourcePath) {
   std::string path(sourcePath);
   if (!path.empty()) path.pop_back();

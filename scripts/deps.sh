@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libpixman-1-dev libfreetype-dev libfontconfig-dev
   libpng-dev zlib1g-dev libjpeg-dev libogg-dev libvorbis-dev libtheora-dev libmpg123-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
 )

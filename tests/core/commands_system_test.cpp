@@ -1,0 +1,345 @@
+// The screen, flag and system commands and the timed sync events compiled from
+// source and run through the dispatcher: what each leaves in the banks, the
+// save files and the sound record, and what each refuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/kit_sound.h"
+#include "platform/web_address.h"
+#include "presentation/background.h"
+#include "presentation/sprites.h"
+#include "screens/dialogs.h"
+#include "screens/save_files.h"
+#include "screens/save_game.h"
+#include "screens/system_menu.h"
+#include "script/sync_events.h"
+#include "sound/channels.h"
+#include "state/seen_pictures.h"
+#include "tests/core/interpreter_support.h"
+#include "tests/resources/resource_fixtures.h"
+#include "tests/sound/sound_test_support.h"
+
+namespace koru::test {
+namespace {
+
+using state::gVarBankS;
+using state::gVarBankV;
+namespace SysSlot = state::SysSlot;
+
+class SystemCommandTest : public InterpreterTest {
+ protected:
+  void SetUp() override {
+    InterpreterTest::SetUp();
+    const auto step = core::Ops().stepScript;
+    backend_ = &FreshSoundSystem();
+    gClockForSteps = backend_;
+    core::Ops().stepScript = step;
+    core::Ops().isVoicePlaying = sound::IsVoicePlaying;
+    for (int i = 0; i < 5; ++i) state::gVarBankG[state::SettingSlot::Volumes + i] = 255;
+    platform::KitClearSoundEvents();
+    std::filesystem::create_directories(folder_ / "save");
+    screens::gSaveFolder.clear();
+    script::ClearSyncEvents();
+    for (auto& name : presentation::gSpriteNames) name.clear();
+    state::gCgNameList.Clear();
+  }
+  void TearDown() override {
+    script::ClearSyncEvents();
+    state::gCgNameList.Clear();
+    InterpreterTest::TearDown();
+  }
+
+  void Sound(const std::string& relative, double seconds) {
+    WriteBytes(folder_ / relative, platform::EncodeWav(MakeTone(11025, 1, seconds)));
+  }
+  // Frames of 16 ms of the virtual clock.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      backend_->AdvanceClock(16);
+      Frame();
+    }
+  }
+  static std::vector<std::string> Started() {
+    std::vector<std::string> paths;
+    for (const auto& e : platform::KitSoundEvents()) {
+      if (e.kind == platform::SoundEvent::Kind::Play) paths.push_back(e.path);
+    }
+    return paths;
+  }
+  bool GlobalFileWritten() const { return std::filesystem::exists(folder_ / "save" / "save00.sav"); }
+  void ForgetGlobalFile() const { std::filesystem::remove(folder_ / "save" / "save00.sav"); }
+};
+
+// --- Timed sync events -----------------------------------------------------------------
+
+TEST_F(SystemCommandTest, SyncEventsFireAtTheirTimesAfterTheVoiceStarts) {
+  Sound("kr_cv/LINE.ogg", 2.0);
+  Sound("kr_se/DOOR.ogg", 0.2);
+  Sound("kr_se/BELL.ogg", 0.2);
+  Run1("*CV LINE\n*SYNC 400,T,MIO_SMILE,1,0\n*SYNC 150,S,DOOR\n*SYNC 150,S,BELL\n*SYNC 300,B,S123,0\n*UNTIL CV\n!V1=1\n*STOP");
+  resources::gVoiceArchivePresent[0] = 1;
+  const uint32_t start = backend_->Milliseconds() + 16;
+  Frames(1);
+  EXPECT_EQ(script::gSyncBaseTime, static_cast<int32_t>(start));
+  EXPECT_EQ(script::gSyncEventCount, 4);
+  EXPECT_EQ(Started(), std::vector<std::string>{"kr_cv\\LINE.ogg"});
+
+  while (backend_->Milliseconds() < start + 150) Frames(1);
+  // The two sounds due at 150 ms both start in the frame they fall due, the later added first.
+  EXPECT_EQ(Started(), (std::vector<std::string>{"kr_cv\\LINE.ogg", "kr_se\\BELL.ogg", "kr_se\\DOOR.ogg"}));
+  EXPECT_NE(presentation::gBgName, "S123");
+  while (backend_->Milliseconds() < start + 300) Frames(1);
+  EXPECT_EQ(presentation::gBgName, "S123");
+  EXPECT_TRUE(presentation::gSpriteNames[1].empty());
+  while (backend_->Milliseconds() < start + 400) Frames(1);
+  EXPECT_EQ(presentation::gSpriteNames[1], "MIO_SMILE");
+  EXPECT_EQ(script::gSyncEventNext, 4);
+}
+
+TEST_F(SystemCommandTest, ANewVoiceDropsTheEventsNotYetFired) {
+  Sound("kr_cv/ONE.ogg", 1.0);
+  Sound("kr_cv/TWO.ogg", 1.0);
+  Sound("kr_se/DOOR.ogg", 0.2);
+  Run1("*CV ONE\n*SYNC 100,S,DOOR\n*SYNC 500,S,DOOR\n*CLICK\n*CV TWO\n*SYNC 1000,S,DOOR\n*STOP");
+  resources::gVoiceArchivePresent[0] = 1;
+  Frames(13);  // the click wait holds the script for 200 ms; the events go on
+  state::gScriptWait = state::kWaitNone;
+  Frames(30);
+  // One DOOR from the first line; the second line's event lies beyond these frames.
+  EXPECT_EQ(Started(), (std::vector<std::string>{"kr_cv\\ONE.ogg", "kr_se\\DOOR.ogg", "kr_cv\\TWO.ogg"}));
+  EXPECT_EQ(script::gSyncEventCount, 1);
+  EXPECT_EQ(script::gSyncEventTimes[0], 1000);
+}
+
+// The compiler writes an effect event as its name and an effect slot: both are
+// read, so the records after it are read where they begin.
+TEST_F(SystemCommandTest, AnEffectEventReadsItsSlotAndTheTextAfterItRuns) {
+  Run1("*SYNC 100,M,SWEAT,2\n*SYNC 200,F,FACE_A\n*SYNC 300,W\nHello\n*SYNC 50,T,FAR,45,0\n*STOP");
+  Frames(1);
+  EXPECT_EQ(gRecord.texts, std::vector<std::string>{"Hello"});
+  state::gScriptWait = state::kWaitNone;
+  Frames(1);
+  ASSERT_EQ(script::gSyncEventCount, 4);
+  EXPECT_EQ(script::gSyncEventKinds[1], script::kSyncEffect);
+  EXPECT_EQ(script::gSyncEventTexts[1], "SWEAT");
+  EXPECT_EQ(script::gSyncEventParams[1], 2);
+  EXPECT_EQ(script::gSyncEventKinds[2], script::kSyncFace);
+  EXPECT_EQ(script::gSyncEventKinds[3], script::kSyncCounter);
+  // A sprite position past the forty sprites changes no sprite.
+  script::gSyncBaseTime = static_cast<int32_t>(backend_->Milliseconds()) - 1000;
+  Frames(1);
+  EXPECT_EQ(script::gSyncEventNext, 4);
+  for (const auto& name : presentation::gSpriteNames) EXPECT_TRUE(name.empty());
+}
+
+// --- Names, titles and screens ---------------------------------------------------------
+
+TEST_F(SystemCommandTest, TitleIsWrittenIntoTheSaveHeaderAndTheThumbnailNameIsKept) {
+  Run1("*TITLEMODE 0\n*TITLE Chapter1\n*SAVE_THMB THM_HARBOUR\n*STOP");
+  Frames(1);
+  EXPECT_EQ(state::gNameSlots[9], "CHAPTER1");
+  EXPECT_EQ(screens::gSaveThumbnailName, "THM_HARBOUR");
+  ASSERT_EQ(screens::SaveGame(3), 0);
+  screens::SlotSave save;
+  const auto bytes = ReadBytes(folder_ / "save" / "save03.sav");
+  ASSERT_TRUE(screens::DecodeSlotSave(bytes, state::gConfig.thumbnailWidth, state::gConfig.thumbnailHeight, save));
+  EXPECT_TRUE(save.header.ends_with("\nCHAPTER1")) << save.header;
+  EXPECT_EQ(save.thumbnailName, "THM_HARBOUR");
+}
+
+TEST_F(SystemCommandTest, SetNameChoosesThePlayerNameAndRefusesOthers) {
+  Run1("*SETNAME ,2\n!V1=1\n*SETNAME ,9\n!V2=1\n*STOP");
+  screens::gNameEntryIndex = 0;
+  Frame();
+  EXPECT_EQ(screens::gNameEntryIndex, 2);
+  EXPECT_EQ(state::gConfirmKind, screens::kConfirmNameEntry);
+  EXPECT_EQ(V(1), 0);  // the entry holds the frame
+  Frame();
+  EXPECT_EQ(V(1), 0);  // and every frame while it is open
+  screens::CloseConfirmPanel();
+  Frame();
+  Frame();
+  EXPECT_EQ(state::gConfirmKind, 0);
+  EXPECT_EQ(screens::gNameEntryIndex, 2);  // name 9 does not exist
+  EXPECT_EQ(V(2), 1);
+}
+
+TEST_F(SystemCommandTest, ScreenCommandsEndTheFramesStepping) {
+  for (const std::string command : {"CONFIG", "VIEWER 2", "LOAD 0", "LOAD 5", "GAME", "MAINTENANCE 1", "EXITGAME"}) {
+    Run1("!V1=0\n*" + command + "\n!V1=1\n*STOP");
+    Frame();
+    EXPECT_EQ(V(1), 0) << command;
+    screens::CloseConfirmPanel();  // EXITGAME asks; the player says no
+    Frame();
+    EXPECT_EQ(V(1), 1) << command;  // LOAD 5 finds no save and the script goes on
+  }
+}
+
+TEST_F(SystemCommandTest, GameClearSetsTheClearFlagAndSavesTheGlobalData) {
+  Run1("*GAMECLR\n*STOP");
+  ASSERT_FALSE(GlobalFileWritten());
+  Frame();
+  EXPECT_EQ(state::TestGlobalFlag(state::kGlobalFlagGameCleared), 1);
+  ASSERT_TRUE(GlobalFileWritten());
+  const auto bytes = ReadBytes(folder_ / "save" / "save00.sav");
+  ASSERT_TRUE(screens::IsValidGlobalSaveImage(bytes));
+  EXPECT_NE(bytes[screens::kGlobalEBankAt + 999 / 8] & (1 << (999 % 8)), 0);
+}
+
+TEST_F(SystemCommandTest, ExitGameSavesBeforeItAsks) {
+  Run1("*EXITGAME\n*STOP");
+  Frame();
+  EXPECT_TRUE(GlobalFileWritten());
+}
+
+TEST_F(SystemCommandTest, GameInitClearsTheGameAndFullOpenSavesTheGlobalData) {
+  Run1("!V5=3\n!F7=1\n*GAMEINIT\n!V6=V5\n*FULLOPEN\n*STOP");
+  state::SetGlobalFlag(40);
+  Frame();
+  EXPECT_EQ(V(6), 0);
+  EXPECT_EQ(state::ReadVariable(state::kVarBaseF + 7), 0);
+  EXPECT_EQ(state::TestGlobalFlag(40), 1);  // global data is not a game's
+  EXPECT_TRUE(GlobalFileWritten());
+}
+
+TEST_F(SystemCommandTest, SaveControlSetsTheMenuLock) {
+  Run1("*SAVECTRL 2\n*STOP");
+  screens::gWindowMenuEnabled = 0;
+  Frame();
+  EXPECT_EQ(gVarBankS[SysSlot::MenuLock], 2);
+  EXPECT_EQ(screens::gWindowMenuEnabled, 1);
+}
+
+// --- Title modes ---------------------------------------------------------------------------
+
+TEST_F(SystemCommandTest, TitleModesSetThePlayStateAndQuietTheScene) {
+  struct Case {
+    int mode;
+    int menuLock, playState;
+    bool variablesKept, overlayKept, loopKept;
+  };
+  Sound("kr_se/WAVES.ogg", 5.0);
+  for (const Case& c : {Case{0, 0, 1, false, true, true}, Case{1, 1, 0, false, false, false},
+                        Case{2, 1, 0, true, true, true}, Case{3, 3, 0, false, false, false}}) {
+    Run1("*SELOOP WAVES,1\n!V7=5\n*TITLEMODE " + std::to_string(c.mode) + "\n*STOP");
+    presentation::gOverlayPictureName = "OVERLAY";
+    state::gSkipActive = 1;
+    gVarBankS[SysSlot::SkipActive] = 1;
+    gVarBankS[SysSlot::MessageWindowShown] = 1;
+    Frame();
+    EXPECT_EQ(state::gTitleMode, c.mode);
+    EXPECT_EQ(gVarBankS[SysSlot::MenuLock], c.menuLock) << c.mode;
+    EXPECT_EQ(gVarBankS[SysSlot::PlayState], c.playState) << c.mode;
+    EXPECT_EQ(gVarBankS[SysSlot::MessageWindowShown], 0) << c.mode;
+    EXPECT_EQ(state::gSkipActive, 0) << c.mode;
+    EXPECT_EQ(gVarBankS[SysSlot::SkipActive], 0) << c.mode;
+    EXPECT_EQ(V(7), c.variablesKept ? 5 : 0) << c.mode;
+    EXPECT_EQ(presentation::gOverlayPictureName, c.overlayKept ? "OVERLAY" : "OFF") << c.mode;
+    EXPECT_EQ(sound::gLoopSounds[1] >= 0, c.loopKept) << c.mode;
+    sound::StopLoopSound(255);
+  }
+}
+
+// --- Flags -----------------------------------------------------------------------------------
+
+TEST_F(SystemCommandTest, FlagSetWritesItsBankWithinItsBounds) {
+  Run1("!V3=9\n*FLAGSET V,1,3,7\n*FLAGSET V,3,3,0\n*FLAGSET V,9998,60000,4\n"
+       "*FLAGSET S,300,301,12\n*FLAGSET F,10,12,1\n*FLAGSET F,11,11,0\n*FLAGSET E,5,6,1\n*STOP");
+  Frame();
+  EXPECT_EQ(V(1), 7);
+  EXPECT_EQ(V(3), 7);  // a zero leaves V as it is
+  EXPECT_EQ(V(9998), 4);
+  EXPECT_EQ(V(9999), 4);  // and the range stops at the bank's end
+  EXPECT_EQ(gVarBankS[300], 12);
+  EXPECT_EQ(gVarBankS[301], 12);
+  EXPECT_EQ(state::ReadVariable(state::kVarBaseF + 10), 1);
+  EXPECT_EQ(state::ReadVariable(state::kVarBaseF + 11), 0);
+  EXPECT_EQ(state::ReadVariable(state::kVarBaseF + 12), 1);
+  EXPECT_EQ(state::TestGlobalFlag(5), 1);
+  EXPECT_EQ(state::TestGlobalFlag(6), 1);
+  EXPECT_TRUE(GlobalFileWritten());  // E is global data
+}
+
+TEST_F(SystemCommandTest, FlagSet2WritesExactlyItsValues) {
+  Run1("*FLAGSET2 S,400,5,-6,7\n!V1=1\n*FLAGSET2 V,9998,1,2,3\n*FLAGSET2 E,20,1,0,1\n*STOP");
+  gVarBankS[403] = 99;
+  state::SetGlobalFlag(21);
+  Frame();
+  EXPECT_EQ(gVarBankS[400], 5);
+  EXPECT_EQ(gVarBankS[401], -6);
+  EXPECT_EQ(gVarBankS[402], 7);
+  EXPECT_EQ(gVarBankS[403], 99);
+  EXPECT_EQ(V(1), 1);  // the next record starts right after the three values
+  EXPECT_EQ(V(9998), 1);
+  EXPECT_EQ(V(9999), 2);  // the third value lies past the bank
+  EXPECT_EQ(state::TestGlobalFlag(20), 1);
+  EXPECT_EQ(state::TestGlobalFlag(21), 0);
+  EXPECT_EQ(state::TestGlobalFlag(22), 1);
+  EXPECT_TRUE(GlobalFileWritten());
+}
+
+TEST_F(SystemCommandTest, ReadFlagRangesAreKeptToTheReadBits) {
+  Run1("*READFLAG 1,10,12\n*READFLAG 0,11,11\n*READFLAG 1,524286,2147483647\n*READFLAG 1,-2147483648,1\n*STOP");
+  Frame();
+  EXPECT_EQ(state::TestReadLineFlag(10), 1);
+  EXPECT_EQ(state::TestReadLineFlag(11), 0);
+  EXPECT_EQ(state::TestReadLineFlag(12), 1);
+  EXPECT_EQ(state::TestReadLineFlag(524286), 1);
+  EXPECT_EQ(state::TestReadLineFlag(524287), 1);
+  EXPECT_EQ(state::TestReadLineFlag(0), 1);
+  EXPECT_EQ(state::TestReadLineFlag(1), 1);
+  EXPECT_EQ(state::TestReadLineFlag(2), 0);
+  EXPECT_TRUE(GlobalFileWritten());
+
+  // A range wholly outside the bits changes nothing and writes nothing.
+  ForgetGlobalFile();
+  Run1("*READFLAG 1,600000,700000\n*READFLAG 1,20,10\n*STOP");
+  Frame();
+  EXPECT_FALSE(GlobalFileWritten());
+}
+
+TEST_F(SystemCommandTest, SeenFlagMarksTheGalleryRangeOnlyInOrder) {
+  for (const char* name : {"CG01", "CG02", "CG03", "CG04"}) state::gCgNameList.Add(name);
+  Run1("*SEENFLAG 1,CG02,CG03\n*STOP");
+  Frame();
+  EXPECT_EQ(state::TestCgSeenFlag(0), 0);
+  EXPECT_EQ(state::TestCgSeenFlag(1), 1);
+  EXPECT_EQ(state::TestCgSeenFlag(2), 1);
+  EXPECT_EQ(state::TestCgSeenFlag(3), 0);
+  EXPECT_TRUE(GlobalFileWritten());
+
+  ForgetGlobalFile();
+  Run1("*SEENFLAG 0,CG03,CG02\n*SEENFLAG 0,CG01,NOSUCH\n*STOP");
+  Frame();
+  EXPECT_EQ(state::TestCgSeenFlag(1), 1);
+  EXPECT_EQ(state::TestCgSeenFlag(2), 1);
+  EXPECT_FALSE(GlobalFileWritten());
+}
+
+// --- WEB -------------------------------------------------------------------------------------
+
+TEST(WebAddress, OnlyWebAddressesBecomeOneArgument) {
+  using Args = std::vector<std::string>;
+  EXPECT_EQ(platform::WebOpenArguments("https://example.org/a?b=1&c=2"), (Args{"xdg-open", "https://example.org/a?b=1&c=2"}));
+  EXPECT_EQ(platform::WebOpenArguments("HTTP://EXAMPLE.ORG"), (Args{"xdg-open", "HTTP://EXAMPLE.ORG"}));
+  // A script line cannot hold "//": an address without a scheme opens over http.
+  EXPECT_EQ(platform::WebOpenArguments("www.example.org/koru"), (Args{"xdg-open", "http://www.example.org/koru"}));
+  // Shell words stay inside the one argument: no shell reads it.
+  EXPECT_EQ(platform::WebOpenArguments("http://x/;rm -rf ~ $(id)"), (Args{"xdg-open", "http://x/;rm -rf ~ $(id)"}));
+  for (const char* refused : {"", "file:///etc/passwd", "ftp://example.org", "--help", "-x", "javascript:alert(1)",
+                              "mailto:a@b", "/etc/passwd", "https://x/\nsecond", "httpx://x", "https:"}) {
+    EXPECT_TRUE(platform::WebOpenArguments(refused).empty()) << refused;
+  }
+}
+
+TEST_F(SystemCommandTest, WebHandsTheAddressOverWithoutAShellAndNothingOpensHeadless) {
+  Run1("*WEB www.Example.org/Koru\n!V1=1\n*STOP");
+  Frame();
+  EXPECT_EQ(platform::KitLastWebOpen(), (std::vector<std::string>{"xdg-open", "http://www.Example.org/Koru"}));
+  EXPECT_EQ(platform::KitOpenWebAddress("https://example.org"), -1);  // the headless kit starts nothing
+  EXPECT_EQ(V(1), 0);
+}
+
+}  // namespace
+}  // namespace koru::test

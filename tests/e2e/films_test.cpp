@@ -1,0 +1,110 @@
+// The film evening of the sample game, played headless through the program's
+// own entry: the title modes and titles, a voice line with a gull and a bell
+// timed to it, the gulls' picture sequence, the harbour as a Theora movie and
+// the lamp as an MPEG movie, key frames at fixed virtual times of each, their
+// sound in the mixer's record, and the cleared game's flags at the end.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/kit_sound.h"
+#include "platform/kit_window.h"
+#include "platform/sjis.h"
+#include "presentation/movies.h"
+#include "presentation/sprites.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
+#include "support/reference_frames.h"
+#include "support/sample_chapter.h"
+
+namespace koru::test {
+namespace {
+
+class Films : public SampleChapterTest {};
+
+uint32_t SoundStart(const std::string& path) {
+  for (const auto& e : platform::KitSoundEvents()) {
+    if (e.kind == platform::SoundEvent::Kind::Play && e.path == path) return e.milliseconds;
+  }
+  return UINT32_MAX;
+}
+
+TEST_F(Films, TheFilmEveningPlaysItsTimedEventsSequenceAndBothMovies) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP films\n"));
+  // Key frames: the sequence's fifth picture, the harbour at one and a half
+  // seconds, the lamp half-way.
+  struct Capture {
+    const char* reference;
+    int movie;  // 0 the sequence, 1 the harbour, 2 the lamp
+    uint32_t at;  // milliseconds into it
+  };
+  const Capture captures[] = {{"gulls_400ms", 0, 400}, {"harbour_1500ms", 1, 1500}, {"lamp_500ms", 2, 500}};
+  std::map<std::string, bool> captured;
+  uint32_t shownAt[3] = {0, 0, 0};
+  int32_t lastGraph = -1;
+  int movies = 0;
+  uint32_t gullAt = 0;
+  std::string titleDuringLamp;
+  bool sawTitleMode1 = false;
+
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              const uint32_t now = platform::KitGetMilliseconds();
+              if (state::gTitleMode == 1) sawTitleMode1 = true;
+              if (gullAt == 0 && presentation::gSpriteNames[0] == "GULL") gullAt = now;
+              // When each full-screen piece began.
+              if (presentation::gFrameAnim.fps != 0 && shownAt[0] == 0) shownAt[0] = presentation::gFrameAnim.startTime;
+              if (presentation::gMovieGraph != -1 && presentation::gMovieGraph != lastGraph) {
+                lastGraph = presentation::gMovieGraph;
+                ++movies;
+                shownAt[movies] = now;
+              }
+              if (movies == 2) titleDuringLamp = state::gNameSlots[9];
+              for (const Capture& c : captures) {
+                const bool running = c.movie == 0 ? presentation::gFrameAnim.fps != 0
+                                                  : (movies == c.movie && presentation::gMovieEnded == 0 && presentation::gMovieGraph != -1);
+                if (captured[c.reference] || !running || now - shownAt[c.movie] < c.at) continue;
+                captured[c.reference] = true;
+                SCOPED_TRACE(c.reference);
+                ExpectBackBufferMatches("films", c.reference);
+              }
+              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              if (state::gScriptWait != state::kWaitPageClick || state::gTextState != 0) return;
+              if (backend_->HasQueuedEvents()) return;
+              // The voice line is left to play its timed events before the page is clicked on.
+              if (SoundStart("kr_se\\BELL.ogg") == UINT32_MAX && SoundStart("kr_cv\\FILM01.ogg") != UINT32_MAX) return;
+              Key(presents, state::kKeyEnter);
+            }),
+            0);
+  EXPECT_FALSE(stuck_);
+  for (const Capture& c : captures) EXPECT_TRUE(captured[c.reference]) << c.reference;
+  EXPECT_TRUE(sawTitleMode1);
+  EXPECT_EQ(movies, 2);
+
+  // The gull stands at 400 ms and the bell rings at 900 ms into the voice, to the frame.
+  const uint32_t voice = SoundStart("kr_cv\\FILM01.ogg");
+  ASSERT_NE(voice, UINT32_MAX);
+  EXPECT_GE(gullAt - voice, 400u);
+  EXPECT_LT(gullAt - voice, 400u + 17);
+  EXPECT_GE(SoundStart("kr_se\\BELL.ogg") - voice, 900u);
+  EXPECT_LT(SoundStart("kr_se\\BELL.ogg") - voice, 900u + 17);
+  // The sequence's cry and both movies' sound tracks were heard, each as its piece began.
+  EXPECT_EQ(SoundStart("kr_se\\GULLS.ogg"), static_cast<uint32_t>(shownAt[0]));
+  EXPECT_NE(SoundStart("kr_anim\\HARBOUR.OGV"), UINT32_MAX);
+  EXPECT_NE(SoundStart("kr_anim\\LAMP.MPG"), UINT32_MAX);
+  EXPECT_LT(SoundStart("kr_anim\\HARBOUR.OGV"), SoundStart("kr_anim\\LAMP.MPG"));
+
+  // Each chapter's title, for the save headers.
+  EXPECT_EQ(titleDuringLamp, platform::Utf8ToSjis("映画の夜・灯").value());
+  // The ending: the flag range, the cleared game, the movie type put back.
+  for (int e = 100; e <= 103; ++e) EXPECT_EQ(state::TestGlobalFlag(e), 1) << e;
+  EXPECT_EQ(state::TestGlobalFlag(104), 0);
+  EXPECT_EQ(state::TestGlobalFlag(state::kGlobalFlagGameCleared), 1);
+  EXPECT_EQ(state::gVarBankG[state::SettingSlot::MovieType], 0);
+}
+
+}  // namespace
+}  // namespace koru::test
