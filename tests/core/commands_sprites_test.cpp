@@ -5,25 +5,18 @@
 // with a report while the record is still read whole.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "core/new_game.h"
 #include "presentation/background.h"
 #include "presentation/message_window.h"
 #include "presentation/objects.h"
 #include "presentation/picture_cache.h"
 #include "presentation/screen_shake.h"
-#include "presentation/set_definitions.h"
 #include "presentation/sprites.h"
-#include "presentation/text_draw.h"
 #include "presentation/transitions.h"
-#include "state/display.h"
-#include "support/fake_pictures.h"
-#include "support/fresh_background.h"
-#include "tests/core/interpreter_support.h"
+#include "tests/core/picture_command_support.h"
 
 namespace koru::test {
 namespace {
@@ -34,89 +27,12 @@ namespace SysSlot = state::SysSlot;
 namespace G = state::WindowGeometry;
 namespace Op = script::Op;
 
-constexpr int kW = 64, kH = 48;
+constexpr int kW = PresentationCommandTest::kScreenWidth, kH = PresentationCommandTest::kScreenHeight;
 
 // What each composed frame of a blocking animation saw.
 std::vector<std::vector<int32_t>> gComposed;
 int gWatched[2] = {0, 0};
 void RecordCompose() { gComposed.push_back({gVarBankS[gWatched[0]], gVarBankS[gWatched[1]]}); }
-
-class PresentationCommandTest : public InterpreterTest {
- protected:
-  void SetUp() override {
-    InterpreterTest::SetUp();
-    FreshPictureState();
-  }
-  void TearDown() override {
-    FreshPictureState();
-    FakePictures::Restore();
-    InterpreterTest::TearDown();
-  }
-
-  // A fresh start for each case of a table.
-  void NextCase() {
-    ResetSceneState();
-    script::ResetScriptSlots();
-    script::ResetInterpreterState();
-    ClearVariableBanks();
-    resources::gSourceScriptNames.Clear();
-    resources::gSourceScriptPaths.Clear();
-    FreshPictureState();
-    errors_.Clear();
-  }
-
-  void FreshPictureState() {
-    state::gScreenWidth = state::gDisplayWidth = kW;
-    state::gScreenHeight = state::gDisplayHeight = kH;
-    state::gDrawOriginX = state::gDrawOriginY = 0;
-    FakePictures::Reset();
-    FreshBackgroundLayer();
-    DeleteCharSlot(-1);
-    DeleteObject(-1);
-    SetFacePicture("", -1);
-    gShake = Shake{};
-    for (int32_t& o : gShakeOffsets) o = 0;
-    resources::gSpriteSetList.Clear();
-    state::gForcedSteps = 0;
-    core::Ops() = core::DefaultFrameOps();
-    core::Ops().isVoicePlaying = [] { return false; };
-    core::Ops().isSoundEffectPlaying = [] { return false; };
-    core::Ops().stepScript = [](int slot) {
-      static int steps = 0;
-      if (++steps % 16 == 0) gClockForSteps->AdvanceClock(1);
-      return core::StepScript(slot);
-    };
-    gComposed.clear();
-  }
-
-  // Records written by hand into slot 0 (each: its opcode, then its operand bytes), with
-  // `strings` as the slot's string table and a CLICK after them.
-  void HandRecords(const std::vector<std::vector<uint8_t>>& records, const std::vector<std::string>& strings = {}) {
-    std::vector<uint8_t> code;
-    uint16_t line = 1;
-    auto add = [&](const std::vector<uint8_t>& r) {
-      code.push_back(static_cast<uint8_t>(line & 0xFF));
-      code.push_back(static_cast<uint8_t>(line >> 8));
-      code.push_back(static_cast<uint8_t>(r.size()));
-      code.insert(code.end(), r.begin(), r.end());
-      ++line;
-    };
-    for (const auto& r : records) add(r);
-    add({Op::Click});
-    code.push_back(0);
-    std::memcpy(script::gSlotCode[0], code.data(), code.size());
-    script::gSlotCodeLength[0] = static_cast<int32_t>(code.size());
-    script::gSlotStrings[0].items = strings;
-    script::gSlotPosition[0] = 0;
-  }
-
-  bool Reported(const std::string& start) const {
-    for (const auto& r : errors_.reports) {
-      if (r.second.rfind(start, 0) == 0) return true;
-    }
-    return false;
-  }
-};
 
 TEST_F(PresentationCommandTest, WhichCommandsEndTheFrameAndWhichForceTheNextRecord) {
   struct Row {

@@ -21,7 +21,7 @@
 #include "state/sys_slots.h"
 #include "state/variables.h"
 #include "support/fake_pictures.h"
-#include "support/headless.h"
+#include "support/fresh_layers.h"
 #include "support/script_errors.h"
 
 namespace koru::presentation {
@@ -48,17 +48,9 @@ void NoInputFrame() {}
 class ObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::FreshHeadlessKit(kW, kH);
-    state::gScreenWidth = kW;
-    state::gScreenHeight = kH;
-    state::gDrawOriginX = state::gDrawOriginY = 0;
-    for (int32_t& s : gShakeOffsets) s = 0;
-    for (int s = 0; s < 1000; ++s) gVarBankS[s] = 0;
-    state::gSkipActive = 0;
-    state::gVarBankG[state::SettingSlot::FastEffects] = 0;
+    test::FreshLayerKit(kW, kH);
     config_ = state::gConfig;
     textWindowHeight_ = gTextWindowHeight;
-    test::FakePictures::Reset();
     resources::gSpriteSetList.Clear();
     DeleteObject(-1);
     SetFacePicture("", -1);

@@ -22,7 +22,7 @@
 #include "state/sys_slots.h"
 #include "state/variables.h"
 #include "support/fake_pictures.h"
-#include "support/headless.h"
+#include "support/fresh_layers.h"
 #include "support/script_errors.h"
 
 namespace koru::presentation {
@@ -52,19 +52,11 @@ void NoInputFrame() {}
 class SpriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::FreshHeadlessKit(kW, kH);
-    state::gScreenWidth = kW;
-    state::gScreenHeight = kH;
-    state::gDrawOriginX = state::gDrawOriginY = 0;
-    for (int32_t& s : gShakeOffsets) s = 0;
+    test::FreshLayerKit(kW, kH);
     config_ = state::gConfig;
     state::gConfig.spriteVerticalMode = 0;
     state::gConfig.spriteBottomOffset = 0;
-    state::gSkipActive = 0;
     state::gLoadInProgress = 0;
-    for (int s = 0; s < 1000; ++s) gVarBankS[s] = 0;
-    state::gVarBankG[state::SettingSlot::FastEffects] = 0;
-    test::FakePictures::Reset();
     resources::gSpriteSetList.Clear();
     gVariantKeys.Clear();
     gFaceVariantLists[0].Clear();
