@@ -182,6 +182,7 @@ TEST_F(PresentationCommandTest, SpriteCommandsReachTheLayer) {
   NextCase();
   gWatched[0] = SysSlot::CharOffsetX;
   gWatched[1] = SysSlot::CharOffsetY;
+  gComposed.clear();
   core::Ops().composeFrame = RecordCompose;
   Run1("*SPR MIO,0\n*IN_SPR 0,32,-7,-9\n!V1=1\n*CLICK");
   Frame();
@@ -212,6 +213,7 @@ TEST_F(PresentationCommandTest, ObjectCommandsReachTheLayer) {
   NextCase();
   gWatched[0] = SysSlot::ObjSlots + 1;
   gWatched[1] = SysSlot::ObjSlots + 3;
+  gComposed.clear();
   core::Ops().composeFrame = RecordCompose;
   Run1("*OBJ_SET 0,8X8_P,40,100,1\n*OBJ_IN 0,32,-200,100,999\n!V1=1\n*CLICK");
   Frame();
