@@ -25,7 +25,8 @@ int32_t& S(int index) { return state::gVarBankS[index]; }
 // A value beyond the table it indexes, left out.
 void ReportBeyond(const StepRecord& r, const std::string& what, int value) {
   state::ReportScriptError(state::kErrorPlay, what + " " + std::to_string(value) + " out of range, ignored (" +
-                                                  script::gSlotScriptName[r.slot] + " @" + std::to_string(r.start) + ")");
+                                                  script::gSlotScriptName[r.slot] + " @" + std::to_string(r.start) +
+                                                  ")");
 }
 
 constexpr int kLayoutEntries = 15;

@@ -104,7 +104,8 @@ void DrawObjectsAtLayer(int key) {
   for (int k = 0; k < kObjectSlots; ++k) {
     if (ObjectField(k, kState) != key) continue;
     platform::KitSetBlendMode(1, ObjectField(k, kOpacity));
-    platform::KitDrawGraph(ScreenCoordinate(int64_t{x0} + ObjectField(k, kX)), ScreenCoordinate(int64_t{y0} + ObjectField(k, kY)),
+    platform::KitDrawGraph(ScreenCoordinate(int64_t{x0} + ObjectField(k, kX)),
+                           ScreenCoordinate(int64_t{y0} + ObjectField(k, kY)),
                            gObjectGraphs[static_cast<std::size_t>(k)], 1);
   }
   platform::KitSetBlendMode(1, 255);

@@ -54,7 +54,8 @@ struct Output {
     if (full) return;
     if (lines.size() >= static_cast<std::size_t>(kMaxExpandedLines)) {
       full = true;
-      state::ReportScriptError(state::kErrorPlay, "Set definition cut at " + std::to_string(kMaxExpandedLines) + " lines");
+      state::ReportScriptError(state::kErrorPlay,
+                               "Set definition cut at " + std::to_string(kMaxExpandedLines) + " lines");
       return;
     }
     lines.push_back(std::move(line));

@@ -60,8 +60,7 @@ int AnimationAlpha(int kind, int64_t step, int64_t frames) {
 }
 
 int AnimationFrames(int milliseconds) {
-  const bool shortened =
-      state::gSkipActive != 0 || state::gVarBankG[state::SettingSlot::FastEffects] != 0;
+  const bool shortened = state::gSkipActive != 0 || state::gVarBankG[state::SettingSlot::FastEffects] != 0;
   return milliseconds / (shortened ? 64 : 16);
 }
 

@@ -31,7 +31,6 @@ constexpr int kPartAgeWhenDrawn = 8;
 
 bool InCache(int index, int slots) { return index >= 0 && index < slots; }
 
-
 // A draw failed because the kit no longer has the graph (not because it was clipped
 // away or drawn at opacity 0, which the kit answers alike).
 bool DrawLost(int result, int graph) { return result == -1 && platform::GetGraph(graph) == nullptr; }
@@ -39,7 +38,8 @@ bool DrawLost(int result, int graph) { return result == -1 && platform::GetGraph
 void DrawPart(int slot, int x, int y) {
   const auto p = static_cast<std::size_t>(slot);
   if (gPartCacheAges[p] != 0) gPartCacheAges[p] = kPartAgeWhenDrawn;
-  const int px = ScreenCoordinate(int64_t{x} + gPartCacheOffsetsX[p]), py = ScreenCoordinate(int64_t{y} + gPartCacheOffsetsY[p]);
+  const int px = ScreenCoordinate(int64_t{x} + gPartCacheOffsetsX[p]),
+            py = ScreenCoordinate(int64_t{y} + gPartCacheOffsetsY[p]);
   if (!DrawLost(KitDrawGraph(px, py, gPartCacheGraphs[p], 1), gPartCacheGraphs[p])) return;
   const std::string name = gPartCacheNames[p];
   if (name.empty()) return;
@@ -81,14 +81,15 @@ void DrawFreeSlot(int slot, int x0, int y0) {
   const int graph = gSpriteCacheGraphs[b];
   const int64_t zoom = gSpriteZooms[k];
   if (zoom == 0) {
-    KitDrawGraph(ScreenCoordinate(int64_t{x0} + gSpriteLefts[k]), ScreenCoordinate(int64_t{y0} + gSpriteTops[k]), graph, 1);
+    KitDrawGraph(ScreenCoordinate(int64_t{x0} + gSpriteLefts[k]), ScreenCoordinate(int64_t{y0} + gSpriteTops[k]), graph,
+                 1);
     return;
   }
   // Zoomed about the slot's centre.
   const int64_t w = gSpriteWidths[k] * zoom / 100, h = gSpriteHeights[k] * zoom / 100;
   const int64_t l = gSpriteCentresX[k] - w / 2, t = gSpriteCentresY[k] - h / 2;
-  platform::KitDrawGraphStretched(ScreenCoordinate(x0 + l), ScreenCoordinate(y0 + t), ScreenCoordinate(x0 + l + w), ScreenCoordinate(y0 + t + h),
-                                  graph, 1);
+  platform::KitDrawGraphStretched(ScreenCoordinate(x0 + l), ScreenCoordinate(y0 + t), ScreenCoordinate(x0 + l + w),
+                                  ScreenCoordinate(y0 + t + h), graph, 1);
 }
 
 }  // namespace

@@ -132,8 +132,8 @@ void LayOutPosition(int q, int base) {
 // those an OUT animation left invisible go, names too, so a load shows what play showed.
 void LeaveSetMode() {
   for (int q = 0; q < kSpritePositions; ++q) {
-    const bool onScreen = q < gSpriteCount && gSpritePartCounts[static_cast<std::size_t>(q)] != 0 &&
-                          S(SysSlot::CharAlpha + q) != 0;
+    const bool onScreen =
+        q < gSpriteCount && gSpritePartCounts[static_cast<std::size_t>(q)] != 0 && S(SysSlot::CharAlpha + q) != 0;
     if (onScreen) continue;
     ClearSlotPictures(q);
     gSpriteNames[q].clear();

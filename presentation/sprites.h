@@ -31,9 +31,9 @@
 namespace koru::presentation {
 
 inline constexpr int kSpriteSlots = 40;
-inline constexpr int kSpritePositions = 5;   // set mode uses slots 0-4
-inline constexpr int kSpritePartLines = 6;   // part pictures of a compound
-inline constexpr int kSpriteLayers = 8;      // [0] base, [1..6] parts
+inline constexpr int kSpritePositions = 5;  // set mode uses slots 0-4
+inline constexpr int kSpritePartLines = 6;  // part pictures of a compound
+inline constexpr int kSpriteLayers = 8;     // [0] base, [1..6] parts
 
 // Picture name of each slot (set mode: as given to SPR, with its "@effect" suffix;
 // free mode: as given to CHAR). Saved with a game.

@@ -32,7 +32,9 @@ void Figure(Canvas& c, Rgba hair, Rgba coat, bool longHair) {
   c.Span(
       shoulder, kFigureH, [&](int y) { return cx - 40 - (y - shoulder) * 0.16; },
       [&](int y) { return cx + 40 + (y - shoulder) * 0.16; },
-      [&](int x, int y) { return Mix(coat, Hex(0x000000), 0.25 * std::abs(x - cx) / 60.0 + 0.1 * (y - shoulder) / 200.0); });
+      [&](int x, int y) {
+        return Mix(coat, Hex(0x000000), 0.25 * std::abs(x - cx) / 60.0 + 0.1 * (y - shoulder) / 200.0);
+      });
   // Sleeves, a little darker, with hands at their ends.
   for (const int side : {-1, 1}) {
     c.Span(
@@ -161,8 +163,8 @@ Canvas Dusk() {
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
       const double haze = std::clamp(1.0 - y / 300.0, 0.0, 1.0);
-      const double edge = std::clamp((std::hypot((x - kW / 2.0) / (kW / 2.0), (y - kH / 2.0) / (kH / 2.0)) - 0.7) * 1.6,
-                                     0.0, 1.0);
+      const double edge =
+          std::clamp((std::hypot((x - kW / 2.0) / (kW / 2.0), (y - kH / 2.0) / (kH / 2.0)) - 0.7) * 1.6, 0.0, 1.0);
       c.Blend(x, y, Hex(0xE08840, 90 * haze));
       c.Blend(x, y, Hex(0x080410, 150 * edge));
     }

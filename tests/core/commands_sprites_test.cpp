@@ -322,7 +322,10 @@ TEST_F(PresentationCommandTest, CountsAndIndexesBeyondTheirTablesAreLeftOut) {
   for (int i = 0; i < 9; ++i) placesX.insert(placesX.end(), {5, 0});
   for (int i = 0; i < 7; ++i) placesA.insert(placesA.end(), {static_cast<uint8_t>(i + 1), 0});
   std::vector<uint8_t> obj = {Op::Obj, 9};
-  for (int i = 0; i < 9; ++i) obj.insert(obj.end(), {static_cast<uint8_t>((55100 + 3 + i) & 0xFF), static_cast<uint8_t>((55100 + 3 + i) >> 8)});
+  for (int i = 0; i < 9; ++i) {
+    const int constant = 55100 + 3 + i;  // the number 3 + i as an operand
+    obj.insert(obj.end(), {static_cast<uint8_t>(constant & 0xFF), static_cast<uint8_t>(constant >> 8)});
+  }
   std::vector<uint8_t> sprites = {Op::Spr, 0, 7};
   for (int i = 0; i < 7; ++i) sprites.insert(sprites.end(), {0, 0});
   HandRecords({sprites, bring, placesX, placesA, obj, {Op::TransSpr, 200, 5}, {Op::ZoomSpr, 255, 100, 0, 0, 0}},
