@@ -2,7 +2,14 @@
 
 #include <string>
 
+#include "core/interpreter.h"
 #include "presentation/background.h"
+#include "presentation/bg_animation.h"
+#include "presentation/effects.h"
+#include "presentation/message_window.h"
+#include "presentation/page_clear.h"
+#include "presentation/picture_cache.h"
+#include "presentation/screen_shake.h"
 #include "presentation/sprites.h"
 #include "presentation/text_draw.h"
 #include "presentation/transitions.h"
@@ -17,7 +24,13 @@ namespace koru::core::commands {
 
 namespace SysSlot = state::SysSlot;
 namespace SettingSlot = state::SettingSlot;
+namespace G = state::WindowGeometry;
 namespace Op = script::Op;
+
+void HideNamePlate() {
+  presentation::gNamePlateState = presentation::kNamePlateHidden;
+  presentation::gSpeakerPlateName.clear();
+}
 
 int Background(StepRecord& r) {
   int transition = ReadOperandU8(r);
@@ -26,8 +39,7 @@ int Background(StepRecord& r) {
     screens::ShowStaffRollPicture(name);
     return 1;
   }
-  presentation::gNamePlateState = presentation::kNamePlateHidden;
-  presentation::gSpeakerPlateName.clear();
+  HideNamePlate();
   // Fast effects keep the change but drop its animation; the frame still ends with it.
   const bool fastEffects =
       state::gVarBankG[SettingSlot::FastEffects] != 0 && state::gVarBankS[SysSlot::FullEffectsWhenSkipping] == 0;
@@ -40,13 +52,128 @@ int Background(StepRecord& r) {
   return 1;
 }
 
+int Shake(StepRecord& r) {
+  const int mode = ReadOperandU8(r);
+  const int amplitude = ReadOperandU16(r) & 0xFF;
+  const int duration = ReadOperandU16(r) & 0xFF;
+  presentation::Shake& s = presentation::gShake;
+  s.mode = mode + 1;
+  s.amplitude = amplitude == 0 ? 10 : amplitude;
+  int frames = (duration == 0 ? 80 : duration) / 10;
+  if (state::gSkipActive != 0) frames /= 2;
+  if (frames == 0) frames = 2;
+  s.remaining = s.divisor = frames;
+  s.frameCounter = 0;
+  state::gBlockingEffect = state::kEffectEffect;
+  return 0;
+}
+
+int WindowOpen(StepRecord& r) {
+  presentation::StartWindowOpenFade(ReadOperandI16(r));
+  return 1;
+}
+
+int WindowClose(StepRecord& r) {
+  presentation::StartWindowCloseFade(ReadOperandI16(r));
+  return 1;
+}
+
 int Mask(StepRecord& r) {
   presentation::SetMaskPicture(ReadOperandOptionalString(r));
   return 0;
 }
 
+int Overlay(StepRecord& r) {
+  const int transition = ReadOperandU8(r);
+  presentation::SetOverlayPicture(ReadOperandOptionalString(r), transition);
+  return 0;
+}
+
+int MakeMask(StepRecord& r) {
+  presentation::MakeTransitionMask(ReadOperandU8(r));
+  return 0;
+}
+
+int WindowShown(StepRecord& r) {
+  state::gVarBankS[SysSlot::MessageWindowShown] = ReadOperandU8(r);
+  return 0;
+}
+
+int ScrollPicture(StepRecord& r) {
+  const std::string name = ReadOperandString(r);
+  const int direction = ReadOperandU8(r);
+  const int speed = ReadOperandU8(r);
+  presentation::ScrollPicture(name, direction, speed);
+  return 0;
+}
+
 int GalleryEntry(StepRecord& r) {
   state::MarkCgSeen(ReadOperandString(r));
+  return 0;
+}
+
+int Update(StepRecord& r) {
+  presentation::StartTransition(ReadOperandU8(r));
+  return 1;
+}
+
+int ClearPage(StepRecord&) {
+  presentation::ClearMessagePage();
+  return 1;
+}
+
+int MaskFade(StepRecord& r) {
+  const int duration = ReadOperandI16(r);
+  const std::string name = ReadOperandString(r);
+  if (state::gSkipActive != 0) return 0;
+  presentation::StartMaskPictureTransition(duration, name);
+  return 1;
+}
+
+int FlushPictures(StepRecord&) {
+  presentation::FlushPictureCaches();
+  InterpOps().rebuildAllGraphs(1);
+  return 0;
+}
+
+int ChangeTextWindow(StepRecord& r) {
+  presentation::gCustomWindowPictureName = ReadOperandString(r);
+  int32_t* s = state::gVarBankS;
+  for (int slot : {G::WindowX, G::WindowY, G::TextOffsetX, G::TextOffsetY, G::TextAreaWidth, G::TextAreaHeight,
+                   G::NamePlateX, G::NamePlateY, G::ClickIconX, G::ClickIconY}) {
+    s[slot] = ReadOperandI16(r);
+  }
+  presentation::SetTextWindowMode(2);
+  return 0;
+}
+
+int TextWindowMode(StepRecord& r) {
+  presentation::SetTextWindowMode(ReadOperandU8(r));
+  return 0;
+}
+
+int BackgroundZoom(StepRecord& r) {
+  const int zoom = ReadOperandI16(r);
+  const int time = ReadOperandI16(r);
+  const int x = ReadOperandI16(r);
+  const int y = ReadOperandI16(r);
+  presentation::SetBgZoom(zoom, time, x, y);
+  if (time == 0) state::gForcedSteps = 1;
+  return 0;
+}
+
+int BackgroundAnimation(StepRecord& r) {
+  const std::string name = ReadOperandString(r);
+  const int transition = ReadOperandU8(r);
+  presentation::gBgAnimLoop = ReadOperandU8(r);
+  presentation::StartBgFrameAnimation(name);
+  presentation::StartTransition(transition);
+  return 0;
+}
+
+int Effect(StepRecord& r) {
+  const std::string name = ReadOperandString(r);
+  presentation::StartEffect(name, ReadOperandU8(r), 0);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/commands_presentation.h"
 #include "core/commands_sound.h"
+#include "core/commands_sprites.h"
 #include "core/commands_system.h"
 #include "core/interpreter_commands.h"
 #include "script/container.h"
@@ -142,19 +143,19 @@ constexpr std::array<OpcodeEntry, 256> BuildTable() {
   // operands and does nothing.
   fixed(Op::Bg, 3, Background);
   fixed(Op::BgKeep, 3, Background);
-  measured(Op::Spr, SpriteNames);
-  fixed(Op::Clrs, 1);
+  measured(Op::Spr, SpriteNames, Sprites);
+  fixed(Op::Clrs, 1, ClearSprites);
   fixed(Op::Cv, 2, Voice);
   fixed(Op::Se, 2, SoundEffect);
   fixed(Op::SeLoop, 3, LoopSound);
   fixed(Op::SeOff, 1, LoopSoundOff);
   none(Op::XFade);
   fixed(Op::Music, 2, commands::Music);
-  fixed(Op::Shake, 5);
-  fixed(Op::WinOpen, 2);
-  fixed(Op::WinClose, 2);
+  fixed(Op::Shake, 5, commands::Shake);
+  fixed(Op::WinOpen, 2, WindowOpen);
+  fixed(Op::WinClose, 2, WindowClose);
   fixed(Op::GameInit, 0, GameInit);
-  measured(Op::Bring, BringSteps);
+  measured(Op::Bring, BringSteps, commands::Bring);
   fixed(Op::Title, 2, SceneTitle);
   fixed(Op::SaveCtrl, 1, SaveControl);
   fixed(Op::Mask, 2, commands::Mask);
@@ -166,54 +167,54 @@ constexpr std::array<OpcodeEntry, 256> BuildTable() {
   fixed(Op::SetName, 3, commands::SetName);
   fixed(Op::Config, 0, commands::Config);
   fixed(Op::Viewer, 1, commands::Viewer);
-  fixed(Op::Ovr, 3);
+  fixed(Op::Ovr, 3, Overlay);
   measured(Op::Watch, WatchOperands);
-  fixed(Op::ObjMode, 1);
-  fixed(Op::ObjSet, 8);
-  fixed(Op::ObjDel, 1);
-  fixed(Op::ObjAnimate, 10);
+  fixed(Op::ObjMode, 1, ObjectMode);
+  fixed(Op::ObjSet, 8, ObjectSet);
+  fixed(Op::ObjDel, 1, ObjectDelete);
+  fixed(Op::ObjAnimate, 10, ObjectAnimate);
   none(62);
   none(63);
-  fixed(Op::ObjParams, 5);
+  fixed(Op::ObjParams, 5, ObjectParameters);
   fixed(Op::Anim, 2, commands::Anim);
   fixed(Op::Maintenance, 1, commands::Maintenance);
-  fixed(Op::MakeMask, 1);
-  fixed(Op::TwSet, 1);
+  fixed(Op::MakeMask, 1, commands::MakeMask);
+  fixed(Op::TwSet, 1, WindowShown);
   fixed(Op::Web, 2, commands::Web);
-  fixed(Op::Face, 3);
-  measured(Op::Obj, ObjectValues);
+  fixed(Op::Face, 3, commands::Face);
+  measured(Op::Obj, ObjectValues, ObjectFieldValues);
   fixed(Op::Special, 1, commands::Special);
-  fixed(Op::Scroll, 4);
+  fixed(Op::Scroll, 4, commands::ScrollPicture);
   fixed(Op::RollMode, 6);
   fixed(Op::GraEntry, 2, GalleryEntry);
   fixed(Op::Game, 0, GameYield);
-  fixed(Op::Update, 1);
-  fixed(Op::InSpr, 7);
-  fixed(Op::OutSpr, 7);
-  fixed(Op::MovSpr, 7);
-  fixed(Op::Cls, 0);
-  fixed(Op::PosSpr, 7);
-  fixed(Op::MFade, 4);
-  fixed(Op::Char, 7);
-  fixed(Op::DelChar, 1);
-  fixed(Op::MemClr, 0);
+  fixed(Op::Update, 1, commands::Update);
+  fixed(Op::InSpr, 7, SpriteAnimation);
+  fixed(Op::OutSpr, 7, SpriteAnimation);
+  fixed(Op::MovSpr, 7, SpriteAnimation);
+  fixed(Op::Cls, 0, ClearPage);
+  fixed(Op::PosSpr, 7, PositionSprite);
+  fixed(Op::MFade, 4, MaskFade);
+  fixed(Op::Char, 7, CharSlot);
+  fixed(Op::DelChar, 1, DeleteChar);
+  fixed(Op::MemClr, 0, FlushPictures);
   fixed(Op::Multi, 2, MultiSound);
-  fixed(Op::ChgTw, 22);
-  fixed(Op::TwMode, 1);
-  fixed(Op::TransSpr, 2);
-  fixed(Op::ZoomSpr, 5);
+  fixed(Op::ChgTw, 22, ChangeTextWindow);
+  fixed(Op::TwMode, 1, commands::TextWindowMode);
+  fixed(Op::TransSpr, 2, SpriteAlpha);
+  fixed(Op::ZoomSpr, 5, SpriteZoom);
   fixed(Op::Dict, 2, Dictionary);
   fixed(Op::SaveThmb, 2, SaveThumbnail);
   fixed(Op::LpSeFo, 3, LoopSoundFadeOut);
-  fixed(Op::BgZoom, 8);
+  fixed(Op::BgZoom, 8, BackgroundZoom);
   fixed(Op::LpSeFi, 5, LoopSoundFadeIn);
   fixed(Op::LpSeXf, 4, LoopSoundCrossFade);
   fixed(Op::ReadFlag, 9, ReadFlags);
   fixed(Op::SeenFlag, 5, SeenFlags);
-  measured(Op::SetSpr, SpritePlaces);
-  fixed(Op::BgAnim, 4);
+  measured(Op::SetSpr, SpritePlaces, SpriteLayout);
+  fixed(Op::BgAnim, 4, BackgroundAnimation);
   fixed(Op::BgCv, 2, BackgroundVoice);
-  fixed(Op::Manpu, 3);
+  fixed(Op::Manpu, 3, commands::Effect);
   fixed(Op::SelTree, 2);
   fixed(Op::FlagSet, 7, commands::FlagSet);
   measured(Op::FlagSet2, FlagValues, commands::FlagSet2);

@@ -31,7 +31,6 @@ using platform::KitDeleteSoftImage;
 namespace View = BgView;
 
 constexpr char kDrawError[] = "\x95\x60\x89\xe6\x83\x47\x83\x89\x81\x5b\x3a";          // "描画エラー:"
-constexpr char kDrawRetry[] = "\x95\x60\x89\xe6\x83\x8a\x83\x67\x83\x89\x83\x43\x3a";  // "描画リトライ:"
 constexpr int kLinesPerCompound = 10;
 
 int32_t& V(int element) { return BgViewSlot(element); }
@@ -277,14 +276,8 @@ void DrawPart(int slot, int x, int y) {
   if (platform::KitDrawGraph(px, py, gBgPartCacheGraphs[slot], 1) != -1) return;
   const std::string name = gBgPartCacheNames[slot];
   if (name.empty()) return;
-  Report(kDrawRetry + name);
-  int w = 0, h = 0;
-  const int soft = LoadPictureCached(name, &w, &h);
-  gBgPartCacheSoftImages[slot] = soft;
-  gBgPartCacheWidths[slot] = w;
-  gBgPartCacheHeights[slot] = h;
-  gBgPartCacheAges[slot] = 9;
-  ReplaceGraph(gBgPartCacheGraphs[slot], soft);
+  ReloadFailedPart(name, gBgPartCacheSoftImages[slot], gBgPartCacheWidths[slot], gBgPartCacheHeights[slot],
+                   gBgPartCacheAges[slot], gBgPartCacheGraphs[slot]);
   platform::KitDrawGraph(px, py, gBgPartCacheGraphs[slot], 1);
 }
 

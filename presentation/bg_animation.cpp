@@ -17,4 +17,6 @@ void StartBgFrameAnimation(const std::string&) {}
 
 void StepBgFrameAnimation() {}
 
+void ScrollPicture(const std::string&, int, int) {}
+
 }  // namespace koru::presentation

@@ -14,6 +14,8 @@ struct BgAnim {
 inline BgAnim gBgAnim;
 // Base name of the running animation; empty: none.
 inline std::string gBgAnimName;
+// BG_ANIM's loop operand, as the command gave it.
+inline int32_t gBgAnimLoop = 0;
 
 // Stops the animation: frame graph deleted, background state 0, name emptied.
 // The frames "kr_jpg\\" + name + number shown as the background, one every 33 ms.
@@ -22,5 +24,9 @@ void StopBgFrameAnimation();
 // Advances the animation to the frame due now (the background draw calls it
 // each frame while the animation runs).
 void StepBgFrameAnimation();
+
+// SCROLL: pans over the picture `name` in direction 0-3 at speed 0-5, blocking;
+// the end view stays as the background.
+void ScrollPicture(const std::string& name, int direction, int speed);
 
 }  // namespace koru::presentation

@@ -16,6 +16,7 @@ using platform::KitDeleteGraph;
 using platform::KitDeleteSoftImage;
 
 constexpr char kFilterSuffix[] = "$$$$$";
+constexpr char kDrawRetry[] = "\x95\x60\x89\xe6\x83\x8a\x83\x67\x83\x89\x83\x43\x3a";  // "描画リトライ:"
 constexpr char kMissingSuffix[] = "\x20\x82\xaa\x82\xc8\x82\xa2";            // " がない"
 constexpr char kDesignFault[] =                                               // "エンジンの設計ミス"
     "\x83\x47\x83\x93\x83\x57\x83\x93\x82\xcc\x90\xdd\x8c\x76\x83\x7e\x83\x58";
@@ -27,6 +28,7 @@ constexpr int kSmallBudgetKb = 20000;
 constexpr int kBgPartAgeOnUse = 10;
 constexpr int kSpriteAgeOnUse = 10;
 constexpr int kPartAgeOnUse = 39;
+constexpr int kAgeAfterRetry = 9;
 
 int32_t ToneSetting() { return state::gVarBankS[state::SysSlot::ColourTone]; }
 int32_t NegativeSetting() { return state::gVarBankS[state::SysSlot::Negative]; }
@@ -185,6 +187,18 @@ void ReplaceGraph(int32_t& graph, int soft) {
 }
 
 std::string MissingPictureText(const std::string& name) { return "GRA:" + name + kMissingSuffix; }
+
+void ReloadFailedPart(const std::string& name, int32_t& softImage, int32_t& width, int32_t& height, int32_t& age,
+                      int32_t& graph) {
+  if (name.empty()) return;
+  state::ReportScriptError(state::kErrorPlay, kDrawRetry + name);
+  int w = 0, h = 0;
+  softImage = LoadPictureCached(name, &w, &h);
+  width = w;
+  height = h;
+  age = kAgeAfterRetry;
+  ReplaceGraph(graph, softImage);
+}
 
 int LoadPictureCached(const std::string& name, int* width, int* height) {
   const int32_t tone = ToneSetting();

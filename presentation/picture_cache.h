@@ -87,6 +87,12 @@ void ReplaceGraph(int32_t& graph, int soft);
 // "GRA:" + name + " がない", the report of a missing picture.
 std::string MissingPictureText(const std::string& name);
 
+// A part of a graph cache whose draw failed: reported ("描画リトライ:" + name) and
+// made again from its picture into the slot's soft image, size, age (9) and graph.
+// Nothing happens for a slot without a name.
+void ReloadFailedPart(const std::string& name, int32_t& softImage, int32_t& width, int32_t& height, int32_t& age,
+                      int32_t& graph);
+
 // Empties the picture caches (and drops the background voices, which are
 // reloaded with the scene).
 void FlushPictureCaches();

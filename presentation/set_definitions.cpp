@@ -5,6 +5,7 @@
 
 #include "platform/sjis.h"
 #include "resources/param_fields.h"
+#include "state/error_entry.h"
 
 namespace koru::presentation {
 
@@ -13,6 +14,7 @@ namespace {
 constexpr int kMaxBodies = 300;
 constexpr int kMaxFacesOrParts = 500;
 constexpr std::size_t kOutputReserve = 50000;
+constexpr char kEndMarker[] = "#END";
 
 struct Piece {
   std::string name;
@@ -42,6 +44,24 @@ void AddPiece(std::vector<Piece>& list, std::size_t limit, const std::string& li
                   resources::GetParamFieldNumber(line, 3), resources::GetParamFieldNumber(line, 4)});
 }
 
+// The expanded lines. Bodies x faces x parts x second parts multiply out beyond any
+// memory, so the output stops at kMaxExpandedLines, reported once.
+struct Output {
+  std::vector<std::string> lines;
+  bool full = false;
+
+  void Add(std::string line) {
+    if (full) return;
+    if (lines.size() >= static_cast<std::size_t>(kMaxExpandedLines)) {
+      full = true;
+      state::ReportScriptError(state::kErrorPlay,
+                               "Set definition cut at " + std::to_string(kMaxExpandedLines) + " lines");
+      return;
+    }
+    lines.push_back(std::move(line));
+  }
+};
+
 // Picture prefix + picture, with ",x,y" only when the position is not the origin.
 std::string PictureLine(const std::string& picturePrefix, const Piece& p) {
   std::string line = picturePrefix + p.picture;
@@ -51,40 +71,50 @@ std::string PictureLine(const std::string& picturePrefix, const Piece& p) {
 
 // Bodies outermost, then faces, parts and second parts: the output order follows
 // the order of the definition lines.
-void EmitBlock(const Block& b, const std::string& namePrefix, const std::string& picturePrefix,
-               std::vector<std::string>& out) {
+void EmitBlock(const Block& b, const std::string& namePrefix, const std::string& picturePrefix, Output& out) {
   for (const Piece& body : b.bodies) {
+    if (out.full) return;
     const std::string base = PictureLine(picturePrefix, body);
     const std::string bodyName = "#" + namePrefix + body.name;
     if (b.faces.empty()) {
       // Without faces every part is emitted, even one without a picture.
       for (const Piece& part : b.parts) {
-        out.push_back(bodyName + part.name);
-        out.push_back(base);
-        out.push_back(PictureLine(picturePrefix, part));
+        out.Add(bodyName + part.name);
+        out.Add(base);
+        out.Add(PictureLine(picturePrefix, part));
       }
       continue;
     }
     for (const Piece& face : b.faces) {
       const std::string faceLine = PictureLine(picturePrefix, face);
       if (b.parts.empty()) {
-        out.push_back(bodyName + face.name);
-        out.push_back(base);
-        out.push_back(faceLine);
+        out.Add(bodyName + face.name);
+        out.Add(base);
+        out.Add(faceLine);
         continue;
       }
       for (const Piece& part : b.parts) {
         const std::size_t seconds = b.parts2.empty() ? 1 : b.parts2.size();
         for (std::size_t s = 0; s < seconds; ++s) {
           const Piece* second = b.parts2.empty() ? nullptr : &b.parts2[s];
-          out.push_back(bodyName + face.name + part.name + (second ? second->name : std::string()));
-          out.push_back(base);
-          out.push_back(faceLine);
-          if (!part.picture.empty()) out.push_back(PictureLine(picturePrefix, part));
-          if (second && !second->picture.empty()) out.push_back(PictureLine(picturePrefix, *second));
+          out.Add(bodyName + face.name + part.name + (second ? second->name : std::string()));
+          out.Add(base);
+          out.Add(faceLine);
+          if (!part.picture.empty()) out.Add(PictureLine(picturePrefix, part));
+          if (second && !second->picture.empty()) out.Add(PictureLine(picturePrefix, *second));
         }
       }
     }
+  }
+}
+
+// The compound names up to "#END", less the set's own markers (marker and marker + "2").
+void CollectRuleLines(const platform::StringList& expanded, platform::StringList& rules, const std::string& marker) {
+  rules.Clear();
+  for (const std::string& line : expanded.items) {
+    if (line == kEndMarker) break;
+    if (line.empty() || line[0] != '#' || line == marker || line == marker + "2") continue;
+    rules.Add(line);
   }
 }
 
@@ -100,8 +130,8 @@ void ExpandSetDefinition(const platform::StringList& lines, int mode) {
   // when the last PREFIX line found the key table full.
   int key = gVariantKeys.Count() - 1;
 
-  std::vector<std::string> out;
-  out.reserve(kOutputReserve);
+  Output out;
+  out.lines.reserve(kOutputReserve);
   Block block;
   bool inBlock = false;
   bool passing = false;
@@ -143,12 +173,26 @@ void ExpandSetDefinition(const platform::StringList& lines, int mode) {
     } else if (Contains(line, "PARTS2:")) {
       AddPiece(block.parts2, kMaxFacesOrParts, line);
     } else if (!inBlock) {
-      out.push_back(line);
+      out.Add(line);
     }
   }
 
   platform::StringList& target = mode == 0 ? resources::gSpriteSetList : resources::gBgSetList;
-  target.items = std::move(out);
+  target.items = std::move(out.lines);
+  CollectRuleLines(target, mode == 0 ? gSpriteRuleList : gBgRuleList, mode == 0 ? "#RULE_SPR" : "#RULE_BG");
+}
+
+bool FindSpriteCompound(const std::string& name, int maxLines, std::vector<SpriteCompoundLine>* lines) {
+  const platform::StringList& set = resources::gSpriteSetList;
+  const int at = set.IndexOf(name);
+  if (at < 0) return false;
+  for (int i = at + 1; i <= at + maxLines && i < set.Count(); ++i) {
+    const std::string& line = set.At(i);
+    if (!line.empty() && line[0] == '#') break;
+    lines->push_back({resources::GetParamField(line, 0), resources::GetParamFieldNumber(line, 1),
+                      resources::GetParamFieldNumber(line, 2)});
+  }
+  return true;
 }
 
 }  // namespace koru::presentation

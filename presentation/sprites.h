@@ -1,33 +1,134 @@
-// Character sprites.
+// Character sprites: the standing characters of the scene.
+//
+// Set mode (SPR): one to five characters stand at the positions 0-4 of the layout
+// chosen by their number. Each is a plain picture or a compound of the sprite set
+// ("#" name: a base picture and up to six parts), optionally followed by "@" and the
+// name of an effect object attached to the position. The draw order follows one of
+// five patterns (SysSlot::CharDrawOrder).
+//
+// Free mode (CHAR): up to 40 slots, each one plain picture at a script-given point,
+// optionally zoomed about its centre and faded. Positions that set mode left in
+// slots 0-4 stay and are drawn as free slots.
+//
+// Script-visible state lives in the S bank (state/sys_slots.h) and is saved with a
+// game: the layout points CharPosX / CharPosY, the per-position alpha CharAlpha and
+// motion offsets CharOffsetX / CharOffsetY (all x 256), the start alphas
+// CharTargetAlpha, the draw order. Free slot k keeps its point in S70 + k and
+// S55 + k; slots from 15 on share those elements with other slots (the layout is
+// kept because saves rely on it), so drawing always reads the per-slot arrays
+// below, and only a load (RestoreCharSlots) reads the points back from the bank.
+//
+// Picture names of set mode pass through RemapPictureName (upper case, picture
+// variants); free-mode names are used as given.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "platform/handles.h"
 
 namespace koru::presentation {
 
 inline constexpr int kSpriteSlots = 40;
-// Picture name of each slot (set mode: the positions 0-4).
+inline constexpr int kSpritePositions = 5;  // set mode uses slots 0-4
+inline constexpr int kSpritePartLines = 6;  // part pictures of a compound
+inline constexpr int kSpriteLayers = 8;     // [0] base, [1..6] parts
+
+// Picture name of each slot (set mode: as given to SPR, with its "@effect" suffix;
+// free mode: as given to CHAR). Saved with a game.
 inline std::string gSpriteNames[kSpriteSlots];
-// Set-mode positions in use (0-5), or -1 in free mode.
+// Set-mode positions in use (0-5), or -1 in free mode. Saved with a game.
 inline int32_t gSpriteCount = 0;
 // Position of the last SPR record, kept with the backlog.
 inline int32_t gLastSpriteCommandPos = 0;
 
-// Removes every character and starts screen transition `transition` (0: none, the
-// interpreter runs on).
-void ClearAllSprites(int transition);
+using SpriteSlotTable = std::array<int32_t, kSpriteSlots>;
+constexpr std::array<std::array<int32_t, kSpriteLayers>, kSpriteSlots> NoSpriteCacheIndices() {
+  std::array<std::array<int32_t, kSpriteLayers>, kSpriteSlots> a{};
+  for (auto& layers : a) layers = platform::NoHandles<kSpriteLayers>();
+  return a;
+}
 
-// Deletes sprite slot `slot`, or all of them for -1.
-void DeleteCharSlot(int slot);
+// Per slot: [0] the sprite-cache slot of the base picture (-1 none), [1..6] the
+// sprite-part-cache slots of the parts (-1 a missing part).
+inline std::array<std::array<int32_t, kSpriteLayers>, kSpriteSlots> gSpriteCacheIndices = NoSpriteCacheIndices();
+// Pictures drawn for the slot: 0 nothing, 1 the base only, 1 + n with n part lines.
+inline SpriteSlotTable gSpritePartCounts{};
+// Top-left corner of the base picture on the game screen.
+inline SpriteSlotTable gSpriteLefts{};
+inline SpriteSlotTable gSpriteTops{};
+// Half the base width, and the vertical offset the configured placement gives.
+inline SpriteSlotTable gSpriteHalfWidths{};
+inline SpriteSlotTable gSpriteBaseOffsetsY{};
+// Free mode: the centre a zoom keeps, and the picture size.
+inline SpriteSlotTable gSpriteCentresX{};
+inline SpriteSlotTable gSpriteCentresY{};
+inline SpriteSlotTable gSpriteWidths{};
+inline SpriteSlotTable gSpriteHeights{};
+// Free mode: 0 unscaled, else drawn at zoom per cent about the centre (ZOOM_SPR;
+// BRING writes 256 + 64 x step into positions 0-4).
+inline SpriteSlotTable gSpriteZooms{};
+// Free mode: opacity 0-255 (255 when a slot is set; TRANS_SPR).
+inline SpriteSlotTable gSpriteAlphas{};
 
-// Lays out the set-mode positions 0 .. gSpriteCount - 1 from gSpriteNames;
-// transition >= 0 starts that screen transition afterwards.
+// While a compound sprite is animated: its base and parts merged into one graph,
+// drawn in place of position owner - 1 (owner 0, graph -1: none).
+inline int32_t gMergedSpriteGraph = -1;
+inline int32_t gMergedSpriteOwner = 0;
+
+// Set mode. Lays out positions 0 .. gSpriteCount - 1 from gSpriteNames (the
+// interpreter fills names and count first; from free mode everything is cleared
+// first and nothing is shown); positions beyond the count show nothing. A
+// transition >= 0 starts afterwards; when it blocks, the blocking effect becomes
+// SpriteTransition. While a game is loaded effects are not attached again.
 void ShowSpriteSet(int transition);
-// The sprite slots as a loaded game left them in the engine slots, shown again.
+
+// Free mode. CHAR: slot 0-39 shows `name` (not remapped) centred on x, with its
+// placement by the configured vertical mode below y; a missing picture or a
+// larger slot changes nothing. Switching from set mode keeps the positions shown.
+void SetCharSlot(int slot, const std::string& name, int x, int y);
+// DEL_CHAR: slot 0-39, or 255 / -1 for every slot (and set mode, empty).
+void DeleteCharSlot(int slot);
+// POS_SPR: places a slot's picture at (x, y) without animation; the point kept in
+// the S bank does not change.
+void MoveSpriteSlot(int slot, int x, int y);
+// After a load in free mode: every named slot is set again at its point from the
+// S bank; unnamed slots show nothing.
 void RestoreCharSlots();
+
+// IN_SPR (kind 0), OUT_SPR (1), MOV_SPR (2) on set-mode position 0-4, blocking: runs
+// whole frames (input, sound, compositor, present) until it ends. IN slides from
+// (x, y) to the position's place while fading in, OUT to (x, y) while fading out,
+// MOV to (x, y) at full opacity (offsets in pixels). Frames: milliseconds / 16, or
+// / 64 while skipping or with fast effects; the end state is set in every case.
+// offsetA is the y offset and offsetB the x offset, in the interpreter's order.
+void AnimateSprite(int kind, int position, int milliseconds, int offsetA, int offsetB);
+// Frames an animation of `milliseconds` runs now (skipping and fast effects
+// shorten it), and the opacity 0-255 of kind 0 (in), 1 (out) or 2 (move) in frame
+// `step` of `frames` (with no frames: the opacity it ends with). Shared with the
+// object layer.
+int AnimationFrames(int milliseconds);
+int AnimationAlpha(int kind, int64_t step, int64_t frames);
+// A draw coordinate from points, offsets and sizes that scripts may fill with any
+// value, kept where the kit's arithmetic cannot overflow.
+int ScreenCoordinate(int64_t v);
+
+// Removes every character (their effects too), empties the sprite and sprite-part
+// caches and starts `transition` (0: none, the interpreter runs on).
+void ClearAllSprites(int transition);
 
 // The compositor's character step.
 void DrawCharacterSprites();
+
+// The position drawn at step `step` of `count` characters under draw-order
+// pattern `pattern` (furthest back first); a pattern outside 0-4 draws in
+// position order.
+int SpriteDrawPosition(int count, int pattern, int step);
+
+// Splits a remapped set-mode name at its effect suffix: the first "@" that is not
+// the second byte of a double-byte character, when the name does not begin with
+// "@" and text follows it. Answers the effect name ("" none) and cuts `name`.
+std::string SplitEffectSuffix(std::string& name);
 
 }  // namespace koru::presentation

@@ -66,18 +66,20 @@ inline constexpr int CharDrawOrder = 50;
 // Count operand of the last BRING.
 inline constexpr int BringCount = 52;
 // S55-S69: y of the 15 standing-character layout entries (n characters use entries
-// n(n-1)/2 to n(n-1)/2 + n - 1).
+// n(n-1)/2 to n(n-1)/2 + n - 1). In free mode slot k keeps its point in S70 + k and
+// S55 + k and its offsets in S100 + k and S105 + k, so slots from 15 on share these
+// elements with other slots and with the positions' alphas and offsets.
 inline constexpr int CharPosY = 55;
 // S70-S84: x of the same entries.
 inline constexpr int CharPosX = 70;
-// S90-S94: zeroed when sprites are restored.
+// S90-S94: zeroed when a position is laid out.
 inline constexpr int CharReserved = 90;
 // S95-S99: current alpha per position (0-255, times 256).
 inline constexpr int CharAlpha = 95;
-// S100-S104: motion offset y per position (times 256).
-inline constexpr int CharOffsetY = 100;
-// S105-S109: motion offset x per position (times 256).
-inline constexpr int CharOffsetX = 105;
+// S100-S104: motion offset x per position (times 256).
+inline constexpr int CharOffsetX = 100;
+// S105-S109: motion offset y per position (times 256).
+inline constexpr int CharOffsetY = 105;
 // S150-S161, background view record: [0] state, [1] zoom, [2] zoom frames left (non-zero
 // while a zoom runs; ScriptWait::BgZoomEnd waits for 0), [3]-[11] zoom and scroll parameters.
 inline constexpr int BgState = 150;

@@ -8,10 +8,7 @@
 #include "presentation/sprites.h"
 #include "presentation/text_draw.h"
 #include "presentation/transitions.h"
-#include "state/display.h"
-#include "support/fake_pictures.h"
-#include "support/fresh_background.h"
-#include "tests/core/interpreter_support.h"
+#include "tests/core/picture_command_support.h"
 
 namespace koru::test {
 namespace {
@@ -22,45 +19,11 @@ using state::gVarBankS;
 namespace SysSlot = state::SysSlot;
 namespace SettingSlot = state::SettingSlot;
 
-constexpr int kW = 64, kH = 48;
+constexpr int kW = PresentationCommandTest::kScreenWidth, kH = PresentationCommandTest::kScreenHeight;
 
 uint32_t Px(int x, int y) { return platform::BackBuffer().pixels[static_cast<std::size_t>(y) * kW + x]; }
 
-class PictureCommandTest : public InterpreterTest {
- protected:
-  void SetUp() override {
-    InterpreterTest::SetUp();
-    FreshPictureState();
-  }
-  void TearDown() override {
-    FreshBackgroundLayer();
-    gSpriteCount = 0;
-    FakePictures::Restore();
-    InterpreterTest::TearDown();
-  }
-
-  // A fresh start for each case of a table: game state, variables and the picture layers.
-  void NextCase() {
-    ResetSceneState();
-    script::ResetScriptSlots();
-    script::ResetInterpreterState();
-    ClearVariableBanks();
-    resources::gSourceScriptNames.Clear();
-    resources::gSourceScriptPaths.Clear();
-    FreshPictureState();
-  }
-
-  void FreshPictureState() {
-    state::gScreenWidth = state::gDisplayWidth = kW;
-    state::gScreenHeight = state::gDisplayHeight = kH;
-    state::gDrawOriginX = state::gDrawOriginY = 0;
-    FakePictures::Reset();
-    FreshBackgroundLayer();
-    gSpriteCount = 0;
-    gNamePlateState = kNamePlateHidden;
-    gSpeakerPlateName.clear();
-  }
-};
+class PictureCommandTest : public PresentationCommandTest {};
 
 TEST_F(PictureCommandTest, WithoutTransitionTheNextRecordRunsInTheSameFrame) {
   Run1("*BG S08F,0\n!V1=1\n*BG s0f0,0\n!V2=1\n*CLICK");

@@ -284,7 +284,7 @@ TEST_F(InterpreterTest, EveryCompiledRecordFitsItsOpcodesLayout) {
 }
 
 TEST_F(InterpreterTest, CommandsWithoutAHandlerPassOverTheirOperands) {
-  Run1("*SPR a,b,c\n*GRA_ENTRY pic\n*SYNC 100,T,pic,1,2\n*FLAGSET2 V,10,1,2,3\n*WATCH 1,V2\n!V1=1");
+  Run1("*SPR -,-,-,0\n*GRA_ENTRY pic\n*SYNC 100,T,pic,1,2\n*FLAGSET2 V,10,1,2,3\n*WATCH 1,V2\n!V1=1");
   for (int i = 0; i < 5; ++i) {
     const int before = gSlotPosition[0];
     script::RecordHead head;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "presentation/set_definitions.h"
+#include "support/script_errors.h"
 
 namespace koru::presentation {
 namespace {
@@ -24,6 +25,8 @@ class SetDefinitions : public ::testing::Test {
   void TearDown() override {
     resources::gSpriteSetList.Clear();
     resources::gBgSetList.Clear();
+    gSpriteRuleList.Clear();
+    gBgRuleList.Clear();
     gVariantKeys.Clear();
     for (auto& l : gFaceVariantLists) l.Clear();
   }
@@ -166,6 +169,34 @@ TEST_F(SetDefinitions, TableLimitsDropTheExcess) {
   EXPECT_EQ(gVariantKeys.Count(), kMaxVariantKeys);
   EXPECT_EQ(gFaceVariantLists[kMaxVariantKeys - 1].items, (Lines{"1"}));
   EXPECT_EQ(resources::gSpriteSetList.items, (Lines{"#LAST2P", "RB", "RC"}));
+}
+
+TEST_F(SetDefinitions, RuleListsHoldTheCompoundNamesUpToEnd) {
+  ExpandSetDefinition(Definition({"#RULE_SPR2", "#A", "P", "PREFIX:B_,Q", "{", "BODY:1,X", "FACE:F,Y", "}", "#RULE_SPR",
+                                  "#END", "#LATE", "Z"}),
+                      0);
+  EXPECT_EQ(gSpriteRuleList.items, (Lines{"#A", "#B_1F"}));
+  EXPECT_EQ(resources::gSpriteSetList.Count(), 10);  // "#END" ends the rule list only
+  ExpandSetDefinition(Definition({"#RULE_BG2", "#ROOM", "R", "#RULE_SPR"}), 1);
+  EXPECT_EQ(gBgRuleList.items, (Lines{"#ROOM", "#RULE_SPR"}));
+  EXPECT_EQ(gSpriteRuleList.items, (Lines{"#A", "#B_1F"}));
+}
+
+// 300 bodies x 500 faces x 500 parts would be 75 million compounds: the expansion stops
+// at its cap with one report.
+TEST_F(SetDefinitions, AHugeBlockStopsAtTheCap) {
+  test::ScriptErrorCapture errors;
+  Lines in{"PREFIX:A_,Q", "{"};
+  for (int i = 0; i < 300; ++i) in.push_back("BODY:" + std::to_string(i) + ",B");
+  for (int i = 0; i < 500; ++i) in.push_back("FACE:" + std::to_string(i) + ",F");
+  for (int i = 0; i < 500; ++i) in.push_back("PARTS:" + std::to_string(i) + ",P");
+  in.push_back("}");
+  in.push_back("#AFTER");
+  ExpandSetDefinition(Definition(in), 0);
+  EXPECT_EQ(resources::gSpriteSetList.Count(), kMaxExpandedLines);
+  EXPECT_EQ(resources::gSpriteSetList.At(0), "#A_000");
+  EXPECT_EQ(errors.reports.size(), 1u);
+  EXPECT_EQ(gFaceVariantLists[0].Count(), 300);
 }
 
 }  // namespace
