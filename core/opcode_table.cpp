@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/commands_presentation.h"
+#include "core/commands_screens.h"
 #include "core/commands_sound.h"
 #include "core/commands_system.h"
 #include "core/interpreter_commands.h"
@@ -184,7 +185,7 @@ constexpr std::array<OpcodeEntry, 256> BuildTable() {
   measured(Op::Obj, ObjectValues);
   fixed(Op::Special, 1, commands::Special);
   fixed(Op::Scroll, 4);
-  fixed(Op::RollMode, 6);
+  fixed(Op::RollMode, 6, RollMode);
   fixed(Op::GraEntry, 2, GalleryEntry);
   fixed(Op::Game, 0);
   fixed(Op::Update, 1);
@@ -214,7 +215,7 @@ constexpr std::array<OpcodeEntry, 256> BuildTable() {
   fixed(Op::BgAnim, 4);
   fixed(Op::BgCv, 2, BackgroundVoice);
   fixed(Op::Manpu, 3);
-  fixed(Op::SelTree, 2);
+  fixed(Op::SelTree, 2, commands::SelectionTree);
   fixed(Op::FlagSet, 7);
   measured(Op::FlagSet2, FlagValues);
   fixed(Op::FullOpen, 0);
