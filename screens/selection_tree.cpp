@@ -242,21 +242,16 @@ std::string ChooseLevelNodes() {
   return gTreeNodes[branch].target;
 }
 
-// A node's text, "\N" starting each new line.
 void DrawNodeText(int soft, const SelectionTreeNode& n) {
   const std::array<TreeTextLine, kTreeTextLines>& layout = gTreeLayout.text[gTree.level];
-  std::size_t from = 0;
-  for (int k = 0; k < kTreeTextLines && from <= n.text.size(); ++k) {
-    const std::size_t at = platform::SjisFind(n.text, "\\N", from);
-    const std::string_view line = std::string_view(n.text).substr(from, at == std::string::npos ? std::string::npos : at - from);
+  const std::vector<std::string_view> lines = NodeTextLines(n.text);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
     const TreeTextLine& l = layout[k];
     if (l.size != 0) {
-      presentation::DrawLargeStringToSoftImage(line, n.x + l.dx, n.y + l.dy, soft, kWhite, l.size, l.size);
+      presentation::DrawLargeStringToSoftImage(lines[k], n.x + l.dx, n.y + l.dy, soft, kWhite, l.size, l.size);
     } else {
-      presentation::DrawStringToSoftImage(line, n.x + l.dx, n.y + l.dy, soft, state::gConfig.charPitch);
+      presentation::DrawStringToSoftImage(lines[k], n.x + l.dx, n.y + l.dy, soft, state::gConfig.charPitch);
     }
-    if (at == std::string::npos) break;
-    from = at + 2;
   }
 }
 
@@ -382,6 +377,18 @@ void DrawPicture(const TreePicture& p, int x, int y) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> NodeTextLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t from = 0;
+  while (lines.size() < static_cast<std::size_t>(kTreeTextLines)) {
+    const std::size_t at = platform::SjisFind(text, "\\N", from);
+    lines.push_back(text.substr(from, at == std::string_view::npos ? at : at - from));
+    if (at == std::string_view::npos) break;
+    from = at + 2;
+  }
+  return lines;
+}
 
 void OpenSelectionTree(const std::string& text) {
   SelectionTreeState& t = gTree;

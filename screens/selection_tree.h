@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace koru::screens {
 
@@ -78,6 +80,11 @@ inline std::array<SelectionTreeNode, kTreeMaxNodes> gTreeNodes;
 inline int32_t gTreeNodeCount = 0;
 inline SelectionTreeLayout gTreeLayout;
 inline SelectionTreeState gTree;
+
+// The lines of a node's text: "\N" starts a new one (found character by
+// character, so the trail byte 0x5C of a two-byte character never does); at
+// most kTreeTextLines, a rest beyond them is not shown.
+std::vector<std::string_view> NodeTextLines(std::string_view text);
 
 // SELTREE: "" opens the tree and remembers where the script goes on (the main
 // script's position, which the command has set behind itself); "CONTINUE"
