@@ -104,8 +104,6 @@ void MakeGraph(TreePicture& p) { presentation::ReplaceGraph(p.graph, p.soft); }
 
 bool ValidFlag(int32_t flag) { return flag >= 0 && flag < 1000; }
 
-bool StartsWith(std::string_view line, std::string_view word) { return line.substr(0, word.size()) == word; }
-
 // --- The definition ---------------------------------------------------------------------
 
 void ReadNode(int32_t kind, const std::string& fields) {
@@ -125,14 +123,14 @@ void ReadNode(int32_t kind, const std::string& fields) {
 
 void ReadDefinitionLine(const std::string& line) {
   SelectionTreeLayout& l = gTreeLayout;
-  if (StartsWith(line, "EXIT:")) {
+  if (line.starts_with("EXIT:")) {
     l.exitX1 = GetParamFieldNumber(line, 1);
     l.exitY1 = GetParamFieldNumber(line, 2);
     l.exitX2 = GetParamFieldNumber(line, 3);
     l.exitY2 = GetParamFieldNumber(line, 4);
     return;
   }
-  if (StartsWith(line, "PAGE:")) {
+  if (line.starts_with("PAGE:")) {
     l.previousX = GetParamFieldNumber(line, 1);
     l.previousY = GetParamFieldNumber(line, 2);
     l.nextX = GetParamFieldNumber(line, 3);
@@ -143,7 +141,7 @@ void ReadDefinitionLine(const std::string& line) {
     }
     return;
   }
-  if (StartsWith(line, "DESC")) {
+  if (line.starts_with("DESC")) {
     const char d = line.size() > 4 ? line[4] : '1';
     const int level = d >= '1' && d <= '3' ? d - '1' : 0;
     for (int k = 0; k < kTreeTextLines; ++k) {
@@ -153,7 +151,7 @@ void ReadDefinitionLine(const std::string& line) {
     return;
   }
   for (const auto& m : kNodeMarks) {
-    if (StartsWith(line, m.mark)) return ReadNode(m.kind, line.substr(2));
+    if (line.starts_with(m.mark)) return ReadNode(m.kind, line.substr(2));
   }
 }
 
@@ -277,18 +275,9 @@ void DrawLevelIntoBackground() {
   }
 }
 
-void BuildLevel() {
-  const std::string background = ChooseLevelNodes();
-  LoadTreePicture(gPictures.background, background);
-  LoadTreePicture(gPictures.hover, background.empty() ? background : background + "_ONM");
-  LoadTreePicture(gPictures.mask, background.empty() ? background : background + "_MASK");
-  DrawLevelIntoBackground();
-  for (TreePicture* p : {&gPictures.background, &gPictures.hover, &gPictures.mask}) MakeGraph(*p);
-}
-
 // After the level changed under a still pointer the old hover would name another node.
 void RebuildLevel() {
-  BuildLevel();
+  BuildSelectionTreeLevel();
   TrackSelectionTreeHover();
 }
 
@@ -390,6 +379,28 @@ std::vector<std::string_view> NodeTextLines(std::string_view text) {
   return lines;
 }
 
+void ReadSelectionTreeDefinition(const platform::StringList& lines, bool lightAll) {
+  gTreeLayout = SelectionTreeLayout{};
+  gTreeNodeCount = 0;
+  for (const std::string& line : lines.items) ReadDefinitionLine(platform::SjisToUpper(line));
+  for (int i = 0; i < gTreeNodeCount; ++i) {
+    SelectionTreeNode& n = gTreeNodes[i];
+    if (!ValidFlag(n.flag)) continue;
+    if (lightAll) state::SetGlobalFlag(n.flag);
+    n.lit = state::TestGlobalFlag(n.flag);
+  }
+  CountScenes();
+}
+
+void BuildSelectionTreeLevel() {
+  const std::string background = ChooseLevelNodes();
+  LoadTreePicture(gPictures.background, background);
+  LoadTreePicture(gPictures.hover, background.empty() ? background : background + "_ONM");
+  LoadTreePicture(gPictures.mask, background.empty() ? background : background + "_MASK");
+  DrawLevelIntoBackground();
+  for (TreePicture* p : {&gPictures.background, &gPictures.hover, &gPictures.mask}) MakeGraph(*p);
+}
+
 void OpenSelectionTree(const std::string& text) {
   SelectionTreeState& t = gTree;
   const std::string mode = platform::SjisToUpper(text);
@@ -409,20 +420,9 @@ void OpenSelectionTree(const std::string& text) {
   }
 
   if (script::LoadScriptIntoSlot("seltree", script::ScriptSlotId::SubSlot) != 0) return;
-  gTreeLayout = SelectionTreeLayout{};
-  gTreeNodeCount = 0;
-  for (const std::string& line : script::gSlotStrings[script::ScriptSlotId::SubSlot].items) {
-    ReadDefinitionLine(platform::SjisToUpper(line));
-  }
-  for (int i = 0; i < gTreeNodeCount; ++i) {
-    SelectionTreeNode& n = gTreeNodes[i];
-    if (!ValidFlag(n.flag)) continue;
-    if (full) state::SetGlobalFlag(n.flag);
-    n.lit = state::TestGlobalFlag(n.flag);
-  }
+  ReadSelectionTreeDefinition(script::gSlotStrings[script::ScriptSlotId::SubSlot], full);
   if (full) return;
 
-  CountScenes();
   ForEachPicture(FreePicture);
   t.level = 0;
   t.choices = {};
@@ -432,7 +432,7 @@ void OpenSelectionTree(const std::string& text) {
     t.choices = t.savedChoices;
     t.page = t.savedPage;
   }
-  BuildLevel();
+  BuildSelectionTreeLevel();
   LoadButtonPictures();
 
   gVarBankS[S::MenuLock] = 1;

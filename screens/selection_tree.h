@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/string_list.h"
+
 namespace koru::screens {
 
 inline constexpr int kTreeMaxNodes = 700;
@@ -85,6 +87,13 @@ inline SelectionTreeState gTree;
 // character, so the trail byte 0x5C of a two-byte character never does); at
 // most kTreeTextLines, a rest beyond them is not shown.
 std::vector<std::string_view> NodeTextLines(std::string_view text);
+
+// The definition's lines (upper-cased here): the layout and the nodes, each lit
+// by its global flag, which lightAll sets first; the scene counts.
+void ReadSelectionTreeDefinition(const platform::StringList& lines, bool lightAll);
+// Level gTree.level of the chosen chapter, page and branch: its visible nodes, and its
+// pictures with the node texts drawn in.
+void BuildSelectionTreeLevel();
 
 // SELTREE: "" opens the tree and remembers where the script goes on (the main
 // script's position, which the command has set behind itself); "CONTINUE"

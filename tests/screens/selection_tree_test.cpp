@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input.h"
 #include "platform/backend.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
@@ -76,6 +77,7 @@ class SelectionTree : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
+    core::ResetInputState();  // no button or key left held by an earlier test
     std::vector<PngPicture> pictures;
     for (const Picture& p : kPictures) {
       pictures.push_back({p.name, p.width, p.height,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/compositor.h"
+#include "core/input.h"
 #include "platform/backend.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_sound.h"
@@ -39,6 +40,7 @@ class StaffRoll : public InterpreterTest {
   void SetUp() override {
     InterpreterTest::SetUp();
     core::InterpOps().addStaffRollLine = AddStaffRollLine;
+    core::ResetInputState();  // no button or key left held by an earlier test
     FakePictures::Reset();
     state::gScreenWidth = 640;
     state::gScreenHeight = 480;
