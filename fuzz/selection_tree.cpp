@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_lines.h"
 #include "platform/string_list.h"
 #include "screens/selection_tree.h"
 #include "state/input_state.h"
@@ -18,13 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 8) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data + 8), size - 8);
   platform::StringList lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.Add(std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
+  fuzz::AddLines(text, lines);
   for (int n = 0; n < 1000; ++n) {
     if ((n * 7 + data[0]) % 3 == 0) state::SetGlobalFlag(n);
   }
