@@ -1,6 +1,7 @@
 #include "screens/selection_tree.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -94,15 +95,17 @@ void LoadTreePicture(TreePicture& p, const std::string& name) {
   FreePicture(p);
   if (name.empty()) return;
   p.soft = resources::LoadPicture(name);
-  if (p.soft < 0 || platform::KitGetSoftImageSize(p.soft, &p.width, &p.height) != 0) {
-    p.soft = -1;
-    p.width = p.height = 0;
-  }
+  if (platform::KitGetSoftImageSize(p.soft, &p.width, &p.height) != 0) FreePicture(p);
 }
 
 void MakeGraph(TreePicture& p) { presentation::ReplaceGraph(p.graph, p.soft); }
 
-bool ValidFlag(int32_t flag) { return flag >= 0 && flag < 1000; }
+// A position plus an offset, both from the definition, kept within int.
+int At(int32_t position, int32_t offset) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{position} + offset, INT32_MIN, INT32_MAX));
+}
+
+bool ValidFlag(int32_t flag) { return flag >= 0 && flag < 8 * static_cast<int32_t>(sizeof state::gVarBankE); }
 
 // --- The definition ---------------------------------------------------------------------
 
@@ -246,9 +249,9 @@ void DrawNodeText(int soft, const SelectionTreeNode& n) {
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const TreeTextLine& l = layout[k];
     if (l.size != 0) {
-      presentation::DrawLargeStringToSoftImage(lines[k], n.x + l.dx, n.y + l.dy, soft, kWhite, l.size, l.size);
+      presentation::DrawLargeStringToSoftImage(lines[k], At(n.x, l.dx), At(n.y, l.dy), soft, kWhite, l.size, l.size);
     } else {
-      presentation::DrawStringToSoftImage(lines[k], n.x + l.dx, n.y + l.dy, soft, state::gConfig.charPitch);
+      presentation::DrawStringToSoftImage(lines[k], At(n.x, l.dx), At(n.y, l.dy), soft, state::gConfig.charPitch);
     }
   }
 }
@@ -269,7 +272,7 @@ void DrawLevelIntoBackground() {
     if (gTree.level == 1) {
       char counts[16];
       std::snprintf(counts, sizeof counts, "[%02d/%02d]", n.litScenes, n.scenes);
-      presentation::DrawLargeStringToSoftImage(counts, n.x + kCountOffsetX, n.y + kCountOffsetY, soft, kWhite,
+      presentation::DrawLargeStringToSoftImage(counts, At(n.x, kCountOffsetX), At(n.y, kCountOffsetY), soft, kWhite,
                                                kCountSize, kCountSize);
     }
   }
@@ -303,8 +306,9 @@ void LoadButtonPictures() {
 
 // --- Input ---------------------------------------------------------------------------------
 
-bool Inside(int x, int y, int left, int top, int right, int bottom) {
-  return x >= left && x < right && y >= top && y < bottom;
+// Half-open: the rectangle of a w x h picture at (left, top) holds left but not left + w.
+bool Inside(int x, int y, int32_t left, int32_t top, int32_t width, int32_t height) {
+  return x >= left && x < int64_t{left} + width && y >= top && y < int64_t{top} + height;
 }
 
 bool PagesShown() { return gTree.level == 1 && gTree.pageCount > 0; }
@@ -315,19 +319,19 @@ int HitTest(int x, int y) {
   const TreePicture& cell = gPictures.mask;
   for (int v = 0; v < t.visibleCount; ++v) {
     const SelectionTreeNode& n = gTreeNodes[t.visible[v]];
-    if (n.lit != 0 && Inside(x, y, n.x, n.y, n.x + cell.width, n.y + cell.height)) return v + 1;
+    if (n.lit != 0 && Inside(x, y, n.x, n.y, cell.width, cell.height)) return v + 1;
   }
   const SelectionTreeLayout& l = gTreeLayout;
-  if (Inside(x, y, l.exitX1, l.exitY1, l.exitX2, l.exitY2)) return kTreeHoverExit;
+  if (x >= l.exitX1 && x < l.exitX2 && y >= l.exitY1 && y < l.exitY2) return kTreeHoverExit;
   if (!PagesShown()) return 0;
   const TreePicture& arrow = gPictures.previous;
-  if (Inside(x, y, l.previousX, l.previousY, l.previousX + arrow.width, l.previousY + arrow.height)) {
+  if (Inside(x, y, l.previousX, l.previousY, arrow.width, arrow.height)) {
     return kTreeHoverPrevious;
   }
-  if (Inside(x, y, l.nextX, l.nextY, l.nextX + arrow.width, l.nextY + arrow.height)) return kTreeHoverNext;
+  if (Inside(x, y, l.nextX, l.nextY, arrow.width, arrow.height)) return kTreeHoverNext;
   const TreePicture& button = gPictures.page[0];
   for (int k = 0; k < kTreePageButtons; ++k) {
-    if (Inside(x, y, l.pageX[k], l.pageY[k], l.pageX[k] + button.width, l.pageY[k] + button.height)) {
+    if (Inside(x, y, l.pageX[k], l.pageY[k], button.width, button.height)) {
       return kTreeHoverFirstPage + k;
     }
   }
@@ -362,7 +366,7 @@ void ReplayScene(const SelectionTreeNode& n) {
 }
 
 void DrawPicture(const TreePicture& p, int x, int y) {
-  if (p.graph >= 0) platform::KitDrawGraph(state::gDrawOriginX + x, state::gDrawOriginY + y, p.graph, 1);
+  if (p.graph >= 0) platform::KitDrawGraph(At(state::gDrawOriginX, x), At(state::gDrawOriginY, y), p.graph, 1);
 }
 
 }  // namespace

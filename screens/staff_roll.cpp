@@ -1,6 +1,7 @@
 #include "screens/staff_roll.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
@@ -136,7 +137,9 @@ void AddStaffRollLine(const std::string& text) {
   EmptySlot(i);
   if (text.empty()) return;
   const int pitch = state::gConfig.charPitch;
-  const int width = static_cast<int>(text.size()) * pitch / 2 + 20;
+  const int64_t wide = static_cast<int64_t>(text.size()) * pitch / 2 + 20;
+  if (wide < 1 || wide > INT32_MAX) return;
+  const int width = static_cast<int>(wide);
   const int soft = platform::KitCreateSoftImage(width, gRollLineHeight + 4);
   if (soft < 0) return;
   platform::KitFillSoftImage(soft, 0, 0, 0, 0);
