@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/commands_presentation.h"
+#include "core/commands_screens.h"
 #include "core/commands_sound.h"
 #include "core/commands_sprites.h"
 #include "core/commands_system.h"
@@ -185,7 +186,7 @@ constexpr std::array<OpcodeEntry, 256> BuildTable() {
   measured(Op::Obj, ObjectValues, ObjectFieldValues);
   fixed(Op::Special, 1, commands::Special);
   fixed(Op::Scroll, 4, commands::ScrollPicture);
-  fixed(Op::RollMode, 6);
+  fixed(Op::RollMode, 6, RollMode);
   fixed(Op::GraEntry, 2, GalleryEntry);
   fixed(Op::Game, 0, GameYield);
   fixed(Op::Update, 1, commands::Update);
@@ -215,7 +216,7 @@ constexpr std::array<OpcodeEntry, 256> BuildTable() {
   fixed(Op::BgAnim, 4, BackgroundAnimation);
   fixed(Op::BgCv, 2, BackgroundVoice);
   fixed(Op::Manpu, 3, commands::Effect);
-  fixed(Op::SelTree, 2);
+  fixed(Op::SelTree, 2, commands::SelectionTree);
   fixed(Op::FlagSet, 7, commands::FlagSet);
   measured(Op::FlagSet2, FlagValues, commands::FlagSet2);
   fixed(Op::FullOpen, 0, commands::FullOpen);

@@ -1,5 +1,5 @@
 // The sample game, as its build made it: "_start" runs headless through its CALL, RETURN,
-// conditions and jumps to its END, skipping through every page.
+// conditions and jumps to its ending, skipping through every page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,18 +37,18 @@ TEST_F(SampleGamePlay, RunsFromStartToItsEnd) {
   state::gVarBankG[state::SettingSlot::SkipMode] = 2;
   state::gSkipActive = state::gSkipRequested = 1;
   int frames = 0;
-  while (state::gGameMode == state::kModeScene && frames < 500) {
+  // The story is over when it hands over to the ending script (the staff roll and the tree).
+  while (state::gGameMode == state::kModeScene && script::gSlotScriptName[0] != "ENDING" && frames < 500) {
     Frame();
     ++frames;
   }
-  EXPECT_EQ(state::gGameMode, state::kModeStopped);
+  EXPECT_EQ(script::gSlotScriptName[0], "ENDING");
 
   // The letter was read (V1, set in the called script), the lighthouse visited (V2 on the
   // way there, V3 inside), and the story ended back in "_start" at its label.
   EXPECT_EQ(V(1), 1);
   EXPECT_EQ(V(2), 1);
   EXPECT_EQ(V(3), 1);
-  EXPECT_EQ(script::gSlotScriptName[0], "_START");
   EXPECT_EQ(script::gCallDepth, 0);
   EXPECT_EQ(script::gBlockDepth, 0);
 
@@ -60,7 +60,7 @@ TEST_F(SampleGamePlay, RunsFromStartToItsEnd) {
 
   const std::string arrow = "\x81\xa8";
   EXPECT_EQ(script::gSequenceLog.items,
-            (std::vector<std::string>{"_start", "_START" + arrow + "LETTER", "_START", "LIGHTHOUSE", "_START"}));
+            (std::vector<std::string>{"_start", "_START" + arrow + "LETTER", "_START", "LIGHTHOUSE", "_START", "ENDING"}));
 }
 
 }  // namespace

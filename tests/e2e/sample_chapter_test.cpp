@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/kit_sound.h"
+#include "script/slots.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/variables.h"
@@ -20,7 +21,7 @@ TEST_F(SampleChapter, StartsAtTheChosenScriptAndKeepsTheStorysLabels) {
   ASSERT_NO_FATAL_FAILURE(StartWith("*JMP lighthouse\n"));
   int pages = 0;
   EXPECT_EQ(Run([&](uint32_t presents) {
-              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              if (state::gGameMode == state::kModeStopped || script::gSlotScriptName[0] == "ENDING") return Close(presents);
               if (state::gScriptWait != state::kWaitPageClick || state::gTextState != 0) return;
               if (backend_->HasQueuedEvents()) return;
               Key(presents, state::kKeyEnter);

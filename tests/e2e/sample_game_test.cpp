@@ -23,6 +23,7 @@
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
+#include "script/slots.h"
 #include "sound/wady_stream.h"
 #include "state/game_state.h"
 #include "state/registry.h"
@@ -63,7 +64,8 @@ struct Player {
 
   void OnPresent(uint32_t presents) {
     if (closed) return;
-    if (presents >= kMaxPresents || state::gGameMode == state::kModeStopped) {
+    // The story is over when it hands over to the ending script (the ending has its own test).
+    if (presents >= kMaxPresents || state::gGameMode == state::kModeStopped || script::gSlotScriptName[0] == "ENDING") {
       stuck = presents >= kMaxPresents;
       musicAtEnd = state::gVarBankS[state::SysSlot::CurrentBgm];
       streamPlaying = sound::gStreamPlayState == sound::kStreamPlaying;

@@ -207,7 +207,7 @@ TEST_F(SampleScenes, BackgroundsTransitionsMusicVoiceAndEffect) {
   int musicBuffer = -1;
   int64_t musicStartFrame = -1;
 
-  for (int f = 0; f < 2000 && state::gGameMode == state::kModeScene; ++f) {
+  for (int f = 0; f < 2000 && state::gGameMode == state::kModeScene && script::gSlotScriptName[0] != "ENDING"; ++f) {
     Frame();
     // The music is captured from its first sample on.
     if (musicBuffer < 0 && sound::gStreamBuffer >= 0) {
@@ -226,13 +226,10 @@ TEST_F(SampleScenes, BackgroundsTransitionsMusicVoiceAndEffect) {
       ExpectBackBufferMatches("sample", c.reference);
     }
   }
-  EXPECT_EQ(state::gGameMode, state::kModeStopped);  // the story reached its END
+  EXPECT_EQ(script::gSlotScriptName[0], "ENDING");  // the story handed over to its ending
   for (const Capture& c : kCaptures) EXPECT_TRUE(captured[c.reference]) << c.reference << " was never shown";
-  // The story ends with END in "_start" itself, which stops the scenario with its report.
-  const std::string endOfStory = Sjis("ネストエラーでリターンできない");
-  for (const auto& r : errors.reports) {
-    if (r.second != endOfStory) ADD_FAILURE() << "reported: " << r.second;
-  }
+  // Nothing is reported on the way.
+  for (const auto& r : errors.reports) ADD_FAILURE() << "reported: " << r.second;
 
   // The voice started with the grandfather's first line and was heard while it was shown.
   const ShownLine* greeting = nullptr;

@@ -1,0 +1,190 @@
+// The sample's ending, played from the story's beginning through the program's own
+// entry: the staff roll rises and fades to black, then the selection tree opens; the
+// player walks down to a scene, replays it, comes back with CONTINUE, and leaves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/backend.h"
+#include "presentation/transitions.h"
+#include "screens/selection_tree.h"
+#include "screens/staff_roll.h"
+#include "script/slots.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
+#include "support/reference_frames.h"
+#include "support/sample_chapter.h"
+
+namespace koru::test {
+namespace {
+
+// Frames of the roll compared, counted from its first frame and from the first of its fade.
+constexpr uint32_t kRollEarly = 150;
+constexpr uint32_t kRollMid = 900;
+constexpr uint32_t kRollFading = 128;
+
+// Places on the tree (the sample's "seltree" and its pictures).
+constexpr int kAsideX = 40, kAsideY = 450;  // over no node and no button
+constexpr int kChapterX = 320, kChapterY = 220;
+constexpr int kNextPageX = 372, kNextPageY = 444;
+constexpr int kLighthouseBranchX = 320, kLighthouseBranchY = 174;
+constexpr int kLighthouseSceneX = 200, kLighthouseSceneY = 225;
+constexpr int kExitX = 590, kExitY = 444;
+
+int LiveRollLines() {
+  int n = 0;
+  for (int i = 0; i < screens::kRollSlots; ++i) n += screens::gRollLineImages[i] >= 0;
+  return n;
+}
+
+class Ending : public SampleChapterTest {
+ protected:
+  enum Phase { kStory, kRoll, kChapters, kBranches, kSecondPage, kScenes, kReplay, kContinued, kUp, kLeaving, kDone };
+
+  // Nothing queued, no transition running, and the frames asked for have passed.
+  bool Ready(uint32_t presents) const {
+    return !backend_->HasQueuedEvents() && presentation::gTransition.type == 0 &&
+           state::gBlockingEffect == state::kEffectNone && presents >= busyUntil_;
+  }
+  // The pointer goes to (x, y), by default aside where it lights nothing; then the frame
+  // is compared.
+  bool Compared(uint32_t presents, const std::string& reference, int x = kAsideX, int y = kAsideY) {
+    if (!asideQueued_) {
+      backend_->Queue({presents, Kind::MouseMove, x, y});
+      busyUntil_ = presents + 3;
+      asideQueued_ = true;
+      return false;
+    }
+    if (presents < busyUntil_) return false;
+    SCOPED_TRACE(reference);
+    ExpectBackBufferMatches("ending", reference);
+    asideQueued_ = false;
+    return true;
+  }
+  void ClickAt(uint32_t presents, int x, int y, int button = platform::kMouseLeft) {
+    Click(presents, x, y, button);
+    busyUntil_ = presents + 3;
+  }
+  // Page waits of the story and the replayed scene are answered with Enter.
+  void AnswerPageWaits(uint32_t presents) {
+    if (state::gScriptWait != state::kWaitPageClick || state::gTextState != 0) return;
+    if (backend_->HasQueuedEvents()) return;
+    Key(presents, state::kKeyEnter);
+  }
+
+  void OnPresent(uint32_t presents) {
+    switch (phase_) {
+      case kStory:
+        if (state::gGameMode == state::kModeStaffRoll) {
+          rollStart_ = presents;
+          phase_ = kRoll;
+          return;
+        }
+        AnswerPageWaits(presents);
+        return;
+      case kRoll:
+        if (presents == rollStart_ + kRollEarly) ExpectBackBufferMatches("ending", "roll_early");
+        if (presents == rollStart_ + kRollMid) {
+          ExpectBackBufferMatches("ending", "roll_mid");
+          linesAtMid_ = LiveRollLines();
+        }
+        if (screens::gRollEnding != 0 && fadeStart_ == 0) fadeStart_ = presents;
+        if (fadeStart_ != 0 && presents == fadeStart_ + kRollFading) ExpectBackBufferMatches("ending", "roll_fading");
+        if (state::gGameMode == state::kModeSelectionTree) {
+          rollEnd_ = presents;
+          phase_ = kChapters;
+        }
+        return;
+      case kChapters:
+        if (!Ready(presents) || !Compared(presents, "tree_chapters")) return;
+        ClickAt(presents, kChapterX, kChapterY);
+        phase_ = kBranches;
+        return;
+      case kBranches:
+        if (!Ready(presents) || !Compared(presents, "tree_branches")) return;
+        ClickAt(presents, kNextPageX, kNextPageY);
+        phase_ = kSecondPage;
+        return;
+      case kSecondPage:
+        // The pointer on the lit branch lights it; the branch not taken is locked.
+        if (!Ready(presents) || !Compared(presents, "tree_branches_page2", kLighthouseBranchX, kLighthouseBranchY)) return;
+        ClickAt(presents, kLighthouseBranchX, kLighthouseBranchY);
+        phase_ = kScenes;
+        return;
+      case kScenes:
+        if (!Ready(presents) || !Compared(presents, "tree_scenes")) return;
+        ClickAt(presents, kLighthouseSceneX, kLighthouseSceneY);
+        phase_ = kReplay;
+        return;
+      case kReplay:
+        // The click reaches the tree with the next frame; until the scene runs the tree is still up.
+        if (state::gGameMode == state::kModeScene && state::gVarBankS[state::SysSlot::PlayState] == 2) replayed_ = true;
+        if (replayed_ && state::gGameMode == state::kModeSelectionTree) {
+          phase_ = kContinued;
+          return;
+        }
+        AnswerPageWaits(presents);
+        return;
+      case kContinued:
+        if (!Ready(presents)) return;
+        continuedLevel_ = screens::gTree.level;
+        continuedPage_ = screens::gTree.page;
+        // Back where the scene was chosen: the same level, branch and page, the same frame.
+        if (!Compared(presents, "tree_scenes")) return;
+        ClickAt(presents, kAsideX, kAsideY, platform::kMouseRight);
+        phase_ = kUp;
+        return;
+      case kUp:
+        if (!Ready(presents)) return;
+        if (screens::gTree.level > 0) {
+          ClickAt(presents, kAsideX, kAsideY, platform::kMouseRight);
+          return;
+        }
+        ClickAt(presents, kExitX, kExitY);
+        phase_ = kLeaving;
+        return;
+      case kLeaving:
+        if (state::gGameMode == state::kModeSelectionTree) return;
+        if (state::gGameMode == state::kModeStopped) {
+          phase_ = kDone;
+          Close(presents);
+        }
+        return;
+      case kDone:
+        return;
+    }
+  }
+
+  Phase phase_ = kStory;
+  uint32_t busyUntil_ = 0;
+  bool asideQueued_ = false;
+  uint32_t rollStart_ = 0, fadeStart_ = 0, rollEnd_ = 0;
+  int linesAtMid_ = 0;
+  bool replayed_ = false;
+  int continuedLevel_ = -1, continuedPage_ = -1;
+};
+
+TEST_F(Ending, TheStaffRollThenTheSelectionTreeWithAReplayedScene) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(""));
+  EXPECT_EQ(Run([this](uint32_t presents) { OnPresent(presents); }), 0);
+  EXPECT_FALSE(stuck_);
+  EXPECT_EQ(phase_, kDone);
+
+  // The roll ran its lines behind the script and faded for 256 frames before the tree.
+  EXPECT_GE(linesAtMid_, 4);
+  ASSERT_NE(fadeStart_, 0u);
+  EXPECT_GE(rollEnd_, fadeStart_ + screens::kRollEndFrames);
+  // The story's flags lit the tree: the letter and the lighthouse, not the morning after.
+  for (int flag : {100, 101, 102}) EXPECT_EQ(state::TestGlobalFlag(flag), 1) << flag;
+  EXPECT_EQ(state::TestGlobalFlag(103), 0);
+  EXPECT_TRUE(replayed_);
+  EXPECT_EQ(continuedLevel_, 2);
+  EXPECT_EQ(continuedPage_, 1);
+  // Leaving the tree went on behind SELTREE in the ending, to its end.
+  EXPECT_EQ(script::gSlotScriptName[0], "ENDING");
+}
+
+}  // namespace
+}  // namespace koru::test
