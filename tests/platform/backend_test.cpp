@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,6 +32,61 @@ TEST(SdlBackend, RunsUnderTheDummyDrivers) {
   EXPECT_EQ(backend->Input().mouseY, 20);
   backend->Close();
   EXPECT_FALSE(backend->IsOpen());
+}
+
+// A click or key tap whose press and release both arrive between two frames
+// (xdotool click, a touchpad tap) is seen by the next frame and let go in the one after.
+TEST(SdlBackend, QuickTapsAreSeenForOneFrame) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto backend = MakeSdlBackend();
+  WindowOptions options;
+  options.width = 64;
+  options.height = 48;
+  ASSERT_TRUE(backend->Open(options));
+  ASSERT_TRUE(backend->Pump());
+  auto push = [](Uint32 type, Uint8 button, SDL_Scancode key) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP) {
+      e.button.button = button;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = 10;
+      e.button.y = 10;
+    } else {
+      e.key.keysym.scancode = key;
+      e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  };
+  push(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, SDL_SCANCODE_UNKNOWN);
+  push(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, SDL_SCANCODE_UNKNOWN);
+  push(SDL_KEYDOWN, 0, SDL_SCANCODE_RETURN);
+  push(SDL_KEYUP, 0, SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(backend->Pump());
+  EXPECT_EQ(backend->Input().buttons, kMouseLeft);
+  EXPECT_EQ(backend->Input().keys[28], 0x80);
+  ASSERT_TRUE(backend->Pump());
+  EXPECT_EQ(backend->Input().buttons, 0);
+  EXPECT_EQ(backend->Input().keys[28], 0);
+  backend->Close();
+}
+
+// The work area is asked before the window opens, to scale a large game down to it.
+TEST(SdlBackend, WorkAreaIsKnownBeforeTheWindowOpens) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto backend = MakeSdlBackend();
+  EXPECT_GT(backend->WorkAreaHeight(), 0);
+  WindowOptions options;
+  options.width = 64;
+  options.height = 48;
+  ASSERT_TRUE(backend->Open(options));
+  EXPECT_GT(backend->WorkAreaHeight(), 0);
+  backend->Close();
+  EXPECT_FALSE(backend->IsOpen());
+  // Closed, the video subsystem went down with the window: the next question brings it up again.
+  EXPECT_GT(backend->WorkAreaHeight(), 0);
 }
 
 TEST(HeadlessBackend, ScriptedInputArrivesAtItsPresent) {
