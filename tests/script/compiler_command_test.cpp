@@ -74,6 +74,32 @@ TEST_F(MakeCommand, BrokenLinesNameTheirFileLineAndMessage) {
   EXPECT_NE(r.out.find("1 of 2 scripts compiled"), std::string::npos);
 }
 
+// A "{" never closed is reported at its own line, in the compiler's words.
+TEST_F(MakeCommand, UnclosedBlockIsReportedWhereItOpens) {
+  WriteFile(root_ / "src" / "open.S", "ok\n*IF V1 == 1\n{\ntext\n{\n}\nmore\n");
+  const CommandResult r = Run({root_ / "src"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, Src("open.S") + ":3: ブロック { } がおかしい。{\nkru-make: 1 compile error\n");
+}
+
+// A source longer than 65535 lines: reported at the first line that does not
+// fit, and the scripts after it keep their own read-line bases.
+TEST_F(MakeCommand, LinesBeyond65535AreAnError) {
+  WriteFile(root_ / "src" / "a.S", "#RULE_ETC\n" + std::string(70000, '\n') + "last\n");
+  WriteFile(root_ / "src" / "b.S", "1\n");
+  const CommandResult r = Run({root_ / "src"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, Src("a.S") + ":65536: 行数が65535超\nkru-make: 1 compile error\n");
+  std::FILE* f = std::fopen((root_ / "src" / "kr_scr.kru").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  resources::EngineArchiveIndex index;
+  EXPECT_EQ(resources::ReadEngineArchiveIndex(f, fs::file_size(root_ / "src" / "kr_scr.kru"),
+                                              resources::EngineArchiveKind::Script, &index),
+            resources::IndexResult::Loaded);
+  std::fclose(f);
+  EXPECT_EQ(index.values, (std::vector<uint32_t>{0, 65535}));
+}
+
 TEST_F(MakeCommand, ArchiveNumberOutputFolderAndLineBase) {
   WriteFile(root_ / "src" / "a.S", "1\n2\n3\n");
   WriteFile(root_ / "src" / "b.s", "1\n");
