@@ -55,7 +55,11 @@ TEST_F(MakeCommand, BrokenLinesNameTheirFileLineAndMessage) {
   EXPECT_EQ(r.err, Src("broken.S") + ":2: Syntax: FOO BAR\n" + Src("broken.S") + ":3: Syntax: BG\n" + Src("broken.S") +
                        ":4: ブロック { } がおかしい。}\n"
                        "kru-make: 3 compile errors\n");
-  EXPECT_EQ(r.out, "kru-make: 2 of 2 scripts compiled, 2 packed into " + (root_ / "src" / "kr_scr.kru").string() + "\n");
+  EXPECT_EQ(r.out, "kru-make: no configuration record " + (root_ / "src" / "_CONFIG.KRU").string() +
+                       ": compiling with clickWaitMode 0 and speakerBracketMode 0 (give the game's record with "
+                       "--config)\n"
+                       "kru-make: 2 of 2 scripts compiled, 2 packed into " +
+                       (root_ / "src" / "kr_scr.kru").string() + "\n");
   // The compiled files and the archive are written all the same.
   EXPECT_TRUE(fs::exists(root_ / "src" / "broken.CMP"));
   EXPECT_TRUE(fs::exists(root_ / "src" / "kr_scr.kru"));
