@@ -2,12 +2,9 @@
 // guide itself: its record description and its first script are built with the
 // tools as the guide says and played through the program's own entry.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,16 +17,12 @@
 #include "platform/sjis.h"
 #include "state/game_state.h"
 #include "support/run_tool.h"
+#include "tests/script/compiler_support.h"
 
 namespace koru::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The first fenced block after the line that holds `anchor`.
 std::string BlockAfter(const std::string& text, const std::string& anchor) {
@@ -55,8 +48,8 @@ bool Picture(const fs::path& path, int w, int h, uint32_t colour) {
 class GuideGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("koru-guide-game-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
+    root_ = MakeScratchFolder("guide-game");
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "pictures");
     fs::create_directories(root_ / "src");
     fs::create_directories(root_ / "data");
@@ -74,7 +67,7 @@ class GuideGameTest : public ::testing::Test {
 };
 
 TEST_F(GuideGameTest, TheGuidesFirstGameBuildsAndPlays) {
-  const std::string guide = ReadText(fs::path(KORU_SOURCE_DIR) / "docs" / "writing-a-game.md");
+  const std::string guide = ReadFile(fs::path(KORU_SOURCE_DIR) / "docs" / "writing-a-game.md");
   const std::string config = BlockAfter(guide, "`config.txt`, the smallest record");
   const std::string script = BlockAfter(guide, "`scripts/_start.S`:");
   ASSERT_NE(config.find("screenSizePreset"), std::string::npos) << config;
@@ -84,23 +77,19 @@ TEST_F(GuideGameTest, TheGuidesFirstGameBuildsAndPlays) {
   ASSERT_TRUE(Picture(root_ / "pictures" / "HARBOUR.png", 640, 480, 0xFF102040u));
   ASSERT_TRUE(Picture(root_ / "pictures" / "SYS_TW.png", 600, 130, kWindowColour));
   ASSERT_TRUE(Picture(root_ / "pictures" / "SYS_NP.png", 120, 36, kPlateColour));
-  std::ofstream(root_ / "config.txt", std::ios::binary) << config;
-  std::ofstream(root_ / "src" / "_start.S", std::ios::binary) << platform::Utf8ToSjis(script).value();
+  WriteFile(root_ / "config.txt", config);
+  WriteFile(root_ / "src" / "_start.S", platform::Utf8ToSjis(script).value());
 
   // The guide's build commands, each of which must succeed.
   const std::string data = (root_ / "data").string();
   const std::string record = (root_ / "data" / "_CONFIG.KRU").string();
-  const std::string out = (root_ / "out.txt").string();
-  const std::string err = (root_ / "err.txt").string();
-  ASSERT_EQ(RunToolWithOutput("kru-record", {(root_ / "config.txt").string(), record}, out, err), 0) << ReadText(err);
-  ASSERT_EQ(RunToolWithOutput("kru-make", {"--config", record, "-o", data, (root_ / "src").string()}, out, err), 0)
-      << ReadText(err);
-  EXPECT_EQ(ReadText(err), "");
-  ASSERT_EQ(RunToolWithOutput("kru-pack", {"pictures", (root_ / "data" / "kr_gra.kru").string(),
-                                           (root_ / "pictures").string()},
-                              out, err),
-            0)
-      << ReadText(err);
+  ToolResult r = RunToolCollecting("kru-record", {(root_ / "config.txt").string(), record}, root_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = RunToolCollecting("kru-make", {"--config", record, "-o", data, (root_ / "src").string()}, root_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  r = RunToolCollecting("kru-pack", {"pictures", data + "/kr_gra.kru", (root_ / "pictures").string()}, root_);
+  ASSERT_EQ(r.status, 0) << r.err;
 
   // Played: the first page in the window, a click, the speaker's page with its
   // plate, a click, and the game has run to its END.

@@ -9,15 +9,24 @@
 namespace koru::platform {
 namespace {
 
-TEST(SdlBackend, RunsUnderTheDummyDrivers) {
+// The SDL backend on SDL's dummy video and audio drivers, and a 64 x 48 window for it.
+std::unique_ptr<Backend> DummySdlBackend() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  auto backend = MakeSdlBackend();
+  return MakeSdlBackend();
+}
+
+WindowOptions SmallWindow() {
   WindowOptions options;
   options.width = 64;
   options.height = 48;
   options.titleUtf8 = "KORU test";
-  ASSERT_TRUE(backend->Open(options));
+  return options;
+}
+
+TEST(SdlBackend, RunsUnderTheDummyDrivers) {
+  auto backend = DummySdlBackend();
+  ASSERT_TRUE(backend->Open(SmallWindow()));
   std::vector<uint32_t> frame(64 * 48, 0xFF336699u);
   backend->Present(frame.data(), 64, 48);
   EXPECT_TRUE(backend->Pump());
@@ -37,13 +46,8 @@ TEST(SdlBackend, RunsUnderTheDummyDrivers) {
 // A click or key tap whose press and release both arrive between two frames
 // (xdotool click, a touchpad tap) is seen by the next frame and let go in the one after.
 TEST(SdlBackend, QuickTapsAreSeenForOneFrame) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  auto backend = MakeSdlBackend();
-  WindowOptions options;
-  options.width = 64;
-  options.height = 48;
-  ASSERT_TRUE(backend->Open(options));
+  auto backend = DummySdlBackend();
+  ASSERT_TRUE(backend->Open(SmallWindow()));
   ASSERT_TRUE(backend->Pump());
   auto push = [](Uint32 type, Uint8 button, SDL_Scancode key) {
     SDL_Event e{};
@@ -74,14 +78,9 @@ TEST(SdlBackend, QuickTapsAreSeenForOneFrame) {
 
 // The work area is asked before the window opens, to scale a large game down to it.
 TEST(SdlBackend, WorkAreaIsKnownBeforeTheWindowOpens) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  auto backend = MakeSdlBackend();
+  auto backend = DummySdlBackend();
   EXPECT_GT(backend->WorkAreaHeight(), 0);
-  WindowOptions options;
-  options.width = 64;
-  options.height = 48;
-  ASSERT_TRUE(backend->Open(options));
+  ASSERT_TRUE(backend->Open(SmallWindow()));
   EXPECT_GT(backend->WorkAreaHeight(), 0);
   backend->Close();
   EXPECT_FALSE(backend->IsOpen());

@@ -1,49 +1,34 @@
 // The scenario writer's commands as a writer meets them: help, output formats
 // chosen by name, and archives that hold only what the engine can use.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/sound_decode.h"
 #include "resources/engine_archive.h"
+#include "script/compiler.h"
 #include "sound/wady.h"
 #include "support/run_tool.h"
+#include "tests/script/compiler_support.h"
 
 namespace koru::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 class WriterTools : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("koru-writer-tools-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = MakeScratchFolder("writer-tools");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Result Run(const std::string& tool, const std::vector<std::string>& args) {
-    Result r;
-    r.status = RunToolWithOutput(tool, args, (dir_ / "out.txt").string(), (dir_ / "err.txt").string());
-    r.out = Read(dir_ / "out.txt");
-    r.err = Read(dir_ / "err.txt");
-    return r;
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+  ToolResult Run(const std::string& tool, const std::vector<std::string>& args) {
+    return RunToolCollecting(tool, args, dir_);
   }
   std::string P(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -53,7 +38,7 @@ class WriterTools : public ::testing::Test {
 TEST_F(WriterTools, EveryToolAnswersHelpWithItsUsage) {
   for (const char* tool : {"kru-make", "kru-pack", "kru-record", "kru-wady", "kru-commands"}) {
     for (const char* flag : {"--help", "-h"}) {
-      const Result r = Run(tool, {flag});
+      const ToolResult r = Run(tool, {flag});
       EXPECT_EQ(r.status, 0) << tool << " " << flag;
       EXPECT_NE(r.out.find("usage"), std::string::npos) << tool << " " << flag << ": " << r.out;
       EXPECT_EQ(r.err, "") << tool;
@@ -69,8 +54,8 @@ TEST_F(WriterTools, KruWadyWritesTheFormatItsOutputIsNamedFor) {
   ASSERT_EQ(Run("kru-wady", {"encode", P("in.wav"), P("out.WAV")}).status, 0);
   ASSERT_EQ(Run("kru-wady", {"encode", P("in.wav"), P("out.wady"), "--loop-ms", "100"}).status, 0);
   const auto bytes = [this](const char* name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    const std::string text = ReadFile(dir_ / name);
+    return std::vector<uint8_t>(text.begin(), text.end());
   };
   const std::vector<uint8_t> ogg = bytes("out.ogg");
   ASSERT_GE(ogg.size(), 4u);
@@ -83,7 +68,7 @@ TEST_F(WriterTools, KruWadyWritesTheFormatItsOutputIsNamedFor) {
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
   EXPECT_TRUE(sound::ReadWadyHeader(bytes("out.wady").data()));
   for (const char* name : {"out.mp3", "out", "out.wady.txt"}) {
-    const Result r = Run("kru-wady", {"encode", P("in.wav"), P(name)});
+    const ToolResult r = Run("kru-wady", {"encode", P("in.wav"), P(name)});
     EXPECT_EQ(r.status, 1) << name;
     EXPECT_NE(r.err.find("name it .wady, .wav or .ogg"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir_ / name)) << name;
@@ -94,10 +79,10 @@ TEST_F(WriterTools, KruWadyWritesTheFormatItsOutputIsNamedFor) {
 TEST_F(WriterTools, KruPackMusicTakesOnlyWadyPiecesUnderMusicNames) {
   ASSERT_EQ(Run("kru-wady", {"tone", P("piece.wady"), "--seconds", "1", "--rate", "8000"}).status, 0);
   ASSERT_EQ(Run("kru-wady", {"tone", P("piece.ogg"), "--seconds", "1", "--rate", "8000"}).status, 0);
-  std::ofstream(dir_ / "picture.png", std::ios::binary) << "\x89PNG\r\n\x1a\n not really";
+  WriteFile(dir_ / "picture.png", "\x89PNG\r\n\x1a\n not really");
   const std::string wady = P("piece.wady");
 
-  Result r = Run("kru-pack", {"music", P("bgm.kru"), "M01=" + wady, "m02=" + wady, "M100=" + wady});
+  ToolResult r = Run("kru-pack", {"music", P("bgm.kru"), "M01=" + wady, "m02=" + wady, "M100=" + wady});
   ASSERT_EQ(r.status, 0) << r.err;
   resources::EngineArchiveIndex index;
   std::FILE* f = std::fopen(P("bgm.kru").c_str(), "rb");
@@ -132,11 +117,35 @@ TEST_F(WriterTools, KruPackMusicTakesOnlyWadyPiecesUnderMusicNames) {
 // Without a record the make step says with which switches it compiles.
 TEST_F(WriterTools, KruMakeNamesTheSwitchesItCompilesWithWhenThereIsNoRecord) {
   fs::create_directories(dir_ / "src");
-  std::ofstream(dir_ / "src" / "_start.S") << "Hello\n";
-  Result r = Run("kru-make", {P("src")});
+  WriteFile(dir_ / "src" / "_start.S", "Hello\n");
+  ToolResult r = Run("kru-make", {P("src")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("no configuration record"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("clickWaitMode 0 and speakerBracketMode 0"), std::string::npos) << r.out;
+}
+
+// Every keyword of the compiler has its entry in the guide's command reference:
+// kru-commands refuses to make one while a keyword has no note, and the
+// reference names each keyword.
+TEST_F(WriterTools, EveryKeywordHasAnEntryInTheCommandReference) {
+  const ToolResult r = Run("kru-commands", {});
+  ASSERT_EQ(r.status, 0) << r.err;
+  script::BuildKeywordTable();
+  ASSERT_GT(script::gCommandKeywords.Count(), 1);
+  for (int i = 0; i + 1 < script::gCommandKeywords.Count(); ++i) {  // the last one ends the table
+    std::string keyword = script::gCommandKeywords.At(i);
+    if (keyword.back() == ' ') keyword.pop_back();
+    EXPECT_NE(r.out.find("| `*" + keyword + "` |"), std::string::npos) << keyword;
+  }
+}
+
+// The guide holds the reference as kru-commands makes it now: a keyword added,
+// removed or wired into the engine shows here until the guide is made again
+// (kru-commands --update docs/writing-a-game.md).
+TEST_F(WriterTools, TheGuideHoldsTheCurrentCommandReference) {
+  const fs::path guide = fs::path(KORU_SOURCE_DIR) / "docs" / "writing-a-game.md";
+  const ToolResult r = Run("kru-commands", {"--check", guide.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace
