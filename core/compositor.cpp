@@ -114,7 +114,7 @@ bool DrawFullScreenPresentation() {
     return true;
   }
   if (presentation::gMovieMode != 0 || presentation::gFrameAnim.fps == 0) return false;
-  const int64_t elapsed = static_cast<int64_t>(platform::KitGetMilliseconds()) - presentation::gFrameAnim.startTime;
+  const int64_t elapsed = platform::MillisecondsSince(presentation::gFrameAnim.startTime);
   const int frame = static_cast<int>(elapsed * presentation::gFrameAnim.fps / 1000);
   if (frame != presentation::gFrameAnim.frame) {
     presentation::gFrameAnim.frame = frame;

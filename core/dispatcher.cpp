@@ -62,7 +62,7 @@ namespace {
 using state::gVarBankS;
 
 bool ElapsedBeyondSlice() {
-  return static_cast<int32_t>(platform::KitGetMilliseconds()) - state::gFrameStartTime > 12;
+  return platform::MillisecondsSince(state::gFrameStartTime) > 12;
 }
 
 // Takes one from a counter of further records when it has any left. A negative
@@ -206,7 +206,7 @@ int StepFrameWithInput() {
   Ops().pollInput();
   Ops().updateSound();
   Ops().composeFrame();
-  const int32_t elapsed = static_cast<int32_t>(platform::KitGetMilliseconds()) - state::gFrameStartTime;
+  const int32_t elapsed = platform::MillisecondsSince(state::gFrameStartTime);
   state::gLagFrames = elapsed < 16 ? 0 : elapsed / 16;
   if (state::gLagFrames > 8) state::gLagFrames = 0;
   platform::KitPresentScreen();

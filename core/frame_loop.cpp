@@ -1,5 +1,10 @@
 #include "core/frame_loop.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+
 #include "core/dispatcher.h"
 #include "core/display_mode.h"
 #include "core/startup.h"
@@ -40,7 +45,7 @@ int MeasureRefreshRate() {
 
 namespace {
 
-int32_t Elapsed() { return static_cast<int32_t>(KitGetMilliseconds()) - state::gFrameStartTime; }
+int32_t Elapsed() { return MillisecondsSince(state::gFrameStartTime); }
 
 // Lag after the extra frames of the slow-display modes: the pass's 16 ms
 // periods less the one the present accounts for.
@@ -98,11 +103,46 @@ void RunFrameLoop() {
   }
 }
 
-int RunProgram() {
-  if (!AcquireInstanceLock("MNCG_RFLA")) return 0;
+namespace {
+
+// A step of the shutdown that fails must not keep the later ones from running.
+template <typename Step>
+void Attempt(const char* what, Step step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "koru: %s failed: %s\n", what, e.what());
+  } catch (...) {
+    std::fprintf(stderr, "koru: %s failed\n", what);
+  }
+}
+
+void ShutDown() {
+  Attempt("writing the logs", [] { script::SaveDebugLogs(); });
+  Attempt("leaving full screen", [] {
+    if (state::gScreenMode == 1) {
+      SetScreenMode(0);
+      state::WriteUserInt("CFG_SCR", 1);
+    }
+  });
+  // Start-up may have stopped before the global data was read; writing it then
+  // would put defaults over the player's progress.
+  Attempt("saving the global data", [] {
+    if (gGlobalDataLoaded) screens::SaveGame(0);
+  });
+  Attempt("closing the window", [] { KitShutdown(); });
+}
+
+// Settings, kit set-up, start-up and the frame loop; false when there was no
+// game to start.
+bool StartAndPlay() {
   if (state::LoadSettings()) {
-    ReleaseInstanceLock();
-    return 0;
+    char folder[4096];
+    std::fprintf(stderr,
+                 "koru: no configuration record _CONFIG.KRU in %s or in its folder ハルシオン/: start koru in the "
+                 "game's data folder\n",
+                 ::getcwd(folder, sizeof folder) ? folder : ".");
+    return false;
   }
   KitSetLogEnabled(0);
   KitSetArchiveExtension("KRU");
@@ -135,18 +175,24 @@ int RunProgram() {
   KitSetGraphRestoreCallback(screens::HandleGraphicsRestore);
   MeasureRefreshRate();
   RunFrameLoop();
+  return !gStartupFailed;
+}
 
-  script::SaveDebugLogs();
-  if (state::gScreenMode == 1) {
-    SetScreenMode(0);
-    state::WriteUserInt("CFG_SCR", 1);
+}  // namespace
+
+int RunProgram() {
+  if (!AcquireInstanceLock("MNCG_RFLA")) return 0;
+  bool played = false;
+  try {
+    played = StartAndPlay();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "koru: stopped by an error: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "koru: stopped by an error\n");
   }
-  // Start-up may have stopped before the global data was read; writing it then
-  // would put defaults over the player's progress.
-  if (gGlobalDataLoaded) screens::SaveGame(0);
-  KitShutdown();
+  ShutDown();
   ReleaseInstanceLock();
-  return 0;
+  return played ? 0 : 1;
 }
 
 }  // namespace koru::core

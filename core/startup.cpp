@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -89,7 +90,13 @@ constexpr int kKeyRightShift = 54;
 
 bool StartupLogOn() { return gStartupLogA != 0 || gStartupLogB != 0; }
 
-void Fail(const char* message) {
+// Ends the start: `message` for the player's screen, `why` for standard error
+// when the game could not come up (the program then ends with status 1).
+void Fail(const char* message, const char* why) {
+  if (why) {
+    std::fprintf(stderr, "koru: %s\n", why);
+    gStartupFailed = true;
+  }
   if (message) screens::ShowStartupMessageBox(message);
   state::gQuitRequested = 1;
 }
@@ -173,6 +180,7 @@ int32_t UsableFontSize(int32_t baseSize, int32_t adjustment) {
 }
 
 void StartUp() {
+  gStartupFailed = false;
   gStartupLog.Clear();
   gRandomSeed = SeedFromLocalTime();
   platform::SeedRandom(gRandomSeed);
@@ -187,7 +195,7 @@ void StartUp() {
   platform::KitSetLogEnabled(StartupLogOn() ? 1 : 0);
 
   if (platform::KitInitialize() != 0) {
-    Fail(nullptr);
+    Fail(nullptr, "the window could not be opened");
     return;
   }
   LogStartupStep(kLogKitUp);
@@ -202,7 +210,7 @@ void StartUp() {
   if (platform::KitIsKeyDown(kKeyLeftShift) || platform::KitIsKeyDown(kKeyRightShift)) {
     state::gScreenMode = 0;
     state::WriteUserInt("CFG_SCR", 0);
-    Fail(kMsgFullScreenOff);
+    Fail(kMsgFullScreenOff, nullptr);
     return;
   }
 
@@ -219,7 +227,7 @@ void StartUp() {
 
   LogStartupStep(kLogIndexStart);
   if (resources::LoadArchiveIndexes()) {
-    Fail(kMsgMissingFiles);
+    Fail(kMsgMissingFiles, "the script archive kr_scr.kru is missing or cannot be read");
     return;
   }
   LogStartupStep(kLogIndexEnd);
@@ -236,7 +244,7 @@ void StartUp() {
 
   LogStartupStep(kLogFirstScript);
   if (script::LoadScriptIntoSlot("_start", script::ScriptSlotId::MainSlot) != 0) {
-    Fail(kMsgMissingFiles);
+    Fail(kMsgMissingFiles, "the first script _start is in no script archive");
     return;
   }
 

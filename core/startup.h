@@ -12,6 +12,10 @@ namespace koru::core {
 // On a failure sets gQuitRequested and returns, leaving the later steps undone.
 void StartUp();
 
+// True when start-up ended because the game could not come up (no window, no
+// script archive, no first script); the reason went to standard error.
+inline bool gStartupFailed = false;
+
 // True once start-up has loaded the global save data: only then may shutdown
 // write it back (writing defaults over the player's progress would lose it).
 inline bool gGlobalDataLoaded = false;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_latch.h"
+
 namespace koru::platform {
 
 struct WindowOptions {
@@ -166,6 +168,7 @@ class HeadlessBackend : public Backend {
   bool open_ = false;
   bool closed_ = false;
   InputSnapshot input_;
+  InputLatch latch_;
   int wheel_ = 0;
   int refreshRate_ = 60;
   int workAreaHeight_ = 1040;

@@ -58,6 +58,7 @@ void HeadlessBackend::Present(const uint32_t* pixels, int width, int height) {
 }
 
 bool HeadlessBackend::Pump() {
+  latch_.BeginFrame(input_);
   ApplyDueEvents();
   return !closed_;
 }
@@ -73,13 +74,13 @@ void HeadlessBackend::ApplyDueEvents() {
     }
     switch (e.kind) {
       case ScriptedEvent::Kind::KeyDown:
-        input_.keys[e.a & 0xFF] = 0x80;
+        latch_.KeyDown(input_, e.a);
         if (textInputOn_) text_.push_back({TextInputEvent::Kind::Key, "", e.a & 0xFF});
         break;
-      case ScriptedEvent::Kind::KeyUp: input_.keys[e.a & 0xFF] = 0; break;
+      case ScriptedEvent::Kind::KeyUp: latch_.KeyUp(input_, e.a); break;
       case ScriptedEvent::Kind::MouseMove: input_.mouseX = e.a; input_.mouseY = e.b; break;
-      case ScriptedEvent::Kind::ButtonDown: input_.buttons |= e.a; break;
-      case ScriptedEvent::Kind::ButtonUp: input_.buttons &= ~e.a; break;
+      case ScriptedEvent::Kind::ButtonDown: latch_.ButtonsDown(input_, e.a); break;
+      case ScriptedEvent::Kind::ButtonUp: latch_.ButtonsUp(input_, e.a); break;
       case ScriptedEvent::Kind::Wheel: wheel_ += e.a; break;
       case ScriptedEvent::Kind::Close: closed_ = true; break;
       case ScriptedEvent::Kind::Focus: input_.active = e.a != 0; break;

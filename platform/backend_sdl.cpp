@@ -94,8 +94,7 @@ class SdlBackend : public Backend {
     options_ = options;
     // A composition longer than SDL's fixed event buffer arrives whole.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
-    sdlUp_ = true;
+    if (!StartSdl()) return false;
     stripHeight_ = WantedStripHeight();
     const int w = GameWidthAt(options.scale);
     const int h = GameHeightAt(options.scale) + stripHeight_;
@@ -184,6 +183,7 @@ class SdlBackend : public Backend {
   }
 
   bool Pump() override {
+    latch_.BeginFrame(input_);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       NoteTextInput(e);
@@ -192,7 +192,8 @@ class SdlBackend : public Backend {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
           const uint8_t k = keyMap_[e.key.keysym.scancode];
-          if (k) input_.keys[k] = e.type == SDL_KEYDOWN ? 0x80 : 0;
+          if (k && e.type == SDL_KEYDOWN) latch_.KeyDown(input_, k);
+          if (k && e.type == SDL_KEYUP) latch_.KeyUp(input_, k);
           break;
         }
         case SDL_MOUSEMOTION:
@@ -208,9 +209,9 @@ class SdlBackend : public Backend {
           MapMouse(e.button.x, e.button.y);
           if (e.type == SDL_MOUSEBUTTONDOWN) {
             // The bar and an open menu take their clicks; the game never sees them.
-            if (!MenuTakesClick(e.button.x, e.button.y)) input_.buttons |= bit;
+            if (!MenuTakesClick(e.button.x, e.button.y)) latch_.ButtonsDown(input_, bit);
           } else {
-            input_.buttons &= ~bit;
+            latch_.ButtonsUp(input_, bit);
           }
           break;
         }
@@ -221,8 +222,7 @@ class SdlBackend : public Backend {
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             input_.active = false;
             // Keys released while another window had the focus never reach us.
-            std::fill(std::begin(input_.keys), std::end(input_.keys), 0);
-            input_.buttons = 0;
+            latch_.ReleaseAll(input_);
           }
           break;
         default: break;
@@ -246,7 +246,10 @@ class SdlBackend : public Backend {
     return mode.refresh_rate;
   }
 
+  // Asked before the window opens: the display is only known once the video
+  // subsystem is up, so asking brings it up (the window then uses it).
   int WorkAreaHeight() const override {
+    if (!StartSdl()) return 0;
     SDL_Rect r{};
     if (SDL_GetDisplayUsableBounds(0, &r) != 0) return 0;
     return r.h;
@@ -304,6 +307,11 @@ class SdlBackend : public Backend {
     SDL_Rect rect;
     bool enabled;
   };
+
+  bool StartSdl() const {
+    if (!sdlUp_ && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0) sdlUp_ = true;
+    return sdlUp_;
+  }
 
   int GameWidthAt(double scale) const { return std::max(1, static_cast<int>(std::lround(options_.width * scale))); }
   int GameHeightAt(double scale) const {
@@ -509,9 +517,10 @@ class SdlBackend : public Backend {
   std::string hoverItem_;
   int texW_ = 0;
   int texH_ = 0;
-  bool sdlUp_ = false;
+  mutable bool sdlUp_ = false;
   bool closed_ = false;
   InputSnapshot input_;
+  InputLatch latch_;
   int wheel_ = 0;
   bool textInputOn_ = false;
   std::vector<TextInputEvent> text_;

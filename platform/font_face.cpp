@@ -209,10 +209,19 @@ bool FontRasterizer::RenderGray65(char32_t codePoint, GlyphBitmap* out, std::siz
   if (!face || codePoint == 0) return false;
   const FT_UInt index = FT_Get_Char_Index(face, codePoint);
   if (index == 0) return false;
-  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) return false;
-  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
-  if (impl_->syntheticBold) FT_GlyphSlot_Embolden(face->glyph);
-  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+  auto render = [&](FT_Int32 hinting) {
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | hinting) != 0) return false;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    if (impl_->syntheticBold) FT_GlyphSlot_Embolden(face->glyph);
+    return FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+  };
+  if (!render(FT_LOAD_TARGET_NORMAL)) return false;
+  // The hinter may snap a thin bar (the IPA faces' "_" at most sizes) to no
+  // height at all; such an outline is drawn as it is, unhinted.
+  if ((face->glyph->bitmap.width == 0 || face->glyph->bitmap.rows == 0) && face->glyph->outline.n_contours > 0 &&
+      !render(FT_LOAD_NO_HINTING)) {
+    return false;
+  }
   const FT_Bitmap& bm = face->glyph->bitmap;
   if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
   const int width = static_cast<int>(bm.width);

@@ -131,6 +131,10 @@ bool KitIsInitialized() { return State().initialized; }
 
 uint32_t KitGetMilliseconds() { return CurrentBackend().Milliseconds(); }
 
+int32_t MillisecondsSince(int32_t since) {
+  return static_cast<int32_t>(KitGetMilliseconds() - static_cast<uint32_t>(since));
+}
+
 int KitPumpMessages() { return CurrentBackend().Pump() ? 0 : -1; }
 
 int KitPresentScreen() {

@@ -42,6 +42,9 @@ int KitShutdown();
 bool KitIsInitialized();
 
 uint32_t KitGetMilliseconds();
+// Milliseconds from `since` (an earlier KitGetMilliseconds value, kept in 32
+// bits) until now, right across the wrap of the counter every 49.7 days.
+int32_t MillisecondsSince(int32_t since);
 // -1 once the window was closed or the program must end, else 0.
 int KitPumpMessages();
 int KitPresentScreen();

@@ -72,7 +72,11 @@ void ClearMessagePage() {
 
 void RenderTextLinesInstant(int colour, const platform::StringList& lines) {
   ResetPage();
+  // The actions of a page shown at once never fire: their numbers are free
+  // again for the text that follows.
+  gInlineActionCount = 0;
   gTextStartDelay = 0;
+  const int32_t laterColour = gTextColor;
   gTextColor = colour;
   for (const std::string& line : lines.items) {
     std::size_t pos = 0;
@@ -80,16 +84,28 @@ void RenderTextLinesInstant(int colour, const platform::StringList& lines) {
     bool twoByte = false;
     while (pos < line.size()) {
       const std::size_t start = pos;
-      last = LayOutNext(line, pos, 255, false);
+      last = LayOutNext(line, pos, 255, true);
       twoByte = pos - start == 2;
     }
     if (line.empty()) continue;
     if (last == LayoutStep::Glyph && twoByte) {
       gTextColumn = state::gConfig.indentMode != 0 ? 2 : 0;
       ++gTextLine;
-      if (gTextLine >= gVarBankS[state::WindowGeometry::LinesPerPage]) return;
+      if (gTextLine >= gVarBankS[state::WindowGeometry::LinesPerPage]) break;
     } else {
       state::gTextState = 0;
+    }
+  }
+  gTextColor = laterColour;
+  // The page is shown as it stood: every cell at once, and nothing its tags
+  // would do (voices, pictures, waits) happens again. A new-page mark still
+  // ends the text before it, which would otherwise lie under the text after it.
+  const int count = gCellCount < kMaxMessageCells ? gCellCount : kMaxMessageCells;
+  for (int i = 0; i < count; ++i) {
+    gCellCountdowns[static_cast<std::size_t>(i)] = 0;
+    if (gCellKinds[static_cast<std::size_t>(i)] == kCellCommand &&
+        gCellCommands[static_cast<std::size_t>(i)] == kCommandNewPage) {
+      gFirstPendingCell = i + 1;
     }
   }
 }

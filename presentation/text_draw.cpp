@@ -107,7 +107,9 @@ int VisibleTextLength(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t n = platform::SjisCharLength(text, pos);
     if (n == 1 && text[pos] == '[') inTag = true;
-    if (!inTag) length += static_cast<int>(n);
+    // A two-byte character counts its two columns also inside a tag (a ruby,
+    // a name): the texts of choices and panels were set out by that measure.
+    if (!inTag || n == 2) length += static_cast<int>(n);
     if (n == 1 && text[pos] == ']') inTag = false;
     pos += n;
   }

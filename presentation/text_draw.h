@@ -42,7 +42,8 @@ void DrawGlyphIntoSoftImage(int code, uint32_t colour, int x, int softImage, int
 // One glyph rendered at `size` pixels, its (size + 12) x (size + 20) planes at (x, y).
 void DrawFreeSizeGlyphIntoSoftImage(int code, uint32_t colour, int x, int size, int softImage, int y);
 
-// Bytes of the text outside "[" ... "]"; two-byte characters count 2.
+// Bytes of the text outside "[" ... "]"; two-byte characters count 2, also
+// inside the brackets (a ruby or a name tag).
 int VisibleTextLength(std::string_view text);
 
 // The text left to right from (x, y), character c at x + c * pitch / 2 (a

@@ -287,7 +287,7 @@ void RestoreScene() {
   SetTextWindowMode(style);
 
   if (!gFaceName.empty()) {
-    SetFacePicture(std::string(gFaceName), -1);
+    Restore().setFacePicture(std::string(gFaceName), 0);
   } else {
     gFaceState = 0;
     gFaceTextIndent = 0;
@@ -326,8 +326,10 @@ void RestoreTail() {
   const bool readColour = state::gVarBankG[state::SettingSlot::ReadTextColour] != 0;
   const int32_t colour = gVarBankS[S::TextColours + (readColour ? 1 : 0)];
   presentation::RenderTextLinesInstant(colour, presentation::gPageLines);
+  // Only the plate is drawn again: the page's own speaker (the backlog's) was
+  // restored with the page, and a plate set by a NAME tag is not it.
   if (!presentation::gSpeakerPlateName.empty()) {
-    presentation::SetPageSpeaker(std::string(presentation::gSpeakerPlateName), colour);
+    presentation::SetSpeakerName(std::string(presentation::gSpeakerPlateName), colour);
   }
   if (!sound::gLoopSoundName.empty()) {
     sound::PlayLoopSound(sound::gLoopSoundName, 0);
@@ -391,6 +393,7 @@ RestoreOps DefaultRestoreOps() {
   ops.restoreCharSlots = presentation::RestoreCharSlots;
   ops.showSpriteSet = presentation::ShowSpriteSet;
   ops.restoreObjects = presentation::RestoreObjects;
+  ops.setFacePicture = presentation::SetFacePicture;
   return ops;
 }
 

@@ -41,7 +41,7 @@ void EnsureSlotPaging();
 std::vector<uint8_t> MakeSaveThumbnail(int width, int height);
 
 // The rebuild steps of a load that hand the saved layers back to their owners
-// (effects, the background animation, sprites, objects): the owners'
+// (effects, the background animation, sprites, objects, the face): the owners'
 // operations by default; tests put recorders here.
 struct RestoreOps {
   void (*resetAllEffectSlots)();
@@ -50,6 +50,7 @@ struct RestoreOps {
   void (*restoreCharSlots)();
   void (*showSpriteSet)(int transition);
   void (*restoreObjects)();
+  void (*setFacePicture)(const std::string& name, int transition);
 };
 RestoreOps& Restore();
 RestoreOps DefaultRestoreOps();

@@ -48,10 +48,17 @@ RuleSection MarkerMode(std::string_view line) {
   return RuleSection::Off;
 }
 
+// Lines beyond this do not fit the records' 16-bit source line and the
+// compiled file's 16-bit line count (the read-line bases of later scripts).
+constexpr std::size_t kMaxSourceLines = 0xFFFF;
+
 bool gRunStarted = false;
 RuleSection gTableMode = RuleSection::Off;
 int32_t gRecordStart = 0;
 int32_t gPreviousRecordStart = -1;
+// Where each open block's "{" stands, for the report of one never closed.
+int32_t gBlockOpenLines[kMaxCompileBlockDepth];
+std::string gBlockOpenTexts[kMaxCompileBlockDepth];
 // First index of each upper-cased text in gCompileStrings: the table's
 // case-free lookup without a walk over every entry.
 std::unordered_map<std::string, int> gStringIndex;
@@ -274,6 +281,8 @@ void CompileBlockOpen(const std::string& line) {
   compiler_detail::EmitByte(static_cast<uint8_t>(gCompileBlockKinds[gCompileBlockDepth]));
   compiler_detail::EmitU16(0);  // filled by the matching "}"
   gCompileBlockStarts[gCompileBlockDepth] = gCompileCodeLength;
+  gBlockOpenLines[gCompileBlockDepth] = gCompileLine;
+  gBlockOpenTexts[gCompileBlockDepth] = line;
   ++gCompileBlockDepth;
 }
 
@@ -531,9 +540,15 @@ bool FinishRecord() {
     const uint8_t opcode = gCompileCode[static_cast<std::size_t>(opcodeStart)];
     DropPendingTargetsFrom(opcodeStart);
     // A condition keeps its record with a condition that never holds, so
-    // what it guards is passed over instead of run unguarded or for ever.
+    // what it guards is passed over instead of run unguarded or for ever. A
+    // choice head becomes such a condition: its block and items would
+    // otherwise run without their tables and leave through a stale block end.
     int32_t keep = 0;
     if (opcode == Op::If || opcode == Op::Loop) keep = 1;
+    if (opcode == Op::Select || opcode == Op::ClickMap || opcode == Op::Switch || opcode == Op::Cjmp) {
+      PatchByte(opcodeStart, Op::If);
+      keep = 1;
+    }
     if (opcode == LineOp::ChoiceItem) keep = 3;
     gCompileCodeLength = opcodeStart + keep;
     if (keep == 0) {
@@ -632,6 +647,8 @@ int CompileScriptSource(std::string_view name) {
   std::string text;
   if (!ReadWholeFile(resources::gSourceScriptPaths.At(index), text)) return 1;
   std::vector<std::string> lines = SplitSourceLines(text);
+  const bool tooLong = lines.size() > kMaxSourceLines;
+  if (tooLong) lines.resize(kMaxSourceLines);
   if (lines.empty() || !StartsWith(lines[0], "#RULE")) lines.emplace_back("@end");
 
   ResetCompileCode();
@@ -647,6 +664,12 @@ int CompileScriptSource(std::string_view name) {
     gCompileBlockStarts[d] = 0;
     gCompileLoopStarts[d] = 0;
     gCompileBlockKinds[d] = BlockKind::Choice;
+  }
+
+  if (tooLong) {
+    // Reported at the first line that does not fit; the script ends before it.
+    gCompileLine = static_cast<int32_t>(kMaxSourceLines);
+    compiler_detail::Report(kMsgTooManyLines);
   }
 
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
@@ -678,7 +701,11 @@ int CompileScriptSource(std::string_view name) {
       break;
     }
   }
-  if (gCompileBlockDepth != 0) compiler_detail::Report(kMsgBadBlock + lines.back());
+  // Each "{" left open is reported where it stands.
+  for (int d = 0; d < gCompileBlockDepth; ++d) {
+    gCompileLine = gBlockOpenLines[d];
+    compiler_detail::Report(kMsgBadBlock + gBlockOpenTexts[d]);
+  }
   EmitCompileByte(0x00);
   return 0;
 }

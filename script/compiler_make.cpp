@@ -63,7 +63,8 @@ int MakeCompiledScript(std::string_view name, int mode) {
   }
 
   CompiledScript script;
-  script.sourceLineCount = static_cast<uint16_t>(CountSourceLines(sourcePath));
+  // The compiler takes at most 65535 lines (and reports a longer source).
+  script.sourceLineCount = static_cast<uint16_t>(std::min(CountSourceLines(sourcePath), 0xFFFF));
   const int32_t length = std::max<int32_t>(0, std::min<int32_t>(gCompileCodeLength, kMaxCodeLength));
   if (!gCompileCode.empty()) script.code.assign(gCompileCode.begin(), gCompileCode.begin() + length);
   script.strings = gCompileStrings.items;

@@ -21,6 +21,10 @@ inline constexpr const char kMsgBadParameter[] =  // "パラメータ不正"
 inline constexpr const char kMsgSyntax[] = "Syntax: ";
 
 // Limits of the compile buffer and tables; the engine has no text of its own for these.
+inline constexpr const char kMsgTooManyLines[] =  // "行数が65535超"
+    "\x8d\x73\x90\x94\x82\xaa"
+    "65535"
+    "\x92\xb4";
 inline constexpr const char kMsgCodeTooLarge[] =  // "スクリプトが60000バイトを超えた"
     "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67\x82\xaa"
     "60000"

@@ -19,6 +19,7 @@ int32_t MarkLineRead(int slot, bool* readStateChanged) {
   // Only slot 0 owns the base: a CALL2 sub-script in slot 1 would otherwise mark (and later
   // take for read) lines of the main script. A negative base, or a line beyond the array,
   // is never recorded.
+  const bool subScript = slot != ScriptSlotId::MainSlot;
   int64_t index = -1;
   if (slot == ScriptSlotId::MainSlot && gScriptReadBase >= 0) {
     index = static_cast<int64_t>(gScriptReadBase) + gSlotLine[slot];
@@ -34,14 +35,16 @@ int32_t MarkLineRead(int slot, bool* readStateChanged) {
     state::SetReadLineFlag(bit);
     return unreadColour;
   }
-  if (index < 0) {
+  if (index < 0 && !subScript) {
     lineRead = 1;
     return unreadColour;
   }
 
   int32_t colour = unreadColour;
   const int32_t skipMode = state::gVarBankG[SettingSlot::SkipMode];
-  if (state::TestReadLineFlag(bit) != 0) {
+  // A sub-script's lines are never marked, so they can never have been read:
+  // skip that passes read text only stops at them as at any unread line.
+  if (!subScript && state::TestReadLineFlag(bit) != 0) {
     colour = readColour;
     lineRead = 1;
     if (skipMode == 1) {
@@ -59,7 +62,7 @@ int32_t MarkLineRead(int slot, bool* readStateChanged) {
     if (readStateChanged != nullptr) *readStateChanged = true;
     gLastLineReadState = lineRead;
   }
-  state::SetReadLineFlag(bit);
+  if (!subScript) state::SetReadLineFlag(bit);
   return colour;
 }
 

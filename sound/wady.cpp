@@ -111,10 +111,14 @@ std::optional<WadyHeader> ReadWadyHeader(const uint8_t* b) {
   return h;
 }
 
-bool IsPlayableWadyHeader(const WadyHeader& h) {
+bool IsPlayableWadyHeader(const WadyHeader& h, bool loops) {
   if (h.channels != 1 && h.channels != 2) return false;
   if (h.rate <= 0 || h.rate * h.channels > kWadyMaxBytesPerSecondOfCode) return false;
   if (h.dataLength < 0) return false;
+  // The playback buffer is made from the format block: one that disagrees with
+  // the header would play the decoded samples at the wrong speed.
+  if (h.format.samplesPerSecond != h.rate || h.format.channels != h.channels) return false;
+  if (!loops) return true;
   // Whole frames only: a loop point inside a frame would swap the channels.
   const int32_t dataEnd = h.dataLength / h.channels * h.channels;
   return h.loopStart >= 0 && h.loopStart % h.channels == 0 && h.loopStart < dataEnd;

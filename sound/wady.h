@@ -45,8 +45,10 @@ struct WadyHeader {
 // Reads the 48 header bytes; nullopt when the magic is not "WADY".
 std::optional<WadyHeader> ReadWadyHeader(const uint8_t* bytes);
 // True when the player can play it: one or two channels, a rate above 0,
-// rate x channels at most 88200, and a loop point inside the data (whole frames).
-bool IsPlayableWadyHeader(const WadyHeader& header);
+// rate x channels at most 88200, a playback format of the same rate and
+// channels; and, for a piece that goes back to its loop point (`loops`), a loop
+// point inside the data (whole frames). A piece played once never reads it.
+bool IsPlayableWadyHeader(const WadyHeader& header, bool loops = true);
 void WriteWadyHeader(const WadyHeader& header, uint8_t* bytes);
 
 // Decodes `frames` frames of code bytes into 16-bit samples, carrying the

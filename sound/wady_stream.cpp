@@ -18,10 +18,13 @@ constexpr int kRingSeconds = 4;
 constexpr std::size_t kCodeBufferBytes = kRingSeconds * kWadyMaxBytesPerSecondOfCode;  // 352800
 constexpr std::size_t kPcmBufferSamples = kCodeBufferBytes;                          // 705600 bytes
 
-// Reads `bytes` code bytes at the file's position; what the file does not hold reads as 0.
+// The key code of the value 0: what the file does not hold plays as silence.
+constexpr uint8_t kSilentCode = 0x80;
+
+// Reads `bytes` code bytes at the file's position.
 void ReadCodes(std::FILE* f, uint8_t* out, std::size_t bytes) {
   const std::size_t got = f ? std::fread(out, 1, bytes, f) : 0;
-  if (got < bytes) std::memset(out + got, 0, bytes - got);
+  if (got < bytes) std::memset(out + got, kSilentCode, bytes - got);
 }
 
 bool SilentNow() { return gWadyStream.endPassed && state::gVarBankS[state::SysSlot::BgmPlayOnce] != 0; }
@@ -35,6 +38,12 @@ void FillSegment(int segment) {
   int64_t doneFrames = 0;
   while (need > 0) {
     const int64_t available = s.dataEnd - s.readPosition;
+    if (available <= 0 && !s.loopUsable) {
+      // No loop point to go back to: the piece has ended, silence follows.
+      s.endPassed = true;
+      std::fill(s.pcmBuffer.begin() + doneFrames * ch, s.pcmBuffer.begin() + (doneFrames * ch + need), 0);
+      break;
+    }
     if (available <= 0) {
       s.values[0] = s.loopValues[0];
       s.values[1] = s.loopValues[1];
@@ -83,8 +92,16 @@ void StartWadyStream(const std::string& path, int64_t offset) {
     header = ReadWadyHeader(raw);
   }
   // The header is checked before anything is sized from it: the work buffers
-  // hold four seconds of 88200 code bytes, and the loop point must lie in the data.
-  if (!header || !IsPlayableWadyHeader(*header)) {
+  // hold four seconds of 88200 code bytes. The loop point must lie in the data
+  // only when the piece goes back to it: one that fits the ring, or music set
+  // to play once, never does.
+  if (!header || !IsPlayableWadyHeader(*header, false)) {
+    std::fclose(f);
+    return;
+  }
+  const bool loopUsable = IsPlayableWadyHeader(*header, true);
+  const bool fitsTheRing = header->dataLength / header->channels < static_cast<int64_t>(kRingSeconds) * header->rate;
+  if (!loopUsable && !fitsTheRing && state::gVarBankS[state::SysSlot::BgmPlayOnce] == 0) {
     std::fclose(f);
     return;
   }
@@ -102,6 +119,7 @@ void StartWadyStream(const std::string& path, int64_t offset) {
   s.loopStartPosition = offset + kWadyHeaderSize + h.loopStart;
   s.loopValues[0] = h.loopValues[0];
   s.loopValues[1] = h.loopValues[1];
+  s.loopUsable = loopUsable;
   s.values[0] = s.values[1] = 0;
   s.readPosition = offset + kWadyHeaderSize;
 

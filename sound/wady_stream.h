@@ -35,6 +35,7 @@ struct WadyStreamState {
   int writeSegment = 0;
   int refillTicks = 0;
   bool shortMusic = false;  // the whole piece fits the ring and plays once
+  bool loopUsable = false;  // the loop point lies in the data; else the end is followed by silence
   bool endPassed = false;
   int fadeLevel = 0;
   int fadeStep = 0;

@@ -107,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Lines that are never recorded.
         MarkCase{"NegativeBase", 0, -50, false, 1, 0, false, 1, 1, kUnread, 1, 1, false},
         MarkCase{"NegativeBaseWithCtrl", 0, -3, false, 1, 0, true, 1, 0, kUnread, 0, 1, false},
-        MarkCase{"SubScriptSlot", 1, 100, false, 1, 0, false, 1, 1, kUnread, 1, 1, false},
+        // A sub-script's lines are never marked and always unread: skip of read text stops.
+        MarkCase{"SubScriptSlot", 1, 100, false, 1, 0, false, 1, 1, kUnread, 0, 0, false},
+        MarkCase{"SubScriptSlotSkipMode1", 1, 100, true, 1, 1, false, 1, 1, kUnread, 0, 0, true},
+        MarkCase{"SubScriptSlotSkipMode2", 1, 100, false, 1, 2, false, 1, 0, kUnread, 0, 1, false},
         MarkCase{"BeyondTheArray", 0, state::kReadLineFlagBits - 3, false, 1, 0, false, 1, 1, kUnread, 1, 1, false},
         MarkCase{"LastBit", 0, state::kReadLineFlagBits - 8, false, 1, 0, false, 0, 0, kUnread, 0, 0, true}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
@@ -143,6 +146,22 @@ TEST_F(InterpreterTest, ASubScriptNeverMarksTheMainScriptsLines) {
   EXPECT_EQ(state::TestReadLineFlag(0), 0);
   EXPECT_EQ(state::TestReadLineFlag(1), 0);
   EXPECT_EQ(state::TestReadLineFlag(2), 1);
+}
+
+TEST_F(InterpreterTest, SkipOfReadTextStopsAtASubScriptsText) {
+  Scripts({{"_start", "Read one\n*CALL2 sub\nRead two"}, {"sub", "Sub text\n*RETURN"}});
+  Start();
+  script::gScriptReadBase = 0;
+  for (int line = 0; line < 3; ++line) state::SetReadLineFlag(line);
+  gVarBankG[SettingSlot::SkipMode] = 0;
+  state::gSkipActive = gVarBankS[SysSlot::SkipActive] = 1;
+  static std::vector<int> skipAtText;
+  skipAtText.clear();
+  core::InterpOps().layoutText = [](const std::string&, int32_t) { skipAtText.push_back(state::gSkipActive); };
+  Play();
+  // Skipping through the read line, stopped by the sub-script's line, and not resumed in mode 0.
+  EXPECT_EQ(skipAtText, (std::vector<int>{1, 0, 0}));
+  EXPECT_EQ(gVarBankS[SysSlot::SkipActive], 0);
 }
 
 }  // namespace

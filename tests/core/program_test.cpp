@@ -41,17 +41,46 @@ fs::path MakeTempDir(const char* name) {
   return dir;
 }
 
-TEST(Program, EndsSilentlyWithoutAConfigurationRecord) {
+TEST(Program, SaysWhyWithoutAConfigurationRecord) {
   const fs::path dir = MakeTempDir("koru-noconfig");
   const fs::path runtime = MakeTempDir("koru-noconfig-run");
   const RunResult r = RunKoruIn(dir, runtime);
   EXPECT_TRUE(WIFEXITED(r.status));
-  EXPECT_EQ(WEXITSTATUS(r.status), 0);
-  EXPECT_EQ(r.output, "");
-  // Nothing was created in the folder either: no save folder, no logs.
+  EXPECT_EQ(WEXITSTATUS(r.status), 1);
+  EXPECT_NE(r.output.find("_CONFIG.KRU"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(dir.string()), std::string::npos) << r.output;
+  // Nothing was created in the folder: no save folder, no logs.
   EXPECT_TRUE(fs::is_empty(dir));
   fs::remove_all(dir);
   fs::remove_all(runtime);
+}
+
+// A data folder without its script archive, and one whose archive has no "_start":
+// the player's notice, the reason on standard error, status 1.
+TEST(Program, SaysWhyWithoutItsScripts) {
+  const fs::path dir = MakeTempDir("koru-noscripts");
+  const fs::path runtime = MakeTempDir("koru-noscripts-run");
+  const fs::path sources = MakeTempDir("koru-noscripts-src");
+  {
+    std::ofstream record(dir / "_CONFIG.KRU", std::ios::binary);
+    record << std::string(4096, '\0');
+  }
+  RunResult r = RunKoruIn(dir, runtime);
+  EXPECT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 1);
+  EXPECT_NE(r.output.find("kr_scr.kru"), std::string::npos) << r.output;
+
+  std::ofstream(sources / "other.S") << "text\n";
+  const std::string make = std::string("'") + KORU_TOOLS_DIR + "/kru-make' -o '" + dir.string() + "' '" +
+                           sources.string() + "' > /dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  r = RunKoruIn(dir, runtime);
+  EXPECT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 1);
+  EXPECT_NE(r.output.find("_start"), std::string::npos) << r.output;
+  fs::remove_all(dir);
+  fs::remove_all(runtime);
+  fs::remove_all(sources);
 }
 
 TEST(Program, SecondInstanceEndsAtOnce) {

@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,15 +9,24 @@
 namespace koru::platform {
 namespace {
 
-TEST(SdlBackend, RunsUnderTheDummyDrivers) {
+// The SDL backend on SDL's dummy video and audio drivers, and a 64 x 48 window for it.
+std::unique_ptr<Backend> DummySdlBackend() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  auto backend = MakeSdlBackend();
+  return MakeSdlBackend();
+}
+
+WindowOptions SmallWindow() {
   WindowOptions options;
   options.width = 64;
   options.height = 48;
   options.titleUtf8 = "KORU test";
-  ASSERT_TRUE(backend->Open(options));
+  return options;
+}
+
+TEST(SdlBackend, RunsUnderTheDummyDrivers) {
+  auto backend = DummySdlBackend();
+  ASSERT_TRUE(backend->Open(SmallWindow()));
   std::vector<uint32_t> frame(64 * 48, 0xFF336699u);
   backend->Present(frame.data(), 64, 48);
   EXPECT_TRUE(backend->Pump());
@@ -31,6 +41,51 @@ TEST(SdlBackend, RunsUnderTheDummyDrivers) {
   EXPECT_EQ(backend->Input().mouseY, 20);
   backend->Close();
   EXPECT_FALSE(backend->IsOpen());
+}
+
+// A click or key tap whose press and release both arrive between two frames
+// (xdotool click, a touchpad tap) is seen by the next frame and let go in the one after.
+TEST(SdlBackend, QuickTapsAreSeenForOneFrame) {
+  auto backend = DummySdlBackend();
+  ASSERT_TRUE(backend->Open(SmallWindow()));
+  ASSERT_TRUE(backend->Pump());
+  auto push = [](Uint32 type, Uint8 button, SDL_Scancode key) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP) {
+      e.button.button = button;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = 10;
+      e.button.y = 10;
+    } else {
+      e.key.keysym.scancode = key;
+      e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  };
+  push(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, SDL_SCANCODE_UNKNOWN);
+  push(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, SDL_SCANCODE_UNKNOWN);
+  push(SDL_KEYDOWN, 0, SDL_SCANCODE_RETURN);
+  push(SDL_KEYUP, 0, SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(backend->Pump());
+  EXPECT_EQ(backend->Input().buttons, kMouseLeft);
+  EXPECT_EQ(backend->Input().keys[28], 0x80);
+  ASSERT_TRUE(backend->Pump());
+  EXPECT_EQ(backend->Input().buttons, 0);
+  EXPECT_EQ(backend->Input().keys[28], 0);
+  backend->Close();
+}
+
+// The work area is asked before the window opens, to scale a large game down to it.
+TEST(SdlBackend, WorkAreaIsKnownBeforeTheWindowOpens) {
+  auto backend = DummySdlBackend();
+  EXPECT_GT(backend->WorkAreaHeight(), 0);
+  ASSERT_TRUE(backend->Open(SmallWindow()));
+  EXPECT_GT(backend->WorkAreaHeight(), 0);
+  backend->Close();
+  EXPECT_FALSE(backend->IsOpen());
+  // Closed, the video subsystem went down with the window: the next question brings it up again.
+  EXPECT_GT(backend->WorkAreaHeight(), 0);
 }
 
 TEST(HeadlessBackend, ScriptedInputArrivesAtItsPresent) {

@@ -229,6 +229,26 @@ TEST_F(FontAtlasTest, GlyphCellsHoldLevelsAndASoftEdge) {
   }
 }
 
+// Thin outlines the hinter would snap to nothing (the half-width "_" of the IPA
+// faces at most sizes) still leave ink; only the blank has none.
+TEST_F(FontAtlasTest, EveryPrintableOneByteCharacterLeavesInk) {
+  for (const char* face : {"ＭＳ 明朝", "ＭＳ ゴシック"}) {
+    for (int size : {12, 16, 20, 22, 24, 28, 32}) {
+      gFontName = Sjis(face);
+      gFontSize = size;
+      SetGlyphCellSize();
+      for (int code = 0x20; code <= 0x7E; ++code) {
+        RenderGlyph(code, 0);
+        if (code == 0x20) {
+          EXPECT_EQ(CellInk(code, 0), 0) << size;
+        } else {
+          EXPECT_GT(CellInk(code, 0), 0) << face << " " << size << " '" << static_cast<char>(code) << "'";
+        }
+      }
+    }
+  }
+}
+
 TEST_F(FontAtlasTest, YAdjustMovesOutlinesUp) {
   gFontSize = 24;
   SetGlyphCellSize();

@@ -293,6 +293,58 @@ TEST_F(CellDrawTest, ClickBeforeANewPageMarkShowsOnlyTheLastPage) {
   EXPECT_EQ(GraphArg(draws[0]), GraphOf(6));
 }
 
+// A page shown again (a load, the rewind backlog, the gallery) appears whole on
+// the next frame and its tags do nothing again: no voice, picture or sound, and
+// no wait that would hide the rest of it.
+TEST_F(CellDrawTest, InstantPageShowsEverythingAndFiresNothing) {
+  platform::StringList lines;
+  lines.Add(Sjis("あ[cv a01]い[=]う[W 2000]え"));
+  lines.Add(Sjis("[SE s01][BG bg02][SPR c1,1][NAME 名][MANP m,1][U]か\\nき[C F00]く"));
+  gTextColor = 0x00FF00;
+  RenderTextLinesInstant(0x123456, lines);
+  EXPECT_EQ(gTextColor, 0x00FF00);  // later text keeps its own colour
+  int glyphs = 0;
+  for (int i = 0; i < gCellCount; ++i) {
+    EXPECT_EQ(gCellCountdowns[i], 0) << i;
+    if (gCellKinds[i] != kCellCommand) ++glyphs;
+  }
+  EXPECT_EQ(glyphs, 7);
+  state::gTextState = 1;
+  const auto log = Frame();
+  EXPECT_EQ(GlyphDraws(log).size(), 7u);
+  EXPECT_EQ(Opacities(log), std::vector<int>(7, 255));
+  EXPECT_TRUE(gActions.empty());
+  EXPECT_EQ(gCellClickState, kCellClickIdle);
+  EXPECT_EQ(state::gTextState, 0);
+  EXPECT_EQ(gVoiceWaitTimer, 0);
+  // "\\n" is a line break: "き" starts the third line at column 0.
+  int ki = -1;
+  for (int i = 0; i < gCellCount; ++i) {
+    if (gCellKinds[i] == 0x82AB - 0x829D) ki = i;  // き is drawn from the hiragana graphs
+  }
+  ASSERT_GE(ki, 0);
+  EXPECT_EQ(gCellLines[ki], 3);
+  EXPECT_EQ(gCellX[ki], 0);
+  // The restored page's colour tag coloured only what follows it on that page.
+  EXPECT_EQ(gCellColors[ki], 0x123456);
+  EXPECT_EQ(gCellColors[gCellCount - 1], 0xF00000);
+  // Its actions took no numbers from the text that follows.
+  Lay("[cv b02]け");
+  Frame();
+  EXPECT_EQ(gActions, std::vector<std::string>{"voice B02"});
+}
+
+TEST_F(CellDrawTest, InstantPageAfterANewPageMarkShowsTheLastPage) {
+  platform::StringList lines;
+  lines.Add(Sjis("あい[P]うえ"));
+  RenderTextLinesInstant(0xFFFFFF, lines);
+  state::gTextState = 1;
+  const auto draws = GlyphDraws(Frame());
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(GraphArg(draws[0]), GraphOf(gCellCount - 2));
+  EXPECT_EQ(GraphArg(draws[1]), GraphOf(gCellCount - 1));
+}
+
 TEST_F(CellDrawTest, OverfullPagesCloseUpTheirLines) {
   state::gVarBankS[SysSlot::TextWindow + 2] = 5;  // window x, y
   state::gVarBankS[SysSlot::TextWindow + 3] = 7;

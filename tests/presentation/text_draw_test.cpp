@@ -109,8 +109,12 @@ TEST_F(TextDrawTest, VisibleLengthLeavesTagsOut) {
       {Sjis("あい"), 4},
       {"[C 123]", 0},
       {Sjis("あ[C 0F0]い"), 4},
-      {"a[\x81]b]c", 2},  // a trail byte "]" does not close the tag
-      {Sjis("あ[い"), 2},
+      {"a[\x81]b]c", 4},  // a trail byte "]" does not close the tag; the two-byte character counts
+      {Sjis("あ[い"), 4},
+      // Two-byte characters inside a tag count as they do outside it; one-byte ones do not.
+      {Sjis("[~かん]漢"), 6},
+      {Sjis("[NAME 太郎]こんにちは"), 14},
+      {Sjis("[C F00]赤"), 2},
   };
   for (const Case& c : cases) EXPECT_EQ(VisibleTextLength(c.text), c.length) << c.text;
 }

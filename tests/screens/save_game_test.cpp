@@ -3,6 +3,7 @@
 // restores, the resume point, choices, damaged files and failed writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,11 @@
 #include "presentation/background.h"
 #include "presentation/backlog_store.h"
 #include "presentation/effects.h"
+#include "presentation/message_cells.h"
 #include "presentation/message_layout.h"
+#include "presentation/message_window.h"
+#include "presentation/objects.h"
+#include "presentation/text_draw.h"
 #include "presentation/screen_capture.h"
 #include "presentation/sprites.h"
 #include "presentation/transitions.h"
@@ -64,6 +69,9 @@ screens::RestoreOps RecordingRestoreOps() {
     gVarBankS[60] = -77;  // what showing the set computes is replaced by the saved state
   };
   ops.restoreObjects = [] { gRestoreCalls.push_back("objects"); };
+  ops.setFacePicture = [](const std::string& name, int transition) {
+    gRestoreCalls.push_back("face " + name + " " + std::to_string(transition));
+  };
   return ops;
 }
 
@@ -99,6 +107,8 @@ class SaveGameTest : public InterpreterTest {
     gVarBankS[S::PlayState] = 1;
     presentation::gEffectWaitMode = 0;
     presentation::gSpriteCount = 0;
+    presentation::gFaceName.clear();
+    presentation::gSpeakerPlateName.clear();
     presentation::gPageLines.Clear();
     for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
     for (std::string& name : state::gNameSlots) name.clear();
@@ -113,6 +123,8 @@ class SaveGameTest : public InterpreterTest {
     screens::gSlotsPerPage = 0;
     platform::SetSettingsFolderForTests("");
     presentation::gPageLines.Clear();
+    presentation::gFaceName.clear();
+    presentation::gSpeakerPlateName.clear();
     for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
     for (std::string& name : state::gNameSlots) name.clear();
     state::gConfig = config_;
@@ -288,6 +300,28 @@ TEST_F(SaveGameTest, LoadRestoresTheMomentOfSaving) {
   Click();
   EXPECT_EQ(gRecord.texts, std::vector<std::string>{"two"});
   EXPECT_EQ(gVarBankV[1], 2);
+}
+
+// The face comes back at once (transition 0); the plate is drawn again without
+// taking the page's speaker, which a NAME tag's plate is not; the page's own
+// inline voice does not play again and nothing of the page waits.
+TEST_F(SaveGameTest, LoadShowsFaceAndPlateAndKeepsThePageSpeaker) {
+  Run1(kThreePages);
+  PlayToWait();
+  presentation::gFaceName = "FACE1";
+  presentation::gPageSpeaker = "Mio";
+  presentation::gSpeakerPlateName = "Plate";
+  presentation::gPageLines.Add("[cv a01]one[=]two");
+  ASSERT_EQ(SaveGame(1), 0);
+  presentation::gFaceName.clear();
+  presentation::gPageSpeaker = "Other";
+  presentation::gSpeakerPlateName.clear();
+  ASSERT_EQ(LoadGame(1), 0);
+  EXPECT_NE(std::find(gRestoreCalls.begin(), gRestoreCalls.end(), "face FACE1 0"), gRestoreCalls.end());
+  EXPECT_EQ(presentation::gPageSpeaker, "Mio");
+  EXPECT_EQ(presentation::gSpeakerPlateName, "Plate");
+  EXPECT_EQ(presentation::gNamePlateState, presentation::kNamePlateShown);
+  for (int i = 0; i < presentation::gCellCount; ++i) EXPECT_EQ(presentation::gCellCountdowns[i], 0) << i;
 }
 
 TEST_F(SaveGameTest, SpriteSetShownAgainUnderTheSavedPositions) {

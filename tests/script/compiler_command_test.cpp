@@ -13,12 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 class MakeCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,14 +26,17 @@ class MakeCommand : public ::testing::Test {
   }
 
   // Runs kru-make with an argument vector; its output goes to files, read back.
-  CommandResult Run(const std::vector<std::string>& args) {
-    const fs::path out = root_ / "stdout.txt";
-    const fs::path err = root_ / "stderr.txt";
-    CommandResult r;
-    r.status = RunToolWithOutput("kru-make", args, out.string(), err.string());
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    return r;
+  ToolResult Run(const std::vector<std::string>& args) { return RunToolCollecting("kru-make", args, root_); }
+
+  // The line bases of the scripts in a script archive.
+  static std::vector<uint32_t> LineBases(const fs::path& archive) {
+    resources::EngineArchiveIndex index;
+    std::FILE* f = std::fopen(archive.c_str(), "rb");
+    if (f == nullptr) return {};
+    const resources::IndexResult loaded =
+        resources::ReadEngineArchiveIndex(f, fs::file_size(archive), resources::EngineArchiveKind::Script, &index);
+    std::fclose(f);
+    return loaded == resources::IndexResult::Loaded ? index.values : std::vector<uint32_t>{};
   }
 
   std::string Src(const std::string& file) const { return (root_ / "src" / file).string(); }
@@ -50,12 +47,16 @@ class MakeCommand : public ::testing::Test {
 TEST_F(MakeCommand, BrokenLinesNameTheirFileLineAndMessage) {
   WriteFile(root_ / "src" / "good.S", "fine\n");
   WriteFile(root_ / "src" / "broken.S", "ok\n*FOO bar\n*BG\n}\n");
-  CommandResult r = Run({root_ / "src"});
+  ToolResult r = Run({root_ / "src"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, Src("broken.S") + ":2: Syntax: FOO BAR\n" + Src("broken.S") + ":3: Syntax: BG\n" + Src("broken.S") +
                        ":4: ブロック { } がおかしい。}\n"
                        "kru-make: 3 compile errors\n");
-  EXPECT_EQ(r.out, "kru-make: 2 of 2 scripts compiled, 2 packed into " + (root_ / "src" / "kr_scr.kru").string() + "\n");
+  EXPECT_EQ(r.out, "kru-make: no configuration record " + (root_ / "src" / "_CONFIG.KRU").string() +
+                       ": compiling with clickWaitMode 0 and speakerBracketMode 0 (give the game's record with "
+                       "--config)\n"
+                       "kru-make: 2 of 2 scripts compiled, 2 packed into " +
+                       (root_ / "src" / "kr_scr.kru").string() + "\n");
   // The compiled files and the archive are written all the same.
   EXPECT_TRUE(fs::exists(root_ / "src" / "broken.CMP"));
   EXPECT_TRUE(fs::exists(root_ / "src" / "kr_scr.kru"));
@@ -74,11 +75,30 @@ TEST_F(MakeCommand, BrokenLinesNameTheirFileLineAndMessage) {
   EXPECT_NE(r.out.find("1 of 2 scripts compiled"), std::string::npos);
 }
 
+// A "{" never closed is reported at its own line, in the compiler's words.
+TEST_F(MakeCommand, UnclosedBlockIsReportedWhereItOpens) {
+  WriteFile(root_ / "src" / "open.S", "ok\n*IF V1 == 1\n{\ntext\n{\n}\nmore\n");
+  const ToolResult r = Run({root_ / "src"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, Src("open.S") + ":3: ブロック { } がおかしい。{\nkru-make: 1 compile error\n");
+}
+
+// A source longer than 65535 lines: reported at the first line that does not
+// fit, and the scripts after it keep their own read-line bases.
+TEST_F(MakeCommand, LinesBeyond65535AreAnError) {
+  WriteFile(root_ / "src" / "a.S", "#RULE_ETC\n" + std::string(70000, '\n') + "last\n");
+  WriteFile(root_ / "src" / "b.S", "1\n");
+  const ToolResult r = Run({root_ / "src"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, Src("a.S") + ":65536: 行数が65535超\nkru-make: 1 compile error\n");
+  EXPECT_EQ(LineBases(root_ / "src" / "kr_scr.kru"), (std::vector<uint32_t>{0, 65535}));
+}
+
 TEST_F(MakeCommand, ArchiveNumberOutputFolderAndLineBase) {
   WriteFile(root_ / "src" / "a.S", "1\n2\n3\n");
   WriteFile(root_ / "src" / "b.s", "1\n");
   fs::create_directory(root_ / "out");
-  const CommandResult r = Run({"--archive", "2", "--line-base", "1000", "-o", root_ / "out", "--all", root_ / "src"});
+  const ToolResult r = Run({"--archive", "2", "--line-base", "1000", "-o", root_ / "out", "--all", root_ / "src"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::FILE* f = std::fopen((root_ / "out" / "kr_scr2.kru").c_str(), "rb");
   ASSERT_NE(f, nullptr);

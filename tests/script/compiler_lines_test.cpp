@@ -139,7 +139,7 @@ const LineCase kLineCases[] = {
            Rec(3, {42, 0, 39, 0}), Rec(4, {10, 1, 0, ALWAYS}), Rec(5, {9, 0, 20, 0}), Rec(6, {31})}),
      {"a", "b"}},
     {"CloseWithoutOpen", "}", Code({Rec(0, {0}), Rec(1, {31})}), {}, 0, 0, {std::string(kMsgBadBlock) + "}"}},
-    {"OpenLeftOpen", "{", Code({Rec(0, {8, 0, 0, 0}), Rec(1, {31})}), {}, 0, 0, {std::string(kMsgBadBlock) + "@end"}},
+    {"OpenLeftOpen", "{", Code({Rec(0, {8, 0, 0, 0}), Rec(1, {31})}), {}, 0, 0, {std::string(kMsgBadBlock) + "{"}},
     {"CaseVariantsShareAString", "Hello\nHELLO", Code({Rec(0, {1, 0, 0}), Rec(1, {4}), Rec(1, {1, 0, 0}), Rec(2, {4}), Rec(2, {31})}),
      {"Hello"}},
 };
@@ -247,7 +247,8 @@ TEST_F(CompilerTest, LimitsAreReportedNotOverrun) {
   const Bytes code = Compile(items);
   EXPECT_TRUE(errors_.Reported(script::kMsgTooManyTargets));
   EXPECT_TRUE(errors_.Reported(kMsgRecordTooLong));
-  EXPECT_EQ(Opcodes(code).front(), script::LineOp::Nop);
+  // The head becomes a condition that never holds: its block is passed over.
+  EXPECT_EQ(Opcodes(code).front(), script::Op::If);
   EXPECT_EQ(script::gPendingTargetCount, 0);
 
   errors_.Clear();

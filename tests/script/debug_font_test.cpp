@@ -67,7 +67,15 @@ TEST_F(DebugFontTest, DrawsAtMostWidthOverEightLessTwoBytes) {
   DrawDebugText("MMMMMMMMMMMM", 0, 0, image, 0xFFFFFFFF, 80);
   EXPECT_GT(Changed(56, 64), 0);  // the eighth byte
   EXPECT_EQ(Changed(64, 96), 0);  // nothing from the ninth on
-  DrawDebugText("MMMM", 0, 0, image, 0xFFFFFFFF, 15);  // a width below 24 draws nothing more
+  // A width below 24 leaves room for no byte: nothing is drawn at all.
+  for (const int width : {23, 15, 0, -40}) {
+    platform::KitFillSoftImage(image, 1, 2, 3, 4);
+    DrawDebugText("MMMM", 0, 0, image, 0xFFFFFFFF, width);
+    EXPECT_EQ(Changed(0, 96), 0) << width;
+  }
+  DrawDebugText("MMMM", 0, 0, image, 0xFFFFFFFF, 24);  // and 24 draws the first byte only
+  EXPECT_GT(Changed(0, 8), 0);
+  EXPECT_EQ(Changed(8, 96), 0);
 }
 
 TEST_F(DebugFontTest, CoverageIsMaskedByTheColour) {
@@ -87,12 +95,39 @@ TEST_F(DebugFontTest, CoverageIsMaskedByTheColour) {
   EXPECT_EQ(Changed(24, 96), 0);
 }
 
+// A text running over any edge is drawn exactly as the same text in a larger
+// picture, cut at the edge: the part inside is whole, nothing is written outside.
 TEST_F(DebugFontTest, ClipsAtEveryEdge) {
-  DrawDebugText("MMMMMMMMMMMMMMMM", -12, -9, image, 0xFFFFFFFF, 400);
-  DrawDebugText("MMMMMMMMMMMMMMMM", 90, 20, image, 0xFFFFFFFF, 400);
-  DrawScaledStringToSoftImage("\x88\xa0MM", -20, -30, 32, image, 0xFFFFFFFF);
-  DrawScaledStringToSoftImage("\x88\xa0MM", 80, 10, 32, image, 0xFFFFFFFF);
-  EXPECT_GT(Changed(0, 96), 0);
+  constexpr int kMargin = 64;
+  const int large = platform::KitCreateSoftImage(96 + 2 * kMargin, 24 + 2 * kMargin);
+  const struct {
+    bool scaled;
+    int x, y;
+  } cases[] = {{false, -12, -9}, {false, 90, 20}, {false, -20, 10}, {false, 40, -8},
+               {true, -20, -30}, {true, 80, 10},  {true, 60, -20},  {true, -30, 0}};
+  for (const auto& c : cases) {
+    platform::KitFillSoftImage(image, 1, 2, 3, 4);
+    platform::KitFillSoftImage(large, 1, 2, 3, 4);
+    auto draw = [&c](int target, int x, int y) {
+      if (c.scaled) {
+        DrawScaledStringToSoftImage("\x88\xa0MM", x, y, 32, target, 0xFFFFFFFF);
+      } else {
+        DrawDebugText("MMMMMMMMMMMMMMMM", x, y, target, 0xFFFFFFFF, 400);
+      }
+    };
+    draw(image, c.x, c.y);
+    draw(large, c.x + kMargin, c.y + kMargin);
+    EXPECT_GT(Changed(0, 96), 0) << c.x << "," << c.y;
+    const platform::SoftImage* big = platform::GetSoftImage(large);
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < 96; ++x) {
+        const uint8_t* p = &big->pixels[(static_cast<std::size_t>(y + kMargin) * big->width + x + kMargin) * 4];
+        const uint32_t expected = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        ASSERT_EQ(Pixel(x, y), expected) << c.scaled << " at " << c.x << "," << c.y << ": pixel " << x << "," << y;
+      }
+    }
+  }
+  platform::KitDeleteSoftImage(large);
   DrawDebugText("A", 0, 0, -1, 0xFFFFFFFF, 80);  // a bad handle is ignored
 }
 

@@ -49,8 +49,15 @@ TEST_F(LogsTest, PaneListsDropTheOldestTwentyPastAHundred) {
   EXPECT_EQ(gDebugPaneLines[0].At(81), "101");
   for (int i = 0; i < 150; ++i) AddLogLine(kLogKindError, "e");
   EXPECT_EQ(gDebugPaneLines[kLogKindError].Count(), 150);  // errors are never trimmed
-  AddLogLine(5, "ignored");
+  // A kind outside the panes changes none of them, and no log either.
+  gLogSequence = gLogErrors = 1;
+  std::vector<int> counts;
+  for (const auto& pane : gDebugPaneLines) counts.push_back(pane.Count());
+  AddLogLine(kLogKindCount, "ignored");
   AddLogLine(-1, "ignored");
+  for (std::size_t k = 0; k < counts.size(); ++k) EXPECT_EQ(gDebugPaneLines[k].Count(), counts[k]) << k;
+  EXPECT_EQ(gSequenceLog.Count(), 0);
+  EXPECT_EQ(gErrorLog.Count(), 0);
 }
 
 TEST_F(LogsTest, SequenceAndErrorLinesReachTheirLogsOnlyWhenSwitchedOn) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/kit_sound.h"
 #include "sound/music_by_number.h"
 #include "sound/sound_test_support.h"
@@ -204,6 +206,8 @@ TEST_F(WadyStreamTest, RefusedFilesLeaveNothingPlaying) {
   } cases[] = {
       {"magic", 0, 0x59444158, 4}, {"channels", 6, 3, 2},          {"rate", 8, 0, 4},
       {"rate x channels", 8, 48000, 4}, {"loop start", 24, 80000, 4}, {"negative length", 12, 0x80000000u, 4},
+      // A playback format unlike the header would play the piece at the wrong speed.
+      {"format rate", 36, 11025, 4}, {"format channels", 34, 1, 2},
   };
   for (const auto& c : cases) {
     auto bad = wady;
@@ -219,11 +223,72 @@ TEST_F(WadyStreamTest, RefusedFilesLeaveNothingPlaying) {
   test::WriteBytes(folder_.Path() / "short.kru", std::vector<uint8_t>(wady.begin(), wady.begin() + 20));
   StartWadyStream("short.kru", 0);
   EXPECT_FALSE(gWadyStream.open);
-  // A piece whose data the file does not hold plays what is there and silence after.
+  // A piece whose data the file does not hold plays what is there and silence
+  // after, up to its data end, then loops to its start as usual.
   test::WriteBytes(folder_.Path() / "cut.kru", std::vector<uint8_t>(wady.begin(), wady.begin() + 5000));
   StartWadyStream("cut.kru", 0);
   EXPECT_TRUE(gWadyStream.open);
+  ASSERT_GE(gStreamBuffer, 0);
+  platform::KitCaptureStream(gStreamBuffer, true);
   Run(6000);
+  auto held = wady;
+  std::fill(held.begin() + 5000, held.end(), 0x80);  // the key code of silence
+  const auto played = platform::KitTakeStreamCapture(gStreamBuffer);
+  ASSERT_GT(played.size(), static_cast<std::size_t>(5 * 8000 * 2));
+  ExpectPlayed(played, UnrolledReference(held, 7 * 8000, false), 8000, 2);
+  const std::size_t cut = (5000 - kWadyHeaderSize) / 2 * 2;
+  EXPECT_TRUE(std::all_of(played.begin() + static_cast<std::ptrdiff_t>(cut),
+                          played.begin() + 5 * 8000 * 2, [](int16_t v) { return v == 0; }));
+  EXPECT_FALSE(std::all_of(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(cut),
+                           [](int16_t v) { return v == 0; }));
+}
+
+// Music that never goes back to its loop point plays whatever that point says:
+// a piece that fits the ring, and one played once (S17). Once past its end a
+// piece without a usable loop point stays silent, also when S17 is cleared.
+TEST_F(WadyStreamTest, PiecesPlayedOnceIgnoreTheirLoopPoint) {
+  auto withLoopStart = [](std::vector<uint8_t> wady, uint32_t loopStart) {
+    for (int i = 0; i < 4; ++i) wady[24 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(loopStart >> (8 * i));
+    return wady;
+  };
+  const int rate = 8000;
+  const auto fits = withLoopStart(EncodeWady(test::MakeTone(rate, 2, 3.0), 0), 1000000);
+  Start(fits);
+  EXPECT_TRUE(gWadyStream.shortMusic);
+  Run(5000);
+  ExpectPlayed(platform::KitTakeStreamCapture(gStreamBuffer), UnrolledReference(fits, 4 * rate, true), rate, 2);
+  StopWadyStream();
+
+  state::gVarBankS[state::SysSlot::BgmPlayOnce] = 1;
+  const auto once = withLoopStart(EncodeWady(test::MakeTone(rate, 2, 5.5), rate), 0xFFFFFFF0u);
+  Start(once);
+  EXPECT_FALSE(gWadyStream.shortMusic);
+  Run(9000);
+  state::gVarBankS[state::SysSlot::BgmPlayOnce] = 0;
+  Run(3000);
+  EXPECT_EQ(gStreamPlayState, kStreamPlaying);
+  ExpectPlayed(platform::KitTakeStreamCapture(gStreamBuffer), UnrolledReference(once, 13 * rate, true), rate, 2);
+  StopWadyStream();
+
+  // Looping music needs its loop point: without one it is refused.
+  std::vector<uint8_t> file(once);
+  test::WriteBytes(folder_.Path() / "looping.kru", file);
+  StartWadyStream("looping.kru", 0);
+  EXPECT_FALSE(gWadyStream.open);
+  EXPECT_EQ(gStreamBuffer, -1);
+}
+
+TEST_F(WadyStreamTest, EmptyDataPlaysAsSilence) {
+  auto empty = EncodeWady(test::MakeTone(8000, 1, 1.0), 0);
+  empty.resize(kWadyHeaderSize);
+  for (int i = 0; i < 4; ++i) empty[12 + static_cast<std::size_t>(i)] = 0;  // no data
+  Start(empty);
+  EXPECT_TRUE(gWadyStream.shortMusic);
+  Run(5000);
+  EXPECT_EQ(platform::KitIsStreamPlaying(gStreamBuffer), 0);
+  const auto played = platform::KitTakeStreamCapture(gStreamBuffer);
+  ASSERT_EQ(played.size(), static_cast<std::size_t>(4 * 8000));
+  EXPECT_TRUE(std::all_of(played.begin(), played.end(), [](int16_t v) { return v == 0; }));
 }
 
 TEST_F(WadyStreamTest, MusicByNumberFindsItsEntry) {

@@ -88,19 +88,39 @@ TEST(WadyHeader, ChecksWhatThePlayerSizesItsBuffersBy) {
       {"rate 0", [](WadyHeader& h) { h.rate = 0; }, false},
       {"negative rate", [](WadyHeader& h) { h.rate = -44100; }, false},
       {"48000 stereo", [](WadyHeader& h) { h.rate = 48000; }, false},
-      {"44100 stereo", [](WadyHeader& h) { h.rate = 44100; }, true},
-      {"88200 mono", [](WadyHeader& h) { h.channels = 1; h.rate = 88200; h.loopStart = 0; }, true},
+      {"44100 stereo", [](WadyHeader& h) { h.rate = h.format.samplesPerSecond = 44100; }, true},
+      {"88200 mono", [](WadyHeader& h) { h.channels = h.format.channels = 1; h.rate = h.format.samplesPerSecond = 88200; h.loopStart = 0; }, true},
       {"loop at the data end", [](WadyHeader& h) { h.loopStart = h.dataLength; }, false},
       {"loop past the end", [](WadyHeader& h) { h.loopStart = h.dataLength + 100; }, false},
       {"negative loop", [](WadyHeader& h) { h.loopStart = -2; }, false},
       {"loop inside a frame", [](WadyHeader& h) { h.loopStart = 3; }, false},
       {"empty data", [](WadyHeader& h) { h.dataLength = 0; h.loopStart = 0; }, false},
       {"last frame loops", [](WadyHeader& h) { h.loopStart = h.dataLength - 2; }, true},
+      {"format at another rate", [](WadyHeader& h) { h.format.samplesPerSecond = 44100; }, false},
+      {"format with other channels", [](WadyHeader& h) { h.format.channels = 1; }, false},
   };
   for (const auto& c : cases) {
     WadyHeader h = GoodHeader();
     c.change(h);
     EXPECT_EQ(IsPlayableWadyHeader(h), c.playable) << c.what;
+  }
+  // A piece played once never goes back to its loop point: only that point's checks are dropped.
+  const struct {
+    const char* what;
+    void (*change)(WadyHeader&);
+    bool playable;
+  } once[] = {
+      {"loop past the end", [](WadyHeader& h) { h.loopStart = h.dataLength + 100; }, true},
+      {"negative loop", [](WadyHeader& h) { h.loopStart = -2; }, true},
+      {"empty data", [](WadyHeader& h) { h.dataLength = 0; h.loopStart = 0; }, true},
+      {"three channels", [](WadyHeader& h) { h.channels = 3; }, false},
+      {"48000 stereo", [](WadyHeader& h) { h.rate = 48000; }, false},
+      {"format at another rate", [](WadyHeader& h) { h.format.samplesPerSecond = 11025; }, false},
+  };
+  for (const auto& c : once) {
+    WadyHeader h = GoodHeader();
+    c.change(h);
+    EXPECT_EQ(IsPlayableWadyHeader(h, false), c.playable) << c.what;
   }
 }
 

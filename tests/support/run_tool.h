@@ -6,6 +6,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,28 @@ inline int RunToolWithOutput(const std::string& tool, const std::vector<std::str
 
 inline int RunTool(const std::string& tool, const std::vector<std::string>& args) {
   return RunToolWithOutput(tool, args, "", "");
+}
+
+// What a run printed: its status, standard output and standard error.
+struct ToolResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the command with its output collected through two files in `scratch`.
+inline ToolResult RunToolCollecting(const std::string& tool, const std::vector<std::string>& args,
+                                    const std::filesystem::path& scratch) {
+  const std::filesystem::path out = scratch / "stdout.txt";
+  const std::filesystem::path err = scratch / "stderr.txt";
+  ToolResult r;
+  r.status = RunToolWithOutput(tool, args, out.string(), err.string());
+  for (auto [path, text] : {std::pair{out, &r.out}, std::pair{err, &r.err}}) {
+    std::ifstream in(path, std::ios::binary);
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+  }
+  return r;
 }
 
 }  // namespace koru::test

@@ -57,11 +57,12 @@ struct Source {
   int lineCount = 0;
 };
 
+constexpr char kUsage[] =
+    "usage: kru-make [-o FOLDER] [--archive 1|2|3] [--line-base N] [--config FILE] [--all] SOURCE_FOLDER\n";
+
 int Usage(const char* message) {
   if (message) std::fprintf(stderr, "kru-make: %s\n", message);
-  std::fprintf(stderr,
-               "usage: kru-make [-o FOLDER] [--archive 1|2|3] [--line-base N] [--config FILE] [--all] "
-               "SOURCE_FOLDER\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -140,7 +141,14 @@ bool ListSources(const std::string& folder, std::vector<Source>& out) {
 bool LoadCompilerSwitches(const std::string& path, bool required) {
   std::vector<uint8_t> record;
   if (!ReadBytes(path, record)) {
-    if (!required) return true;
+    if (!required) {
+      state::gConfig.clickWaitMode = 0;
+      state::gConfig.speakerBracketMode = 0;
+      std::printf("kru-make: no configuration record %s: compiling with clickWaitMode 0 and speakerBracketMode 0 "
+                  "(give the game's record with --config)\n",
+                  path.c_str());
+      return true;
+    }
     std::fprintf(stderr, "kru-make: %s: cannot read the configuration record\n", path.c_str());
     return false;
   }
@@ -187,7 +195,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--all") {
       options.all = true;
     } else if (arg == "-h" || arg == "--help") {
-      Usage(nullptr);
+      std::fputs(kUsage, stdout);
       return 0;
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage(("unknown option " + arg).c_str());

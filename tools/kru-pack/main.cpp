@@ -2,7 +2,7 @@
 //
 //   kru-pack scripts OUT.kru [--first-base N] FILE|NAME=FILE ...
 //   kru-pack pictures OUT.kru [--stages S] [--letter L] PICTURE|FOLDER ...
-//   kru-pack music OUT.kru FILE|NAME=FILE ...
+//   kru-pack music OUT.kru NAME=FILE ...   (WADY pieces named M01, M02, ...)
 //   kru-pack picture IN.png OUT [--stages S] [--tokens T]
 //   kru-pack kit OUT.kru FOLDER [--version 1-6] [--store] [--second-key] [--code-page N]
 //   kru-pack list ARCHIVE
@@ -39,6 +39,7 @@
 #include "resources/kit_archive_writer.h"
 #include "resources/packed_picture.h"
 #include "resources/packed_picture_encoder.h"
+#include "sound/wady.h"
 
 namespace fs = std::filesystem;
 using namespace koru;
@@ -52,17 +53,18 @@ void Fail(const std::string& file, const std::string& reason) {
   ++gFailures;
 }
 
+constexpr char kUsage[] =
+    "usage:\n"
+    "  kru-pack scripts OUT.kru [--first-base N] FILE|NAME=FILE ...\n"
+    "  kru-pack pictures OUT.kru [--stages auto|none|runs|delta|both] [--letter L] PICTURE|FOLDER ...\n"
+    "  kru-pack music OUT.kru M01=FILE.wady M02=FILE.wady ...\n"
+    "  kru-pack picture IN.png OUT [--stages S] [--tokens all|no-runs|no-short|no-middle|no-long]\n"
+    "  kru-pack kit OUT.kru FOLDER [--version 1-6] [--store] [--second-key] [--code-page N]\n"
+    "  kru-pack list ARCHIVE\n"
+    "  kru-pack extract ARCHIVE OUT_FOLDER\n";
+
 int Usage() {
-  std::fputs(
-      "usage:\n"
-      "  kru-pack scripts OUT.kru [--first-base N] FILE|NAME=FILE ...\n"
-      "  kru-pack pictures OUT.kru [--stages auto|none|runs|delta|both] [--letter L] PICTURE|FOLDER ...\n"
-      "  kru-pack music OUT.kru FILE|NAME=FILE ...\n"
-      "  kru-pack picture IN.png OUT [--stages S] [--tokens all|no-runs|no-short|no-middle|no-long]\n"
-      "  kru-pack kit OUT.kru FOLDER [--version 1-6] [--store] [--second-key] [--code-page N]\n"
-      "  kru-pack list ARCHIVE\n"
-      "  kru-pack extract ARCHIVE OUT_FOLDER\n",
-      stderr);
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -255,13 +257,46 @@ int PackPictures(const std::string& out, std::vector<std::string> args) {
   return WriteEngineArchive(out, "KR" + letter + "1", entries, false);
 }
 
+// The engine looks music n up as "M%02d": M01 to M99, then M100 and on.
+bool IsMusicName(const std::string& name) {
+  const std::string upper = platform::SjisToUpper(name);
+  if (upper.size() < 3 || upper.size() > 6 || upper[0] != 'M') return false;
+  long n = 0;
+  if (!ParseNumber(upper.substr(1), 1, 32767, &n)) return false;
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "M%02ld", n);
+  return upper == expected;
+}
+
+// A piece the engine's WADY player takes: its header, a format it plays, and
+// the data its header announces.
+std::optional<std::string> WadyProblem(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < static_cast<std::size_t>(sound::kWadyHeaderSize)) return "not a WADY piece: shorter than its header";
+  const std::optional<sound::WadyHeader> header = sound::ReadWadyHeader(bytes.data());
+  if (!header) return "not a WADY piece (make one with kru-wady encode)";
+  if (!sound::IsPlayableWadyHeader(*header, false)) return "a WADY header the player refuses (channels, rate or format)";
+  if (static_cast<uint64_t>(header->dataLength) > bytes.size() - sound::kWadyHeaderSize) {
+    return "holds less data than its header says";
+  }
+  return std::nullopt;
+}
+
 int PackMusic(const std::string& out, const std::vector<std::string>& args) {
   std::vector<resources::EngineArchiveSource> entries;
   for (const std::string& arg : args) {
     const std::optional<NamedInput> in = ParseNamedInput(arg);
     if (!in) continue;
+    if (!IsMusicName(in->name)) {
+      Fail(in->file, "the entry name " + ToUtf8(in->name) + " is not one the engine looks up: name music " +
+                         "M01, M02, ... (as M01=" + in->file + ")");
+      continue;
+    }
     std::optional<std::vector<uint8_t>> bytes = ReadFile(in->file);
     if (!bytes) continue;
+    if (const std::optional<std::string> problem = WadyProblem(*bytes)) {
+      Fail(in->file, *problem);
+      continue;
+    }
     entries.push_back({in->name, std::move(*bytes), 0});
   }
   return WriteEngineArchive(out, "KRB2", entries, false);
@@ -507,6 +542,12 @@ int Extract(const std::string& path, const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   if (argc < 3) return Usage();
   const std::string verb = argv[1];
   std::vector<std::string> rest(argv + 2, argv + argc);

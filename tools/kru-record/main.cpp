@@ -26,9 +26,12 @@ bool ReadFile(const std::string& path, std::string* out) {
   return true;
 }
 
+constexpr char kUsage[] =
+    "usage: kru-record DESCRIPTION [RECORD]   write the record (default _CONFIG.KRU)\n"
+    "       kru-record --describe RECORD      print a description of a record\n";
+
 int Usage() {
-  std::cerr << "usage: kru-record DESCRIPTION [RECORD]   write the record (default _CONFIG.KRU)\n"
-               "       kru-record --describe RECORD      print a description of a record\n";
+  std::cerr << kUsage;
   return 2;
 }
 
@@ -48,6 +51,12 @@ int Describe(const std::string& path) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+  }
   if (args.size() == 2 && args[0] == "--describe") return Describe(args[1]);
   if (args.empty() || args.size() > 2 || args[0].empty() || args[0][0] == '-') return Usage();
   const std::string& input = args[0];

@@ -1,11 +1,14 @@
 // kru-wady: makes WADY music from a WAV file, and the small tones (WAV, Ogg,
 // WADY) that tests and the sample game use in place of recorded sound.
 //
-//   kru-wady encode IN.wav OUT.wady [--loop-ms MS | --loop-frame N] [--scale S]
-//   kru-wady tone OUT.{wav,ogg,wady} [--seconds S] [--rate R] [--channels C] [--hz F] [--loop-ms MS]
+//   kru-wady encode IN.wav OUT.{wady,wav,ogg} [--loop-ms MS | --loop-frame N] [--scale S]
+//   kru-wady tone OUT.{wady,wav,ogg} [--seconds S] [--rate R] [--channels C] [--hz F] [--loop-ms MS]
 //
-// The loop point defaults to the start of the piece; the decoder values at the
-// loop point are found by decoding up to it.
+// The output's extension chooses its format. The loop point (WADY only)
+// defaults to the start of the piece; the decoder values at the loop point are
+// found by decoding up to it.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,10 @@
 namespace {
 
 using koru::platform::Pcm;
+
+constexpr char kUsage[] =
+    "usage: kru-wady encode IN.wav OUT.{wady,wav,ogg} [--loop-ms MS | --loop-frame N] [--scale S]\n"
+    "       kru-wady tone OUT.{wady,wav,ogg} [--seconds S] [--rate R] [--channels C] [--hz F] [--loop-ms MS]\n";
 
 int Fail(const std::string& text) {
   std::fprintf(stderr, "kru-wady: %s\n", text.c_str());
@@ -97,9 +104,22 @@ Pcm Tone(const Options& o) {
   return pcm;
 }
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+// The output's extension, lower-cased ("" when it has none).
+std::string Extension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
 }
+
+bool Writable(const std::string& out) {
+  const std::string ext = Extension(out);
+  return ext == ".wady" || ext == ".wav" || ext == ".ogg";
+}
+
+int RefuseName(const std::string& out) { return Fail(out + ": name it .wady, .wav or .ogg"); }
 
 int WriteWady(const Pcm& pcm, const Options& o, const std::string& out) {
   long long loopFrame = 0;
@@ -119,26 +139,48 @@ int WriteWady(const Pcm& pcm, const Options& o, const std::string& out) {
   return 0;
 }
 
+// Writes the piece in the format its name asks for; a name this tool cannot
+// write is refused before anything is written.
+int WriteByExtension(const Pcm& pcm, const Options& o, const std::string& out) {
+  if (!Writable(out)) return RefuseName(out);
+  const std::string ext = Extension(out);
+  if (ext == ".wady") return WriteWady(pcm, o, out);
+  const std::vector<uint8_t> bytes =
+      ext == ".wav" ? koru::platform::EncodeWav(pcm) : koru::platform::EncodeOggVorbis(pcm);
+  if (bytes.empty()) return Fail(out + ": cannot encode");
+  if (!koru::platform::WriteFileAtomically(out, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0644)) {
+    return Fail(out + ": cannot write");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   if (argc < 2) {
-    return Fail("usage: kru-wady encode IN.wav OUT.wady [--loop-ms MS | --loop-frame N] [--scale S]\n"
-                "       kru-wady tone OUT.{wav,ogg,wady} [--seconds S] [--rate R] [--channels C] [--hz F] [--loop-ms MS]");
+    std::fputs(kUsage, stderr);
+    return 1;
   }
   std::string error;
   const auto options = Parse(argc, argv, &error);
   if (!options) return Fail(error);
   const std::string verb = argv[1];
   if (verb == "encode") {
-    if (options->positional.size() != 2) return Fail("encode takes IN.wav and OUT.wady");
+    if (options->positional.size() != 2) return Fail("encode takes IN.wav and OUT.{wady,wav,ogg}");
+    if (!Writable(options->positional[1])) return RefuseName(options->positional[1]);
     const std::string& in = options->positional[0];
     std::ifstream file(in, std::ios::binary);
     if (!file) return Fail(in + ": cannot read");
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const auto pcm = koru::platform::DecodeSound(bytes);
     if (!pcm || pcm->Frames() == 0) return Fail(in + ": not a sound file this tool reads");
-    return WriteWady(*pcm, *options, options->positional[1]);
+    return WriteByExtension(*pcm, *options, options->positional[1]);
   }
   if (verb == "tone") {
     if (options->positional.size() != 1) return Fail("tone takes OUT");
@@ -147,17 +189,7 @@ int main(int argc, char** argv) {
       return Fail("tone: rate 1000-192000, one or two channels, 0-600 seconds");
     }
     const std::string& out = o.positional[0];
-    const Pcm pcm = Tone(o);
-    if (EndsWith(out, ".wady")) return WriteWady(pcm, o, out);
-    std::vector<uint8_t> bytes;
-    if (EndsWith(out, ".wav")) bytes = koru::platform::EncodeWav(pcm);
-    else if (EndsWith(out, ".ogg")) bytes = koru::platform::EncodeOggVorbis(pcm);
-    else return Fail(out + ": name it .wav, .ogg or .wady");
-    if (bytes.empty()) return Fail(out + ": cannot encode");
-    if (!koru::platform::WriteFileAtomically(out, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0644)) {
-      return Fail(out + ": cannot write");
-    }
-    return 0;
+    return WriteByExtension(Tone(o), o, out);
   }
   return Fail("unknown verb " + verb);
 }
