@@ -147,11 +147,11 @@ void ReleaseClickMapPictures() {
 }
 
 // The upper-cased, non-empty lines of the section `header` (":" + NAME) of the
-// definition in slot 1; false when there is no such section.
-bool ReadSection(const std::string& header, std::vector<std::string>& lines) {
+// definition; false when there is no such section.
+bool ReadSection(const platform::StringList& definition, const std::string& header, std::vector<std::string>& lines) {
   bool found = false;
   bool inside = false;
-  for (const std::string& raw : script::gSlotStrings[script::ScriptSlotId::SubSlot].items) {
+  for (const std::string& raw : definition.items) {
     const std::string line = platform::SjisToUpper(raw);
     if (!line.empty() && line[0] == ':') {
       if (inside) break;
@@ -314,6 +314,12 @@ struct MapReader {
   }
 };
 
+// No map could be shown: the script goes on behind the block, whose items
+// only a taken area may enter.
+void ContinueBehindTheBlock() {
+  script::gSlotPosition[script::ScriptSlotId::MainSlot] = script::gChoiceBlockEnds[DepthIndex()];
+}
+
 // --- Drawing a click map ----------------------------------------------------------------
 
 // Leaves the map when the blink of the item taken has run out; true then.
@@ -473,17 +479,22 @@ void DrawChoices() {
 // --- Click maps -------------------------------------------------------------------------
 
 void StartClickMap(const std::string& name) {
+  if (script::LoadScriptIntoSlot(kMapDefinition, script::ScriptSlotId::SubSlot) != 0) {
+    gChoiceHover = 0;
+    ContinueBehindTheBlock();
+    return;
+  }
+  OpenClickMap(name, script::gSlotStrings[script::ScriptSlotId::SubSlot]);
+}
+
+void OpenClickMap(const std::string& name, const platform::StringList& definition) {
   gClickMapType = 0;
   gChoiceHover = gChoiceResult = gChoiceBlinkFrames = 0;
   ReleaseClickMapPictures();
   std::vector<std::string> lines;
-  const bool loaded = script::LoadScriptIntoSlot(kMapDefinition, script::ScriptSlotId::SubSlot) == 0;
-  if (!loaded || !ReadSection(":" + platform::SjisToUpper(name), lines)) {
-    if (loaded) state::ReportScriptError(state::kErrorPlay, "CMAP " + name + script::kMsgMissing);
-    gChoiceHover = 0;
-    // No map: the script goes on behind the block, whose items only a taken
-    // area may enter.
-    script::gSlotPosition[script::ScriptSlotId::MainSlot] = script::gChoiceBlockEnds[DepthIndex()];
+  if (!ReadSection(definition, ":" + platform::SjisToUpper(name), lines)) {
+    state::ReportScriptError(state::kErrorPlay, "CMAP " + name + script::kMsgMissing);
+    ContinueBehindTheBlock();
     return;
   }
 

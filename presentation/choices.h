@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/handles.h"
+#include "platform/string_list.h"
 #include "script/interpreter_state.h"
 #include "sound/channels.h"
 
@@ -97,8 +98,11 @@ void SetAutoSaveWriter(void (*writer)());
 void StartChoiceSelect();
 void EndChoiceSelect();
 // The click map of section `name` of "_MAP": game mode ClickMap. A missing
-// definition or section leaves the game mode as it was.
+// definition or section leaves the game mode as it was and the script goes on
+// behind the choice block.
 void StartClickMap(const std::string& name);
+// The same from the lines of a definition already read.
+void OpenClickMap(const std::string& name, const platform::StringList& definition);
 void EndClickMap();
 
 // Graphs made again from the soft images kept here: the plates and the items'
