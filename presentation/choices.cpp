@@ -1,6 +1,7 @@
 #include "presentation/choices.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,14 @@ bool BlinkHides() {
 
 int DepthIndex() { return std::clamp<int32_t>(script::gBlockDepth, 0, script::kMaxBlockDepth); }
 
+// Area numbers come from definition lines: sums and differences of them are
+// worked out wide and kept inside 32 bits.
+int Clamp32(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int AreaWidth(int i) { return Clamp32(int64_t{gAreaRight[i]} - gAreaLeft[i]); }
+int AreaHeight(int i) { return Clamp32(int64_t{gAreaBottom[i]} - gAreaTop[i]); }
+int ScreenX(int x) { return Clamp32(int64_t{x} + state::gDrawOriginX); }
+int ScreenY(int y) { return Clamp32(int64_t{y} + state::gDrawOriginY); }
+
 bool Holds(int i, int x, int y) { return gAreaLeft[i] <= x && x < gAreaRight[i] && gAreaTop[i] <= y && y < gAreaBottom[i]; }
 
 // A type 3 area that takes no item: drawn with its disabled picture, never hovered.
@@ -87,7 +96,7 @@ void StopSkipUnlessKept() {
 
 void MouseToFirstItem() {
   if (gVarBankG[SettingSlot::CursorToDefault] == 0 || gChoiceItemCount <= 0) return;
-  platform::KitSetMousePosition(gAreaLeft[0] + 1 + state::gDrawOriginX, gAreaTop[0] + 1 + state::gDrawOriginY);
+  platform::KitSetMousePosition(ScreenX(Clamp32(int64_t{gAreaLeft[0]} + 1)), ScreenY(Clamp32(int64_t{gAreaTop[0]} + 1)));
 }
 
 // Leaves the open list or map for the scene.
@@ -284,7 +293,8 @@ struct MapReader {
       }
       case 1: {
         const int part = PartNumber(number(2));
-        SetRect(i, number(0), number(1), number(0) + gClickMapPartWidths[part], number(1) + gClickMapPartHeights[part]);
+        SetRect(i, number(0), number(1), Clamp32(int64_t{number(0)} + gClickMapPartWidths[part]),
+                Clamp32(int64_t{number(1)} + gClickMapPartHeights[part]));
         gAreaParts[i] = part;
         gAreaSourceX[i] = number(3);
         gAreaSourceY[i] = number(4);
@@ -293,8 +303,8 @@ struct MapReader {
       }
       case 2: {
         SetRect(i, number(0), number(1), number(2), number(3));
-        platform::KitCopySoftImageRect(gAreaLeft[i], gAreaTop[i], gAreaRight[i] - gAreaLeft[i], gAreaBottom[i] - gAreaTop[i],
-                                       gClickMapPartsSoft, gAreaLeft[i], gAreaTop[i], gClickMapBaseSoft);
+        platform::KitCopySoftImageRect(gAreaLeft[i], gAreaTop[i], AreaWidth(i), AreaHeight(i), gClickMapPartsSoft, gAreaLeft[i],
+                                       gAreaTop[i], gClickMapBaseSoft);
         gAreaSourceX[i] = gAreaLeft[i];
         gAreaSourceY[i] = gAreaTop[i];
         gAreaSlowFade[i] = gClickMapSlowFade;
@@ -307,7 +317,7 @@ struct MapReader {
         }
         int w = 0, h = 0;
         platform::KitGetSoftImageSize(pictures[kAreaNormal], &w, &h);
-        SetRect(i, number(0), number(1), number(0) + w, number(1) + h);
+        SetRect(i, number(0), number(1), Clamp32(int64_t{number(0)} + w), Clamp32(int64_t{number(1)} + h));
         break;
       }
     }
@@ -333,11 +343,9 @@ bool BlinkEndsMap() {
 // Types 0 and 2: the area's look from the hover picture, while hovered and as it
 // fades out. False when the blink ended the map.
 bool DrawAreaLook(int i) {
-  const int w = gAreaRight[i] - gAreaLeft[i];
-  const int h = gAreaBottom[i] - gAreaTop[i];
   auto draw = [&] {
-    platform::KitDrawGraphPart(state::gDrawOriginX + gAreaLeft[i], state::gDrawOriginY + gAreaTop[i], gAreaSourceX[i],
-                               gAreaSourceY[i], w, h, gClickMapHoverGraph, 1, 0);
+    platform::KitDrawGraphPart(ScreenX(gAreaLeft[i]), ScreenY(gAreaTop[i]), gAreaSourceX[i], gAreaSourceY[i], AreaWidth(i),
+                               AreaHeight(i), gClickMapHoverGraph, 1, 0);
   };
   if (gChoiceHover == i + 1) {
     gAreaHoverFade[i] = kHoverFadeFull;
@@ -357,7 +365,7 @@ bool DrawAreaLook(int i) {
 
 void DrawPartAt(int part, int x, int y) {
   if (part <= 0) return;
-  platform::KitDrawGraph(state::gDrawOriginX + x, state::gDrawOriginY + y, gClickMapPartGraphs[static_cast<std::size_t>(part)], 1);
+  platform::KitDrawGraph(ScreenX(x), ScreenY(y), gClickMapPartGraphs[static_cast<std::size_t>(part)], 1);
 }
 
 // Type 3: each area in its disabled, chosen, hovered or normal picture. False
@@ -378,7 +386,7 @@ bool DrawAreaPictures() {
     } else if (gChoiceHover == i + 1 && softs[kAreaHovered] >= 0) {
       look = kAreaHovered;
     }
-    platform::KitDrawGraph(state::gDrawOriginX + gAreaLeft[i], state::gDrawOriginY + gAreaTop[i],
+    platform::KitDrawGraph(ScreenX(gAreaLeft[i]), ScreenY(gAreaTop[i]),
                            gAreaPictureGraphs[static_cast<std::size_t>(i)][static_cast<std::size_t>(look)], 1);
   }
   return true;
@@ -460,8 +468,8 @@ void DrawChoices() {
   platform::KitSetBlendMode(1, 255);
   for (int i = 0; i < gChoiceItemCount; ++i) {
     const bool hovered = gChoiceHover == i + 1;
-    const int x = state::gDrawOriginX + gAreaLeft[i];
-    const int y = state::gDrawOriginY + gAreaTop[i];
+    const int x = ScreenX(gAreaLeft[i]);
+    const int y = ScreenY(gAreaTop[i]);
     platform::KitDrawGraph(x, y, hovered && gChoiceHoverPlateGraph != -1 ? gChoiceHoverPlateGraph : gChoicePlateGraph, 1);
     // The blink counts down once for every plate drawn.
     if (Blinking()) {
@@ -517,8 +525,8 @@ void EndClickMap() {
   if (gChoiceHover >= 1 && gChoiceHover <= gChoiceItemCount) {
     // The area taken keeps its highlighted look in the picture left behind.
     const int i = gChoiceHover - 1;
-    platform::KitCopySoftImageRect(gAreaSourceX[i], gAreaSourceY[i], gAreaRight[i] - gAreaLeft[i], gAreaBottom[i] - gAreaTop[i],
-                                   gClickMapHoverSoft, gAreaLeft[i], gAreaTop[i], gClickMapBaseSoft);
+    platform::KitCopySoftImageRect(gAreaSourceX[i], gAreaSourceY[i], AreaWidth(i), AreaHeight(i), gClickMapHoverSoft,
+                                   gAreaLeft[i], gAreaTop[i], gClickMapBaseSoft);
   }
   gChoiceCancelTarget = 0;
   gChoiceHover = 0;
