@@ -5,13 +5,7 @@
 // slot file exists.
 #pragma once
 
-#include <cstdint>
-
 namespace koru::screens {
-
-// 1 while the window menu's last refresh found saving not allowed; the quick
-// save refuses then.
-inline int32_t gQuickSaveForbidden = 0;
 
 // Rotates the game into the automatic-save page as a choice or click map
 // opens: only while a game is in play with no menu lock, and not right after a

@@ -11,6 +11,8 @@ void BuildWindowMenuBar(int mode);
 
 // The open system menu (0 none).
 inline int32_t gSystemMenuMode = 0;
+// 1 when the last menu-state refresh found saving not allowed; the quick save refuses then.
+inline int32_t gQuickSaveForbidden = 0;
 
 void DrawSystemMenu();
 // Greys out window-menu items: 0 normal, 1 saving off, 2 saving and loading off,

@@ -22,6 +22,7 @@
 #include "screens/save_files.h"
 #include "screens/save_game.h"
 #include "screens/save_load_screen.h"
+#include "screens/system_menu.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
 #include "tests/presentation/choice_test_support.h"
