@@ -135,7 +135,8 @@ TEST_F(ChoicesScene, ChooseCancelQuickSaveMapAndQuickLoad) {
                   stage = kMapTaken;
                   return;
                 case kMapTaken:
-                  if (!PageWaits()) return;
+                  // The click-wait icon at its first cell, whatever the frames before took.
+                  if (!PageWaits() || core::gClickWaitFrame != 0) return;
                   // The map stays as the background with the lighthouse in its highlighted look.
                   ExpectBackBufferMatches("choices", "map_left_as_background");
                   EXPECT_EQ(state::gVarBankV[21], 1);
