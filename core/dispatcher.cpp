@@ -20,6 +20,7 @@
 #include "screens/battle.h"
 #include "screens/config_screen.h"
 #include "screens/gallery.h"
+#include "screens/quick_saves.h"
 #include "screens/save_load_screen.h"
 #include "screens/selection_tree.h"
 #include "screens/staff_roll.h"
@@ -220,6 +221,9 @@ void RunFrameWithoutInput() {
   ++state::gFrameCounter;
 }
 
-void InstallFrameRunner() { presentation::SetFrameRunner({StepFrameWithInput, RunFrameWithoutInput}); }
+void InstallFrameRunner() {
+  presentation::SetFrameRunner({StepFrameWithInput, RunFrameWithoutInput});
+  presentation::SetAutoSaveWriter(screens::WriteAutoSave);
+}
 
 }  // namespace koru::core

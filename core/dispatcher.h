@@ -9,7 +9,8 @@ int StepFrameWithInput();
 // Sound, compositor and present with no input read (the transition wait).
 void RunFrameWithoutInput();
 // Hands StepFrameWithInput and RunFrameWithoutInput to the blocking
-// animations and waits of the lower floors; done before the first frame.
+// animations and waits of the lower floors, and the automatic save to the
+// choices; done before the first frame.
 void InstallFrameRunner();
 
 // The operations a frame calls. They are the engine's own by default; tests put

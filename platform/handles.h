@@ -18,6 +18,14 @@ constexpr std::array<int32_t, N> NoHandles() {
   return a;
 }
 
+// Rows of handles (a handle per look of each item), all "none".
+template <std::size_t Rows, std::size_t Columns>
+constexpr std::array<std::array<int32_t, Columns>, Rows> NoHandleRows() {
+  std::array<std::array<int32_t, Columns>, Rows> a{};
+  for (auto& row : a) row = NoHandles<Columns>();
+  return a;
+}
+
 template <typename T>
 class HandleTable {
  public:

@@ -1,13 +1,22 @@
-// Quick and automatic saves.
+// Quick and automatic saves: two rotating sets of up to ten slots, each on a
+// page of the save screen that the configuration record names. The first slot
+// of a set always holds its newest save; older ones move up a slot and the
+// oldest of a full set goes. Also the probe that tells scripts whether any
+// slot file exists.
 #pragma once
 
 namespace koru::screens {
 
-// Rotates the game into the quick-save page: 0 saved, 1 refused.
+// Rotates the game into the automatic-save page as a choice or click map
+// opens: only while a game is in play with no menu lock, and not right after a
+// load (the choice a load shows again keeps the newest automatic save).
+void WriteAutoSave();
+// Rotates the game into the quick-save page: 0 saved, 1 refused. A refused
+// save leaves every file as it was.
 int WriteQuickSave();
-// Loads the newest quick save.
+// Loads the newest quick save (the first slot of the quick-save page).
 void LoadLatestQuickSave();
-// S24 = 1 when no slot file exists, else 0.
+// SysSlot::NoSaveExists = 1 when none of the slot files 1 to 200 exists, else 0.
 void ProbeAnySaveExists();
 
 }  // namespace koru::screens

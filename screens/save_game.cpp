@@ -424,11 +424,13 @@ std::vector<uint8_t> MakeSaveThumbnail(int width, int height) {
   return out;
 }
 
+bool SlotSavesAllowed() { return presentation::gEffectWaitMode == 0 && gVarBankS[S::PlayState] == 1; }
+
 int SaveGame(int slot) {
   if (slot < 0 || slot > kMaxSaveSlot) return 1;
   // The global data does not depend on the scene: it is written even while an
   // effect holds the script (at exit, say), so the session's progress is kept.
-  if (slot != 0 && (presentation::gEffectWaitMode != 0 || gVarBankS[S::PlayState] != 1)) return 1;
+  if (slot != 0 && !SlotSavesAllowed()) return 1;
   if (gSlotsPerPage <= 0) EnsureSlotPaging();
   const bool globalWritten = WriteGlobalSaveData(GlobalWrite::Merge);
   if (slot == 0) return globalWritten ? 0 : 1;

@@ -19,9 +19,11 @@ inline std::string gSaveThumbnailName;
 void ClearSaveThumbnailName();
 
 // Slot 0 writes the global data only; 1-200 also the slot file. A slot save is
-// refused while an effect object holds the script or no game is in play.
-// 0 saved; 1 refused or not written (an old slot file then stays as it was).
+// refused unless SlotSavesAllowed. 0 saved; 1 refused or not written (an old
+// slot file then stays as it was).
 int SaveGame(int slot);
+// False while an effect object holds the script or no game is in play.
+bool SlotSavesAllowed();
 
 // Slot 0: the global data, read once at start. 1-200: the slot file is read
 // and checked whole (size, text block, call and block depths, sprite count,

@@ -1,0 +1,113 @@
+// The click-map reader on any lines (as the "_MAP" entry's string table gives
+// them, one a line): section ":M" opened with fuzzed enable flags, item count
+// and blink mode, hovered and clicked at a few places, drawn, and ended.
+// Pictures "A" (32 x 24) and "B" (8 x 8) exist, so hostile rectangles, part
+// numbers and source positions reach the copies and draws.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/kit_graph.h"
+#include "platform/kit_picture_load.h"
+#include "platform/kit_soft_image.h"
+#include "platform/kit_window.h"
+#include "presentation/background.h"
+#include "presentation/choices.h"
+#include "presentation/transitions.h"
+#include "resources/engine_archive.h"
+#include "resources/file_layer.h"
+#include "resources/kit_archive_writer.h"
+#include "resources/picture_lookup.h"
+#include "script/interpreter_state.h"
+#include "script/slots.h"
+#include "state/config_record.h"
+#include "state/display.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
+
+using namespace koru;
+
+namespace {
+
+std::vector<uint8_t> Png(int w, int h, uint8_t shade) {
+  std::vector<uint8_t> bgra(static_cast<std::size_t>(w) * h * 4, shade);
+  return platform::EncodePngBytes(bgra, w, h);
+}
+
+// A scratch data folder with the two pictures, made once.
+bool Prepare() {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::current_path();
+  const fs::path folder = fs::temp_directory_path() / ("koru-fuzz-map-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  fs::current_path(folder);
+  std::string error;
+  const auto archive = resources::BuildKitArchive({{"A.png", Png(32, 24, 90)}, {"B.png", Png(8, 8, 200)}}, {}, &error);
+  if (!archive) std::abort();
+  std::ofstream("kr_pg.kru", std::ios::binary)
+      .write(reinterpret_cast<const char*>(archive->data()), static_cast<std::streamsize>(archive->size()));
+  platform::UseHeadlessBackend();
+  platform::KitSetDisplayMode(64, 48, 32, 60);
+  platform::KitInitialize();
+  platform::KitSetArchiveExtension("KRU");
+  resources::UseFileLayerForKitLoads();
+  resources::LoadArchiveIndexes();
+  // The picture archive stays open once used: the folder can go, and the
+  // fuzzer keeps its own working folder for what it writes.
+  platform::KitDeleteSoftImage(resources::LoadPicture("A"));
+  fs::current_path(home);
+  fs::remove_all(folder);
+  state::gScreenWidth = 64;
+  state::gScreenHeight = 48;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static const bool ready = Prepare();
+  (void)ready;
+  if (size < 3) return 0;
+  // Three bytes of set-up: the enable flags' pattern, the visible items, the blink mode.
+  for (int i = 0; i < script::kMaxChoiceItems; ++i) script::gAreaEnabled[i] = (data[0] >> (i % 8)) & 1;
+  script::gBlockDepth = 1;
+  script::gChoiceCounts[1] = data[1] % 32;
+  state::gVarBankS[state::SysSlot::ChoiceBlinkMode] = data[2] % 6;
+  state::gGameMode = state::kModeScene;
+
+  const std::string_view text(reinterpret_cast<const char*>(data + 3), size - 3);
+  platform::StringList lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.Add(std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  presentation::OpenClickMap("M", lines);
+
+  const int places[][2] = {{1, 1}, {20, 10}, {40, 30}, {-5, 7}, {63, 47}};
+  for (const auto& p : places) {
+    if (state::gGameMode != state::kModeClickMap) break;
+    state::gMouseX = p[0];
+    state::gMouseY = p[1];
+    presentation::TrackChoiceHover();
+    presentation::DrawClickMap();
+    presentation::HandleChoiceClick(p[0] == 40 ? platform::kMouseLeft : 0);
+  }
+  for (int frame = 0; frame < 60 && state::gGameMode == state::kModeClickMap; ++frame) presentation::DrawClickMap();
+  if (state::gGameMode == state::kModeClickMap) presentation::EndClickMap();
+  presentation::EndTransition();
+  platform::KitReleaseGraph(presentation::gBgGraph);
+  state::gGameMode = state::kModeScene;
+  return 0;
+}

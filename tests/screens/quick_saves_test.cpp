@@ -1,0 +1,301 @@
+// Quick and automatic saves on scripts run through the dispatcher: the rotation
+// of the set's files, what keeps the rotation inside its page, refusals that
+// must leave every file as it was, the automatic save of a choice or click map
+// and the load that shows it again, and the probe for any save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/settings_store.h"
+#include "presentation/choices.h"
+#include "presentation/effects.h"
+#include "presentation/message_window.h"
+#include "presentation/screen_capture.h"
+#include "presentation/transitions.h"
+#include "resources/file_layer.h"
+#include "screens/quick_saves.h"
+#include "screens/save_files.h"
+#include "screens/save_game.h"
+#include "screens/save_load_screen.h"
+#include "screens/system_menu.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "tests/presentation/choice_test_support.h"
+
+namespace koru::test {
+namespace {
+
+namespace fs = std::filesystem;
+using state::gVarBankS;
+namespace S = state::SysSlot;
+
+constexpr int kQuickFirst = 21;  // page 3 of ten slots
+constexpr int kAutoFirst = 31;   // page 4
+
+class QuickSavesTest : public ChoiceTest {
+ protected:
+  void SetUp() override {
+    ChoiceTest::SetUp();
+    state::gConfig.thumbnailWidth = 4;
+    state::gConfig.thumbnailHeight = 3;
+    state::gConfig.slotColumns = 2;
+    state::gConfig.slotRows = 5;
+    state::gConfig.savePages = 20;
+    state::gConfig.quickSavePage = 3;
+    state::gConfig.autoSavePage = 4;
+    platform::SetSettingsFolderForTests((folder_ / "settings").string());
+    fs::create_directories(folder_ / "save");
+    oldSaveFolder_ = screens::gSaveFolder;
+    screens::gSaveFolder = (folder_ / "save").string();
+    screens::gSlotsPerPage = 0;
+    screens::gLatestSaveSlot = 0;
+    screens::gQuickSaveForbidden = 0;
+    for (int i = 0; i < screens::kSaveSlotTableSize; ++i) {
+      screens::gSlotExists[i] = 0;
+      screens::gSlotHeaders[i].clear();
+    }
+    gVarBankS[S::PlayState] = 1;
+    presentation::gEffectWaitMode = 0;
+  }
+  void TearDown() override {
+    presentation::EndTransition();
+    screens::gSaveFolder = oldSaveFolder_;
+    screens::gSlotsPerPage = 0;
+    screens::gQuickSaveForbidden = 0;
+    presentation::gEffectWaitMode = 0;
+    presentation::gScreenCapture = -1;
+    platform::SetSettingsFolderForTests("");
+    resources::ResetFileLayerForTests();
+    ChoiceTest::TearDown();
+  }
+
+  // A game standing at its first page.
+  void AtFirstPage() {
+    Run1("one\ntwo\n*END\n");
+    for (int f = 0; f < 20 && state::gScriptWait == state::kWaitNone; ++f) Frame();
+    ASSERT_EQ(state::gScriptWait, state::kWaitPageClick);
+  }
+
+  static void Mark(int slot, const std::string& text) {
+    std::ofstream(screens::SaveFilePath(slot), std::ios::binary) << text;
+  }
+  // Every entry of the save folder with its contents ("<dir>" for a folder),
+  // real saves as "save".
+  std::map<std::string, std::string> Folder() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder_ / "save")) {
+      const std::string name = entry.path().filename().string();
+      if (name == Name(0)) continue;  // the global data, written with every save
+      if (entry.is_directory()) {
+        files[name] = "<dir>";
+        continue;
+      }
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      files[name] = text.size() == screens::SlotFileSize(4, 3) ? "save" : text;
+    }
+    return files;
+  }
+  static std::string Name(int slot) { return fs::path(screens::SaveFilePath(slot)).filename().string(); }
+
+  static bool ReadSave(int slot, screens::SlotSave& save) {
+    std::vector<uint8_t> bytes;
+    return screens::ReadWholeFile(screens::SaveFilePath(slot), screens::SlotFileSize(4, 3), bytes) &&
+           screens::DecodeSlotSave(bytes, 4, 3, save);
+  }
+  static int SavedV(int slot, int index) {
+    screens::SlotSave save;
+    if (!ReadSave(slot, save)) return -99;
+    return static_cast<int16_t>(save.banks[screens::kBanksVAt + 2 * index] | save.banks[screens::kBanksVAt + 2 * index + 1] << 8);
+  }
+
+  std::string oldSaveFolder_;
+};
+
+// --- The rotation ------------------------------------------------------------------------
+
+struct RotationCase {
+  const char* name;
+  std::vector<int> present;                 // slots of the set with a save (offsets from its first)
+  std::map<int, std::string> afterwards;   // offset -> what the slot holds then
+};
+
+void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.name; }
+
+class Rotation : public QuickSavesTest, public ::testing::WithParamInterface<RotationCase> {};
+
+// The saves below the first free slot move up one; a full set loses its
+// oldest; the slots around the set are not touched.
+TEST_P(Rotation, MovesTheSavesUpToTheFirstFreeSlot) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  Mark(kQuickFirst - 1, "before the set");
+  Mark(kQuickFirst + 10, "after the set");
+  for (int offset : GetParam().present) Mark(kQuickFirst + offset, "old " + std::to_string(offset));
+  ASSERT_EQ(screens::WriteQuickSave(), 0);
+
+  std::map<std::string, std::string> expected = {{Name(kQuickFirst - 1), "before the set"},
+                                                 {Name(kQuickFirst + 10), "after the set"}};
+  for (const auto& [offset, text] : GetParam().afterwards) expected[Name(kQuickFirst + offset)] = text;
+  EXPECT_EQ(Folder(), expected);
+  EXPECT_EQ(screens::gLatestSaveSlot, 0);  // the quick page keeps the latest save as it was
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Rotation,
+    ::testing::Values(
+        RotationCase{"EmptySet", {}, {{0, "save"}}},
+        RotationCase{"FivePresent", {0, 1, 2, 3, 4},
+                     {{0, "save"}, {1, "old 0"}, {2, "old 1"}, {3, "old 2"}, {4, "old 3"}, {5, "old 4"}}},
+        RotationCase{"FullSetLosesItsOldest", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                     {{0, "save"}, {1, "old 0"}, {2, "old 1"}, {3, "old 2"}, {4, "old 3"}, {5, "old 4"},
+                      {6, "old 5"}, {7, "old 6"}, {8, "old 7"}, {9, "old 8"}}},
+        RotationCase{"StopsAtAGap", {0, 1, 3}, {{0, "save"}, {1, "old 0"}, {2, "old 1"}, {3, "old 3"}}}),
+    [](const ::testing::TestParamInfo<RotationCase>& info) { return std::string(info.param.name); });
+
+// Three quick saves leave the newest first; the quick load takes it.
+TEST_F(QuickSavesTest, ThreeQuickSavesAndTheQuickLoad) {
+  Run1("!V1=1\none\n!V1=2\ntwo\n!V1=3\nthree\n!V1=4\nfour\n*END\n");
+  for (int page = 1; page <= 3; ++page) {
+    state::gScriptWait = state::kWaitNone;
+    for (int f = 0; f < 20 && state::gScriptWait == state::kWaitNone; ++f) Frame();
+    ASSERT_EQ(screens::WriteQuickSave(), 0) << page;
+  }
+  EXPECT_EQ(SavedV(kQuickFirst, 1), 3);
+  EXPECT_EQ(SavedV(kQuickFirst + 1, 1), 2);
+  EXPECT_EQ(SavedV(kQuickFirst + 2, 1), 1);
+  EXPECT_FALSE(fs::exists(screens::SaveFilePath(kQuickFirst + 3)));
+  // The save screen's record moved with the files.
+  for (int slot = kQuickFirst; slot <= kQuickFirst + 3; ++slot) {
+    EXPECT_EQ(screens::gSlotExists[slot - 1], slot < kQuickFirst + 3 ? 1 : 0) << slot;
+    EXPECT_EQ(screens::gSlotHeaders[slot - 1].empty(), slot == kQuickFirst + 3) << slot;
+  }
+
+  state::gScriptWait = state::kWaitNone;
+  for (int f = 0; f < 20 && state::gScriptWait == state::kWaitNone; ++f) Frame();
+  ASSERT_EQ(state::gVarBankV[1], 4);
+  screens::LoadLatestQuickSave();
+  EXPECT_EQ(state::gVarBankV[1], 3);
+}
+
+// A page of fewer than ten slots rotates within itself.
+TEST_F(QuickSavesTest, SmallPageKeepsItsSetToItself) {
+  state::gConfig.slotRows = 2;  // four slots a page: the quick page is 9-12
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  for (int slot = 9; slot <= 13; ++slot) Mark(slot, "old " + std::to_string(slot));
+  ASSERT_EQ(screens::WriteQuickSave(), 0);
+  EXPECT_EQ(Folder(), (std::map<std::string, std::string>{
+                          {Name(9), "save"}, {Name(10), "old 9"}, {Name(11), "old 10"}, {Name(12), "old 11"}, {Name(13), "old 13"}}));
+}
+
+// --- Refusals ------------------------------------------------------------------------------
+
+struct RefusalCase {
+  const char* name;
+  void (*arrange)();
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class Refusal : public QuickSavesTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// Whatever refuses the quick save is found before a file is deleted or moved.
+TEST_P(Refusal, LeavesEveryFileUntouched) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  for (int slot = kQuickFirst; slot < kQuickFirst + 10; ++slot) Mark(slot, "old " + std::to_string(slot));
+  GetParam().arrange();
+  const std::map<std::string, std::string> before = Folder();
+  EXPECT_EQ(screens::WriteQuickSave(), 1);
+  EXPECT_EQ(Folder(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Refusal,
+    ::testing::Values(RefusalCase{"MenuLock", [] { gVarBankS[S::MenuLock] = 1; }},
+                      RefusalCase{"ForbiddenByTheMenu", [] { screens::gQuickSaveForbidden = 1; }},
+                      RefusalCase{"NoQuickPage", [] { state::gConfig.quickSavePage = 0; }},
+                      RefusalCase{"NotPlaying", [] { gVarBankS[S::PlayState] = 0; }},
+                      RefusalCase{"SceneReplay", [] { gVarBankS[S::PlayState] = 2; }},
+                      RefusalCase{"EffectHoldsTheScript", [] { presentation::gEffectWaitMode = 1; }},
+                      RefusalCase{"PageBeyondTheSlots", [] { state::gConfig.quickSavePage = 21; }},
+                      // The oldest save cannot go: the set is left as it is.
+                      RefusalCase{"OldestCannotBeDeleted",
+                                  [] {
+                                    const fs::path oldest = screens::SaveFilePath(kQuickFirst + 9);
+                                    fs::remove(oldest);
+                                    fs::create_directories(oldest / "inside");
+                                  }}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// --- Automatic saves ---------------------------------------------------------------------
+
+constexpr const char* kMap = "#RULE_MAP_OLD\n:M\nTYPE,0\n1,120,110,520,150\n1,120,170,520,210\n";
+
+class AutoSave : public QuickSavesTest, public ::testing::WithParamInterface<const char*> {};
+
+// A choice or click map opening inside a block is saved with the open choice
+// not counted, so the load opens it again at the same depth; the choice that
+// load shows again takes no automatic save of its own.
+TEST_P(AutoSave, TakenAsTheChoiceOpensAndNotAgainAfterALoad) {
+  const std::string head = GetParam();
+  Scripts({{"_start", "!V1=1\n*IF V1=1\n{\n" + head + "\n{\n<Yes\n!V2=1\n<No\n!V2=2\n}\n!V3=V2+10\n}\n!V4=1\n*END\n"},
+           {"_MAP", kMap}});
+  Start();
+  StepToChoice();
+  ASSERT_NE(state::gGameMode, state::kModeScene);
+  ASSERT_EQ(script::gBlockDepth, 2);
+  screens::SlotSave save;
+  ASSERT_TRUE(ReadSave(kAutoFirst, save));
+  EXPECT_EQ(screens::SavedSValue(save, S::BlockDepth), 1);
+  EXPECT_EQ(screens::SavedSValue(save, 805), state::gGameMode);
+
+  ASSERT_EQ(screens::LoadGame(kAutoFirst), 0);
+  StepToChoice();
+  ASSERT_NE(state::gGameMode, state::kModeScene);
+  EXPECT_EQ(script::gBlockDepth, 2);
+  EXPECT_FALSE(fs::exists(screens::SaveFilePath(kAutoFirst + 1)));
+
+  Press(300, 205);  // "No": the second plate (200-239) or area (170-209)
+  StepToScene();
+  Play();
+  EXPECT_EQ(state::gVarBankV[3], 12);
+  EXPECT_EQ(state::gVarBankV[4], 1);
+  EXPECT_EQ(script::gBlockDepth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, AutoSave, ::testing::Values("*SELECT", "*CLICKMAP M"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(1, 6) == "SELECT" ? std::string("Select") : std::string("ClickMap");
+                         });
+
+TEST_F(QuickSavesTest, AutoSaveOnlyInAGameWithoutMenuLock) {
+  Scripts({{"_start", "*SELECT\n{\n<a\n!V2=1\n}\n*END\n"}});
+  for (const auto& [playState, lock] : {std::pair{0, 0}, std::pair{2, 0}, std::pair{1, 1}}) {
+    gVarBankS[S::PlayState] = playState;
+    gVarBankS[S::MenuLock] = lock;
+    Start();
+    state::gGameMode = state::kModeScene;
+    StepToChoice();
+    ASSERT_EQ(state::gGameMode, state::kModeChoice);
+    presentation::EndChoiceSelect();
+    EXPECT_TRUE(Folder().empty()) << playState << " " << lock;
+  }
+}
+
+// --- The probe -----------------------------------------------------------------------------
+
+TEST_F(QuickSavesTest, ProbeTellsWhetherAnySlotFileExists) {
+  gVarBankS[S::NoSaveExists] = 0;
+  screens::ProbeAnySaveExists();
+  EXPECT_EQ(gVarBankS[S::NoSaveExists], 1);
+  Mark(150, "x");
+  screens::ProbeAnySaveExists();
+  EXPECT_EQ(gVarBankS[S::NoSaveExists], 0);
+}
+
+}  // namespace
+}  // namespace koru::test
