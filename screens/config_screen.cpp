@@ -552,7 +552,6 @@ void CloseConfigScreen(int cancel) {
   s.page2 = false;
   state::gSubScreen = state::kSubNone;
   UpdateWindowMenuState(0);
-  state::WriteUserInt("SOUND_GLOBAL", gVarBankG[G::SoundInBackground]);
   if (cancel != 0) {
     PlaySound(kSoundCancel);
     const bool tintChanged = !std::equal(gVarBankG + G::WindowTint0, gVarBankG + G::WindowTintOn + 1,
@@ -568,6 +567,8 @@ void CloseConfigScreen(int cancel) {
     state::WriteUserInt("CFG_SCR", state::gScreenMode);
     state::WriteUserInt("MOVIE_TYPE", gVarBankG[G::MovieType]);
   }
+  // Written after a cancel has put the settings back, so the store keeps what the game keeps.
+  state::WriteUserInt("SOUND_GLOBAL", gVarBankG[G::SoundInBackground]);
   for (int k = 0; k < 4; ++k) {
     const int variable = state::gConfigOptionVariables[k];
     if (variable != 0) state::WriteVariable(variable, gVarBankG[G::LinkedOptions + k]);
