@@ -136,7 +136,7 @@ void ArrowSlider(Canvas& c, const Box& b, Look look) {
 
 Canvas Backdrop(Labeller& title, std::string_view heading) {
   Canvas c(kW, kH);
-  c.Rows(0, kH, Hex(0x0C1430, 240), Hex(0x1A2A50, 240));
+  c.Rows(0, kH, Hex(0x0C1430), Hex(0x1A2A50));
   c.Rect(16, 44, kW - 16, 45, Hex(0x6478A8, 160));
   title.Draw(c, 24, 12, heading, Hex(0xFAE6A0));
   return c;
