@@ -579,6 +579,24 @@ TEST_F(ConfigScreenTest, ScreenModeLocksInputForTenFrames) {
   EXPECT_NE(std::find(lefts.begin(), lefts.end(), 60), lefts.end());
 }
 
+// A setting from saved data that lies outside its buttons chooses none of them
+// (not the item that happens to follow the run).
+TEST_F(ConfigScreenTest, ChoicesOutsideTheirRunDrawNothing) {
+  for (int item = 3; item <= 6; ++item) Item(item, 20 + 40 * item, 10, 50 + 40 * item, 30);
+  OpenConfigScreen(1);
+  auto chosen = [] {
+    std::vector<int> lefts;
+    for (const platform::DrawCall& c : Parts(DrawnFrame())) lefts.push_back(c.args[0]);
+    return lefts;
+  };
+  gVarBankG[G::FastText] = 1;
+  gVarBankG[G::FastEffects] = 0;
+  EXPECT_EQ(chosen(), (std::vector<int>{180, 220}));
+  gVarBankG[G::FastText] = 3;  // 3 + 3 would be item 6
+  gVarBankG[G::FastEffects] = -1;
+  EXPECT_EQ(chosen(), std::vector<int>{});
+}
+
 TEST_F(ConfigScreenTest, DefaultsComeFromTheRecordAndTheDefinitions) {
   state::gConfig.settingDefaults[state::kSettingDefaultRightClick] = 2;
   state::gConfig.settingDefaults[state::kSettingDefaultTextSpeed] = 0;
