@@ -7,10 +7,12 @@
 
 #include "core/dispatcher.h"
 #include "core/display_mode.h"
+#include "core/new_game.h"
 #include "core/startup.h"
 #include "platform/instance_lock.h"
 #include "platform/kit_window.h"
 #include "resources/file_layer.h"
+#include "screens/config_screen.h"
 #include "screens/graphics_restore.h"
 #include "screens/save_game.h"
 #include "screens/system_menu.h"
@@ -149,6 +151,7 @@ bool StartAndPlay() {
   resources::UseFileLayerForKitLoads();
   InstallFrameRunner();
   screens::SetScreenModeChanger(SetScreenMode);
+  screens::SetTextSpeedApplier(ApplyTextSpeed);
   KitSetDisplayMode(state::gScreenWidth, state::gScreenHeight, 32, 60);
   KitSetDrawTarget(-2);
   if (state::gWindowSizePolicy == 1) {

@@ -153,9 +153,7 @@ void RunBarCell(int cell) {
     case 3: ops.openSaveLoadScreen(1, 0); break;
     case 4: ops.openSaveLoadScreen(0, 0); break;
     case 5: ops.openConfigScreen(0); break;
-    case 6:
-      if (gScreenModeChanger) gScreenModeChanger(0);
-      break;
+    case 6: ChangeScreenMode(0); break;
     case 7:
       if (InReplay()) OpenConfirmPanel(state::gConfirmEndReplayText, kConfirmEndReplay);
       break;
@@ -168,6 +166,10 @@ void Grey(const char* item) { platform::KitEnableMenuItem(item, 0); }
 }  // namespace
 
 void SetScreenModeChanger(void (*change)(int mode)) { gScreenModeChanger = change; }
+
+void ChangeScreenMode(int mode) {
+  if (gScreenModeChanger) gScreenModeChanger(mode);
+}
 
 void OpenSystemMenu(int mode) {
   if (mode != kMenuPopup && mode != kMenuTopBar) return;

@@ -84,5 +84,7 @@ void UpdateWindowMenuState(int type);
 // The display-mode change belongs to the running game above the screens; it
 // hands it in at start-up (the top bar's window cell calls it with 0).
 void SetScreenModeChanger(void (*change)(int mode));
+// Changes the display mode through the changer handed in (nothing before that).
+void ChangeScreenMode(int mode);
 
 }  // namespace koru::screens

@@ -10,6 +10,7 @@
 #include "presentation/background.h"
 #include "presentation/sprites.h"
 #include "screens/dialogs.h"
+#include "screens/scene_reset.h"
 #include "screens/save_files.h"
 #include "screens/save_game.h"
 #include "screens/system_menu.h"
@@ -170,9 +171,13 @@ TEST_F(SystemCommandTest, ScreenCommandsEndTheFramesStepping) {
     Run1("!V1=0\n*" + command + "\n!V1=1\n*STOP");
     Frame();
     EXPECT_EQ(V(1), 0) << command;
-    screens::CloseConfirmPanel();  // EXITGAME asks; the player says no
-    Frame();
-    EXPECT_EQ(V(1), 1) << command;  // LOAD 5 finds no save and the script goes on
+    // The screen or panel the command opened is closed again (EXITGAME asks; the player says no).
+    screens::CloseConfirmPanel();
+    screens::ResetScene();
+    // Whatever transition the screen started runs out; then the script goes on
+    // (LOAD 5 finds no save).
+    for (int f = 0; f < 120 && V(1) == 0; ++f) Frame();
+    EXPECT_EQ(V(1), 1) << command;
   }
 }
 

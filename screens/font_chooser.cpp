@@ -1,0 +1,206 @@
+#include "screens/font_chooser.h"
+
+#include "platform/backend.h"
+#include "platform/kit_draw.h"
+#include "platform/kit_graph.h"
+#include "platform/kit_soft_image.h"
+#include "presentation/font_atlas.h"
+#include "presentation/message_layout.h"
+#include "presentation/page_clear.h"
+#include "presentation/raster.h"
+#include "presentation/text_draw.h"
+#include "script/debug_font.h"
+#include "state/config_record.h"
+#include "state/display.h"
+#include "state/input_state.h"
+
+namespace koru::screens {
+namespace {
+
+constexpr uint32_t kHoverColour = 0xFFFFFF00u;
+constexpr uint32_t kChosenColour = 0xFF00FF00u;
+constexpr uint32_t kPlainColour = 0xFFD0D0D0u;
+constexpr uint32_t kOutlineColour = 0xFFFFFFFFu;
+constexpr int kPanelGrey = 64;
+constexpr int kPanelAlpha = 208;
+constexpr int kEntryX = 8;
+constexpr int kEntryWidth = 180;
+
+// The header: label, left edge, text width, and the hover code of each control.
+struct HeaderControl {
+  const char* label;
+  int x;
+  int width;
+  int code;
+};
+constexpr HeaderControl kBold = {"\x91\xbe\x8e\x9a", 250, 50, kFontCodeBold};              // "太字"
+constexpr HeaderControl kApply = {"\x93\x4b\x97\x70\x8f\x49\x97\xb9", 290, 100, kFontCodeApply};  // "適用終了"
+constexpr HeaderControl kPrevious = {"\x81\xa9", 356, 50, kFontCodePreviousPage};          // "←"
+constexpr HeaderControl kNext = {"\x81\xa8", 374, 50, kFontCodeNextPage};                  // "→"
+// Where each header control answers the mouse; from 400 on nothing does.
+constexpr int kHeaderEnd = 400;
+
+FontChooserState& Chooser() { return gFontChooser; }
+
+void Release() {
+  FontChooserState& c = Chooser();
+  platform::KitReleaseGraph(c.graph);
+  platform::KitReleaseSoftImage(c.soft);
+}
+
+void Close(bool restore) {
+  FontChooserState& c = Chooser();
+  Release();
+  c.open = false;
+  c.hovered = kFontCodeNone;
+  if (!restore) return;
+  state::gFontBold = c.savedBold;
+  state::gFontAdjust = c.savedAdjust;
+  state::gFontYAdjust = c.savedYAdjust;
+}
+
+int HeaderCode(int dx) {
+  if (dx < kBold.x) return kFontCodeNone;
+  if (dx < kApply.x) return kFontCodeBold;
+  if (dx < kPrevious.x) return kFontCodeApply;
+  if (dx < kNext.x) return kFontCodePreviousPage;
+  if (dx < kHeaderEnd) return kFontCodeNextPage;
+  return kFontCodeNone;
+}
+
+int CodeUnderMouse() {
+  const FontChooserState& c = Chooser();
+  int w = 0, h = 0;
+  if (platform::KitGetSoftImageSize(c.soft, &w, &h) != 0) return kFontCodeNone;
+  const int dx = state::gMouseX - c.x;
+  const int dy = state::gMouseY - c.y;
+  if (dx < 0 || dy < 0 || dx >= w || dy >= h) return kFontCodeNone;
+  int code = kFontCodeNone;
+  if (dy < kFontChooserHeader) {
+    code = HeaderCode(dx);
+  } else {
+    code = (dy - kFontChooserHeader) / kFontChooserRowHeight + dx / kFontChooserColumnWidth * kFontChooserRows + 1;
+    if (c.page * kFontChooserPageEntries + code > c.count) code = kFontCodeNone;
+  }
+  if (c.pages == 1 && (code == kFontCodePreviousPage || code == kFontCodeNextPage)) code = kFontCodeNone;
+  return code;
+}
+
+void DrawHeader(const HeaderControl& control, bool chosen) {
+  const FontChooserState& c = Chooser();
+  const uint32_t colour = c.hovered == control.code ? kHoverColour : chosen ? kChosenColour : kPlainColour;
+  script::DrawDebugText(control.label, control.x, 4, c.soft, colour, control.width);
+}
+
+void Apply() {
+  using presentation::gFontNames;
+  FontChooserState& c = Chooser();
+  if (c.selected > 0) state::gFontName = gFontNames.At(c.selected - 1);
+  presentation::BuildFontAtlas();
+  presentation::BuildHiraganaGraphs(2);
+  // The page on screen in the new face at once.
+  presentation::RenderTextLinesInstant(-1, presentation::gPageLines);
+  Close(false);
+}
+
+}  // namespace
+
+void OpenFontChooser() {
+  FontChooserState& c = Chooser();
+  Release();
+  c = FontChooserState{};
+  c.savedBold = state::gFontBold;
+  c.savedAdjust = state::gFontAdjust;
+  c.savedYAdjust = state::gFontYAdjust;
+  const int n = presentation::gFontNames.Count();
+  c.count = n;
+  if (n < kFontChooserRows + 1) {
+    c.columns = 2;
+    c.rows = n;
+  } else {
+    c.columns = n > kFontChooserPageEntries - 1 ? 3 : n / kFontChooserRows + 1;
+    c.rows = kFontChooserRows;
+  }
+  c.pages = n / kFontChooserPageEntries + 1;
+  const int width = c.columns * kFontChooserColumnWidth;
+  const int height = c.rows * kFontChooserRowHeight + kFontChooserHeader;
+  c.soft = platform::KitCreateSoftImage(width, height);
+  c.x = (state::gScreenWidth - width - 16) / 2;
+  c.y = (state::gScreenHeight - height) / 2;
+  c.selected = presentation::gFontNames.IndexOf(state::gFontName) + 1;
+  c.open = true;
+  RedrawFontChooser();
+}
+
+void RedrawFontChooser() {
+  FontChooserState& c = Chooser();
+  int w = 0, h = 0;
+  if (platform::KitGetSoftImageSize(c.soft, &w, &h) != 0) return;
+  platform::KitFillSoftImage(c.soft, kPanelGrey, kPanelGrey, kPanelGrey, kPanelAlpha);
+  presentation::DrawSoftImageRectOutline(c.soft, 0, 0, kOutlineColour, h, w);
+  for (int i = 0; i < kFontChooserPageEntries; ++i) {
+    const int index = c.page * kFontChooserPageEntries + i;
+    if (index >= c.count) break;
+    const uint32_t colour = c.hovered == i + 1 ? kHoverColour : c.selected == index + 1 ? kChosenColour : kPlainColour;
+    script::DrawDebugText(presentation::gFontNames.At(index), i / kFontChooserRows * kFontChooserColumnWidth + kEntryX,
+                          i % kFontChooserRows * kFontChooserRowHeight + kFontChooserHeader, c.soft, colour,
+                          kEntryWidth);
+  }
+  DrawHeader(kBold, state::gFontBold != 0);
+  DrawHeader(kApply, false);
+  if (c.pages > 1) {
+    DrawHeader(kPrevious, false);
+    DrawHeader(kNext, false);
+  }
+  platform::KitReleaseGraph(c.graph);
+  c.graph = platform::KitCreateGraphFromSoftImage(c.soft);
+}
+
+void TrackFontChooserHover() {
+  FontChooserState& c = Chooser();
+  if (!c.open) return;
+  const int code = CodeUnderMouse();
+  if (code == c.hovered) return;
+  c.hovered = code;
+  RedrawFontChooser();
+}
+
+void HandleFontChooserClick(int buttons) {
+  FontChooserState& c = Chooser();
+  if (!c.open) return;
+  const int code = (buttons & platform::kMouseLeft) != 0 && (buttons & platform::kMouseRight) == 0 ? c.hovered
+                                                                                                    : kFontCodeNone;
+  if (code >= 1 && code <= kFontChooserPageEntries) {
+    c.selected = c.page * kFontChooserPageEntries + code;
+    RedrawFontChooser();
+    return;
+  }
+  switch (code) {
+    case kFontCodeBold:
+      state::gFontBold = state::gFontBold != 0 ? 0 : 1;
+      RedrawFontChooser();
+      return;
+    case kFontCodeApply: Apply(); return;
+    case kFontCodePreviousPage:
+      c.page = c.page == 0 ? c.pages - 1 : c.page - 1;
+      RedrawFontChooser();
+      return;
+    case kFontCodeNextPage:
+      c.page = c.page + 1 >= c.pages ? 0 : c.page + 1;
+      RedrawFontChooser();
+      return;
+    default: Close(true); return;
+  }
+}
+
+void DrawFontChooser() {
+  const FontChooserState& c = Chooser();
+  if (!c.open) return;
+  platform::KitDrawGraph(state::gDrawOriginX + c.x, state::gDrawOriginY + c.y, c.graph, 1);
+}
+
+void CancelFontChooser() { Close(true); }
+
+void DropFontChooser() { Close(false); }
+
+}  // namespace koru::screens

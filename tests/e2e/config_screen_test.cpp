@@ -1,0 +1,198 @@
+// The sample's configuration screen played through the program's own entry:
+// opened from the window menu, the music slider dragged (the music stream's
+// level follows at once) and the screen cancelled (level and setting back),
+// the voice page shown and left by a right click, and the font chooser picking
+// another installed face and applying it, which redraws the page on screen.
+// Key frames are compared with tests/data/config_screen/.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/kit_sound.h"
+#include "platform/kit_window.h"
+#include "presentation/font_atlas.h"
+#include "presentation/message_window.h"
+#include "presentation/transitions.h"
+#include "screens/config_screen.h"
+#include "screens/font_chooser.h"
+#include "screens/save_files.h"
+#include "screens/system_menu.h"
+#include "sound/wady_stream.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/registry.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
+#include "support/reference_frames.h"
+#include "support/sample_chapter.h"
+
+namespace koru::test {
+namespace {
+
+using state::gVarBankG;
+namespace G = state::SettingSlot;
+
+// The sample's layout (sample/config.txt, sample/scripts/_system.S).
+constexpr int kMusicRowY = 260;
+constexpr int kFontButtonX = 72, kPageSwitchX = 348, kOkX = 468, kBottomRowY = 445;
+constexpr int kMioSliderY = 110;
+
+class ConfigScreenScene : public SampleChapterTest {
+ protected:
+  void SetUp() override {
+    SampleChapterTest::SetUp();
+    screens::gWindowMenuEnabled = 0;  // as a program starts
+  }
+  bool Idle() const { return !backend_->HasQueuedEvents(); }
+  bool PageShown() const {
+    return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 &&
+           state::gSubScreen == state::kSubNone && presentation::gWindowFade.framesLeft == 0 && Idle();
+  }
+  bool ScreenReady() const {
+    return state::gSubScreen == state::kSubConfig && presentation::gTransition.type == 0 && Idle();
+  }
+  void Move(uint32_t at, int x, int y) { backend_->Queue({at, Kind::MouseMove, x, y}); }
+  static int MusicLevel() { return platform::KitGetStreamVolume(sound::gStreamBuffer); }
+  // The message window's part of the screen.
+  static std::vector<uint32_t> WindowPixels() {
+    const auto& b = platform::BackBuffer();
+    std::vector<uint32_t> out;
+    for (int y = 330; y < 460; ++y) {
+      for (int x = 20; x < 620; ++x) out.push_back(b.pixels[static_cast<std::size_t>(y * b.width + x)]);
+    }
+    return out;
+  }
+};
+
+TEST_F(ConfigScreenScene, SliderCancelVoicePageAndFontChooser) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP config\n"));
+  enum Phase { kFirstPage, kOpen, kDragged, kCancelled, kReopen, kPage2, kBackToPage1, kChooser, kApplied, kClosed, kDone };
+  int phase = kFirstPage;
+  uint32_t mark = 0;
+  int levelBefore = 0, levelDragged = 0, levelCancelled = 0;
+  int32_t musicDragged = -1, musicCancelled = -1;
+  std::vector<uint32_t> textBefore;
+  std::string chosen, faceAfter, storedFace;
+  bool textRedrawn = false, saved = false;
+  std::vector<std::string> done;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              switch (phase) {
+                case kFirstPage:
+                  if (!PageShown() || sound::gStreamBuffer < 0) return;
+                  textBefore = WindowPixels();
+                  levelBefore = MusicLevel();
+                  backend_->QueueMenuChoice(presents, screens::kItemSettings);
+                  phase = kOpen;
+                  return;
+                case kOpen:
+                  if (!ScreenReady()) return;
+                  // The music slider's knob (at 220) pressed and dragged to the left.
+                  Move(presents, 392, kMusicRowY);
+                  backend_->Queue({presents, Kind::ButtonDown, platform::kMouseLeft, 0});
+                  Move(presents + 1, 250, kMusicRowY);
+                  backend_->Queue({presents + 2, Kind::ButtonUp, platform::kMouseLeft, 0});
+                  phase = kDragged;
+                  return;
+                case kDragged:
+                  if (!Idle()) return;
+                  musicDragged = gVarBankG[G::Volumes + 1];
+                  levelDragged = MusicLevel();
+                  ExpectBackBufferMatches("config_screen", "page1");
+                  done.push_back("page 1");
+                  Click(presents, 600, 400, platform::kMouseRight);  // a cancel
+                  phase = kCancelled;
+                  return;
+                case kCancelled:
+                  if (state::gSubScreen != state::kSubNone || !Idle()) return;
+                  musicCancelled = gVarBankG[G::Volumes + 1];
+                  levelCancelled = MusicLevel();
+                  backend_->QueueMenuChoice(presents, screens::kItemSettings);
+                  phase = kReopen;
+                  return;
+                case kReopen:
+                  if (!ScreenReady()) return;
+                  Click(presents, kPageSwitchX, kBottomRowY);
+                  phase = kPage2;
+                  return;
+                case kPage2:
+                  if (!screens::gConfigScreen.page2 || !Idle()) return;
+                  if (screens::gConfigScreen.hovered != 101) return Move(presents, 300, kMioSliderY);
+                  ExpectBackBufferMatches("config_screen", "page2");
+                  done.push_back("page 2");
+                  Click(presents, 600, 400, platform::kMouseRight);
+                  phase = kBackToPage1;
+                  return;
+                case kBackToPage1:
+                  if (screens::gConfigScreen.page2 || !Idle()) return;
+                  EXPECT_EQ(state::gSubScreen, state::kSubConfig) << "a right click on page 2 only turns back";
+                  Click(presents, kFontButtonX, kBottomRowY);
+                  phase = kChooser;
+                  mark = 0;
+                  return;
+                case kChooser: {
+                  if (!screens::gFontChooser.open || !Idle()) return;
+                  const screens::FontChooserState& c = screens::gFontChooser;
+                  const platform::StringList& faces = presentation::gFontNames;
+                  if (mark == 0) {
+                    // Another installed face: a Mincho when there is one.
+                    int pick = -1;
+                    for (int i = 0; i < faces.Count() && i < screens::kFontChooserPageEntries; ++i) {
+                      if (faces.At(i) == state::gFontName) continue;
+                      if (pick < 0 || faces.At(i).find("Mincho") != std::string::npos) pick = i;
+                      if (faces.At(i).find("Mincho") != std::string::npos) break;
+                    }
+                    ASSERT_GE(pick, 0) << "no installed face to choose";
+                    chosen = faces.At(pick);
+                    mark = static_cast<uint32_t>(pick + 1);
+                    return Move(presents, c.x + pick / 16 * 200 + 20, c.y + pick % 16 * 20 + 40);
+                  }
+                  if (c.hovered != static_cast<int>(mark)) return;
+                  ExpectBackBufferMatches("config_screen", "font_chooser");
+                  done.push_back("chooser");
+                  Click(presents, c.x + static_cast<int>(mark - 1) / 16 * 200 + 20,
+                        c.y + static_cast<int>(mark - 1) % 16 * 20 + 40);
+                  Click(presents + 2, c.x + 300, c.y + 5);  // apply
+                  phase = kApplied;
+                  return;
+                }
+                case kApplied:
+                  if (screens::gFontChooser.open || !Idle()) return;
+                  Click(presents, kOkX, kBottomRowY);
+                  phase = kClosed;
+                  return;
+                case kClosed:
+                  if (!PageShown()) return;
+                  faceAfter = state::gFontName;
+                  storedFace = state::ReadUserString("FONT_NAME", "");
+                  textRedrawn = WindowPixels() != textBefore;
+                  saved = std::filesystem::exists(screens::SaveFilePath(0));
+                  ExpectBackBufferMatches("config_screen", "text_in_new_face");
+                  done.push_back("redrawn");
+                  phase = kDone;
+                  return Close(presents);
+                default: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "phase " << phase;
+  EXPECT_EQ(done.size(), 4u);
+  // The drag: from 220 to the mouse's place, and the music's level with it.
+  EXPECT_EQ(musicDragged, 64);
+  EXPECT_LT(levelDragged, levelBefore);
+  // The cancel: both back.
+  EXPECT_EQ(musicCancelled, 220);
+  EXPECT_EQ(levelCancelled, levelBefore);
+  // The chooser's face is the message face, stored with the atlas; the page was drawn again in it.
+  EXPECT_FALSE(chosen.empty());
+  EXPECT_EQ(faceAfter, chosen);
+  EXPECT_EQ(storedFace, chosen);
+  EXPECT_TRUE(textRedrawn);
+  EXPECT_TRUE(saved) << "every close writes the global data";
+}
+
+}  // namespace
+}  // namespace koru::test

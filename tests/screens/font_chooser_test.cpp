@@ -1,0 +1,190 @@
+// The font chooser on the headless kit with a face list set by the test (never
+// the machine's own): its layout for few and many faces, the hover codes, page
+// turning, what cancelling puts back, and what Apply keeps.
+#include "screens/font_chooser.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/kit_soft_image.h"
+#include "platform/settings_store.h"
+#include "presentation/font_atlas.h"
+#include "presentation/message_layout.h"
+#include "resources/resource_fixtures.h"
+#include "state/config_record.h"
+#include "state/input_state.h"
+#include "state/registry.h"
+#include "support/headless.h"
+
+namespace koru::screens {
+namespace {
+
+class FontChooserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::FreshHeadlessKit(640, 480);
+    folder_ = std::make_unique<test::TempDataFolder>();
+    platform::SetSettingsFolderForTests((folder_->root / "settings").string());
+    state::gRegistryKey = "KoruTest";
+    state::gRegistrySection = "Fonts";
+    state::gScreenWidth = 640;
+    state::gScreenHeight = 480;
+    state::gFontName = "Face 3";
+    state::gFontBold = 0;
+    state::gFontAdjust = 0;
+    state::gFontYAdjust = 0;
+    gFontChooser = FontChooserState{};
+  }
+  void TearDown() override {
+    DropFontChooser();
+    presentation::gFontNames.Clear();
+    platform::SetSettingsFolderForTests("");
+    folder_.reset();
+  }
+
+  static void Faces(int n) {
+    presentation::gFontNames.Clear();
+    for (int i = 1; i <= n; ++i) presentation::gFontNames.Add("Face " + std::to_string(i));
+  }
+  // The hover code at (dx, dy) from the panel's corner.
+  static int CodeAt(int dx, int dy) {
+    state::gMouseX = gFontChooser.x + dx;
+    state::gMouseY = gFontChooser.y + dy;
+    TrackFontChooserHover();
+    return gFontChooser.hovered;
+  }
+  static void ClickAt(int dx, int dy, int buttons = platform::kMouseLeft) {
+    CodeAt(dx, dy);
+    HandleFontChooserClick(buttons);
+  }
+  static std::pair<int, int> PanelSize() {
+    int w = 0, h = 0;
+    platform::KitGetSoftImageSize(gFontChooser.soft, &w, &h);
+    return {w, h};
+  }
+  // Entry i of the page (0-47): its first column's middle.
+  static std::pair<int, int> Entry(int i) { return {i / 16 * 200 + 20, i % 16 * 20 + 40}; }
+
+  std::unique_ptr<test::TempDataFolder> folder_;
+};
+
+TEST_F(FontChooserTest, TenFacesMakeOnePageWithoutArrows) {
+  Faces(10);
+  OpenFontChooser();
+  ASSERT_TRUE(gFontChooser.open);
+  EXPECT_EQ(PanelSize(), (std::pair{400, 232}));
+  EXPECT_EQ(gFontChooser.x, 112);
+  EXPECT_EQ(gFontChooser.y, 124);
+  EXPECT_EQ(gFontChooser.pages, 1);
+  EXPECT_EQ(gFontChooser.selected, 3);
+  // The panel's own colour inside a 1-pixel white outline.
+  const uint8_t* px = platform::KitGetSoftImagePixels(gFontChooser.soft);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}), (std::vector<int>{255, 255, 255, 255}));
+  const uint8_t* inside = px + (5 * 400 + 5) * 4;
+  EXPECT_EQ((std::vector<int>{inside[0], inside[1], inside[2], inside[3]}), (std::vector<int>{64, 64, 64, 208}));
+
+  const struct {
+    int dx, dy, code;
+  } cases[] = {
+      {249, 5, 0},   {250, 5, kFontCodeBold},  {289, 31, kFontCodeBold}, {290, 5, kFontCodeApply},
+      {355, 5, kFontCodeApply},  {360, 5, 0},  {380, 5, 0},             {10, 32, 1},
+      {199, 231, 10}, {210, 40, 0},  {-1, 40, 0},  {10, 232, 0},          {400, 5, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CodeAt(c.dx, c.dy), c.code) << c.dx << "," << c.dy;
+}
+
+TEST_F(FontChooserTest, HundredFacesMakeThreeColumnsAndThreePagesThatWrap) {
+  Faces(100);
+  OpenFontChooser();
+  EXPECT_EQ(PanelSize(), (std::pair{600, 352}));
+  EXPECT_EQ(gFontChooser.columns, 3);
+  EXPECT_EQ(gFontChooser.rows, 16);
+  EXPECT_EQ(gFontChooser.pages, 3);
+  EXPECT_EQ(CodeAt(410, 40), 33);
+  EXPECT_EQ(CodeAt(360, 5), kFontCodePreviousPage);
+  EXPECT_EQ(CodeAt(380, 5), kFontCodeNextPage);
+
+  ClickAt(360, 5);  // back from the first page: the last
+  EXPECT_EQ(gFontChooser.page, 2);
+  // The last page shows entries 97-100: only those answer.
+  for (int i = 0; i < 6; ++i) {
+    const auto [x, y] = Entry(i);
+    EXPECT_EQ(CodeAt(x, y), i < 4 ? i + 1 : 0) << i;
+  }
+  ClickAt(380, 5);  // on from the last: the first
+  EXPECT_EQ(gFontChooser.page, 0);
+  ClickAt(380, 5);
+  EXPECT_EQ(gFontChooser.page, 1);
+  const auto [x, y] = Entry(20);
+  ClickAt(x, y);
+  EXPECT_EQ(gFontChooser.selected, 48 + 21);
+  EXPECT_TRUE(gFontChooser.open);
+
+  // Between 17 and 47 faces: one column per 16 and 16 rows, one page.
+  Faces(40);
+  OpenFontChooser();
+  EXPECT_EQ(PanelSize(), (std::pair{600, 352}));
+  EXPECT_EQ(gFontChooser.pages, 1);
+}
+
+TEST_F(FontChooserTest, LeavingWithoutApplyPutsBoldAndTheAdjustmentsBack) {
+  Faces(10);
+  state::gFontAdjust = 2;
+  state::gFontYAdjust = -1;
+  const struct {
+    const char* name;
+    int dx, dy, buttons;
+  } ways[] = {{"right click", 10, 40, platform::kMouseRight}, {"click on nothing", 220, 40, platform::kMouseLeft}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    OpenFontChooser();
+    ClickAt(260, 5);
+    EXPECT_EQ(state::gFontBold, 1);
+    state::gFontAdjust = 9;
+    ClickAt(way.dx, way.dy, way.buttons);
+    EXPECT_FALSE(gFontChooser.open);
+    EXPECT_EQ(gFontChooser.soft, -1);
+    EXPECT_EQ(state::gFontBold, 0);
+    EXPECT_EQ(state::gFontAdjust, 2);
+    EXPECT_EQ(state::gFontYAdjust, -1);
+  }
+}
+
+TEST_F(FontChooserTest, ApplyTakesTheChosenFaceOrKeepsOneThatIsNotInstalled) {
+  Faces(4);
+  // A small atlas, and the one in use back afterwards.
+  const int32_t size = state::gFontSize;
+  std::vector<uint8_t> atlas = presentation::gGlyphAtlas;
+  state::gFontSize = 8;
+  presentation::SetGlyphCellSize();
+  presentation::gPageLines.Clear();
+  state::gFontName = "Missing Face";
+  OpenFontChooser();
+  EXPECT_EQ(gFontChooser.selected, 0) << "nothing selected";
+  ClickAt(300, 5);
+  EXPECT_FALSE(gFontChooser.open);
+  EXPECT_EQ(state::gFontName, "Missing Face");
+  EXPECT_EQ(state::ReadUserString("FONT_NAME", ""), "Missing Face");
+
+  OpenFontChooser();
+  ClickAt(260, 5);  // bold
+  const auto [x, y] = Entry(1);
+  ClickAt(x, y);
+  ClickAt(300, 5);
+  EXPECT_FALSE(gFontChooser.open);
+  EXPECT_EQ(state::gFontName, "Face 2");
+  EXPECT_EQ(state::gFontBold, 1) << "applied settings stay";
+  EXPECT_EQ(state::ReadUserString("FONT_NAME", ""), "Face 2");
+  EXPECT_EQ(state::ReadUserInt("FONT_BOLD", 0), 1);
+  state::gFontSize = size;
+  presentation::SetGlyphCellSize();
+  presentation::gGlyphAtlas = std::move(atlas);
+}
+
+}  // namespace
+}  // namespace koru::screens
