@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/regular_file.h"
 #include "platform/sjis.h"
 #include "resources/format_keys.h"
 #include "resources/match_copy.h"
@@ -386,7 +387,7 @@ std::optional<ArchiveContext> OpenArchiveFd(int fd) {
 }
 
 std::optional<ArchiveContext> OpenArchiveFile(const std::string& diskPath) {
-  const int fd = ::open(diskPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenRegularFile(diskPath);
   if (fd < 0) return std::nullopt;
   return OpenArchiveFd(fd);
 }
@@ -469,12 +470,19 @@ uint64_t EntryKeyPosition(const ArchiveContext& context, const KitFileEntry& ent
   return context.version >= 5 ? entry.dataSize : context.dataStart + entry.dataAddress;
 }
 
+bool IsArchiveEntryInside(const ArchiveContext& context, const KitFileEntry& entry) {
+  if (IsKitDirectory(entry)) return false;
+  const uint64_t start = context.dataStart + entry.dataAddress;
+  if (start < context.dataStart) return false;
+  return Inside(start, IsKitCompressed(entry) ? entry.compressedSize : entry.dataSize, context.fileSize);
+}
+
 int64_t ReadStoredArchiveBytes(const ArchiveContext& context, const KitFileEntry& entry, uint64_t position,
                                uint8_t* buffer, std::size_t length) {
   if (position >= entry.dataSize) return 0;
   length = static_cast<std::size_t>(std::min<uint64_t>(length, entry.dataSize - position));
+  if (IsKitCompressed(entry) || !IsArchiveEntryInside(context, entry)) return -1;
   const uint64_t start = context.dataStart + entry.dataAddress;
-  if (start < context.dataStart || !Inside(start, entry.dataSize, context.fileSize)) return -1;
   if (!PreadAll(context.fd, start + position, buffer, length)) return -1;
   XorArchiveBytes(buffer, length, EntryKeyPosition(context, entry) + position, context.key);
   return static_cast<int64_t>(length);
@@ -482,16 +490,13 @@ int64_t ReadStoredArchiveBytes(const ArchiveContext& context, const KitFileEntry
 
 bool ReadArchiveEntryData(const ArchiveContext& context, const KitFileEntry& entry, std::vector<uint8_t>* out) {
   out->clear();
-  if (IsKitDirectory(entry)) return false;
-  const uint64_t start = context.dataStart + entry.dataAddress;
-  if (start < context.dataStart) return false;
+  if (!IsArchiveEntryInside(context, entry)) return false;
   if (!IsKitCompressed(entry)) {
-    if (!Inside(start, entry.dataSize, context.fileSize)) return false;
     out->resize(entry.dataSize);
     return ReadStoredArchiveBytes(context, entry, 0, out->data(), out->size()) ==
            static_cast<int64_t>(entry.dataSize);
   }
-  if (!Inside(start, entry.compressedSize, context.fileSize)) return false;
+  const uint64_t start = context.dataStart + entry.dataAddress;
   // No token yields more than about 2049 bytes per packed byte: a larger size
   // cannot be right and is refused before anything is allocated for it.
   if (entry.dataSize / 2049 > entry.compressedSize) return false;

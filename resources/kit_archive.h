@@ -117,11 +117,15 @@ std::string ArchiveEntryName(const ArchiveContext& context, const KitFileEntry& 
 void ForEachArchiveEntry(const ArchiveContext& context,
                          const std::function<void(const std::string& path, const KitFileEntry& entry)>& visit);
 
+// True when the entry is a file whose bytes in the archive (the packed ones of
+// a compressed entry) lie inside the archive file.
+bool IsArchiveEntryInside(const ArchiveContext& context, const KitFileEntry& entry);
 // The whole plain (unscrambled and unpacked) data of a file entry; false when
 // it lies outside the file or does not unpack to its size.
 bool ReadArchiveEntryData(const ArchiveContext& context, const KitFileEntry& entry, std::vector<uint8_t>* out);
 // Plain bytes of a stored (uncompressed) entry from `position`; answers the
-// bytes read, cut at the entry's end, or -1 on a read error.
+// bytes read, cut at the entry's end, or -1 on a read error or an entry that
+// is compressed or does not lie inside the file.
 int64_t ReadStoredArchiveBytes(const ArchiveContext& context, const KitFileEntry& entry, uint64_t position,
                                uint8_t* buffer, std::size_t length);
 // The key position of an entry's first stored byte.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,21 @@ TEST(Program, EndsSilentlyWithoutAConfigurationRecord) {
   EXPECT_EQ(r.output, "");
   // Nothing was created in the folder either: no save folder, no logs.
   EXPECT_TRUE(fs::is_empty(dir));
+  fs::remove_all(dir);
+  fs::remove_all(runtime);
+}
+
+// A FIFO in place of the record is no record: the start ends silently at once
+// instead of waiting for a writer.
+TEST(Program, AFifoAsTheConfigurationRecordEndsTheStart) {
+  const fs::path dir = MakeTempDir("koru-fifo");
+  const fs::path runtime = MakeTempDir("koru-fifo-run");
+  ASSERT_EQ(::mkfifo((dir / "_CONFIG.KRU").c_str(), 0600), 0);
+  const RunResult r = RunKoruIn(dir, runtime);
+  EXPECT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 0) << "124: still waiting when the time limit ran out";
+  EXPECT_EQ(r.output, "");
+  EXPECT_FALSE(fs::exists(dir / "save"));
   fs::remove_all(dir);
   fs::remove_all(runtime);
 }
