@@ -6,6 +6,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace koru::platform {
@@ -61,7 +62,8 @@ std::optional<Pcm> DecodeOgg(const std::vector<uint8_t>& bytes) {
   const ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
   if (ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks) != 0) return std::nullopt;
   const vorbis_info* info = ov_info(&vf, -1);
-  if (!info || info->channels < 1 || info->rate <= 0) {
+  // The header's rate is 32 bits unsigned; ours is an int.
+  if (!info || info->channels < 1 || info->rate <= 0 || info->rate > INT32_MAX) {
     ov_clear(&vf);
     return std::nullopt;
   }

@@ -204,6 +204,7 @@ TEST_F(WadyStreamTest, RefusedFilesLeaveNothingPlaying) {
   } cases[] = {
       {"magic", 0, 0x59444158, 4}, {"channels", 6, 3, 2},          {"rate", 8, 0, 4},
       {"rate x channels", 8, 48000, 4}, {"loop start", 24, 80000, 4}, {"negative length", 12, 0x80000000u, 4},
+      {"rate x channels past 32 bits", 8, 0x40000000u, 4},
   };
   for (const auto& c : cases) {
     auto bad = wady;
