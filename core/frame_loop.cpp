@@ -5,6 +5,7 @@
 #include "core/startup.h"
 #include "platform/instance_lock.h"
 #include "platform/kit_window.h"
+#include "platform/termination.h"
 #include "resources/file_layer.h"
 #include "screens/graphics_restore.h"
 #include "screens/save_game.h"
@@ -99,6 +100,7 @@ void RunFrameLoop() {
 }
 
 int RunProgram() {
+  InstallTerminationHandlers();
   if (!AcquireInstanceLock("MNCG_RFLA")) return 0;
   if (state::LoadSettings()) {
     ReleaseInstanceLock();

@@ -8,6 +8,7 @@
 #include "platform/kit_sound.h"
 #include "platform/menu.h"
 #include "platform/sjis.h"
+#include "platform/termination.h"
 
 namespace koru::platform {
 namespace {
@@ -129,7 +130,11 @@ bool KitIsInitialized() { return State().initialized; }
 
 uint32_t KitGetMilliseconds() { return CurrentBackend().Milliseconds(); }
 
-int KitPumpMessages() { return CurrentBackend().Pump() ? 0 : -1; }
+int KitPumpMessages() {
+  // A termination signal ends the loop as a closed window does.
+  if (TerminationRequested()) return -1;
+  return CurrentBackend().Pump() ? 0 : -1;
+}
 
 int KitPresentScreen() {
   const ScreenBuffer& b = BackBuffer();

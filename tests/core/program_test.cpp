@@ -84,7 +84,7 @@ TEST(Program, SecondInstanceEndsAtOnce) {
   unsetenv("XDG_RUNTIME_DIR");
   EXPECT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 0);  // not stopped by the time limit
-  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.output, "koru: another instance is running\n");
   EXPECT_FALSE(fs::exists(dir / "save"));
   fs::remove_all(dir);
   fs::remove_all(runtime);
