@@ -173,7 +173,8 @@ std::optional<Pcm> DecodeWav(const std::vector<uint8_t>& original) {
         pcm.rate = spec.freq;
         pcm.channels = channels;
         pcm.samples.resize(outBytes / 2 / channels * channels);
-        std::memcpy(pcm.samples.data(), work.data(), pcm.samples.size() * 2);
+        // An empty vector's data() may be null, which memcpy must not get even for 0 bytes.
+        if (!pcm.samples.empty()) std::memcpy(pcm.samples.data(), work.data(), pcm.samples.size() * 2);
         result = std::move(pcm);
       }
     }
