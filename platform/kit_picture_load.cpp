@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -138,6 +139,7 @@ bool BmpClaimedSize(std::span<const uint8_t> bytes, int64_t* width, int64_t* hei
 }
 
 int DecodeBmp(std::span<const uint8_t> bytes) {
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return -1;  // SDL's memory reader takes an int
   int64_t claimedWidth = 0;
   int64_t claimedHeight = 0;
   if (!BmpClaimedSize(bytes, &claimedWidth, &claimedHeight) || !PictureFitsBudget(claimedWidth, claimedHeight)) {

@@ -220,10 +220,13 @@ uint64_t NameHash(uint64_t directory, bool isDirectory, uint16_t units, uint16_t
   return h ^ (h >> 29);
 }
 
+// Whether `address` is one of the folder's entries as a scan reads them:
+// firstEntry + i x size for i below the count, in 64-bit wrap-around as the
+// scan adds them.
 bool IsEntryOf(const ArchiveContext& c, const DirectoryRecord& d, uint64_t address) {
   const std::size_t size = KitFileEntrySize(c.version);
-  if (address < d.firstEntry || (address - d.firstEntry) % size != 0) return false;
-  return (address - d.firstEntry) / size < std::min(d.count, MaxEntries(c));
+  const uint64_t offset = address - d.firstEntry;
+  return offset % size == 0 && offset / size < std::min(d.count, MaxEntries(c));
 }
 
 std::optional<KitFileEntry> FindInDirectory(const ArchiveContext& c, uint64_t directory, std::string_view name,
