@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -80,29 +79,7 @@ Bytes PngHeaderOnly(uint32_t w, uint32_t h) {
 // decodes a cut-short picture as grey, so the claim alone once made a picture
 // of that size from about 600 bytes.
 Bytes JpegClaiming(uint16_t w, uint16_t h) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = 16;
-  c.image_height = 16;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(16 * 3, 0x80);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  Bytes b(out, out + size);
-  std::free(out);
-  jpeg_destroy_compress(&c);
+  Bytes b = test::EncodeJpeg(16, 16, true);
   for (std::size_t i = 0; i + 9 < b.size(); ++i) {
     if (b[i] == 0xFF && b[i + 1] == 0xC2) {
       PutBe(b, i + 5, h, 2);
