@@ -78,21 +78,35 @@ TEST(HostileArchive, ExtractOfADeepTreeFailsOnceAndCleanly) {
   EXPECT_LT(run.output.size(), 20000u) << "one report, not one per level";
 }
 
-// "x.tmp" beside "x" is an ordinary entry: writing "x" must not take or remove it.
+// "x.tmp" beside "x" is an ordinary entry: writing "x" must not take or remove
+// it, even when "x.tmp" comes first in the table (the packer sorts names; a
+// table from elsewhere need not, so the names are swapped here).
 TEST(HostileArchive, ExtractKeepsAnEntryNamedLikeATemporary) {
   TempDataFolder folder;
-  WriteBytes(folder.root / "tree/x", test::Bytes("the file"));
-  WriteBytes(folder.root / "tree/x.tmp", test::Bytes("its namesake"));
-  WriteBytes(folder.root / "tree/x.kru.tmp", test::Bytes("another"));
-  ASSERT_EQ(RunPacker({"kit", "x.kru", (folder.root / "tree").string()}).status, 0);
+  std::string error;
+  Bytes archive =
+      *BuildKitArchive({{"x", test::Bytes("its namesake"), 0}, {"x.tmp", test::Bytes("the file"), 0}}, {}, &error);
+  {
+    std::optional<ArchiveContext> c = OpenArchiveFd(MemoryFd(archive));
+    ASSERT_TRUE(c);
+    const std::optional<KitFileEntry> x = FindArchiveFile(*c, "x");
+    const std::optional<KitFileEntry> tmp = FindArchiveFile(*c, "x.tmp");
+    ASSERT_TRUE(x && tmp);
+    ASSERT_LT(x->address, tmp->address);
+    const uint64_t change = x->nameAddress ^ tmp->nameAddress;
+    for (const KitFileEntry* e : {&*x, &*tmp}) {
+      for (int i = 0; i < 8; ++i) archive[c->headStart + c->fileTableOffset + e->address + i] ^= change >> (8 * i);
+    }
+    CloseArchiveFile(*c);
+  }
+  WriteBytes("x.kru", archive);
   const test::ToolRun run = RunPacker({"extract", "x.kru", "out"});
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(test::ReadBytes("out/x"), test::Bytes("the file"));
   EXPECT_EQ(test::ReadBytes("out/x.tmp"), test::Bytes("its namesake"));
-  EXPECT_EQ(test::ReadBytes("out/x.kru.tmp"), test::Bytes("another"));
+  EXPECT_EQ(test::ReadBytes("out/x"), test::Bytes("the file"));
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator("out")) ++entries;
-  EXPECT_EQ(entries, 3);
+  EXPECT_EQ(entries, 2);
 }
 
 // Two names that differ in the archive but become the same file name (CP932
