@@ -42,8 +42,16 @@ const ArchiveContext& MillionEntryArchive() {
   return context;
 }
 
+// state.range(0) 1: through the name index; 0: a scan of the folder, as a
+// folder outside the index (only a damaged table has one) is searched.
 void BM_KitLookupAmongAMillionEntries(benchmark::State& state) {
-  const ArchiveContext& c = MillionEntryArchive();
+  ArchiveContext scanned;
+  if (state.range(0) == 0) {
+    scanned = MillionEntryArchive();
+    scanned.nameIndex.clear();
+    scanned.indexedDirectories.clear();
+  }
+  const ArchiveContext& c = state.range(0) == 0 ? scanned : MillionEntryArchive();
   std::mt19937 rng(3);
   std::vector<std::string> names;
   for (int i = 0; i < 1024; ++i) names.push_back(EntryName(static_cast<int>(rng() % kEntries)));
@@ -52,7 +60,8 @@ void BM_KitLookupAmongAMillionEntries(benchmark::State& state) {
     benchmark::DoNotOptimize(FindArchiveFile(c, names[at++ % names.size()]));
   }
 }
-BENCHMARK(BM_KitLookupAmongAMillionEntries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KitLookupAmongAMillionEntries)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KitLookupAmongAMillionEntries)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_KitOpenAMillionEntries(benchmark::State& state) {
   const ArchiveContext& c = MillionEntryArchive();
