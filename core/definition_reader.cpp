@@ -1,5 +1,6 @@
 #include "core/definition_reader.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/new_game.h"
@@ -20,7 +21,14 @@ namespace {
 using resources::GetParamField;
 using resources::GetParamFieldNumber;
 
-int32_t Number(const std::string& line, int field) { return GetParamFieldNumber(line, field); }
+// Definition numbers are positions, sizes, counts and small values. Each is
+// held to +-2^20, far beyond any screen, so that the sums and differences the
+// items are built from (and products with a 0-255 value) stay inside 32 bits.
+constexpr int32_t kDefinitionNumberLimit = 1 << 20;
+
+int32_t Number(const std::string& line, int field) {
+  return std::clamp(GetParamFieldNumber(line, field), -kDefinitionNumberLimit, kDefinitionNumberLimit);
+}
 
 // An item of the ConfigItem table present at (left, top) with the size given.
 void PutItem(int item, int32_t left, int32_t top, int32_t width, int32_t height, int32_t kind = 1) {

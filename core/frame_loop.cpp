@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "platform/instance_lock.h"
 #include "platform/kit_window.h"
+#include "platform/termination.h"
 #include "resources/file_layer.h"
 #include "screens/config_screen.h"
 #include "screens/graphics_restore.h"
@@ -184,6 +185,7 @@ bool StartAndPlay() {
 }  // namespace
 
 int RunProgram() {
+  InstallTerminationHandlers();
   if (!AcquireInstanceLock("MNCG_RFLA")) return 0;
   bool played = false;
   try {

@@ -2,14 +2,13 @@
 // the record's click-wait and speaker switches). Whatever the source, the compiled code must
 // stay inside its buffer, walk record by record to its final 0x00, keep its labels inside
 // the code, and make a container that the loader's checks accept.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/scratch_folder.h"
 #include "resources/engine_archive.h"
 #include "script/compile_buffer.h"
 #include "script/compiler.h"
@@ -20,15 +19,8 @@ using namespace koru;
 
 namespace {
 
-std::string SourcePath() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/koru-fuzz-compiler-XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    if (fd >= 0) ::close(fd);
-    return std::string(pattern);
-  }();
-  return path;
-}
+// Inside the scratch folder, which goes when the run ends.
+std::string SourcePath() { return fuzz::ScratchPath() + "/F.S"; }
 
 }  // namespace
 

@@ -1,10 +1,9 @@
 #include "platform/kit_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <limits>
 #include <string>
+
+#include "platform/regular_file.h"
 
 namespace koru::platform {
 
@@ -14,23 +13,11 @@ KitFileReader gReader = nullptr;
 
 // A regular file only, never through a link, read to its end.
 std::optional<std::vector<uint8_t>> ReadFromDisk(std::string_view path) {
-  const std::string name(path);
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::vector<uint8_t>> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    if (done == bytes.size()) out = std::move(bytes);
+  std::vector<uint8_t> bytes;
+  if (ReadRegularFile(std::string(path), &bytes, std::numeric_limits<std::size_t>::max(), false) != FileRead::Read) {
+    return std::nullopt;
   }
-  ::close(fd);
-  return out;
+  return bytes;
 }
 
 }  // namespace

@@ -6,22 +6,22 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/kit_file.h"
 #include "platform/kit_soft_image.h"
+#include "platform/little_endian.h"
 
 namespace koru::platform {
 namespace {
-
-constexpr int kMaxSide = 16384;
 
 int DecodePng(std::span<const uint8_t> bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return -1;
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+  if (!PictureFitsBudget(image.width, image.height)) {
     png_image_free(&image);
     return -1;
   }
@@ -59,8 +59,16 @@ bool DecodeJpegInto(const uint8_t* data, std::size_t size, uint8_t* (*allocate)(
     return false;
   }
   jpeg_create_decompress(&info);
+  // The decoder's own tables (a progressive picture keeps every coefficient,
+  // up to twice the pixels' bytes) stay within a bound too: past it the
+  // decoder gives up instead of allocating.
+  info.mem->max_memory_to_use = 2 * kPictureByteBudget;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
+  if (!PictureFitsBudget(info.image_width, info.image_height)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
 #ifdef JCS_EXTENSIONS
   info.out_color_space = JCS_EXT_BGRA;
 #else
@@ -68,8 +76,7 @@ bool DecodeJpegInto(const uint8_t* data, std::size_t size, uint8_t* (*allocate)(
 #endif
   jpeg_start_decompress(&info);
   uint8_t* pixels = nullptr;
-  if (info.output_width > 0 && info.output_height > 0 && info.output_width <= static_cast<unsigned>(kMaxSide) &&
-      info.output_height <= static_cast<unsigned>(kMaxSide)) {
+  if (PictureFitsBudget(info.output_width, info.output_height)) {
     pixels = allocate(owner, static_cast<int>(info.output_width), static_cast<int>(info.output_height));
   }
   if (!pixels) {
@@ -111,26 +118,55 @@ int DecodeJpeg(std::span<const uint8_t> bytes) {
   return AdoptSoftImage(std::move(soft));
 }
 
+// The size a BMP header claims, read before the file reaches SDL, which
+// allocates the whole surface before it reads a pixel (a 64-byte RLE file may
+// claim gigabytes). False when the header is too short to tell.
+bool BmpClaimedSize(std::span<const uint8_t> bytes, int64_t* width, int64_t* height) {
+  if (bytes.size() < 26) return false;
+  const uint8_t* p = bytes.data();
+  const uint32_t infoSize = LoadLe32(p + 14);
+  if (infoSize == 12) {  // the old core header: 16-bit sides
+    *width = LoadLe16(p + 18);
+    *height = LoadLe16(p + 20);
+    return true;
+  }
+  // A negative height means rows stored top-down.
+  *width = static_cast<int32_t>(LoadLe32(p + 18));
+  *height = static_cast<int32_t>(LoadLe32(p + 22));
+  *width = *width < 0 ? -*width : *width;
+  *height = *height < 0 ? -*height : *height;
+  return true;
+}
+
 int DecodeBmp(std::span<const uint8_t> bytes) {
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return -1;  // SDL's memory reader takes an int
+  int64_t claimedWidth = 0;
+  int64_t claimedHeight = 0;
+  if (!BmpClaimedSize(bytes, &claimedWidth, &claimedHeight) || !PictureFitsBudget(claimedWidth, claimedHeight)) {
+    return -1;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return -1;
   SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
   if (!loaded) return -1;
+  if (!PictureFitsBudget(loaded->w, loaded->h)) {
+    SDL_FreeSurface(loaded);
+    return -1;
+  }
   const bool alpha = loaded->format->Amask != 0;
-  SDL_Surface* bgra = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!bgra) return -1;
   SoftImage soft;
-  soft.width = bgra->w;
-  soft.height = bgra->h;
+  soft.width = loaded->w;
+  soft.height = loaded->h;
   soft.hasAlpha = alpha;
   soft.pixels.resize(static_cast<std::size_t>(soft.width) * soft.height * 4);
-  for (int y = 0; y < soft.height; ++y) {
-    std::memcpy(soft.pixels.data() + static_cast<std::size_t>(y) * soft.width * 4,
-                static_cast<const uint8_t*>(bgra->pixels) + static_cast<std::size_t>(y) * bgra->pitch,
-                static_cast<std::size_t>(soft.width) * 4);
-  }
-  SDL_FreeSurface(bgra);
+  // Converted straight into the soft image's pixels: a copy, not a blend.
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(soft.pixels.data(), soft.width, soft.height, 32,
+                                                           soft.width * 4, SDL_PIXELFORMAT_BGRA32);
+  const bool converted = target && SDL_SetSurfaceBlendMode(loaded, SDL_BLENDMODE_NONE) == 0 &&
+                         SDL_BlitSurface(loaded, nullptr, target, nullptr) == 0;
+  SDL_FreeSurface(target);
+  SDL_FreeSurface(loaded);
+  if (!converted) return -1;
   if (!alpha) {
     for (std::size_t i = 3; i < soft.pixels.size(); i += 4) soft.pixels[i] = 0xFF;
   }

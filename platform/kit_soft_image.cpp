@@ -14,12 +14,8 @@ HandleTable<SoftImage>& Table() {
   return table;
 }
 
-// Pictures above this many pixels on a side are refused: no game screen or
-// picture comes near it, and it keeps width * height * 4 far from overflow.
-constexpr int kMaxSide = 16384;
-
 int Create(int width, int height, bool alpha) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return -1;
+  if (!PictureFitsBudget(width, height)) return -1;
   auto image = std::make_unique<SoftImage>();
   image->width = width;
   image->height = height;
@@ -103,7 +99,7 @@ int KitCopySoftImageRect(int srcX, int srcY, int w, int h, int src, int dstX, in
 SoftImage* GetSoftImage(int handle) { return Table().Get(handle); }
 
 int AdoptSoftImage(SoftImage image) {
-  if (image.width <= 0 || image.height <= 0 || image.width > kMaxSide || image.height > kMaxSide ||
+  if (!PictureFitsBudget(image.width, image.height) ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
     return -1;
   }

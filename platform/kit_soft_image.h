@@ -7,6 +7,17 @@
 
 namespace koru::platform {
 
+// One budget for every picture, whatever its format: sides of at most 65535
+// pixels and no more than 256 MiB of pixels (width x height x 4). Every loader
+// tests a picture's claimed size against it before allocating anything for it,
+// so a small file cannot ask for gigabytes.
+inline constexpr int64_t kMaxPictureSide = 65535;
+inline constexpr int64_t kPictureByteBudget = int64_t{256} << 20;
+constexpr bool PictureFitsBudget(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height * 4 <= kPictureByteBudget;
+}
+
 struct SoftImage {
   int width = 0;
   int height = 0;

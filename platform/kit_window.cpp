@@ -10,6 +10,7 @@
 #include "platform/kit_text_input.h"
 #include "platform/menu.h"
 #include "platform/sjis.h"
+#include "platform/termination.h"
 
 namespace koru::platform {
 namespace {
@@ -135,7 +136,11 @@ int32_t MillisecondsSince(int32_t since) {
   return static_cast<int32_t>(KitGetMilliseconds() - static_cast<uint32_t>(since));
 }
 
-int KitPumpMessages() { return CurrentBackend().Pump() ? 0 : -1; }
+int KitPumpMessages() {
+  // A termination signal ends the loop as a closed window does.
+  if (TerminationRequested()) return -1;
+  return CurrentBackend().Pump() ? 0 : -1;
+}
 
 int KitPresentScreen() {
   const ScreenBuffer& b = BackBuffer();

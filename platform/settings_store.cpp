@@ -4,11 +4,14 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 #include "platform/sjis.h"
 
 namespace koru::platform {
@@ -64,14 +67,21 @@ bool NameMatches(std::string_view fileText, std::string_view sjisName) {
   return DecodeSettingText(fileText, &decoded) && SjisEqualsNoCase(decoded, sjisName);
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
+// The file's lines; an absent file has none. nullopt when the file is there
+// but could not be read: that is not an empty file.
+std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  const FileRead read = ReadRegularFile(path, &bytes);
+  if (read == FileRead::Failed) return std::nullopt;
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return lines;
-  std::string line;
-  while (std::getline(in, line)) {
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = start;
+    while (end < bytes.size() && bytes[end] != '\n') ++end;
+    std::string line(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.begin() + static_cast<std::ptrdiff_t>(end));
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+    lines.push_back(std::move(line));
+    start = end + 1;
   }
   return lines;
 }
@@ -99,9 +109,10 @@ bool Entry(std::string_view line, std::string* name, std::string* value) {
 
 // The raw (file) text of a value, or false when it is not there.
 bool FindValue(std::string_view key, std::string_view section, std::string_view name, std::string* raw) {
-  const std::vector<std::string> lines = ReadLines(SettingsFilePath(key));
+  const std::optional<std::vector<std::string>> lines = ReadLines(SettingsFilePath(key));
+  if (!lines) return false;
   bool inSection = false;
-  for (const std::string& line : lines) {
+  for (const std::string& line : *lines) {
     std::string s;
     std::string n;
     std::string v;
@@ -131,7 +142,14 @@ bool WriteRaw(std::string_view key, std::string_view section, std::string_view n
   if (folder.empty() || !MakeFolders(folder)) return false;
   const std::string path = SettingsFilePath(key);
   if (path.empty()) return false;
-  std::vector<std::string> lines = ReadLines(path);
+  std::optional<std::vector<std::string>> read = ReadLines(path);
+  if (!read) {
+    // Writing now would put this one value in place of every other one.
+    std::fprintf(stderr, "koru: %s cannot be read (%s); the setting is not written\n", path.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  std::vector<std::string>& lines = *read;
   const std::string entryLine = EncodeName(name) + "=" + rawValue;
 
   // Find the section, then the value inside it, or the place for a new value:

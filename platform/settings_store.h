@@ -15,7 +15,8 @@
 //
 // Keys, sections and names compare without regard to ASCII case, as registry
 // names do; integers are decimal text. Every write replaces the file
-// atomically (platform/atomic_file.h), so a crash never loses other values.
+// atomically (platform/atomic_file.h), so a crash never loses other values,
+// and a file that is there but cannot be read is never written over.
 #pragma once
 
 #include <string>
@@ -42,7 +43,10 @@ int ReadSettingInt(std::string_view key, std::string_view section, std::string_v
 std::string ReadSettingString(std::string_view key, std::string_view section, std::string_view name,
                               std::string_view defaultValue);
 
-// False when the value could not be stored; the file then keeps its old contents.
+// False when the value could not be stored; the file then keeps its old
+// contents. A file that exists but cannot be read (a read error, no
+// descriptor left, not a regular file) refuses the write, with a line on
+// standard error, rather than lose the values it holds.
 bool WriteSettingInt(std::string_view key, std::string_view section, std::string_view name, int value);
 bool WriteSettingString(std::string_view key, std::string_view section, std::string_view name,
                         std::string_view value);

@@ -6,6 +6,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace koru::platform {
@@ -61,7 +62,8 @@ std::optional<Pcm> DecodeOgg(const std::vector<uint8_t>& bytes) {
   const ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
   if (ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks) != 0) return std::nullopt;
   const vorbis_info* info = ov_info(&vf, -1);
-  if (!info || info->channels < 1 || info->rate <= 0) {
+  // The header's rate is 32 bits unsigned; ours is an int.
+  if (!info || info->channels < 1 || info->rate <= 0 || info->rate > INT32_MAX) {
     ov_clear(&vf);
     return std::nullopt;
   }
@@ -171,7 +173,8 @@ std::optional<Pcm> DecodeWav(const std::vector<uint8_t>& original) {
         pcm.rate = spec.freq;
         pcm.channels = channels;
         pcm.samples.resize(outBytes / 2 / channels * channels);
-        std::memcpy(pcm.samples.data(), work.data(), pcm.samples.size() * 2);
+        // An empty vector's data() may be null, which memcpy must not get even for 0 bytes.
+        if (!pcm.samples.empty()) std::memcpy(pcm.samples.data(), work.data(), pcm.samples.size() * 2);
         result = std::move(pcm);
       }
     }

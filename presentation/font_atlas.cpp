@@ -6,8 +6,10 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/atomic_file.h"
 #include "platform/font_face.h"
 #include "platform/kit_soft_image.h"
+#include "platform/regular_file.h"
 #include "platform/sjis.h"
 #include "state/registry.h"
 
@@ -320,24 +322,15 @@ void FillHeader(uint8_t* header) {
   std::memcpy(header + 2, gFontName.data(), std::min<std::size_t>(gFontName.size(), kFontAtlasFaceBytes));
 }
 
-// Written beside the final name and renamed over it, so that a reader never sees
-// a half-written atlas (and one cut short by a crash fails the reader's length test).
+// Through the atomic writer, so that a reader never sees a half-written atlas
+// and a link planted under the temporary's name is never written through.
 void WriteAtlasFile() {
-  const std::string finalName = kFontAtlasFileName;
-  const std::string tempName = finalName + ".tmp";
-  std::FILE* f = std::fopen(tempName.c_str(), "wb");
-  if (!f) return;
   uint8_t header[kFontAtlasHeaderBytes];
   FillHeader(header);
-  bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
-  std::size_t done = 0;
-  while (ok && done < gGlyphAtlas.size()) {
-    const std::size_t n = std::fwrite(gGlyphAtlas.data() + done, 1, gGlyphAtlas.size() - done, f);
-    if (n == 0) ok = false;
-    done += n;
-  }
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tempName.c_str(), finalName.c_str()) != 0) std::remove(tempName.c_str());
+  const std::string_view pieces[] = {
+      std::string_view(reinterpret_cast<const char*>(header), sizeof header),
+      std::string_view(reinterpret_cast<const char*>(gGlyphAtlas.data()), gGlyphAtlas.size())};
+  platform::WriteFileAtomically(kFontAtlasFileName, pieces, 0666);
 }
 
 }  // namespace
@@ -461,7 +454,7 @@ void BuildFontAtlas() {
 
 bool LoadFontAtlasFile() {
   if (gGlyphCellBytes <= 0) return false;
-  std::FILE* f = std::fopen(kFontAtlasFileName, "rb");
+  std::FILE* f = platform::OpenRegularFileStream(kFontAtlasFileName);
   if (!f) return false;
   uint8_t header[kFontAtlasHeaderBytes];
   bool ok = std::fread(header, 1, sizeof header, f) == sizeof header;

@@ -341,7 +341,8 @@ void ParseInlineTag(std::string_view tag) {
   } else if (command == "NAME") {
     AddInlineAction(kActionName, GetParamField(args, 0), 0, 0);
   } else if (command == "S") {
-    gMessageSpeedOverride = resources::ParseScriptNumber(args);
+    // The text speed's range: a number beyond it would overflow the cells' timing.
+    gMessageSpeedOverride = std::clamp(resources::ParseScriptNumber(args), 0, 255);
   } else if (command == "E") {
     gTextAppearEffect = resources::ParseScriptNumber(args);
   } else if (command == "F") {

@@ -21,6 +21,7 @@
 #include "platform/kit_file.h"
 #include "platform/kit_log.h"
 #include "platform/kit_window.h"
+#include "platform/regular_file.h"
 #include "platform/sjis.h"
 #include "resources/kit_archive.h"
 
@@ -242,10 +243,10 @@ int OpenLooseFile(const std::vector<std::string>& parts, uint64_t* size) {
   if (parts.empty()) return -1;
   const std::optional<std::string> disk = ResolveComponents(parts, parts.size());
   if (!disk) return -1;
-  const int fd = ::open(disk->c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenRegularFile(*disk);
   if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return -1;
   }
@@ -410,7 +411,9 @@ FileStreamHandle OpenFileStream(std::string_view path, int /*mode*/, bool /*asyn
   if (std::optional<Resolution> r = ResolveArchivePath(l, *parts)) {
     const ArchiveContext& c = *l.archives[r->archive].context;
     std::optional<KitFileEntry> entry = FindArchiveFile(c, r->inside);
-    bool ok = entry.has_value();
+    // An entry that claims bytes past the archive's end is damaged, whatever
+    // reads it: refused here, before anything is sized from it.
+    bool ok = entry.has_value() && IsArchiveEntryInside(c, *entry);
     if (ok && IsKitCompressed(*entry)) {
       ok = ReadArchiveEntryData(c, *entry, &stream->data);
       stream->unpacked = true;
@@ -631,7 +634,7 @@ std::optional<std::string> ResolveDataPath(std::string_view path) {
 
 std::FILE* OpenDataFile(std::string_view path) {
   const std::optional<std::string> disk = ResolveDataPath(path);
-  return disk ? std::fopen(disk->c_str(), "rb") : nullptr;
+  return disk ? platform::OpenRegularFileStream(*disk) : nullptr;
 }
 
 bool DataFileExists(std::string_view path) { return ResolveDataPath(path).has_value(); }

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <unordered_set>
 
+#include "platform/regular_file.h"
 #include "platform/sjis.h"
 #include "resources/format_keys.h"
 #include "resources/match_copy.h"
@@ -199,11 +201,51 @@ bool NameMatches(const ArchiveContext& c, const KitFileEntry& e, const ArchiveNa
 // Upper bound on the entries one directory can list: more cannot fit in the head.
 uint64_t MaxEntries(const ArchiveContext& c) { return c.head.size() / KitFileEntrySize(c.version) + 1; }
 
+uint64_t HashBytes(uint64_t h, const uint8_t* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;  // FNV-1a
+  return h;
+}
+
+// The index key of a name in a folder: equal for a stored name and a lookup
+// key exactly when NameMatches would match them.
+uint64_t NameHash(uint64_t directory, bool isDirectory, uint16_t units, uint16_t sum, const uint8_t* upper) {
+  uint8_t head[13];
+  for (int i = 0; i < 8; ++i) head[i] = static_cast<uint8_t>(directory >> (8 * i));
+  head[8] = isDirectory ? 1 : 0;
+  head[9] = static_cast<uint8_t>(units);
+  head[10] = static_cast<uint8_t>(units >> 8);
+  head[11] = static_cast<uint8_t>(sum);
+  head[12] = static_cast<uint8_t>(sum >> 8);
+  const uint64_t h = HashBytes(HashBytes(0xCBF29CE484222325ull, head, sizeof head), upper, std::size_t{units} * 4);
+  return h ^ (h >> 29);
+}
+
+// Whether `address` is one of the folder's entries as a scan reads them:
+// firstEntry + i x size for i below the count, in 64-bit wrap-around as the
+// scan adds them.
+bool IsEntryOf(const ArchiveContext& c, const DirectoryRecord& d, uint64_t address) {
+  const std::size_t size = KitFileEntrySize(c.version);
+  const uint64_t offset = address - d.firstEntry;
+  return offset % size == 0 && offset / size < std::min(d.count, MaxEntries(c));
+}
+
 std::optional<KitFileEntry> FindInDirectory(const ArchiveContext& c, uint64_t directory, std::string_view name,
                                             bool wantDirectory) {
   const std::optional<DirectoryRecord> d = ReadDirectory(c, directory);
   if (!d) return std::nullopt;
   const ArchiveNameKey key = MakeArchiveNameKey(name, c.codePage);
+  if (std::binary_search(c.indexedDirectories.begin(), c.indexedDirectories.end(), directory)) {
+    // Entries of one folder lie in table order, so the lowest address that
+    // matches is the one a scan would find first.
+    const uint64_t hash = NameHash(directory, wantDirectory, key.units, key.sum, key.upper.data());
+    auto it = std::lower_bound(c.nameIndex.begin(), c.nameIndex.end(), ArchiveContext::IndexedName{hash, 0});
+    for (; it != c.nameIndex.end() && it->hash == hash; ++it) {
+      if (!IsEntryOf(c, *d, it->entry)) continue;
+      const std::optional<KitFileEntry> e = ReadFileEntry(c, it->entry);
+      if (e && IsKitDirectory(*e) == wantDirectory && NameMatches(c, *e, key)) return e;
+    }
+    return std::nullopt;
+  }
   const uint64_t count = std::min(d->count, MaxEntries(c));
   const std::size_t size = KitFileEntrySize(c.version);
   for (uint64_t i = 0; i < count; ++i) {
@@ -212,6 +254,36 @@ std::optional<KitFileEntry> FindInDirectory(const ArchiveContext& c, uint64_t di
     if (IsKitDirectory(*e) == wantDirectory && NameMatches(c, *e, key)) return e;
   }
   return std::nullopt;
+}
+
+// Indexes every folder reachable from the root. A damaged table may list an
+// entry in several folders: past twice the table's entries no further folder
+// is indexed, so the index stays within the head's size.
+void BuildNameIndex(ArchiveContext& c) {
+  const std::size_t size = KitFileEntrySize(c.version);
+  const uint64_t budget = 2 * MaxEntries(c);
+  std::vector<uint64_t> pending{0};
+  std::unordered_set<uint64_t> seen{0};
+  while (!pending.empty()) {
+    const uint64_t directory = pending.back();
+    pending.pop_back();
+    const std::optional<DirectoryRecord> d = ReadDirectory(c, directory);
+    if (!d) continue;
+    const uint64_t count = std::min(d->count, MaxEntries(c));
+    if (c.nameIndex.size() + count > budget) continue;
+    for (uint64_t i = 0; i < count; ++i) {
+      const uint64_t address = d->firstEntry + i * size;
+      const std::optional<KitFileEntry> e = ReadFileEntry(c, address);
+      if (!e) break;
+      if (IsKitDirectory(*e) && seen.insert(e->dataAddress).second) pending.push_back(e->dataAddress);
+      const std::optional<NameRecord> n = ReadName(c, e->nameAddress);
+      if (!n) continue;
+      c.nameIndex.push_back({NameHash(directory, IsKitDirectory(*e), n->units, n->sum, n->upper), address});
+    }
+    c.indexedDirectories.push_back(directory);
+  }
+  std::sort(c.nameIndex.begin(), c.nameIndex.end());
+  std::sort(c.indexedDirectories.begin(), c.indexedDirectories.end());
 }
 
 // Walks the folder components of a converted path from the root.
@@ -382,11 +454,12 @@ std::optional<ArchiveContext> OpenArchiveFd(int fd) {
     return std::nullopt;
   }
   XorArchiveBytes(c.head.data(), c.head.size(), c.version >= 5 ? 0 : c.headStart, c.key);
+  BuildNameIndex(c);
   return c;
 }
 
 std::optional<ArchiveContext> OpenArchiveFile(const std::string& diskPath) {
-  const int fd = ::open(diskPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenRegularFile(diskPath);
   if (fd < 0) return std::nullopt;
   return OpenArchiveFd(fd);
 }
@@ -396,6 +469,8 @@ void CloseArchiveFile(ArchiveContext& context) {
   context.fd = -1;
   context.head.clear();
   context.head.shrink_to_fit();
+  context.nameIndex = {};
+  context.indexedDirectories = {};
 }
 
 std::optional<uint64_t> FindArchiveDirectory(const ArchiveContext& context, std::string_view path) {
@@ -451,30 +526,67 @@ std::string ArchiveEntryName(const ArchiveContext& context, const KitFileEntry& 
   return sjis ? *sjis : std::string(raw);
 }
 
+void WalkArchiveEntries(const ArchiveContext& context,
+                        const std::function<bool(const std::string& path, const KitFileEntry& entry)>& visit) {
+  struct Frame {
+    uint64_t firstEntry = 0;
+    uint64_t count = 0;
+    uint64_t next = 0;
+    std::size_t prefixLength = 0;  // of `path`, the folder's own path and its "\"
+  };
+  const std::size_t size = KitFileEntrySize(context.version);
+  std::unordered_set<uint64_t> seen;
+  std::vector<Frame> stack;
+  std::string path;
+  auto enter = [&](uint64_t directory) {
+    if (!seen.insert(directory).second) return;
+    const std::optional<DirectoryRecord> d = ReadDirectory(context, directory);
+    if (d) stack.push_back({d->firstEntry, std::min(d->count, MaxEntries(context)), 0, path.size()});
+  };
+  enter(0);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    const std::optional<KitFileEntry> e =
+        f.next < f.count ? ReadFileEntry(context, f.firstEntry + f.next * size) : std::nullopt;
+    if (!e) {  // the folder's end, or a damaged table that ends it early
+      stack.pop_back();
+      continue;
+    }
+    ++f.next;
+    path.resize(f.prefixLength);
+    path += ArchiveEntryName(context, *e);
+    if (visit(path, *e) && IsKitDirectory(*e)) {
+      path += '\\';
+      enter(e->dataAddress);
+    }
+  }
+}
+
 void ForEachArchiveEntry(const ArchiveContext& context,
                          const std::function<void(const std::string& path, const KitFileEntry& entry)>& visit) {
-  std::set<uint64_t> seen;
-  std::function<void(uint64_t, const std::string&)> walk = [&](uint64_t directory, const std::string& prefix) {
-    if (!seen.insert(directory).second) return;
-    for (const KitFileEntry& e : ListArchiveDirectory(context, directory)) {
-      const std::string path = prefix + ArchiveEntryName(context, e);
-      visit(path, e);
-      if (IsKitDirectory(e)) walk(e.dataAddress, path + "\\");
-    }
-  };
-  walk(0, "");
+  WalkArchiveEntries(context, [&visit](const std::string& path, const KitFileEntry& e) {
+    visit(path, e);
+    return true;
+  });
 }
 
 uint64_t EntryKeyPosition(const ArchiveContext& context, const KitFileEntry& entry) {
   return context.version >= 5 ? entry.dataSize : context.dataStart + entry.dataAddress;
 }
 
+bool IsArchiveEntryInside(const ArchiveContext& context, const KitFileEntry& entry) {
+  if (IsKitDirectory(entry)) return false;
+  const uint64_t start = context.dataStart + entry.dataAddress;
+  if (start < context.dataStart) return false;
+  return Inside(start, IsKitCompressed(entry) ? entry.compressedSize : entry.dataSize, context.fileSize);
+}
+
 int64_t ReadStoredArchiveBytes(const ArchiveContext& context, const KitFileEntry& entry, uint64_t position,
                                uint8_t* buffer, std::size_t length) {
   if (position >= entry.dataSize) return 0;
   length = static_cast<std::size_t>(std::min<uint64_t>(length, entry.dataSize - position));
+  if (IsKitCompressed(entry) || !IsArchiveEntryInside(context, entry)) return -1;
   const uint64_t start = context.dataStart + entry.dataAddress;
-  if (start < context.dataStart || !Inside(start, entry.dataSize, context.fileSize)) return -1;
   if (!PreadAll(context.fd, start + position, buffer, length)) return -1;
   XorArchiveBytes(buffer, length, EntryKeyPosition(context, entry) + position, context.key);
   return static_cast<int64_t>(length);
@@ -482,16 +594,13 @@ int64_t ReadStoredArchiveBytes(const ArchiveContext& context, const KitFileEntry
 
 bool ReadArchiveEntryData(const ArchiveContext& context, const KitFileEntry& entry, std::vector<uint8_t>* out) {
   out->clear();
-  if (IsKitDirectory(entry)) return false;
-  const uint64_t start = context.dataStart + entry.dataAddress;
-  if (start < context.dataStart) return false;
+  if (!IsArchiveEntryInside(context, entry)) return false;
   if (!IsKitCompressed(entry)) {
-    if (!Inside(start, entry.dataSize, context.fileSize)) return false;
     out->resize(entry.dataSize);
     return ReadStoredArchiveBytes(context, entry, 0, out->data(), out->size()) ==
            static_cast<int64_t>(entry.dataSize);
   }
-  if (!Inside(start, entry.compressedSize, context.fileSize)) return false;
+  const uint64_t start = context.dataStart + entry.dataAddress;
   // No token yields more than about 2049 bytes per packed byte: a larger size
   // cannot be right and is refused before anything is allocated for it.
   if (entry.dataSize / 2049 > entry.compressedSize) return false;

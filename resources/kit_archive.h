@@ -90,6 +90,17 @@ struct ArchiveContext {
   uint32_t codePage = kKitDefaultCodePage;
   std::vector<uint8_t> head;  // decoded
   KitArchiveKey key{};
+  // The names of the folders reachable from the root, hashed once at open so
+  // that a lookup does not scan a folder of any size: (hash of folder, kind
+  // and name, file-table address), in that order. A folder outside it (only a
+  // damaged table has one) is scanned.
+  struct IndexedName {
+    uint64_t hash = 0;
+    uint64_t entry = 0;
+    bool operator<(const IndexedName& o) const { return hash != o.hash ? hash < o.hash : entry < o.entry; }
+  };
+  std::vector<IndexedName> nameIndex;
+  std::vector<uint64_t> indexedDirectories;  // sorted
 };
 
 // Opens the archive at `diskPath` (a path as the system takes it): reads and
@@ -113,15 +124,23 @@ std::vector<KitFileEntry> ListArchiveDirectory(const ArchiveContext& context, ui
 // another code page), or its upper-case form.
 std::string ArchiveEntryName(const ArchiveContext& context, const KitFileEntry& entry, bool upperCase = false);
 // Calls `visit` with the path ("\" between folders) of every file and folder,
-// depth first; a directory table that loops is visited once.
+// depth first; a directory table that loops is visited once. The walk is a
+// loop, so a tree of any depth takes no more stack than a flat one.
 void ForEachArchiveEntry(const ArchiveContext& context,
                          const std::function<void(const std::string& path, const KitFileEntry& entry)>& visit);
+// The same, where `visit` answers whether to walk into a folder it was given.
+void WalkArchiveEntries(const ArchiveContext& context,
+                        const std::function<bool(const std::string& path, const KitFileEntry& entry)>& visit);
 
+// True when the entry is a file whose bytes in the archive (the packed ones of
+// a compressed entry) lie inside the archive file.
+bool IsArchiveEntryInside(const ArchiveContext& context, const KitFileEntry& entry);
 // The whole plain (unscrambled and unpacked) data of a file entry; false when
 // it lies outside the file or does not unpack to its size.
 bool ReadArchiveEntryData(const ArchiveContext& context, const KitFileEntry& entry, std::vector<uint8_t>* out);
 // Plain bytes of a stored (uncompressed) entry from `position`; answers the
-// bytes read, cut at the entry's end, or -1 on a read error.
+// bytes read, cut at the entry's end, or -1 on a read error or an entry that
+// is compressed or does not lie inside the file.
 int64_t ReadStoredArchiveBytes(const ArchiveContext& context, const KitFileEntry& entry, uint64_t position,
                                uint8_t* buffer, std::size_t length);
 // The key position of an entry's first stored byte.

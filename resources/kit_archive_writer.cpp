@@ -31,12 +31,34 @@ struct Node {
   uint64_t nameAddress = 0;
   uint64_t dataAddress = 0;
   uint64_t compressedSize = kKitNone;
+
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  // A deep tree is taken down with a loop, not one nested call per level.
+  ~Node() {
+    std::vector<std::unique_ptr<Node>> pending;
+    auto take = [&pending](Node& n) {
+      for (auto& [upper, child] : n.children) pending.push_back(std::move(child));
+      n.children.clear();
+    };
+    take(*this);
+    while (!pending.empty()) {
+      std::unique_ptr<Node> n = std::move(pending.back());
+      pending.pop_back();
+      take(*n);
+    }
+  }
 };
 
 constexpr int kHashBits = 17;
 constexpr std::size_t kMaxLength = 8195;
 constexpr std::size_t kWindow = (std::size_t{1} << 24) - 1;
 constexpr int kChainDepth = 32;
+// Candidates that share only the hash, not four bytes, end the walk early: on
+// data that does not pack, nearly every candidate is one, and each costs a
+// cache miss (a full walk made 30 MB take minutes).
+constexpr int kChainMisses = 4;
 // Larger entries (movies) are stored: the match finder needs four bytes of
 // table per byte, and such files are compressed formats already.
 constexpr std::size_t kMaxPackedEntry = std::size_t{64} << 20;
@@ -78,11 +100,13 @@ std::vector<uint8_t> PackArchiveData(std::span<const uint8_t> data) {
     const std::size_t limit = std::min(kMaxLength, data.size() - i);
     if (limit >= 4) {
       int32_t candidate = head[Hash4(data.data() + i)];
+      int misses = 0;
       for (int depth = 0; candidate >= 0 && depth < kChainDepth; ++depth) {
         const std::size_t d = i - static_cast<std::size_t>(candidate);
         if (d > kWindow) break;
         std::size_t n = 0;
         while (n < limit && data[static_cast<std::size_t>(candidate) + n] == data[i + n]) ++n;
+        if (n < 4 && ++misses >= kChainMisses) break;
         if (n > bestLength) {
           bestLength = n;
           bestDistance = d;

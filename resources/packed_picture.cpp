@@ -11,11 +11,12 @@ namespace koru::resources {
 namespace {
 
 
-// The largest side a soft image may have; a header beyond it cannot become a picture.
-constexpr uint32_t kMaxSide = 16384;
 // One LZ token of three bytes (plus its share of a control byte) yields at most
 // 4096 bytes, so no stream yields more than this many per input byte.
 constexpr uint64_t kMaxLzExpansion = 1366;
+// A run token of two bytes and a pattern of k bytes yields at most 8192 x k
+// bytes: with k = 4, fewer than 5462 per byte of its input.
+constexpr uint64_t kMaxRunExpansion = 5462;
 
 // Appends `size` bytes from `stream` to `out`, reading in bounded chunks so that
 // a packed size in a damaged header never allocates more than the stream holds.
@@ -152,7 +153,9 @@ std::optional<std::vector<uint8_t>> DecodePackedPicturePixels(std::span<const ui
   // Every stored picture has four bytes per pixel; any other value would make
   // the decoded buffer smaller than the picture.
   if (h.bytesPerPixel != 4) return std::nullopt;
-  if (h.width == 0 || h.height == 0 || h.width > kMaxSide || h.height > kMaxSide) return std::nullopt;
+  // Any side the format holds, within the picture budget, which is tested
+  // before the output (or the stream's claimed length) is allocated.
+  if (!platform::PictureFitsBudget(h.width, h.height)) return std::nullopt;
   const std::span<const uint8_t> stream = entry.subspan(kPackedPictureHeaderSize);
   if (stream.size() < h.packedSize) return std::nullopt;
   const std::span<const uint8_t> packed = stream.first(h.packedSize);
@@ -160,6 +163,13 @@ std::optional<std::vector<uint8_t>> DecodePackedPicturePixels(std::span<const ui
   const bool runs = (h.flags & kPackedRunLengthFlag) != 0;
   const std::size_t lzLength = runs ? h.lzLength : total;
   if (lzLength > packed.size() * kMaxLzExpansion + 4096) return std::nullopt;
+  // Between the stages: the run tokens must be able to make the picture, and
+  // no stream of them needs more than three bytes (a run of one one-byte
+  // pattern) per byte it makes, so a longer one is refused before it is
+  // allocated.
+  if (runs && (total > uint64_t{lzLength} * kMaxRunExpansion || lzLength > 3 * uint64_t{total} + 256)) {
+    return std::nullopt;
+  }
 
   std::vector<uint8_t> image;
   if (!runs) {
@@ -198,6 +208,7 @@ int DecodePackedPicture(std::FILE* stream) {
   if (!ReadExactly(stream, kPackedPictureHeaderSize, &entry)) return -1;
   PackedPictureHeader h;
   ParsePackedPictureHeader(entry, &h);
+  if (!platform::PictureFitsBudget(h.width, h.height)) return -1;
   if (!ReadExactly(stream, h.packedSize, &entry)) return -1;
   return DecodePackedPictureBytes(entry);
 }

@@ -1,13 +1,12 @@
 #include "screens/save_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/atomic_file.h"
 #include "platform/little_endian.h"
+#include "platform/regular_file.h"
 #include "platform/sjis.h"
 #include "resources/crc32.h"
 #include "state/config_record.h"
@@ -121,8 +120,13 @@ bool IsValidGlobalSaveImage(std::span<const uint8_t> bytes) {
 
 bool WriteGlobalSaveData(GlobalWrite how) {
   const std::string path = SaveFilePath(0);
+  // A file that is there but could not be read (now or at start) may hold the
+  // player's progress: it is not replaced by what memory holds without it.
+  if (gGlobalFileUnreadable) return false;
   std::vector<uint8_t> existing;
-  if (!ReadWholeFile(path, kGlobalSaveSize, existing) || !IsValidGlobalSaveImage(existing)) existing.clear();
+  const platform::FileRead read = ReadSaveFile(path, kGlobalSaveSize, existing);
+  if (read == platform::FileRead::Failed) return false;
+  if (read != platform::FileRead::Read || !IsValidGlobalSaveImage(existing)) existing.clear();
   const std::vector<uint8_t> image = BuildGlobalSaveImage(existing, how);
   return platform::WriteFileAtomically(
       path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
@@ -132,7 +136,9 @@ bool OverwriteGlobalSaveData() { return WriteGlobalSaveData(GlobalWrite::Replace
 
 GlobalRead LoadGlobalSaveData() {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(SaveFilePath(0), kGlobalSaveSize, bytes)) {
+  const platform::FileRead read = ReadSaveFile(SaveFilePath(0), kGlobalSaveSize, bytes);
+  gGlobalFileUnreadable = read == platform::FileRead::Failed;
+  if (read != platform::FileRead::Read) {
     ResetGlobalDataToDefaults();
     return GlobalRead::Missing;
   }
@@ -305,22 +311,15 @@ int32_t SavedSValue(const SlotSave& save, int index) {
 }
 
 bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  return ReadSaveFile(path, limit, out) == platform::FileRead::Read;
+}
+
+platform::FileRead ReadSaveFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& out) {
   // Only what the file holds is allocated, and no more than one byte past the limit.
-  struct stat st {};
-  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
-    return false;
-  }
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limit + 1)));
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return false;
-  bytes.resize(got);
-  out = std::move(bytes);
-  return true;
+  std::vector<uint8_t> bytes;
+  const platform::FileRead result = platform::ReadRegularFile(path, &bytes, limit + 1);
+  if (result == platform::FileRead::Read) out = std::move(bytes);
+  return result;
 }
 
 }  // namespace koru::screens

@@ -31,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/regular_file.h"
+
 namespace koru::screens {
 
 // The data folder's "save" folder, which holds the save files (start-up makes
@@ -90,11 +92,15 @@ bool IsValidGlobalSaveImage(std::span<const uint8_t> bytes);
 // Writes "save00.sav" from memory. A file there that is short or fails its CRC
 // is not merged from (its bits are not to be trusted). False when the write
 // failed; the old file is then unchanged.
+// While the file is there but unreadable (at start-up or now) nothing is
+// written over it: false.
 bool WriteGlobalSaveData(GlobalWrite how);
 // The write after a global-flag command: the flag areas as they are in memory.
 bool OverwriteGlobalSaveData();
 
 enum class GlobalRead { Loaded, Missing, Damaged };
+// Set by the start-up read when save00.sav is there but could not be read.
+inline bool gGlobalFileUnreadable = false;
 // The start-up read. A valid file: its flag bits OR-ed into memory, G0-G99 and
 // the global B bytes replaced. No file, a short one or one that fails its CRC:
 // the flags, G and the global B bytes cleared and the record's setting
@@ -159,5 +165,7 @@ std::string ReadSaveString(std::span<const uint8_t> block, std::size_t& offset);
 // The whole file, or false when it cannot be read; at most `limit` bytes are
 // read (a longer file gives limit + 1 bytes so that the caller sees it).
 bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& out);
+// The same, telling a missing file from one that is there but unreadable.
+platform::FileRead ReadSaveFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& out);
 
 }  // namespace koru::screens

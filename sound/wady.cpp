@@ -113,7 +113,8 @@ std::optional<WadyHeader> ReadWadyHeader(const uint8_t* b) {
 
 bool IsPlayableWadyHeader(const WadyHeader& h, bool loops) {
   if (h.channels != 1 && h.channels != 2) return false;
-  if (h.rate <= 0 || h.rate * h.channels > kWadyMaxBytesPerSecondOfCode) return false;
+  // In 64 bits: a rate of 2^30 times two channels wraps negative in 32.
+  if (h.rate <= 0 || int64_t{h.rate} * h.channels > kWadyMaxBytesPerSecondOfCode) return false;
   if (h.dataLength < 0) return false;
   // The playback buffer is made from the format block: one that disagrees with
   // the header would play the decoded samples at the wrong speed.
@@ -174,7 +175,7 @@ void DecodeWadyBlock(const uint8_t* codes, int16_t* pcm, int frames, int scale, 
 std::vector<uint8_t> EncodeWady(const platform::Pcm& pcm, int64_t loopStartFrame, int scale) {
   const int ch = pcm.channels;
   const int64_t frames = pcm.Frames();
-  if (ch < 1 || ch > 2 || pcm.rate <= 0 || pcm.rate * ch > kWadyMaxBytesPerSecondOfCode) return {};
+  if (ch < 1 || ch > 2 || pcm.rate <= 0 || int64_t{pcm.rate} * ch > kWadyMaxBytesPerSecondOfCode) return {};
   if (frames <= 0 || frames * ch > INT32_MAX || loopStartFrame < 0 || loopStartFrame >= frames) return {};
   if (scale < 0 || scale > 255) return {};
   if (scale == 0) {

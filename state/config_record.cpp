@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/embedded.h"
+#include "platform/regular_file.h"
 #include "platform/sjis.h"
 #include "state/config_fields.h"
 #include "state/game_state.h"
@@ -188,7 +189,8 @@ void ApplyConfigRecord(const uint8_t* bytes, std::size_t size) {
 bool LoadSettings() {
   const std::string dataFolder = platform::SjisPathToUtf8(kDataFolderSjis);
   if (IsFolder(dataFolder) && ::chdir(dataFolder.c_str()) != 0) return true;
-  std::FILE* f = std::fopen("_CONFIG.KRU", "rb");
+  // Never waits on a FIFO planted in its place: anything but a regular file is no record.
+  std::FILE* f = platform::OpenRegularFileStream("_CONFIG.KRU");
   if (!f) return true;
   std::vector<uint8_t> record(kConfigRecordSize, 0);
   const std::size_t got = std::fread(record.data(), 1, record.size(), f);

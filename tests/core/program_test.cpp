@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,21 @@ TEST(Program, SaysWhyWithoutItsScripts) {
   fs::remove_all(sources);
 }
 
+// A FIFO in place of the record is no record: the start ends at once, saying so,
+// instead of waiting for a writer.
+TEST(Program, AFifoAsTheConfigurationRecordEndsTheStart) {
+  const fs::path dir = MakeTempDir("koru-fifo");
+  const fs::path runtime = MakeTempDir("koru-fifo-run");
+  ASSERT_EQ(::mkfifo((dir / "_CONFIG.KRU").c_str(), 0600), 0);
+  const RunResult r = RunKoruIn(dir, runtime);
+  EXPECT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 1) << "124: still waiting when the time limit ran out";
+  EXPECT_NE(r.output.find("_CONFIG.KRU"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(dir / "save"));
+  fs::remove_all(dir);
+  fs::remove_all(runtime);
+}
+
 TEST(Program, SecondInstanceEndsAtOnce) {
   const fs::path dir = MakeTempDir("koru-second");
   const fs::path runtime = MakeTempDir("koru-second-run");
@@ -97,7 +113,7 @@ TEST(Program, SecondInstanceEndsAtOnce) {
   unsetenv("XDG_RUNTIME_DIR");
   EXPECT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 0);  // not stopped by the time limit
-  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.output, "koru: another instance is running\n");
   EXPECT_FALSE(fs::exists(dir / "save"));
   fs::remove_all(dir);
   fs::remove_all(runtime);

@@ -122,6 +122,18 @@ TEST_F(DefinitionsTest, PlainKeys) {
   sound::gFilterMatchPrefix = 0;
 }
 
+// Numbers at the ends of 32 bits are held to +-2^20: the rects built from
+// them (right = left + width, entry + offset) must not overflow.
+TEST_F(DefinitionsTest, NumbersAreHeldToARangeTheirSumsFitIn) {
+  Lines({"FILTER_PAGE,-2147483648,-2147483648,2147483647,2147483647", "FILTER_BUTTON,2147483647,2147483647,"
+         "2147483647,2147483647,-2147483648,-2147483648", "FLT03,name,2147483647,-2147483648,0"});
+  constexpr int32_t kLimit = 1 << 20;
+  EXPECT_EQ(ItemAt(89), (Item{-kLimit, -kLimit, kLimit, kLimit, 1}));
+  EXPECT_EQ(state::gSystemDefs.filterButton.width, kLimit);
+  EXPECT_EQ(ItemAt(164 + 6), (Item{2 * kLimit, 0, 3 * kLimit, kLimit, 1}));
+  EXPECT_EQ(ItemAt(165 + 6), (Item{0, -2 * kLimit, kLimit, -kLimit, 1}));
+}
+
 TEST_F(DefinitionsTest, HoverPicturesStayInsideTheTable) {
   Lines({"CFG_OM,10,3,7,-1,2"});
   for (int i = 10; i < 13; ++i) {

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 #include "platform/settings_store.h"
+#include "tests/support/planted_fifo.h"
 
 namespace koru::platform {
 namespace {
@@ -29,6 +31,7 @@ class SettingsStore : public ::testing::Test {
   }
   void TearDown() override {
     gAtomicWriteFailBeforeRename = false;
+    gRegularFileOpenFault = 0;
     SetSettingsFolderForTests("");
     fs::remove_all(folder_);
   }
@@ -189,6 +192,55 @@ TEST_F(SettingsStore, AtomicWriteDoesNotFollowAPlantedLink) {
   ASSERT_TRUE(WriteFileAtomically(file.string(), "new"));
   EXPECT_EQ(FileText(target.string()), "precious");
   EXPECT_EQ(FileText(file.string()), "new");
+}
+
+// A read that fails is no empty file: writing then would keep only the one
+// value written. Out of descriptors, or a FIFO in the file's place (which
+// must not hang the read either), the write refuses and the file stays.
+TEST_F(SettingsStore, AFileThatCannotBeReadIsNeverWrittenOver) {
+  ASSERT_TRUE(WriteSettingInt("Game", "S", "CFG_SCR", 1));
+  ASSERT_TRUE(WriteSettingString("Game", "S", "NAME1", kNameSjis));
+  const std::string before = FileText(SettingsFilePath("Game"));
+
+  gRegularFileOpenFault = EMFILE;
+  EXPECT_EQ(ReadSettingInt("Game", "S", "CFG_SCR", 7), 7);
+  EXPECT_FALSE(WriteSettingInt("Game", "S", "FONT_ADJ", 3));
+  EXPECT_FALSE(WriteSettingString("Game", "S", "NAME2", "x"));
+  gRegularFileOpenFault = 0;
+  EXPECT_EQ(FileText(SettingsFilePath("Game")), before);
+  EXPECT_EQ(ReadSettingString("Game", "S", "NAME1", ""), kNameSjis);
+  EXPECT_TRUE(WriteSettingInt("Game", "S", "FONT_ADJ", 3));
+  EXPECT_EQ(ReadSettingInt("Game", "S", "CFG_SCR", 0), 1);
+
+  {
+    test::PlantedFifo fifo(SettingsFilePath("Other"));
+    ASSERT_TRUE(fifo.made());
+    EXPECT_EQ(ReadSettingInt("Other", "S", "CFG_SCR", 7), 7);
+    EXPECT_FALSE(WriteSettingInt("Other", "S", "CFG_SCR", 2));
+    EXPECT_FALSE(fifo.hung());
+  }
+  // A file that is truly absent is simply made.
+  EXPECT_TRUE(WriteSettingInt("Other", "S", "CFG_SCR", 2));
+  EXPECT_EQ(ReadSettingInt("Other", "S", "CFG_SCR", 7), 2);
+}
+
+// The temporary's name is the target's with a unique suffix: a real file
+// named like a temporary ("out.tmp") is neither taken over nor removed.
+TEST_F(SettingsStore, AtomicWriteLeavesFilesNamedLikeItsTemporaryAlone) {
+  fs::create_directories(folder_);
+  const fs::path file = folder_ / "out";
+  std::ofstream(file.string() + ".tmp") << "a real entry";
+  ASSERT_TRUE(WriteFileAtomically(file.string(), "first"));
+  ASSERT_TRUE(WriteFileAtomically(file.string(), "second"));
+  EXPECT_EQ(FileText(file.string() + ".tmp"), "a real entry");
+  EXPECT_EQ(FileText(file.string()), "second");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_)) ++entries;
+  EXPECT_EQ(entries, 2) << "no temporary is left behind";
+  // A target name near the file-name limit still gets a temporary that fits.
+  const std::string longName = (folder_ / std::string(250, 'n')).string();
+  EXPECT_TRUE(WriteFileAtomically(longName, "long"));
+  EXPECT_EQ(FileText(longName), "long");
 }
 
 TEST_F(SettingsStore, FolderFollowsXdgConfigHome) {

@@ -14,6 +14,7 @@
 #include "platform/sjis.h"
 #include "presentation/font_atlas.h"
 #include "state/registry.h"
+#include "tests/support/planted_fifo.h"
 
 namespace koru::presentation {
 namespace {
@@ -395,6 +396,29 @@ TEST_F(FontAtlasTest, FileIsWrittenAndReusedOnlyWhenItMatches) {
   EXPECT_EQ(file[0], 25);
   EXPECT_EQ(file[1], 35);
   EXPECT_EQ(file.size(), kFontAtlasHeaderBytes + static_cast<std::size_t>(kGlyphAtlasCells) * 25 * 35 * 2);
+}
+
+// The atlas file is the data folder's, where other hands may plant names: a
+// link where the old writer put its temporary must not be written through,
+// and the atlas must not end up as that link; a FIFO in the file's place must
+// not hang the start, and is replaced by a rebuilt atlas.
+TEST_F(FontAtlasTest, PlantedLinksAndFifosNeitherRedirectNorHangTheAtlasFile) {
+  std::ofstream("victim") << "precious";
+  fs::create_symlink(dir_ / "victim", std::string(kFontAtlasFileName) + ".tmp");
+  LoadOrBuildFontAtlas();
+  std::ifstream victim("victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "precious");
+  EXPECT_FALSE(fs::is_symlink(kFontAtlasFileName));
+  EXPECT_EQ(FileBytes().size(), kFontAtlasHeaderBytes + gGlyphAtlas.size());
+
+  fs::remove(kFontAtlasFileName);
+  gGlyphAtlas.clear();
+  test::PlantedFifo fifo(kFontAtlasFileName);
+  ASSERT_TRUE(fifo.made());
+  LoadOrBuildFontAtlas();
+  EXPECT_FALSE(fifo.hung());
+  EXPECT_TRUE(fs::is_regular_file(kFontAtlasFileName)) << "rebuilt in its place";
+  EXPECT_EQ(FileBytes().size(), kFontAtlasHeaderBytes + gGlyphAtlas.size());
 }
 
 TEST_F(FontAtlasTest, ReuseTestComparesFaceSizeAndLength) {

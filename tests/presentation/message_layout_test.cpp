@@ -284,6 +284,30 @@ TEST_F(LayoutTest, SpeedComesFromSkipOverrideOrSetting) {
   EXPECT_EQ(gCellSpeeds[1], 255);
 }
 
+// The speed tag's number is held to the text speed's range 0-255: numbers
+// that wrap to either end of 32 bits must not overflow the cells' timing.
+TEST_F(LayoutTest, SpeedTagNumbersAreHeldToTheSpeedRange) {
+  gMessageSpeed = 100;
+  const struct {
+    const char* tag;
+    int override;
+  } cases[] = {
+      {"[S 300]", 255}, {"[S 6666666666666666661]", 255}, {"[S -2147483648]", 0}, {"[S -5]", 0}, {"[S 254]", 254},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    ClearMessagePage();
+    Lay(std::string("亜") + c.tag + "亜亜");
+    EXPECT_EQ(gMessageSpeedOverride, c.override);
+    for (int i = 0; i < gCellCount; ++i) {
+      EXPECT_GE(gCellCountdowns[i], 0) << i;
+      EXPECT_LE(gCellCountdowns[i], 255 + 3 * 89) << i;
+      EXPECT_GE(gCellSpeeds[i], 8) << i;
+      EXPECT_LE(gCellSpeeds[i], 255) << i;
+    }
+  }
+}
+
 TEST_F(LayoutTest, PageHoldsAtMost2000Cells) {
   const std::size_t softImages = platform::LiveSoftImageCount();
   Lay(Repeat("亜", 2001) + "[=]");

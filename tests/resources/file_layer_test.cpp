@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/mman.h>
 
 #include <thread>
 
 #include "platform/kit_log.h"
 #include "platform/kit_window.h"
+#include "platform/kit_picture_load.h"
 #include "resources/file_layer.h"
+#include "resources/kit_archive.h"
 #include "resources/kit_archive_writer.h"
 #include "resources/resource_fixtures.h"
 
@@ -180,6 +183,48 @@ TEST(FileLayer, OpensAndReadsFromSeveralThreads) {
   for (std::thread& th : threads) th.join();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(OpenFileStreamCount(), 0);
+}
+
+// Sets the size field of the stored entry `name` in an archive's file table.
+// The head is scrambled by position alone, so XOR-ing in the change of value
+// works under any key.
+Bytes WithEntrySize(const Bytes& archive, std::string_view name, uint64_t size) {
+  const int fd = ::memfd_create("kit", MFD_CLOEXEC);
+  EXPECT_EQ(::write(fd, archive.data(), archive.size()), static_cast<ssize_t>(archive.size()));
+  std::optional<ArchiveContext> c = OpenArchiveFd(fd);
+  EXPECT_TRUE(c);
+  if (!c) return archive;
+  const std::optional<KitFileEntry> e = FindArchiveFile(*c, name);
+  EXPECT_TRUE(e);
+  const int word = c->version >= 6 ? 8 : 4;
+  const uint64_t at = c->headStart + c->fileTableOffset + e->address + 3 * word + 24;
+  Bytes out = archive;
+  for (int i = 0; i < word; ++i) out[at + i] ^= static_cast<uint8_t>((e->dataSize ^ size) >> (8 * i));
+  CloseArchiveFile(*c);
+  return out;
+}
+
+// A stored entry whose size runs past the archive's end is damaged: reading it
+// fails cleanly instead of sizing a buffer from the claim (for version 6 a
+// length error, below it gigabytes of zeros).
+TEST(FileLayer, AStoredEntryRunningPastTheFileIsRefused) {
+  TempDataFolder folder;
+  for (int version : {5, 6}) {
+    SCOPED_TRACE(version);
+    ResetFileLayerForTests();
+    std::string error;
+    const auto archive =
+        BuildKitArchive({{"a.bin", test::Bytes("0123456789"), 0}, {"b.bin", test::Bytes("fine"), 0}},
+                        {version, false, false, 932}, &error);
+    ASSERT_TRUE(archive) << error;
+    const uint64_t claim = version >= 6 ? (uint64_t{1} << 62) : 0xFFFFFFF0u;
+    WriteBytes("kr_se.kru", WithEntrySize(*archive, "a.bin", claim));
+    EXPECT_FALSE(ReadWholeFile("kr_se\\a.bin"));
+    EXPECT_EQ(OpenFileStream("kr_se\\a.bin"), 0u);
+    EXPECT_EQ(platform::KitLoadSoftImage("kr_se\\a.bin"), -1);
+    EXPECT_EQ(Read("kr_se\\b.bin"), test::Bytes("fine")) << "the other entries still read";
+    EXPECT_EQ(OpenFileStreamCount(), 0);
+  }
 }
 
 TEST(FileLayer, PatternsMatchTheWayTheKitMatches) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
 
 #include "platform/kit_picture_load.h"
 #include "platform/kit_soft_image.h"
@@ -139,37 +138,11 @@ TEST(PictureLookup, NoArchivesAtAll) {
   EXPECT_TRUE(CanLoadPicture("#room"));
 }
 
-Bytes Jpeg(int w, int h) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = static_cast<JDIMENSION>(w);
-  info.image_height = static_cast<JDIMENSION>(h);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(static_cast<std::size_t>(w) * 3, 200);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&info, &r, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes bytes(out, out + size);
-  jpeg_destroy_compress(&info);
-  std::free(out);
-  return bytes;
-}
-
 TEST(KitPictureLoad, DecodesPngAndJpegThroughTheFileLayerAndRefusesJunk) {
   TempDataFolder folder;
   const Bytes px = Pixels(5, 3, 9);
   std::string error;
-  WriteBytes("kr_jpg.kru", *BuildKitArchive({{"f001.jpg", Jpeg(8, 4), 0}}, {}, &error));
+  WriteBytes("kr_jpg.kru", *BuildKitArchive({{"f001.jpg", test::EncodeJpeg(8, 4), 0}}, {}, &error));
   WriteBytes("art/p.PNG", test::EncodePng(px, 5, 3));
   const int png = platform::KitLoadSoftImage("ART\\p.png");
   ASSERT_NE(png, -1);
@@ -187,7 +160,7 @@ TEST(KitPictureLoad, DecodesPngAndJpegThroughTheFileLayerAndRefusesJunk) {
   for (std::size_t cut : {std::size_t{0}, std::size_t{8}, std::size_t{40}, png8.size() / 2}) {
     EXPECT_EQ(platform::KitLoadSoftImageFromMemory(std::span(png8.data(), cut)), -1) << cut;
   }
-  const Bytes jpg = Jpeg(8, 4);
+  const Bytes jpg = test::EncodeJpeg(8, 4);
   EXPECT_EQ(platform::KitLoadSoftImageFromMemory(std::span(jpg.data(), jpg.size() / 2)) == -1 ||
                 platform::KitLoadSoftImageFromMemory(std::span(jpg.data(), jpg.size() / 2)) > 0,
             true)

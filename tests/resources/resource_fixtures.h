@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "platform/kit_picture_load.h"
 #include "platform/kit_window.h"
@@ -84,6 +87,34 @@ inline std::vector<uint8_t> MakePixels(int width, int height, const std::functio
 // PNG file bytes of BGRA pixels (alpha kept).
 inline std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& bgra, int width, int height) {
   return platform::EncodePngBytes(bgra, width, height);
+}
+
+// JPEG file bytes of a w x h picture in a flat grey, baseline or progressive.
+inline std::vector<uint8_t> EncodeJpeg(int w, int h, bool progressive = false) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = static_cast<JDIMENSION>(w);
+  info.image_height = static_cast<JDIMENSION>(h);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(static_cast<std::size_t>(w) * 3, 200);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<uint8_t> bytes(out, out + size);
+  jpeg_destroy_compress(&info);
+  std::free(out);
+  return bytes;
 }
 
 struct ToolRun {

@@ -11,11 +11,13 @@
 
 #include "core/startup.h"
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 #include "screens/save_files.h"
 #include "state/config_record.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
 #include "tests/core/interpreter_support.h"
+#include "tests/support/planted_fifo.h"
 
 namespace koru::screens {
 namespace {
@@ -51,6 +53,8 @@ class SaveFolderTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::gAtomicWriteFailBeforeRename = false;
+    platform::gRegularFileOpenFault = 0;
+    gGlobalFileUnreadable = false;
     screens::gSaveFolder = oldFolder_;
     state::gConfig = oldConfig_;
     ClearGlobalData();
@@ -240,6 +244,44 @@ TEST_F(SaveFolderTest, FailedGlobalWriteLeavesTheOldFileAsItWas) {
   EXPECT_FALSE(OverwriteGlobalSaveData());
   platform::gAtomicWriteFailBeforeRename = false;
   EXPECT_EQ(FileBytes(0), before);
+}
+
+// A global file that is there but cannot be read holds progress that memory
+// does not: neither the start-up read nor a write at that moment may lead to
+// defaults written over it.
+TEST_F(SaveFolderTest, AnUnreadableGlobalFileIsNeverWrittenOver) {
+  state::SetReadLineFlag(5);
+  gVarBankG[G::TextSpeed] = 42;
+  ASSERT_TRUE(WriteGlobalSaveData(GlobalWrite::Merge));
+  const std::vector<uint8_t> progress = FileBytes(0);
+  ClearGlobalData();
+
+  platform::gRegularFileOpenFault = EMFILE;
+  EXPECT_EQ(LoadGlobalSaveData(), GlobalRead::Missing);
+  platform::gRegularFileOpenFault = 0;
+  EXPECT_FALSE(WriteGlobalSaveData(GlobalWrite::Merge)) << "unreadable at start-up";
+  EXPECT_FALSE(OverwriteGlobalSaveData());
+  EXPECT_EQ(FileBytes(0), progress);
+
+  EXPECT_EQ(LoadGlobalSaveData(), GlobalRead::Loaded);
+  EXPECT_EQ(gVarBankG[G::TextSpeed], 42);
+  platform::gRegularFileOpenFault = EIO;
+  EXPECT_FALSE(WriteGlobalSaveData(GlobalWrite::Replace)) << "unreadable now";
+  platform::gRegularFileOpenFault = 0;
+  EXPECT_EQ(FileBytes(0), progress);
+  EXPECT_TRUE(WriteGlobalSaveData(GlobalWrite::Merge));
+}
+
+TEST_F(SaveFolderTest, AFifoInPlaceOfTheGlobalFileDoesNotHangTheStart) {
+  test::PlantedFifo fifo(SaveFilePath(0));
+  ASSERT_TRUE(fifo.made());
+  gVarBankG[G::TextSpeed] = 9;
+  EXPECT_EQ(LoadGlobalSaveData(), GlobalRead::Missing);
+  EXPECT_FALSE(fifo.hung());
+  EXPECT_NE(gVarBankG[G::TextSpeed], 9) << "the defaults of a first start";
+  EXPECT_FALSE(WriteGlobalSaveData(GlobalWrite::Merge));
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(ReadWholeFile(SaveFilePath(1), 100, bytes)) << "no slot file either";
 }
 
 // --- Slot files ------------------------------------------------------------------------

@@ -208,6 +208,7 @@ TEST_F(WadyStreamTest, RefusedFilesLeaveNothingPlaying) {
       {"rate x channels", 8, 48000, 4}, {"loop start", 24, 80000, 4}, {"negative length", 12, 0x80000000u, 4},
       // A playback format unlike the header would play the piece at the wrong speed.
       {"format rate", 36, 11025, 4}, {"format channels", 34, 1, 2},
+      {"rate x channels past 32 bits", 8, 0x40000000u, 4},
   };
   for (const auto& c : cases) {
     auto bad = wady;

@@ -88,6 +88,8 @@ TEST(WadyHeader, ChecksWhatThePlayerSizesItsBuffersBy) {
       {"rate 0", [](WadyHeader& h) { h.rate = 0; }, false},
       {"negative rate", [](WadyHeader& h) { h.rate = -44100; }, false},
       {"48000 stereo", [](WadyHeader& h) { h.rate = 48000; }, false},
+      {"2^30 stereo: the product wraps in 32 bits", [](WadyHeader& h) { h.rate = 1 << 30; }, false},
+      {"2^31 - 1 stereo", [](WadyHeader& h) { h.rate = INT32_MAX; }, false},
       {"44100 stereo", [](WadyHeader& h) { h.rate = h.format.samplesPerSecond = 44100; }, true},
       {"88200 mono", [](WadyHeader& h) { h.channels = h.format.channels = 1; h.rate = h.format.samplesPerSecond = 88200; h.loopStart = 0; }, true},
       {"loop at the data end", [](WadyHeader& h) { h.loopStart = h.dataLength; }, false},

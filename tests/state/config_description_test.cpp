@@ -158,6 +158,17 @@ TEST_F(RecordWriterCommand, WritesTheRecordOrNamesTheLine) {
   ASSERT_EQ(Run("--describe _CONFIG.KRU", &output), 0);
   EXPECT_EQ(output, "gameName = \"Sample\"\nscreenSizePreset = 1\n");
 
+  // Only the record's 4096 bytes are read: a file without end describes as
+  // the all-zero record instead of filling the memory.
+  std::ofstream(root_ / "zero.txt") << "";
+  ASSERT_EQ(Run("'" + (root_ / "zero.txt").string() + "' zero.KRU", &output), 0) << output;
+  std::string zeroDescription;
+  ASSERT_EQ(Run("--describe zero.KRU", &zeroDescription), 0);
+  EXPECT_EQ(std::system(("timeout 20 '" + std::string(KORU_TOOLS_DIR) +
+                         "/kru-record' --describe /dev/zero > /dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(Run("--describe /dev/zero", &output), 0);
+  EXPECT_EQ(output, zeroDescription);
+
   EXPECT_EQ(Run("'" + (root_ / "missing.txt").string() + "'", &output), 1);
   EXPECT_NE(output.find("cannot read"), std::string::npos);
   EXPECT_EQ(Run("", &output), 2);

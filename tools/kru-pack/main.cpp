@@ -25,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,18 @@ std::optional<std::string> SafeFileName(const std::string& utf8) {
   return utf8;
 }
 
+// Writes one extracted file. Two entries may name the same file (a damaged
+// table, or names that differ only in bytes the conversion to UTF-8 merges):
+// the second would silently replace the first, so it fails instead.
+void ExtractFile(const std::string& archive, const std::string& entry, const std::string& target,
+                 const std::vector<uint8_t>& data, std::set<std::string>& written) {
+  if (!written.insert(target).second) {
+    Fail(archive, entry + ": a second entry for " + target);
+    return;
+  }
+  WriteFileAtomically(target, data);
+}
+
 int Extract(const std::string& path, const std::string& folder) {
   std::vector<uint8_t> magic;
   const Family family = Detect(path, &magic);
@@ -467,11 +480,13 @@ int Extract(const std::string& path, const std::string& folder) {
   }
   std::error_code ec;
   fs::create_directories(folder, ec);
+  std::set<std::string> written;
   if (family == Family::Kit) {
     std::optional<resources::ArchiveContext> c = resources::OpenArchiveFile(path);
-    resources::ForEachArchiveEntry(*c, [&](const std::string& name, const resources::KitFileEntry& e) {
+    // A folder that cannot be made is reported once and not walked into: each
+    // entry below it would fail the same way.
+    resources::WalkArchiveEntries(*c, [&](const std::string& name, const resources::KitFileEntry& e) {
       fs::path target(folder);
-      std::string inside;
       for (std::size_t i = 0; i <= name.size();) {
         std::size_t j = i;
         while (j < name.size() && !(platform::SjisCharLength(name, j) == 1 && name[j] == '\\')) {
@@ -480,22 +495,27 @@ int Extract(const std::string& path, const std::string& folder) {
         const std::optional<std::string> part = SafeFileName(ToUtf8(name.substr(i, j - i)));
         if (!part) {
           Fail(path, ToUtf8(name) + ": the entry name cannot be a file name");
-          return;
+          return false;
         }
         target /= *part;
         i = j + 1;
       }
       if (resources::IsKitDirectory(e)) {
         fs::create_directories(target, ec);
-        return;
+        if (ec) {
+          Fail(path, ToUtf8(name) + ": cannot make the folder: " + ec.message());
+          return false;
+        }
+        return true;
       }
       std::vector<uint8_t> data;
       if (!resources::ReadArchiveEntryData(*c, e, &data)) {
         Fail(path, ToUtf8(name) + ": the entry is damaged");
-        return;
+        return false;
       }
       fs::create_directories(target.parent_path(), ec);
-      WriteFileAtomically(target.string(), data);
+      ExtractFile(path, ToUtf8(name), target.string(), data, written);
+      return false;
     });
     resources::CloseArchiveFile(*c);
     return gFailures ? 1 : 0;
@@ -517,7 +537,7 @@ int Extract(const std::string& path, const std::string& folder) {
     const std::string target = (fs::path(folder) / *file).string();
     if (family == Family::Script) {
       resources::DescrambleScriptBytes(data);
-      WriteFileAtomically(target + ".CMP", data);
+      ExtractFile(path, name, target + ".CMP", data, written);
     } else if (family == Family::Picture) {
       int width = 0;
       int height = 0;
@@ -530,10 +550,10 @@ int Extract(const std::string& path, const std::string& folder) {
       if (png.empty()) {
         Fail(target + ".png", "cannot encode the PNG");
       } else {
-        WriteFileAtomically(target + ".png", png);
+        ExtractFile(path, name, target + ".png", png, written);
       }
     } else {
-      WriteFileAtomically(target, data);
+      ExtractFile(path, name, target, data, written);
     }
   }
   return gFailures ? 1 : 0;

@@ -36,13 +36,19 @@ int Usage() {
 }
 
 int Describe(const std::string& path) {
-  std::string bytes;
-  if (!ReadFile(path, &bytes)) {
+  // Only the record's bytes are read, whatever the file's size: a short
+  // record reads as zero-filled, as the engine reads it.
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
     std::cerr << path << ": cannot read\n";
     return 1;
   }
-  // A short record reads as zero-filled, as the engine reads it.
-  bytes.resize(koru::state::kConfigRecordSize, '\0');
+  std::string bytes(koru::state::kConfigRecordSize, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) {
+    std::cerr << path << ": cannot read\n";
+    return 1;
+  }
   std::cout << koru::state::DescribeConfigRecord(reinterpret_cast<const uint8_t*>(bytes.data()));
   return 0;
 }

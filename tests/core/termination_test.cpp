@@ -1,0 +1,179 @@
+// The program's ends that come from outside: termination signals run the
+// engine's own shutdown in either backend, and the single-instance lock takes
+// only a regular file of the user's own.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/instance_lock.h"
+
+extern char** environ;
+
+namespace koru {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Sets (or, with nullptr, removes) an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    had_ = std::getenv(name) != nullptr;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_.c_str(), old_.c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+fs::path MakeTempDir(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// The sample game's data folder, started in a copy of it as the program,
+// ended by `signal` once it runs. Answers the wait status.
+int RunSampleUntilSignal(const fs::path& root, int signal, const std::vector<std::string>& extraEnv) {
+  const fs::path data = root / "data";
+  fs::copy(fs::path(KORU_BINARY_DIR) / "sample" / "data", data, fs::copy_options::recursive);
+  fs::remove_all(data / "save");
+  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + root.string(), "XDG_CONFIG_HOME=" + root.string(),
+                                  "HOME=" + root.string(), "PATH=/usr/bin:/bin"};
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = std::string(KORU_TOOLS_DIR) + "/koru";
+  char* argv[] = {program.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, data.c_str());
+  const std::string log = (root / "out.txt").string();
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  // Running: the start-up has made the save folder (the handlers came before it).
+  for (int i = 0; i < 600 && !fs::exists(data / "save"); ++i) std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(300ms);
+  ::kill(pid, signal);
+  int status = -1;
+  for (int i = 0; i < 600; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(50ms);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  ADD_FAILURE() << "still running 30 s after the signal";
+  return status;
+}
+
+// Each signal ends the loop; the shutdown then writes the global save data,
+// which a killed process never did.
+TEST(Termination, SignalsRunTheShutdownInBothBackends) {
+  const struct {
+    const char* backend;
+    std::vector<std::string> env;
+  } backends[] = {
+      {"headless", {"KORU_BACKEND=headless"}},
+      {"SDL", {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}},
+  };
+  for (const auto& b : backends) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(testing::Message() << b.backend << " signal " << signal);
+      const fs::path root = MakeTempDir("koru-signal");
+      const int status = RunSampleUntilSignal(root, signal, b.env);
+      EXPECT_TRUE(WIFEXITED(status)) << "ended by the signal itself: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+      EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+      const fs::path global = root / "data" / "save" / "save00.sav";
+      ASSERT_TRUE(fs::exists(global)) << "the global data was not saved";
+      EXPECT_EQ(fs::file_size(global), 78629u);
+      fs::remove_all(root);
+    }
+  }
+}
+
+TEST(InstanceLock, WithoutRuntimeOrHomeFoldersTheLockIsTheUsersOwn) {
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnv cache("XDG_CACHE_HOME", nullptr);
+  ScopedEnv home("HOME", nullptr);
+  const std::string path = platform::InstanceLockPath("KORU_TEST_LOCK");
+  EXPECT_EQ(path, "/tmp/KORU_TEST_LOCK-" + std::to_string(::geteuid()) + ".lock");
+  fs::remove(path);
+  ASSERT_TRUE(platform::AcquireInstanceLock("KORU_TEST_LOCK"));
+  platform::ReleaseInstanceLock();
+  fs::remove(path);
+}
+
+// Something planted where the lock file goes is refused, with a line that
+// says so, instead of silently standing in for the lock.
+TEST(InstanceLock, ALockFileThatIsNotTheUsersRegularFileIsRefused) {
+  const fs::path dir = MakeTempDir("koru-lock");
+  ScopedEnv runtime("XDG_RUNTIME_DIR", dir.c_str());
+  const fs::path lock = platform::InstanceLockPath("PLANTED");
+  ASSERT_EQ(lock, dir / "PLANTED.lock");
+  const struct {
+    const char* what;
+    void (*plant)(const fs::path& lock, const fs::path& dir);
+  } cases[] = {
+      {"a link", [](const fs::path& l, const fs::path& d) {
+         std::ofstream(d / "target") << "";
+         fs::create_symlink(d / "target", l);
+       }},
+      {"a FIFO", [](const fs::path& l, const fs::path&) { ::mkfifo(l.c_str(), 0600); }},
+      {"a folder", [](const fs::path& l, const fs::path&) { fs::create_directory(l); }},
+  };
+  for (const auto& c : cases) {
+    c.plant(lock, dir);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(platform::AcquireInstanceLock("PLANTED")) << c.what;
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "") << c.what;
+    fs::remove_all(lock);
+    fs::remove_all(dir / "target");
+  }
+  std::ofstream(lock) << "";
+  if (::geteuid() == 0 && ::chown(lock.c_str(), 4242, 4242) == 0) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(platform::AcquireInstanceLock("PLANTED")) << "another user's file";
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not a regular file of this user"), std::string::npos);
+    fs::remove(lock);
+  }
+  ASSERT_TRUE(platform::AcquireInstanceLock("PLANTED"));
+  platform::ReleaseInstanceLock();
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace koru
