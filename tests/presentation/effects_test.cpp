@@ -419,6 +419,8 @@ TEST_P(EffectValues, AfterTheTicks) {
 INSTANTIATE_TEST_SUITE_P(
     Effects, EffectValues,
     ::testing::Values(
+        ValueCase{"FramesStayAtZeroOrAbove", "P1,P-5", 3, [] { return gEffectFrames[0]; }, 0},
+        ValueCase{"AFrameFromASourceStaysWithinThePictures", "?0=999,P?0", 1, [] { return gEffectFrames[0]; }, 255},
         ValueCase{"OpacityClampsAtZero", "F5,F-10,P1", 1, [] { return gEffectAlphas[0]; }, 0},
         ValueCase{"OpacityClampsAt255", "F250,F+10,P1", 1, [] { return gEffectAlphas[0]; }, 255},
         ValueCase{"OpacityFromASourceClamps", "?0=900,F?0,P1", 1, [] { return gEffectAlphas[0]; }, 255},
