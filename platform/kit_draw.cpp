@@ -3,9 +3,11 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "platform/kit_graph.h"
 #include "platform/kit_rule.h"
@@ -211,6 +213,239 @@ int DrawStretched(int x1, int y1, int x2, int y2, Graph& g, bool transparent) {
   return 0;
 }
 
+// --- Turned and four-corner draws ------------------------------------------------
+//
+// Both cover a polygon of the screen: its triangles are rasterised (smoothed at
+// the edges) into an alpha mask the size of their clipped bounds, the opacity is
+// multiplied in, and the graph is composited through the mask with a transform
+// from screen points to graph points. The mask alone decides what is covered, so
+// the graph's edge pixels repeat outward (no fading at the border) and no point
+// outside the polygon samples the graph.
+
+struct Point {
+  double x, y;
+};
+struct Triangle {
+  Point p[3];
+};
+// Triangles drawn with one mapping from screen to graph coordinates.
+struct Piece {
+  std::vector<Triangle> triangles;
+  pixman_f_transform toSource;
+};
+
+double Cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// The part of a convex polygon inside the half-plane where `inside` holds
+// (one Sutherland-Hodgman step); `cut` is the crossing of an edge.
+template <typename Inside, typename Cut>
+std::vector<Point> ClipEdge(const std::vector<Point>& in, Inside inside, Cut cut) {
+  std::vector<Point> out;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const Point a = in[i], b = in[(i + 1) % in.size()];
+    if (inside(a)) out.push_back(a);
+    if (inside(a) != inside(b)) out.push_back(cut(a, b));
+  }
+  return out;
+}
+
+std::vector<Point> ClipToRect(std::vector<Point> poly, double x0, double y0, double x1, double y1) {
+  auto atX = [](double x) {
+    return [x](Point a, Point b) { return Point{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+  };
+  auto atY = [](double y) {
+    return [y](Point a, Point b) { return Point{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+  };
+  poly = ClipEdge(poly, [x0](Point p) { return p.x >= x0; }, atX(x0));
+  poly = ClipEdge(poly, [x1](Point p) { return p.x <= x1; }, atX(x1));
+  poly = ClipEdge(poly, [y0](Point p) { return p.y >= y0; }, atY(y0));
+  return ClipEdge(poly, [y1](Point p) { return p.y <= y1; }, atY(y1));
+}
+
+pixman_point_fixed_t Fixed(Point p) { return pixman_point_fixed_t{ToFixed(p.x), ToFixed(p.y)}; }
+
+// The transform in pixman's fixed point. An affine one stays affine (pixman's
+// fast paths); a projective one is scaled up first, which leaves the mapping as
+// it is and keeps its small perspective terms from rounding away.
+bool ToPixman(pixman_f_transform f, pixman_transform_t& t) {
+  const bool affine = f.m[2][0] == 0 && f.m[2][1] == 0 && f.m[2][2] == 1;
+  if (!affine) {
+    double largest = 0;
+    for (const auto& row : f.m) {
+      for (double v : row) largest = std::max(largest, std::fabs(v));
+    }
+    if (!(largest > 0) || !std::isfinite(largest)) return false;
+    for (auto& row : f.m) {
+      for (double& v : row) v *= 1024.0 / largest;
+    }
+  }
+  return pixman_transform_from_pixman_f_transform(&t, &f) != 0;
+}
+
+void DrawPiece(Graph& g, bool opaque, const Piece& piece) {
+  const ScreenBuffer& b = BackBuffer();
+  double minX = b.width, minY = b.height, maxX = 0, maxY = 0;
+  for (const Triangle& tri : piece.triangles) {
+    for (const Point& p : tri.p) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+      minX = std::min(minX, p.x);
+      minY = std::min(minY, p.y);
+      maxX = std::max(maxX, p.x);
+      maxY = std::max(maxY, p.y);
+    }
+  }
+  const int x0 = static_cast<int>(std::floor(std::max(minX, 0.0)));
+  const int y0 = static_cast<int>(std::floor(std::max(minY, 0.0)));
+  const int x1 = static_cast<int>(std::ceil(std::min(maxX, static_cast<double>(b.width))));
+  const int y1 = static_cast<int>(std::ceil(std::min(maxY, static_cast<double>(b.height))));
+  if (x1 <= x0 || y1 <= y0) return;
+  const int w = x1 - x0, h = y1 - y0;
+
+  // The triangles clipped to the bounds, relative to their corner, so that the
+  // fixed-point corners stay small however far the polygon reaches.
+  std::vector<pixman_triangle_t> tris;
+  for (const Triangle& tri : piece.triangles) {
+    if (std::fabs(Cross(tri.p[0], tri.p[1], tri.p[2])) < 1e-9) continue;
+    const std::vector<Point> clipped = ClipToRect({tri.p[0], tri.p[1], tri.p[2]}, x0, y0, x1, y1);
+    for (std::size_t i = 1; i + 1 < clipped.size(); ++i) {
+      auto rel = [&](Point p) { return Fixed(Point{p.x - x0, p.y - y0}); };
+      tris.push_back(pixman_triangle_t{rel(clipped[0]), rel(clipped[i]), rel(clipped[i + 1])});
+    }
+  }
+  if (tris.empty()) return;
+
+  pixman_f_transform shifted = piece.toSource;
+  pixman_f_transform move;
+  pixman_f_transform_init_translate(&move, x0, y0);
+  pixman_f_transform_multiply(&shifted, &piece.toSource, &move);
+  pixman_transform_t t;
+  if (!ToPixman(shifted, t)) return;
+
+  ImageRef mask(pixman_image_create_bits(PIXMAN_a8, w, h, nullptr, 0));
+  if (!mask.image) return;
+  pixman_add_triangles(mask.image, 0, 0, static_cast<int>(tris.size()), tris.data());
+  const int o = Opacity();
+  if (o != 255) {
+    const pixman_color_t c = Colour16(o, o, o, o);
+    ImageRef solid(pixman_image_create_solid_fill(&c));
+    pixman_image_composite32(PIXMAN_OP_IN, solid.image, nullptr, mask.image, 0, 0, 0, 0, 0, 0, w, h);
+  }
+  std::vector<uint32_t> scratch;
+  ImageRef src = SourceImage(g, opaque, scratch);
+  if (!src.image || !Screen()) return;
+  pixman_image_set_transform(src.image, &t);
+  pixman_image_set_filter(src.image, State().sampling ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+  pixman_image_set_repeat(src.image, PIXMAN_REPEAT_PAD);
+  pixman_image_composite32(PIXMAN_OP_OVER, src.image, mask.image, Screen(), 0, 0, 0, 0, x0, y0, w, h);
+}
+
+// The affine mapping that takes the screen triangle `to` onto the graph
+// triangle `from`; false when the screen triangle has no area.
+bool TriangleToSource(const Triangle& to, const Triangle& from, pixman_f_transform& out) {
+  const double det = Cross(to.p[0], to.p[1], to.p[2]);
+  if (std::fabs(det) < 1e-9) return false;
+  // Barycentric weights of a screen point, as affine functions of (x, y).
+  pixman_f_transform_init_identity(&out);
+  for (int k = 0; k < 2; ++k) {
+    auto coord = [k](Point p) { return k == 0 ? p.x : p.y; };
+    double ax = 0, ay = 0, ac = 0;
+    for (int i = 0; i < 3; ++i) {
+      const Point a = to.p[(i + 1) % 3], b = to.p[(i + 2) % 3];
+      // Weight of vertex i: Cross(a, b, q) / det, linear in q.
+      const double wx = (a.y - b.y) / det, wy = (b.x - a.x) / det, wc = (a.x * b.y - a.y * b.x) / det;
+      ax += wx * coord(from.p[i]);
+      ay += wy * coord(from.p[i]);
+      ac += wc * coord(from.p[i]);
+    }
+    out.m[k][0] = ax;
+    out.m[k][1] = ay;
+    out.m[k][2] = ac;
+  }
+  return true;
+}
+
+// The projective mapping that takes the graph rectangle w x h onto the corners
+// (top-left, top-right, bottom-right, bottom-left); false when there is none.
+bool RectToQuad(const Point q[4], int w, int h, pixman_f_transform& out) {
+  const double dx1 = q[1].x - q[2].x, dx2 = q[3].x - q[2].x, dy1 = q[1].y - q[2].y, dy2 = q[3].y - q[2].y;
+  const double sx = q[0].x - q[1].x + q[2].x - q[3].x, sy = q[0].y - q[1].y + q[2].y - q[3].y;
+  const double den = dx1 * dy2 - dx2 * dy1;
+  if (std::fabs(den) < 1e-12) return false;
+  const double g = (sx * dy2 - dx2 * sy) / den, hh = (dx1 * sy - sx * dy1) / den;
+  // The unit square onto the corners, then the graph's size taken out.
+  const double m[3][3] = {{q[1].x - q[0].x + g * q[1].x, q[3].x - q[0].x + hh * q[3].x, q[0].x},
+                          {q[1].y - q[0].y + g * q[1].y, q[3].y - q[0].y + hh * q[3].y, q[0].y},
+                          {g, hh, 1}};
+  for (int r = 0; r < 3; ++r) {
+    out.m[r][0] = m[r][0] / w;
+    out.m[r][1] = m[r][1] / h;
+    out.m[r][2] = m[r][2];
+  }
+  return true;
+}
+
+bool Convex(const Point q[4]) {
+  int positive = 0, negative = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double c = Cross(q[i], q[(i + 1) % 4], q[(i + 2) % 4]);
+    positive += c > 0;
+    negative += c < 0;
+  }
+  return positive == 4 || negative == 4;
+}
+
+void DrawQuad(Graph& g, bool opaque, const Point q[4]) {
+  const Triangle first{{q[0], q[1], q[2]}}, second{{q[0], q[2], q[3]}};
+  pixman_f_transform toQuad, toSource;
+  if (Convex(q) && RectToQuad(q, g.width, g.height, toQuad) && pixman_f_transform_invert(&toSource, &toQuad)) {
+    // Screen points inside the outline get a positive projective weight.
+    const Point c{(q[0].x + q[1].x + q[2].x + q[3].x) / 4, (q[0].y + q[1].y + q[2].y + q[3].y) / 4};
+    if (toSource.m[2][0] * c.x + toSource.m[2][1] * c.y + toSource.m[2][2] < 0) {
+      for (auto& row : toSource.m) {
+        for (double& v : row) v = -v;
+      }
+    }
+    DrawPiece(g, opaque, Piece{{first, second}, toSource});
+    return;
+  }
+  const double w = g.width, h = g.height;
+  const Triangle graphFirst{{{0, 0}, {w, 0}, {w, h}}}, graphSecond{{{0, 0}, {w, h}, {0, h}}};
+  if (TriangleToSource(first, graphFirst, toSource)) DrawPiece(g, opaque, Piece{{first}, toSource});
+  if (TriangleToSource(second, graphSecond, toSource)) DrawPiece(g, opaque, Piece{{second}, toSource});
+}
+
+void DrawRotated(Graph& g, bool opaque, int x, int y, int cx, int cy, double scale, double angle, bool turn) {
+  if (!std::isfinite(scale) || !std::isfinite(angle) || std::fabs(scale) < 1e-6) return;
+  if (Opacity() == 0) return;
+  const double c = std::cos(angle), s = std::sin(angle);
+  // Screen = anchor + scale * turn(angle) * (picture point - centre), the
+  // picture point mirrored first with `turn`.
+  auto forward = [&](double u, double v) {
+    const double du = u - cx, dv = v - cy;
+    return Point{x + scale * (c * du - s * dv), y + scale * (s * du + c * dv)};
+  };
+  const double w = g.width, h = g.height;
+  const Point a = forward(0, 0), b = forward(w, 0), d = forward(w, h), e = forward(0, h);
+  // The inverse: picture point = centre + turn(-angle) * (screen - anchor) / scale.
+  pixman_f_transform toSource;
+  pixman_f_transform_init_identity(&toSource);
+  toSource.m[0][0] = c / scale;
+  toSource.m[0][1] = s / scale;
+  toSource.m[0][2] = cx - (c * x + s * y) / scale;
+  toSource.m[1][0] = -s / scale;
+  toSource.m[1][1] = c / scale;
+  toSource.m[1][2] = cy - (-s * x + c * y) / scale;
+  if (turn) {
+    for (int k = 0; k < 3; ++k) toSource.m[0][k] = -toSource.m[0][k];
+    toSource.m[0][2] += w;
+  }
+  DrawPiece(g, opaque, Piece{{Triangle{{a, b, d}}, Triangle{{a, d, e}}}, toSource});
+}
+
+int LogValue(double v) {
+  return static_cast<int>(std::clamp<double>(std::round(v * 1e6), INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 int KitSetBlendMode(int mode, int param) {
@@ -253,6 +488,26 @@ int KitDrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transpa
   Graph* g = GetGraph(graph);
   const int result = g ? DrawStretched(x1, y1, x2, y2, *g, transparent != 0) : -1;
   return Log("KitDrawGraphStretched", {x1, y1, x2, y2, graph, transparent}, result);
+}
+
+int KitDrawGraphRotated(int x, int y, int centreX, int centreY, double scale, double angle, int graph,
+                        int transparent, int turn) {
+  Graph* g = GetGraph(graph);
+  if (g) DrawRotated(*g, transparent == 0 || !g->hasAlpha, x, y, centreX, centreY, scale, angle, turn != 0);
+  return Log("KitDrawGraphRotated",
+             {x, y, centreX, centreY, LogValue(scale), LogValue(angle), graph, transparent, turn}, g ? 0 : -1);
+}
+
+int KitDrawGraphQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph, int transparent) {
+  Graph* g = GetGraph(graph);
+  if (g && Opacity() != 0) {
+    const Point corners[4] = {{static_cast<double>(x1), static_cast<double>(y1)},
+                              {static_cast<double>(x2), static_cast<double>(y2)},
+                              {static_cast<double>(x3), static_cast<double>(y3)},
+                              {static_cast<double>(x4), static_cast<double>(y4)}};
+    DrawQuad(*g, transparent == 0 || !g->hasAlpha, corners);
+  }
+  return Log("KitDrawGraphQuad", {x1, y1, x2, y2, x3, y3, x4, y4, graph, transparent}, g ? 0 : -1);
 }
 
 int KitDrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill) {

@@ -42,6 +42,21 @@ int KitDrawGraphPart(int x, int y, int srcX, int srcY, int width, int height, in
 // Draws the whole graph scaled into the rectangle (x1, y1)-(x2, y2), right and
 // bottom exclusive; an empty or inverted rectangle draws nothing.
 int KitDrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparent);
+// Draws the graph turned and scaled: its point (centreX, centreY) lands on
+// (x, y), the picture scaled by `scale` and turned by `angle` radians about that
+// point (positive angles turn clockwise on the screen); `turn` mirrors the
+// picture left to right first. Sampled as KitSetSamplingMode says, the edges
+// smoothed. A scale of 0 draws nothing.
+int KitDrawGraphRotated(int x, int y, int centreX, int centreY, double scale, double angle, int graph,
+                        int transparent, int turn);
+// Draws the graph into the four corners given: its top-left, top-right,
+// bottom-right and bottom-left corner in that order. A convex outline in either
+// turning sense (a mirrored one too) gets the projective mapping, as a flat
+// picture seen in perspective; an outline that crosses itself or bends inward is
+// drawn as two triangles, corners 0-1-2 and 0-2-3, each mapped flat.
+int KitDrawGraphQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph, int transparent);
+// (Neither of the two draws above goes through a draw rule.)
+
 // A box of colour 0xRRGGBB (top byte ignored) drawn opaque at the current
 // opacity, (x1, y1)-(x2, y2) right and bottom exclusive; fill 0 draws its
 // 1-pixel outline. Answers 0.
@@ -60,7 +75,7 @@ void ResetDrawState();
 
 // A record of each draw and copy above while a log is set (tests and tools
 // check what a layer drew): the operation's name, its arguments in order and
-// its answer.
+// its answer. The scale and angle of a rotated draw are logged in millionths.
 struct DrawCall {
   std::string op;
   std::vector<int> args;
