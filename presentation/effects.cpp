@@ -16,4 +16,6 @@ void DrawEffectLayer(int) {}
 
 void RunEffectsUntilIdle() {}
 
+void BuildEffectGraphs(int) {}
+
 }  // namespace koru::presentation

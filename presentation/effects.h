@@ -32,4 +32,8 @@ void DrawEffectLayer(int layer);
 // On a click while an effect waits for one: steps the effects until none waits.
 void RunEffectsUntilIdle();
 
+// Graphs of every loaded picture of effect slot `slot`, or of every running
+// slot for -1 (also after the graphs were lost).
+void BuildEffectGraphs(int slot);
+
 }  // namespace koru::presentation

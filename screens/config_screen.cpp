@@ -12,4 +12,6 @@ void HandleConfigClick(int) {}
 void HandleConfigRelease() {}
 void TrackConfigHover() {}
 
+void RebuildConfigGraphs() {}
+
 }  // namespace koru::screens

@@ -16,5 +16,7 @@ void OpenConfigScreen(int arg);
 void HandleConfigClick(int buttons);
 void HandleConfigRelease();
 void TrackConfigHover();
+// The screen's graphs made again from its soft images (after the graphs were lost).
+void RebuildConfigGraphs();
 
 }  // namespace koru::screens
