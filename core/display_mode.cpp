@@ -68,16 +68,21 @@ void Finish(int mode) {
   UpdateLetterboxBars();
 }
 
+// The window at the game size settled: its menu bar, every graph, "CFG_SCR" 0.
+void SettleInWindow() {
+  UseGameSize();
+  state::gScreenMode = kWindow;
+  screens::BuildWindowMenuBar(1);
+  screens::RebuildAllGraphs(1);
+  Finish(kWindow);
+}
+
 // A window at the game size after a mode could not be entered; answers 1.
 int FallBackToWindow() {
   platform::KitSetDisplayMode(gScreenWidth, gScreenHeight, 32, 60);
   platform::KitSetWindowed(1);
   platform::KitSetWindowStyle(0);
-  UseGameSize();
-  state::gScreenMode = kWindow;
-  screens::RebuildAllGraphs(1);
-  screens::BuildWindowMenuBar(1);
-  Finish(kWindow);
+  SettleInWindow();
   return 1;
 }
 
@@ -85,11 +90,7 @@ int EnterWindow() {
   platform::KitSetWindowStyle(0);
   if (state::gScreenMode == kFullScreen) LeaveFullScreen();
   if (state::gScreenMode == kDesktopWindow) LeaveDesktopWindow();
-  UseGameSize();
-  state::gScreenMode = kWindow;
-  screens::BuildWindowMenuBar(1);
-  screens::RebuildAllGraphs(1);
-  Finish(kWindow);
+  SettleInWindow();
   return 0;
 }
 

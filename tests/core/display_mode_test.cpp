@@ -357,6 +357,14 @@ TEST_F(DisplayModeTest, ScreenDensity) {
 
 // --- SDL ----------------------------------------------------------------------------------
 
+// A frame shown and the window's events taken, as the frame loop does.
+void PresentAndPoll() {
+  core::ComposeFrame();
+  platform::KitPresentScreen();
+  platform::KitPumpMessages();
+  PollInput();
+}
+
 SDL_Window* OnlyWindow() {
   for (Uint32 id = 1; id < 256; ++id) {
     if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
@@ -392,10 +400,7 @@ TEST_F(DisplayModeTest, TheThreeModesOnSdl) {
   // (The offscreen driver draws no frame, so it keeps no borderless flag either.)
   EXPECT_EQ(std::make_pair(w, h), std::make_pair(1024, 768));
   // A present and a pump in the mode: the window's own size is no user resize.
-  core::ComposeFrame();
-  platform::KitPresentScreen();
-  platform::KitPumpMessages();
-  PollInput();
+  PresentAndPoll();
   EXPECT_EQ(state::gScreenMode, 2);
 
   // The offscreen driver lists no mode: full screen only at the player's own.
@@ -408,10 +413,7 @@ TEST_F(DisplayModeTest, TheThreeModesOnSdl) {
   EXPECT_EQ(BackBufferSize(), std::make_pair(1024, 768));
   EXPECT_EQ(state::gDrawOriginX, 112);
   EXPECT_EQ(state::gDrawOriginY, 159);
-  core::ComposeFrame();
-  platform::KitPresentScreen();
-  platform::KitPumpMessages();
-  PollInput();
+  PresentAndPoll();
   EXPECT_EQ(state::gScreenMode, 1);
 
   ASSERT_EQ(SetScreenMode(0), 0);
