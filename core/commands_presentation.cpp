@@ -14,6 +14,7 @@
 #include "presentation/text_draw.h"
 #include "presentation/transitions.h"
 #include "screens/staff_roll.h"
+#include "screens/system_menu.h"
 #include "script/container.h"
 #include "state/game_state.h"
 #include "state/seen_pictures.h"
@@ -103,7 +104,11 @@ int ScrollPicture(StepRecord& r) {
   const std::string name = ReadOperandString(r);
   const int direction = ReadOperandU8(r);
   const int speed = ReadOperandU8(r);
+  // The window menu is greyed while the scroll holds the game: a choice made
+  // meanwhile would be taken only after it.
+  screens::UpdateWindowMenuState(3);
   presentation::ScrollPicture(name, direction, speed);
+  screens::UpdateWindowMenuState(0);
   return 0;
 }
 

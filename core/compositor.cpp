@@ -61,7 +61,7 @@ ComposeSteps DefaultComposeSteps() {
       screens::DrawSaveLoadScreen,
       screens::DrawConfirmPanel,
       screens::DrawSystemMenu,
-      core::SetScreenMode,
+      [](int mode) { core::SetScreenMode(mode); },
       screens::UpdateWindowMenuState,
   };
 }

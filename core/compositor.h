@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "screens/graphics_restore.h"
+
 namespace koru::core {
 
-// A 1 x 1 graph drawn first each frame: when that draw fails the graphs were
-// lost.
-inline int32_t gProbeGraph = -1;
+// The 1 x 1 graph drawn first each frame (the graphics rebuild makes it).
+using screens::gProbeGraph;
 
 // Click-wait icon animation: the frame counter and the frames it has lasted.
 inline int32_t gClickWaitFrame = 0;

@@ -221,8 +221,14 @@ void RunFrameWithoutInput() {
   ++state::gFrameCounter;
 }
 
+bool PumpMessagesAndSound() {
+  if (platform::KitPumpMessages() == -1) return false;
+  Ops().updateSound();
+  return true;
+}
+
 void InstallFrameRunner() {
-  presentation::SetFrameRunner({StepFrameWithInput, RunFrameWithoutInput});
+  presentation::SetFrameRunner({StepFrameWithInput, RunFrameWithoutInput, PumpMessagesAndSound});
   presentation::SetAutoSaveWriter(screens::WriteAutoSave);
 }
 

@@ -8,7 +8,10 @@ void RunFrame();
 int StepFrameWithInput();
 // Sound, compositor and present with no input read (the transition wait).
 void RunFrameWithoutInput();
-// Hands StepFrameWithInput and RunFrameWithoutInput to the blocking
+// The window's messages and the sound with nothing drawn (the scroll draws its
+// own frames); false once the window was closed.
+bool PumpMessagesAndSound();
+// Hands StepFrameWithInput, RunFrameWithoutInput and PumpMessagesAndSound to the blocking
 // animations and waits of the lower floors, and the automatic save to the
 // choices; done before the first frame.
 void InstallFrameRunner();

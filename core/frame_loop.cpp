@@ -151,7 +151,7 @@ bool StartAndPlay() {
   KitSetArchiveExtension("KRU");
   resources::UseFileLayerForKitLoads();
   InstallFrameRunner();
-  screens::SetScreenModeChanger(SetScreenMode);
+  screens::SetScreenModeChanger([](int mode) { SetScreenMode(mode); });
   screens::SetTextSpeedApplier(ApplyTextSpeed);
   KitSetDisplayMode(state::gScreenWidth, state::gScreenHeight, 32, 60);
   KitSetDrawTarget(-2);
@@ -163,14 +163,8 @@ bool StartAndPlay() {
   KitSetFullscreenDialogs(1);
   KitSetMenuAutoHide(0);
   KitSetWindowIcon(168);
-  state::gWindowScale = 1.0;
-  if (state::gWindowSizePolicy == 0) {
-    const int workArea = GetWorkAreaHeight();
-    if (workArea > 0 && workArea < state::gScreenHeight + 64) {
-      state::gWindowScale = static_cast<double>(workArea) / static_cast<double>(state::gScreenHeight + 64);
-      KitSetWindowScale(state::gWindowScale, -1.0);
-    }
-  }
+  state::gWindowScale = WindowScaleForWorkArea();
+  if (state::gWindowScale != 1.0) KitSetWindowScale(state::gWindowScale, -1.0);
   KitSetWindowed(1);
   KitSetRunWhenInactive(1);
   KitSetWindowTitle(state::gWindowTitle);

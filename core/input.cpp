@@ -147,7 +147,12 @@ bool PollMenuBar() {
 void PollWindowSize() {
   const double scale = platform::KitGetWindowScale();
   if (scale == state::gWindowScale) return;
-  if (state::gScreenMode == 2) LeaveDesktopWindow();
+  if (state::gScreenMode == 2) {
+    // The player resized the desktop-size window: it becomes a plain window
+    // again, and that is what the next start opens.
+    SetScreenMode(0);
+    return;
+  }
   const bool undo = state::gWindowSizePolicy == 1 || (state::gWindowSizePolicy == 2 && scale < 1.0);
   if (undo) {
     platform::KitSetWindowScale(state::gWindowScale, -1.0);

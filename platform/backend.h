@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input_latch.h"
@@ -36,6 +37,13 @@ struct InputSnapshot {
 };
 
 enum MouseButtonBits { kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4 };
+
+// A display mode the system offers for full screen.
+struct DisplayModeInfo {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 32;
+};
 
 // What the window reports while text input is on (Backend::StartTextInput), in
 // the order it happened.
@@ -86,6 +94,23 @@ class Backend {
   virtual void SetTextInputRect(int x, int y, int width, int height) = 0;
   // The events collected since the last call.
   virtual std::vector<TextInputEvent> TakeTextInput() = 0;
+
+  // The graphics mode: the back buffer's size and depth. In full screen the
+  // display takes that mode. False when it cannot be set.
+  virtual bool SetBackBufferSize(int width, int height, int bitsPerPixel) = 0;
+  // Exclusive full screen on or off: 0 done, negative refused.
+  virtual int SetFullScreen(bool on) = 0;
+  // A window without frame or title bar.
+  virtual void SetBorderless(bool borderless) = 0;
+  // Moves the window's top left corner to a point of the desktop.
+  virtual void SetWindowPosition(int x, int y) = 0;
+  virtual void ShowCursor(bool shown) = 0;
+  // The primary display's full-screen modes, in the system's order.
+  virtual std::vector<DisplayModeInfo> DisplayModes() const = 0;
+  // The primary display's size in pixels.
+  virtual void DesktopSize(int* width, int* height) const = 0;
+  // Horizontal pixels per inch of the primary display; 0 when unknown.
+  virtual int ScreenDpi() const = 0;
 };
 
 // The backend the kit uses; made on first use from KORU_BACKEND ("sdl" by
@@ -130,8 +155,40 @@ class HeadlessBackend : public Backend {
   void StopTextInput() override;
   void SetTextInputRect(int x, int y, int width, int height) override { textRect_ = {x, y, width, height}; }
   std::vector<TextInputEvent> TakeTextInput() override;
+  bool SetBackBufferSize(int width, int height, int bitsPerPixel) override;
+  int SetFullScreen(bool on) override;
+  void SetBorderless(bool borderless) override { borderless_ = borderless; }
+  void SetWindowPosition(int x, int y) override { position_ = {x, y}; }
+  void ShowCursor(bool shown) override { cursorShown_ = shown; }
+  std::vector<DisplayModeInfo> DisplayModes() const override { return modes_; }
+  void DesktopSize(int* width, int* height) const override {
+    *width = desktopWidth_;
+    *height = desktopHeight_;
+  }
+  int ScreenDpi() const override { return dpi_; }
 
   // Test controls.
+  // A fake desktop: 1920 x 1080 at 96 dots per inch with the common modes,
+  // until a test says otherwise.
+  void SetDesktop(int width, int height) {
+    desktopWidth_ = width;
+    desktopHeight_ = height;
+  }
+  void SetDisplayModes(std::vector<DisplayModeInfo> modes) { modes_ = std::move(modes); }
+  void SetScreenDpi(int dpi) { dpi_ = dpi; }
+  // Graphics modes of this size that cannot be set; a depth of 0 refuses
+  // every depth.
+  void RefuseGraphicsMode(int width, int height, int bitsPerPixel) {
+    refusedModes_.push_back({width, height, bitsPerPixel});
+  }
+  // The next `count` requests for full screen are refused.
+  void RefuseFullScreen(int count) { fullScreenRefusals_ = count; }
+  bool IsFullScreen() const { return fullScreen_; }
+  bool IsBorderless() const { return borderless_; }
+  std::pair<int, int> WindowPosition() const { return position_; }
+  bool CursorShown() const { return cursorShown_; }
+  // The graphics mode last set: width, height, depth.
+  const DisplayModeInfo& BackBufferMode() const { return backBuffer_; }
   void SetRefreshRate(int hz) { refreshRate_ = hz; }
   void SetWorkAreaHeight(int h) { workAreaHeight_ = h; }
   void SetPresentCost(uint32_t ms) { presentCost_ = ms; }
@@ -191,6 +248,18 @@ class HeadlessBackend : public Backend {
   std::vector<uint32_t> lastFrame_;
   int lastWidth_ = 0;
   int lastHeight_ = 0;
+  int desktopWidth_ = 1920;
+  int desktopHeight_ = 1080;
+  int dpi_ = 96;
+  std::vector<DisplayModeInfo> modes_ = {{640, 480, 32},   {800, 600, 32},   {1024, 768, 32}, {1280, 720, 32},
+                                         {1280, 1024, 32}, {1366, 768, 32},  {1600, 900, 32}, {1920, 1080, 32}};
+  std::vector<DisplayModeInfo> refusedModes_;
+  int fullScreenRefusals_ = 0;
+  bool fullScreen_ = false;
+  bool borderless_ = false;
+  bool cursorShown_ = true;
+  std::pair<int, int> position_ = {0, 0};
+  DisplayModeInfo backBuffer_;
 };
 
 // Makes a fresh headless backend current and answers it.

@@ -38,6 +38,7 @@ HeadlessBackend& UseHeadlessBackend() {
 
 bool HeadlessBackend::Open(const WindowOptions& options) {
   options_ = options;
+  backBuffer_ = {options.width, options.height, 32};
   open_ = true;
   closed_ = false;
   // Input due before the first present is there when the window opens, as
@@ -102,6 +103,25 @@ void HeadlessBackend::ApplyDueEvents() {
     }
   }
   menuChoices_.swap(laterChoices);
+}
+
+bool HeadlessBackend::SetBackBufferSize(int width, int height, int bitsPerPixel) {
+  for (const DisplayModeInfo& m : refusedModes_) {
+    if (m.width == width && m.height == height && (m.bitsPerPixel == 0 || m.bitsPerPixel == bitsPerPixel)) return false;
+  }
+  options_.width = width;
+  options_.height = height;
+  backBuffer_ = {width, height, bitsPerPixel};
+  return true;
+}
+
+int HeadlessBackend::SetFullScreen(bool on) {
+  if (on && fullScreenRefusals_ > 0) {
+    --fullScreenRefusals_;
+    return -1;
+  }
+  fullScreen_ = on;
+  return 0;
 }
 
 void HeadlessBackend::WarpMouse(int x, int y) {

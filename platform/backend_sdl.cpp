@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/backend.h"
@@ -132,6 +133,7 @@ class SdlBackend : public Backend {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    fullScreen_ = false;
     if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
     sdlUp_ = false;
   }
@@ -292,6 +294,71 @@ class SdlBackend : public Backend {
     return taken;
   }
 
+  // The texture is 32-bit whatever depth is asked for: the depth only matters
+  // to the display, and SDL keeps the desktop's.
+  bool SetBackBufferSize(int width, int height, int) override {
+    options_.width = width;
+    options_.height = height;
+    if (!window_) return true;
+    if (fullScreen_) {
+      const SDL_DisplayMode mode{0, width, height, 0, nullptr};
+      return SDL_SetWindowDisplayMode(window_, &mode) == 0;
+    }
+    ApplyWindowSize();
+    return true;
+  }
+
+  int SetFullScreen(bool on) override {
+    if (!window_) return -1;
+    if (on) {
+      const SDL_DisplayMode mode{0, options_.width, options_.height, 0, nullptr};
+      if (SDL_SetWindowDisplayMode(window_, &mode) != 0) return -1;
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return -1;
+      fullScreen_ = true;
+      return 0;
+    }
+    if (SDL_SetWindowFullscreen(window_, 0) != 0) return -1;
+    fullScreen_ = false;
+    ApplyWindowSize();
+    return 0;
+  }
+
+  void SetBorderless(bool borderless) override {
+    if (window_) SDL_SetWindowBordered(window_, borderless ? SDL_FALSE : SDL_TRUE);
+  }
+
+  void SetWindowPosition(int x, int y) override {
+    if (window_) SDL_SetWindowPosition(window_, x, y);
+  }
+
+  void ShowCursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+  // A 24-bit colour mode keeps its pixels in 32 bits: it is offered as 32.
+  std::vector<DisplayModeInfo> DisplayModes() const override {
+    std::vector<DisplayModeInfo> modes;
+    if (!StartSdl()) return modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+      SDL_DisplayMode m{};
+      if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w <= 0 || m.h <= 0) continue;
+      modes.push_back({m.w, m.h, static_cast<int>(SDL_BYTESPERPIXEL(m.format)) * 8});
+    }
+    return modes;
+  }
+
+  void DesktopSize(int* width, int* height) const override {
+    SDL_DisplayMode m{};
+    if (!StartSdl() || SDL_GetDesktopDisplayMode(0, &m) != 0) m.w = m.h = 0;
+    *width = m.w;
+    *height = m.h;
+  }
+
+  int ScreenDpi() const override {
+    float dpi = 0;
+    if (!StartSdl() || SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0) return 0;
+    return static_cast<int>(std::lround(dpi));
+  }
+
  private:
   static constexpr int kStripHeight = 24;
   static constexpr int kMenuTextSize = 16;
@@ -324,9 +391,11 @@ class SdlBackend : public Backend {
     SDL_SetWindowSize(window_, GameWidthAt(options_.scale), GameHeightAt(options_.scale) + stripHeight_);
   }
 
-  // A width the user dragged the window to sets the scale; our own sizes change nothing.
+  // A width the user dragged the window to sets the scale; our own sizes
+  // change nothing, nor does a pixel taken by a window manager's rounding, nor
+  // the display's size in full screen.
   void NoteResize(int clientWidth) {
-    if (clientWidth <= 0 || clientWidth == GameWidthAt(options_.scale)) return;
+    if (fullScreen_ || clientWidth <= 0 || std::abs(clientWidth - GameWidthAt(options_.scale)) <= 1) return;
     options_.scale = static_cast<double>(clientWidth) / options_.width;
   }
 
@@ -519,6 +588,7 @@ class SdlBackend : public Backend {
   int texH_ = 0;
   mutable bool sdlUp_ = false;
   bool closed_ = false;
+  bool fullScreen_ = false;
   InputSnapshot input_;
   InputLatch latch_;
   int wheel_ = 0;

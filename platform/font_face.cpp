@@ -186,10 +186,10 @@ bool FontRasterizer::Open(const FontFileRef& ref, bool bold) {
 
 bool FontRasterizer::IsOpen() const { return impl_->face != nullptr; }
 
-bool FontRasterizer::SetPointSize(int points) {
-  if (!impl_->face || points <= 0) return false;
+bool FontRasterizer::SetPointSize(int points, int dpi) {
+  if (!impl_->face || points <= 0 || dpi <= 0) return false;
   // The em height in whole pixels, rounded as Windows sizes a font of that many points.
-  const int em = (points * 96 + 36) / 72;
+  const int em = (points * dpi + 36) / 72;
   if (FT_Set_Pixel_Sizes(impl_->face, 0, static_cast<FT_UInt>(em)) != 0) return false;
   // The Windows text metrics take the ascent from the OS/2 table's Windows ascent.
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(impl_->face, FT_SFNT_OS2));

@@ -54,8 +54,8 @@ class FontRasterizer {
 
   bool Open(const FontFileRef& ref, bool bold);
   bool IsOpen() const;
-  // Sets the em height from a point size at 96 dots per inch.
-  bool SetPointSize(int points);
+  // Sets the em height from a point size at `dpi` dots per inch.
+  bool SetPointSize(int points, int dpi = 96);
   // Distance from the top of a text line to the baseline, in whole pixels.
   int Ascent() const;
   // Renders the outline of `codePoint`. False when the face has no glyph for it,

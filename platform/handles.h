@@ -67,6 +67,17 @@ class HandleTable {
     count_ = 0;
   }
 
+  // Removes every value for which `keep` answers false.
+  template <typename F>
+  void RemoveUnless(F&& keep) {
+    for (Slot& s : slots_) {
+      if (s.value && !keep(*s.value)) {
+        s.value.reset();
+        --count_;
+      }
+    }
+  }
+
   std::size_t Count() const { return count_; }
 
   template <typename F>

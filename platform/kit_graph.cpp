@@ -68,8 +68,10 @@ int KitGetGraphSize(int graph, int* width, int* height) {
   return 0;
 }
 
+// A movie's graph stays with its player: the movie plays on, as the kit
+// reopens a movie it restores.
 int KitDeleteAllGraphs() {
-  Table().Clear();
+  Table().RemoveUnless([](const Graph& g) { return g.movie != nullptr; });
   return 0;
 }
 

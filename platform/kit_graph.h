@@ -29,6 +29,7 @@ inline void KitReleaseGraph(int32_t& handle) {
   handle = -1;
 }
 int KitGetGraphSize(int graph, int* width, int* height);
+// Every graph but the movies' (the graphics device was lost).
 int KitDeleteAllGraphs();
 
 Graph* GetGraph(int handle);

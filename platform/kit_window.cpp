@@ -21,6 +21,7 @@ struct KitState {
   std::string archiveExtension = "DXA";
   bool initialized = false;
   bool windowed = true;
+  int dpi = 0;
   GraphRestoreCallback restore = nullptr;
 };
 
@@ -50,8 +51,9 @@ int KitSetArchiveExtension(const std::string& extension) {
 
 const std::string& KitArchiveExtension() { return State().archiveExtension; }
 
-int KitSetDisplayMode(int width, int height, int, int) {
+int KitSetDisplayMode(int width, int height, int bitsPerPixel, int) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return -1;
+  if (State().initialized && !CurrentBackend().SetBackBufferSize(width, height, bitsPerPixel)) return -1;
   State().options.width = width;
   State().options.height = height;
   ScreenBuffer& b = BackBuffer();
@@ -87,7 +89,36 @@ double KitGetWindowScale() {
 }
 
 int KitSetWindowed(int windowed) {
+  if (State().initialized) {
+    const int result = CurrentBackend().SetFullScreen(windowed == 0);
+    if (result != 0) return result;
+  }
   State().windowed = windowed != 0;
+  return 0;
+}
+
+int KitSetWindowStyle(int style) {
+  if (State().initialized) CurrentBackend().SetBorderless(style == 2);
+  return 0;
+}
+
+int KitSetWindowPosition(int x, int y) {
+  if (State().initialized) CurrentBackend().SetWindowPosition(x, y);
+  return 0;
+}
+
+int KitShowMouseCursor(int show) {
+  if (State().initialized) CurrentBackend().ShowCursor(show != 0);
+  return 0;
+}
+
+int KitGetDisplayMode(int index, int* width, int* height, int* bitsPerPixel) {
+  const std::vector<DisplayModeInfo> modes = CurrentBackend().DisplayModes();
+  if (index < 0 || static_cast<std::size_t>(index) >= modes.size()) return -1;
+  const DisplayModeInfo& m = modes[static_cast<std::size_t>(index)];
+  *width = m.width;
+  *height = m.height;
+  *bitsPerPixel = m.bitsPerPixel;
   return 0;
 }
 
@@ -118,6 +149,8 @@ int KitInitialize() {
     return -1;
   }
   s.initialized = true;
+  // Asked once, here on the main thread: glyphs are made on other threads.
+  s.dpi = CurrentBackend().ScreenDpi();
   return 0;
 }
 
@@ -163,6 +196,8 @@ LocalDateTime KitGetLocalDateTime() {
 
 int GetDisplayRefreshRate() { return CurrentBackend().RefreshRate(); }
 int GetWorkAreaHeight() { return CurrentBackend().WorkAreaHeight(); }
+void GetDesktopSize(int* width, int* height) { CurrentBackend().DesktopSize(width, height); }
+int GetScreenDpi() { return State().dpi > 0 ? State().dpi : 96; }
 void SleepMilliseconds(uint32_t ms) { CurrentBackend().Sleep(ms); }
 
 void ResetKitForTests() {

@@ -20,6 +20,8 @@ int KitSetLogEnabled(int enabled);
 bool KitIsLogEnabled();
 int KitSetArchiveExtension(const std::string& extension);
 const std::string& KitArchiveExtension();
+// The graphics mode: the back buffer's size (and, in full screen, the
+// display's mode). 0 done, -1 when it cannot be set (the mode stays).
 int KitSetDisplayMode(int width, int height, int bitsPerPixel, int refreshRate);
 int KitSetDrawTarget(int target);
 int KitSetWindowResizable(int resizable, int stretch);
@@ -28,7 +30,15 @@ int KitSetMenuAutoHide(int autoHide);
 int KitSetWindowIcon(int resourceId);
 int KitSetWindowScale(double x, double y);
 double KitGetWindowScale();
+// 1 a window, 0 exclusive full screen: 0 done, negative refused.
 int KitSetWindowed(int windowed);
+// 0 a normal window, 2 a window without frame or title bar.
+int KitSetWindowStyle(int style);
+int KitSetWindowPosition(int x, int y);
+int KitShowMouseCursor(int show);
+// Full-screen display mode `index` (from 0) of the primary display: 0, or -1
+// past the last.
+int KitGetDisplayMode(int index, int* width, int* height, int* bitsPerPixel);
 int KitSetRunWhenInactive(int run);
 // `title` is Shift-JIS as the configuration record holds it.
 int KitSetWindowTitle(const std::string& title);
@@ -58,6 +68,11 @@ LocalDateTime KitGetLocalDateTime();
 // What the system reports beside the kit.
 int GetDisplayRefreshRate();  // 0 when unknown
 int GetWorkAreaHeight();
+// The primary display's size in pixels.
+void GetDesktopSize(int* width, int* height);
+// Horizontal pixels per inch of the display as the window opened; 96 when the
+// system does not say (and before the window opens).
+int GetScreenDpi();
 void SleepMilliseconds(uint32_t ms);
 
 // Forgets every setting and closes the window; tests start from a clean kit.

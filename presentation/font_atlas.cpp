@@ -9,6 +9,7 @@
 #include "platform/atomic_file.h"
 #include "platform/font_face.h"
 #include "platform/kit_soft_image.h"
+#include "platform/kit_window.h"
 #include "platform/regular_file.h"
 #include "platform/sjis.h"
 #include "state/registry.h"
@@ -91,9 +92,9 @@ RenderSettings CurrentSettings() {
   return s;
 }
 
-// Windows sizes the font in points for the screen's density; glyphs here are
-// made at 96 dots per inch, where a point size equals the engine's pixel size.
-int ScaleForScreenDpi(int value) { return value; }
+// Fonts are sized in points at the screen's density: the size scaled here and
+// rendered at that density comes out the same number of pixels on any screen.
+int ScaleForScreenDpi(int value) { return value * 96 / platform::GetScreenDpi(); }
 
 // One renderer per thread: a face and the scratch buffers of one glyph.
 struct GlyphRenderer {
@@ -112,7 +113,7 @@ struct GlyphRenderer {
   bool UseSize(int pt) {
     if (!open || pt <= 0) return false;
     if (pt != points) {
-      if (!raster.SetPointSize(pt)) return false;
+      if (!raster.SetPointSize(pt, platform::GetScreenDpi())) return false;
       points = pt;
     }
     return true;

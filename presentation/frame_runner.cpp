@@ -6,7 +6,7 @@ namespace koru::presentation {
 
 namespace {
 
-FrameRunner gRunner{nullptr, nullptr};
+FrameRunner gRunner{nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -27,5 +27,7 @@ void RunFrameWithoutInput() {
   }
   gRunner.frameWithoutInput();
 }
+
+bool PumpMessagesAndSound() { return gRunner.pumpMessagesAndSound == nullptr || gRunner.pumpMessagesAndSound(); }
 
 }  // namespace koru::presentation

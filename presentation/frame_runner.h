@@ -11,6 +11,10 @@ struct FrameRunner {
   int (*frameWithInput)();
   // Sound, compositor and present, with no input read.
   void (*frameWithoutInput)();
+  // The window's messages (the mouse buttons among them) and the sound, with
+  // nothing drawn: for loops that draw their own frames. False once the window
+  // was closed.
+  bool (*pumpMessagesAndSound)() = nullptr;
 };
 void SetFrameRunner(const FrameRunner& runner);
 
@@ -18,5 +22,7 @@ void SetFrameRunner(const FrameRunner& runner);
 // run: the blocking effect is ended instead, so no wait can hang.
 int RunFrameWithInput();
 void RunFrameWithoutInput();
+// With no runner handed in nothing is pumped and the loop goes on (true).
+bool PumpMessagesAndSound();
 
 }  // namespace koru::presentation

@@ -25,16 +25,6 @@ constexpr char kMsgMissing[] = "\x20\x82\xaa\x82\xc8\x82\xa2";
 
 constexpr int kMaxDigits = 5;
 
-// Frame 1, 10, 100, ... written with `digits` digits exists.
-bool SequenceHasWidth(const std::string& name, int digits) {
-  int probe = 1;
-  for (int i = 1; i < digits; ++i) probe *= 10;
-  const int graph = platform::KitLoadGraph(AnimFramePath(name, probe, digits), 0);
-  if (graph < 0) return false;
-  platform::KitDeleteGraph(graph);
-  return true;
-}
-
 }  // namespace
 
 std::string AnimFramePath(const std::string& name, int number, int digits) {
@@ -42,6 +32,19 @@ std::string AnimFramePath(const std::string& name, int number, int digits) {
   std::snprintf(buffer, sizeof buffer, "%0*d", std::clamp(digits, 1, kMaxDigits), number);
   return "kr_jpg\\" + name + buffer + ".JPG";
 }
+
+int FrameNumberDigits(const std::string& name) {
+  int probe = 1;
+  for (int digits = 1; digits <= kMaxDigits; ++digits, probe *= 10) {
+    const int graph = platform::KitLoadGraph(AnimFramePath(name, probe, digits), 0);
+    if (graph < 0) continue;
+    platform::KitDeleteGraph(graph);
+    return digits;
+  }
+  return 0;
+}
+
+std::string MissingAnimText(const std::string& name) { return "ANIM:" + name + kMsgMissing; }
 
 int32_t MovieVolumeFor(int32_t master, int32_t effect) {
   // Settings read from a save may hold anything; past 255 the product would leave the 0-31 scale.
@@ -69,10 +72,9 @@ bool StartAnimFrames(const std::string& name) {
     gFrameAnim.fps = 0;
     return false;
   }
-  int digits = 1;
-  while (digits <= kMaxDigits && !SequenceHasWidth(base, digits)) ++digits;
-  if (digits > kMaxDigits) {
-    state::ReportScriptError(state::kErrorPlay, "ANIM:" + name + kMsgMissing);
+  const int digits = FrameNumberDigits(base);
+  if (digits == 0) {
+    state::ReportScriptError(state::kErrorPlay, MissingAnimText(name));
     gFrameAnim.fps = 0;
     return false;
   }

@@ -30,6 +30,11 @@ inline int32_t gMovieVolume = 0;
 
 // "kr_jpg\" + name + the frame number padded with zeros to `digits` (1 to 5) + ".JPG".
 std::string AnimFramePath(const std::string& name, int number, int digits);
+// The width of the frame numbers of sequence `name`: the first of frame 1,
+// 10, 100, 1000, 10000 written with 1 to 5 digits that loads; 0 when none does.
+int FrameNumberDigits(const std::string& name);
+// "ANIM:" + name + " がない", the report of a sequence that is not there.
+std::string MissingAnimText(const std::string& name);
 
 // Loads a movie file as a graph: the upper-cased name (".MPG" added when it
 // has no extension) as it is, else inside "kr_anim\". Its sound is set to the

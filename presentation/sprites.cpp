@@ -1,6 +1,7 @@
 #include "presentation/sprites.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/kit_graph.h"
@@ -23,6 +24,10 @@ namespace {
 namespace SysSlot = state::SysSlot;
 
 int32_t& S(int index) { return state::gVarBankS[index]; }
+
+// The characters' part of the S bank that showing a set again would change.
+constexpr int kSpriteStateFirst = SysSlot::CharDrawOrder;
+constexpr int kSpriteStateCount = 100;
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kSpriteSlots; }
 
@@ -224,6 +229,28 @@ void RestoreCharSlots() {
     if (gSpriteNames[k].empty()) continue;
     SetCharSlot(k, std::string(gSpriteNames[k]), xs[static_cast<std::size_t>(k)], ys[static_cast<std::size_t>(k)]);
   }
+}
+
+void RebuildCharacterGraphs() {
+  std::array<int32_t, kSpriteStateCount> kept;
+  std::copy_n(state::gVarBankS + kSpriteStateFirst, kSpriteStateCount, kept.begin());
+  if (gSpriteCount == -1) {
+    const SpriteSlotTable lefts = gSpriteLefts, tops = gSpriteTops, centresX = gSpriteCentresX,
+                          centresY = gSpriteCentresY, zooms = gSpriteZooms, alphas = gSpriteAlphas;
+    RestoreCharSlots();
+    for (std::size_t k = 0; k < kSpriteSlots; ++k) {
+      if (gSpritePartCounts[k] == 0) continue;
+      gSpriteLefts[k] = lefts[k];
+      gSpriteTops[k] = tops[k];
+      gSpriteCentresX[k] = centresX[k];
+      gSpriteCentresY[k] = centresY[k];
+      gSpriteZooms[k] = zooms[k];
+      gSpriteAlphas[k] = alphas[k];
+    }
+  } else {
+    ShowSpriteSet(-1);
+  }
+  std::copy(kept.begin(), kept.end(), state::gVarBankS + kSpriteStateFirst);
 }
 
 void ClearAllSprites(int transition) {

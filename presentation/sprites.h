@@ -96,6 +96,12 @@ void MoveSpriteSlot(int slot, int x, int y);
 // After a load in free mode: every named slot is set again at its point from the
 // S bank; unnamed slots show nothing.
 void RestoreCharSlots();
+// After the graphs were lost: every character gets its pictures again as it
+// stood. Free mode: each named slot as RestoreCharSlots sets it, then drawn
+// where and how it was (point, zoom, opacity, motion offsets); set mode: the
+// set shown again with the S-bank elements S50 to S149 (draw order, layout
+// points, position alpha, motion offsets) as they were.
+void RebuildCharacterGraphs();
 
 // IN_SPR (kind 0), OUT_SPR (1), MOV_SPR (2) on set-mode position 0-4, blocking: runs
 // whole frames (input, sound, compositor, present) until it ends. IN slides from

@@ -25,4 +25,6 @@ void ScrollRewindBacklog() {}
 void OpenListBacklog() {}
 void OpenRewindBacklog() {}
 
+void RebuildListBacklogGraphs() {}
+
 }  // namespace koru::screens

@@ -24,5 +24,7 @@ void ScrollListBacklog();
 void ScrollRewindBacklog();
 void OpenListBacklog();
 void OpenRewindBacklog();
+// The list backlog's graphs made again from its soft images (after the graphs were lost).
+void RebuildListBacklogGraphs();
 
 }  // namespace koru::screens

@@ -12,4 +12,6 @@ void HandleBattleClick(int) {}
 void HandleBattleRelease() {}
 void TrackBattleHover() {}
 
+void RebuildBattleGraphs() {}
+
 }  // namespace koru::screens

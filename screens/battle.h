@@ -17,5 +17,7 @@ void UpdateAndDrawBattle();
 void HandleBattleClick(int buttons);
 void HandleBattleRelease();
 void TrackBattleHover();
+// A graph of every battle picture, made again (after the graphs were lost).
+void RebuildBattleGraphs();
 
 }  // namespace koru::screens

@@ -16,4 +16,6 @@ void TrackViewHover() {}
 void HandleViewWheel() {}
 void StopViewScroll() {}
 
+void RebuildViewGraphs() {}
+
 }  // namespace koru::screens

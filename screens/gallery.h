@@ -23,5 +23,7 @@ void HandleViewClick(int buttons);
 void TrackViewHover();
 void HandleViewWheel();
 void StopViewScroll();
+// The page's graphs made again from their soft images (after the graphs were lost).
+void RebuildViewGraphs();
 
 }  // namespace koru::screens

@@ -11,4 +11,6 @@ void HandleSaveLoadClick(int) {}
 void TrackSaveLoadHover() {}
 void ExecuteSaveLoadAction() {}
 
+void RebuildSaveLoadGraphs() {}
+
 }  // namespace koru::screens

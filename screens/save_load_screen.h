@@ -30,5 +30,7 @@ void TrackSaveLoadHover();
 // Carries out what the confirmation panel accepted (overwrite, delete, load,
 // overwrite by copy) for the slot under the pointer.
 void ExecuteSaveLoadAction();
+// The screen's graphs made again from their soft images (after the graphs were lost).
+void RebuildSaveLoadGraphs();
 
 }  // namespace koru::screens

@@ -151,6 +151,15 @@ void AddStaffRollLine(const std::string& text) {
   gRollLineAlpha[i] = 1;
 }
 
+void RebuildStaffRollGraphs() {
+  for (int i = 0; i < kRollSlots; ++i) {
+    if (gRollLineImages[i] >= 0) presentation::ReplaceGraph(gRollLineGraphs[i], gRollLineImages[i]);
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (gRollPictureImages[k] >= 0) presentation::ReplaceGraph(gRollPictureGraphs[k], gRollPictureImages[k]);
+  }
+}
+
 void FreezeStaffRoll() { gRollFrozen = 1; }
 
 void StepStaffRoll() {

@@ -57,6 +57,9 @@ void EndStaffRoll();
 
 // The staff roll's picture, shown by a background command while the roll runs.
 void ShowStaffRollPicture(const std::string& name);
+// The rising lines' and the pictures' graphs made again from their soft
+// images (after the graphs were lost).
+void RebuildStaffRollGraphs();
 
 // A text line of the script while the roll runs: a new line of the roll (the
 // empty text a blank line).

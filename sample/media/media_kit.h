@@ -166,6 +166,9 @@ inline Canvas Panel(int w, int h, int radius, int rimWidth, Rgba fill, Rgba rim)
   return c;
 }
 
+// The picture as a JPEG file (libjpeg, quality 90), for picture sequences.
+std::vector<uint8_t> EncodeJpeg(const Canvas& c);
+
 // --- Sounds ---
 
 inline koru::platform::Pcm MakePcm(int rate, int channels, double seconds) {

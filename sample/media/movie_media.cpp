@@ -108,7 +108,8 @@ Canvas GullSprite() {
   return c;
 }
 
-// The picture as a JPEG file (libjpeg, quality 90).
+}  // namespace
+
 std::vector<uint8_t> EncodeJpeg(const Canvas& c) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
@@ -141,6 +142,8 @@ std::vector<uint8_t> EncodeJpeg(const Canvas& c) {
   std::free(buffer);
   return out;
 }
+
+namespace {
 
 // --- Sounds ----------------------------------------------------------------------------------
 

@@ -53,10 +53,7 @@ class AnimCommandTest : public InterpreterTest {
   }
 
   // A picture of one colour as a frame file (the loader reads it by its contents).
-  void FrameFile(const std::string& name, uint32_t rgb) {
-    const auto bgra = MakePixels(8, 8, [rgb](int, int) { return 0xFF000000u | rgb; });
-    WriteBytes(folder_ / "kr_jpg" / name, platform::EncodePngBytes(bgra, 8, 8));
-  }
+  void FrameFile(const std::string& name, uint32_t rgb) { WriteFrameFile(folder_, name, rgb); }
   void Frames(int n, int ms = 16) {
     for (int i = 0; i < n; ++i) {
       backend_->AdvanceClock(ms);

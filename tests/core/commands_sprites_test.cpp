@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit_graph.h"
 #include "presentation/background.h"
 #include "presentation/message_window.h"
 #include "presentation/objects.h"
@@ -239,7 +240,11 @@ TEST_F(PresentationCommandTest, WindowAndPictureCommandsReachTheirOwners) {
                        G::NamePlateX, G::NamePlateY, G::ClickIconX, G::ClickIconY};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(gVarBankS[slots[i]], expected[i]) << "S" << slots[i];
   EXPECT_EQ(gVarBankS[SysSlot::WindowStyle], 2);
-  EXPECT_EQ(gPictureCacheCount, 0);  // MEMCLR emptied the picture cache
+  // MEMCLR emptied the picture cache; the graphics rebuild after it loaded the
+  // face alone again, and the face still shows.
+  EXPECT_EQ(gPictureCacheCount, 1);
+  EXPECT_EQ(gPictureCacheNames[0], "8X8_F");
+  EXPECT_NE(platform::GetGraph(gFaceGraph), nullptr);
   SetTextWindowMode(0);
 }
 

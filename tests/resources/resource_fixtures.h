@@ -117,6 +117,12 @@ inline std::vector<uint8_t> EncodeJpeg(int w, int h, bool progressive = false) {
   return bytes;
 }
 
+// A frame of a picture sequence, 8 x 8 of one colour, as "kr_jpg/NAME" in
+// `folder` (the loader reads a picture by its contents, whatever its name says).
+inline void WriteFrameFile(const fs::path& folder, const std::string& name, uint32_t rgb) {
+  WriteBytes(folder / "kr_jpg" / name, EncodePng(MakePixels(8, 8, [rgb](int, int) { return 0xFF000000u | rgb; }), 8, 8));
+}
+
 struct ToolRun {
   int status = -1;
   std::string output;  // standard output and error together

@@ -83,7 +83,7 @@ const std::vector<CommandNote>& CommandNotes() {
       {"VSYNC", "*VSYNC", "Ends the frame's stepping: what follows runs in the next frame."},
       {"OBJ ", "*OBJ K,A,B,C,D,E", "Sets fields of object K's record from variables (three to six operands)."},
       {"SPECIAL", "*SPECIAL N", "Runs the game's own hook N."},
-      {"SCROLL ", "*SCROLL NAME,DIRECTION,SPEED", "Scrolls a picture larger than the screen across it."},
+      {"SCROLL ", "*SCROLL NAME,DIRECTION,SPEED", "Pans across a picture larger than the screen and leaves its end as the background: DIRECTION 0 bottom to top, 1 right edge to left, 2 top to bottom, 3 left edge to right; SPEED 0 to 5 moves 1, 2, 4, 8, 16 or 32 pixels a frame. Holding a mouse button ends it at once."},
       {"ROLLMODE ", "*ROLLMODE 1,A,B,C or *ROLLMODE 0", "Starts or ends the staff roll."},
       {"GRA_ENTRY ", "*GRA_ENTRY NAME", "Marks the gallery picture NAME as seen."},
       {"GAME", "*GAME", "Ends the frame's stepping."},
@@ -116,7 +116,7 @@ const std::vector<CommandNote>& CommandNotes() {
       {"SET_SPR", "*SET_SPR X,V,... or *SET_SPR Y,V,... or *SET_SPR A,V,... or *SET_SPR R",
        "The standing positions' x or y, or the target opacities; R restores the record's layout. An empty value "
        "keeps its entry."},
-      {"BG_ANIM", "*BG_ANIM NAME,TRANSITION or *BG_ANIM !NAME,TRANSITION", "An animated background of frame pictures; with ! it runs once."},
+      {"BG_ANIM", "*BG_ANIM NAME,TRANSITION or *BG_ANIM !NAME,TRANSITION", "The background as an animation of numbered JPEG frames (kr_jpg\\NAME1.JPG, NAME2.JPG, ... or with zero-padded numbers), one every 33 ms, looping until the next background; the ! form loops too."},
       {"BGCV", "*BGCV NAME or *BGCV OFF", "Background voices that play under the scene; OFF stops them."},
       {"EXIT_KAISO", "*EXIT_KAISO", "In a scene replay from the gallery: back to the gallery; otherwise nothing."},
       {"CALL2 ", "*CALL2 SCRIPT:LABEL",

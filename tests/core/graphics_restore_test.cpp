@@ -1,0 +1,176 @@
+// The graphics rebuild through compiled scripts: the scene, a choice list and
+// click maps (with their own picture and over the scene) compose to the same
+// pixels after every graph was deleted and made again, the count of live graphs
+// stays where it is however often it runs, the probe and the rule picture come
+// back, and the screens that keep soft images get their graphs again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/compositor.h"
+#include "platform/kit_graph.h"
+#include "platform/kit_window.h"
+#include "presentation/background.h"
+#include "presentation/choices.h"
+#include "presentation/objects.h"
+#include "presentation/sprites.h"
+#include "presentation/transitions.h"
+#include "screens/graphics_restore.h"
+#include "screens/staff_roll.h"
+#include "screens/system_menu.h"
+#include "support/png_archive.h"
+#include "tests/presentation/choice_test_support.h"
+
+namespace koru::test {
+namespace {
+
+// A picture of w x h whose every pixel is different, so that a graph drawn in
+// the wrong place or from the wrong picture shows.
+PngPicture Patterned(const std::string& name, int w, int h, uint32_t tint) {
+  PngPicture p{name, w, h, {}};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) p.pixels.push_back(0xFF000000u | tint | static_cast<uint32_t>((x * 7 + y * 3) & 0xFF));
+  }
+  return p;
+}
+
+constexpr const char* kScene =
+    "*BG BGA,0\n*SPR SETA,SETB,0\n*CHAR 7,CHARA,400,300\n*TRANS_SPR 7,128\n*OBJ_SET 1,OBJP,20,30,2\n"
+    "*OVR OVERP,0\n*MASK RULEP\n";
+
+constexpr const char* kMaps =
+    "#RULE_MAP_OLD\n:OWN\nTYPE,0\nGRA:MAPBASE,MAPHOVER\n1,0,0,100,50\n1,100,0,200,50\n"
+    ":OVER\nTYPE,0\nGRA:MISSING,MAPHOVER\n1,0,0,100,50\n1,100,0,200,50\n";
+
+class GraphicsRestoreTest : public ChoiceTest {
+ protected:
+  void SetUp() override {
+    ChoiceTest::SetUp();
+    WritePngArchive({Patterned("BGA", 640, 480, 0x204000), Patterned("SETA", 120, 300, 0x600000),
+                     Patterned("SETB", 120, 300, 0x006000), Patterned("CHARA", 100, 200, 0x800080),
+                     Patterned("OBJP", 40, 40, 0x008080), Patterned("OVERP", 50, 50, 0xA0A000),
+                     Patterned("RULEP", 640, 480, 0), Patterned("MAPBASE", 640, 480, 0x303030),
+                     Patterned("MAPHOVER", 640, 480, 0xC0C0C0)});
+    // Nothing of an earlier test's scene: its pictures stay in the cache, and
+    // a background already showing its picture would not be made again.
+    presentation::LoadPictureCached("");
+    presentation::gBgSoftImage = -1;
+    presentation::gBgName.clear();
+    probeResets_ = 0;
+    core::Steps().setScreenMode = [](int) { ++probeResets_; };
+  }
+  void TearDown() override {
+    core::Steps() = core::DefaultComposeSteps();
+    presentation::SetMaskPicture("");
+    presentation::DeleteObject(-1);
+    presentation::DeleteCharSlot(-1);
+    presentation::SetOverlayPicture("OFF", -1);
+    ChoiceTest::TearDown();
+  }
+
+  static std::vector<uint32_t> Composed() {
+    core::ComposeFrame();
+    return platform::BackBuffer().pixels;
+  }
+
+  // The frame before and after a full rebuild, and the rebuild really made
+  // the graphs anew: the background's old graph is gone.
+  void ExpectSameFrameAfterRebuild() {
+    const std::vector<uint32_t> before = Composed();
+    const int32_t oldBackground = presentation::gBgGraph;
+    screens::RebuildAllGraphs(1);
+    EXPECT_EQ(platform::GetGraph(oldBackground), nullptr);
+    const std::vector<uint32_t> after = Composed();
+    ASSERT_EQ(before.size(), after.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(probeResets_, 0);  // the probe was made again: the screen mode stays
+  }
+
+  static inline int probeResets_ = 0;
+};
+
+TEST_F(GraphicsRestoreTest, TheSceneComposesAsBefore) {
+  Run1(std::string(kScene) + "*CLICK\n");
+  Step();
+  ASSERT_NE(platform::GetGraph(presentation::gObjectGraphs[1]), nullptr);
+  ExpectSameFrameAfterRebuild();
+  // Set mode and the free slot beside it came back, the free slot still half opaque.
+  EXPECT_EQ(presentation::gSpriteAlphas[7], 128);
+  EXPECT_EQ(presentation::gSpriteNames[7], "CHARA");
+}
+
+TEST_F(GraphicsRestoreTest, AChoiceListComposesAsBefore) {
+  Run1(std::string(kScene) + "*SELECT\n{\n<a\n!V1=1\n<b\n!V1=2\n}\n");
+  StepToChoice();
+  ASSERT_EQ(state::gGameMode, state::kModeChoice);
+  MoveTo(300, 200);  // a plate hovered
+
+  ExpectSameFrameAfterRebuild();
+}
+
+class ClickMapRebuild : public GraphicsRestoreTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClickMapRebuild, AClickMapComposesAsBefore) {
+  Scripts({{"_start", std::string(kScene) + "*CLICKMAP " + GetParam() + "\n{\n<a\n!V1=1\n<b\n!V1=2\n}\n"},
+           {"_MAP", kMaps}});
+  Start();
+  StepToChoice();
+  ASSERT_EQ(state::gGameMode, state::kModeClickMap);
+  MoveTo(150, 25);  // the second area hovered
+  ExpectSameFrameAfterRebuild();
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, ClickMapRebuild, ::testing::Values("OWN", "OVER"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_F(GraphicsRestoreTest, LiveGraphsStayAsManyOverTenRebuilds) {
+  Run1(std::string(kScene) + "*SELECT\n{\n<a\n!V1=1\n<b\n!V1=2\n}\n");
+  StepToChoice();
+  screens::RebuildAllGraphs(1);
+  const std::size_t live = platform::LiveGraphCount();
+  for (int i = 0; i < 10; ++i) screens::RebuildAllGraphs(1);
+  EXPECT_EQ(platform::LiveGraphCount(), live);
+  screens::RebuildAllGraphs(0);  // the light form makes no more than the full one
+  EXPECT_LE(platform::LiveGraphCount(), live);
+}
+
+// A JMP (and MEMCLR) empties the caches and rebuilds: the rule picture of MASK
+// comes back from its soft image, so a later rule wipe still has its rule.
+TEST_F(GraphicsRestoreTest, TheRulePictureSurvivesAJump) {
+  Scripts({{"_start", std::string(kScene) + "*JMP next\n"}, {"next", "*MEMCLR\n*CLICK\n"}});
+  Start();
+  for (int i = 0; i < 3; ++i) Step();
+  ASSERT_EQ(presentation::gMaskPictureName, "RULEP");
+  int w = 0, h = 0;
+  ASSERT_EQ(platform::KitGetGraphSize(presentation::gRuleGraph, &w, &h), 0);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  EXPECT_NE(platform::GetGraph(screens::gProbeGraph), nullptr);
+}
+
+// The staff roll's rising lines and pictures, and an open system menu, get
+// their graphs again from the soft images they keep.
+TEST_F(GraphicsRestoreTest, TheStaffRollAndTheSystemMenuKeepTheirGraphs) {
+  Run1("*CLICK\n");  // the archives' indexes read
+  screens::StartStaffRoll(320, 100, 40);
+  screens::ShowStaffRollPicture("BGA");
+  ASSERT_NE(platform::GetGraph(screens::gRollPictureGraphs[screens::gRollCurrentPicture]), nullptr);
+  screens::AddStaffRollLine("STAFF");
+  const int line = screens::gRollNextSlot;
+  ASSERT_NE(platform::GetGraph(screens::gRollLineGraphs[line]), nullptr);
+  screens::OpenSystemMenu(screens::kMenuPopup);
+  ASSERT_NE(platform::GetGraph(screens::gSystemMenuGraph), nullptr);
+  screens::RebuildAllGraphs(1);
+  EXPECT_NE(platform::GetGraph(screens::gRollLineGraphs[line]), nullptr);
+  EXPECT_NE(platform::GetGraph(screens::gRollPictureGraphs[screens::gRollCurrentPicture]), nullptr);
+  EXPECT_NE(platform::GetGraph(screens::gSystemMenuGraph), nullptr);
+  screens::CloseSystemMenu();
+  screens::EndStaffRoll();
+  state::gGameMode = state::kModeScene;
+}
+
+}  // namespace
+}  // namespace koru::test
