@@ -9,9 +9,11 @@
 #include "platform/web_address.h"
 #include "presentation/background.h"
 #include "presentation/sprites.h"
+#include "presentation/transitions.h"
 #include "screens/dialogs.h"
 #include "screens/save_files.h"
 #include "screens/save_game.h"
+#include "screens/save_load_screen.h"
 #include "screens/system_menu.h"
 #include "script/sync_events.h"
 #include "sound/channels.h"
@@ -171,6 +173,9 @@ TEST_F(SystemCommandTest, ScreenCommandsEndTheFramesStepping) {
     Frame();
     EXPECT_EQ(V(1), 0) << command;
     screens::CloseConfirmPanel();  // EXITGAME asks; the player says no
+    // LOAD 0 opened the load screen with its transition; the player goes back at once.
+    screens::CloseSaveLoadScreen();
+    presentation::EndTransition();
     Frame();
     EXPECT_EQ(V(1), 1) << command;  // LOAD 5 finds no save and the script goes on
   }
