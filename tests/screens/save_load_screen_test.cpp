@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/kit_draw.h"
 #include "platform/kit_soft_image.h"
 #include "platform/settings_store.h"
 #include "presentation/effects.h"
@@ -337,6 +338,50 @@ TEST_F(SaveLoadScreenTest, PagesRunRoundAndTabsAreRemembered) {
   EXPECT_EQ(state::gSubScreen, state::kSubSaveLoad);
   screens::HandleSaveLoadClick(platform::kMouseRight);
   EXPECT_EQ(state::gSubScreen, state::kSubNone);
+}
+
+// The screen fades in unless the window menu opened it, and out on the right button;
+// Back closes it at once. A mode's button is lit, steadily while its source is chosen
+// and blinking every eight frames while its target is.
+TEST_F(SaveLoadScreenTest, TransitionsAndModeHighlights) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  MarkHeader(1, "one");
+  screens::OpenSaveLoadScreen(1, 0);
+  EXPECT_EQ(presentation::gTransition.type, 2);
+  presentation::EndTransition();
+
+  std::vector<platform::DrawCall> log;
+  const ConfigRect copy = state::gConfig.copyButtonRect;
+  auto copyLit = [&](int frame) {
+    state::gFrameCounter = frame;
+    log.clear();
+    platform::KitRecordDraws(&log);
+    screens::DrawSaveLoadScreen();
+    platform::KitRecordDraws(nullptr);
+    for (const platform::DrawCall& call : log) {
+      if (call.op == "KitDrawGraphPart" && call.args[2] == copy.left && call.args[3] == copy.top) return true;
+    }
+    return false;
+  };
+  Press(copy);
+  PointAt(Rect(0, 0, 2, 2));  // the pointer off the button
+  EXPECT_TRUE(copyLit(0));
+  EXPECT_TRUE(copyLit(8));
+  Press(Panel(0));
+  PointAt(Rect(0, 0, 2, 2));
+  ASSERT_EQ(screens::gSaveLoadMode, screens::kSaveLoadCopyPickTarget);
+  EXPECT_FALSE(copyLit(0));
+  EXPECT_TRUE(copyLit(8));
+  EXPECT_FALSE(copyLit(16));
+
+  Press(state::gConfig.backButtonRect);
+  EXPECT_EQ(state::gSubScreen, state::kSubNone);
+  EXPECT_EQ(presentation::gTransition.type, 0);
+  screens::OpenSaveLoadScreen(1, 1);
+  EXPECT_EQ(presentation::gTransition.type, 0);
+  screens::HandleSaveLoadClick(platform::kMouseRight);
+  EXPECT_EQ(state::gSubScreen, state::kSubNone);
+  EXPECT_EQ(presentation::gTransition.type, 1);
 }
 
 // --- Saving and the file modes ----------------------------------------------------------------
