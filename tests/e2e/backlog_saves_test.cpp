@@ -36,7 +36,9 @@ class BacklogSavesScene : public SampleChapterTest {
  protected:
   void SetUp() override {
     SampleChapterTest::SetUp();
-    screens::gWindowMenuEnabled = 0;  // as a program starts
+    // As a program starts.
+    screens::gWindowMenuEnabled = 0;
+    state::gTitleMode = 0;
   }
   bool Idle() const { return !backend_->HasQueuedEvents(); }
   bool PageShown() const {

@@ -63,6 +63,7 @@ class BacklogTest : public ::testing::Test {
     state::gMouseButtons = 0;
     state::gWheelSteps = 0;
     presentation::gBgName.clear();
+    presentation::SetSpeakerName("", -1);
     presentation::DeleteCharSlot(-1);
     presentation::gLastSpriteCommandPos = 0;
     // A list of 10 rows of 40 pixels, 24-pixel characters, a track 200 long.
