@@ -159,7 +159,9 @@ std::vector<BacklogLine> BuildBacklogLines(int bytesPerLine, int spacerLines) {
     if (!header.text.empty() || !header.voices.empty()) lines.push_back(std::move(header));
     std::string text = gBacklogLists[kBacklogText].At(i);
     RemoveTextTags(text);
-    for (std::string& line : WrapBacklogText(text, bytesPerLine)) lines.push_back(BacklogLine{std::move(line), {}, false});
+    for (std::string& line : WrapBacklogText(text, bytesPerLine)) {
+      lines.push_back(BacklogLine{std::move(line), {}, false});
+    }
   }
   return lines;
 }
@@ -177,7 +179,9 @@ void OpenListBacklog() {
 
   state::ConfigRecord& c = state::gConfig;
   if (c.backlogLineHeight == 0) c.backlogLineHeight = kBacklogDefaultLineHeight;
-  s.rows = c.backlogLineHeight > 0 ? std::clamp((c.backlogTextHeight - 20) / c.backlogLineHeight, 0, kListBacklogMaxRows) : 0;
+  if (c.backlogLineHeight > 0) {
+    s.rows = std::clamp((c.backlogTextHeight - 20) / c.backlogLineHeight, 0, kListBacklogMaxRows);
+  }
 
   const state::SystemDefinitions& d = state::gSystemDefs;
   if (d.backlogFillColour[3] != 0) {
@@ -232,9 +236,8 @@ void RenderListBacklog() {
     }
   }
   ReplaceGraph(s.textGraph, s.textSoft);
-  s.thumbOffset = count > s.rows ? static_cast<int32_t>(
-                                       static_cast<int64_t>(c.backlogTrackLength - c.backlogTrackTop) * first / (count - s.rows))
-                                 : 0;
+  const int64_t travel = static_cast<int64_t>(c.backlogTrackLength) - c.backlogTrackTop;
+  s.thumbOffset = count > s.rows ? static_cast<int32_t>(travel * first / (count - s.rows)) : 0;
 }
 
 void DrawListBacklog() {

@@ -34,7 +34,7 @@ using state::ConfigRect;
 using state::gVarBankS;
 namespace SysSlot = state::SysSlot;
 
-enum Button { kDelete = 21, kBack = 22, kPrevious = 23, kNext = 24, kCopy = 25, kMove = 26, kToSave = 27, kToLoad = 28 };
+enum Button { kDelete = 21, kBack, kPrevious, kNext, kCopy, kMove, kToSave, kToLoad };
 constexpr int kSlotHover = 100;
 
 constexpr int kSoundHover = 4;
@@ -297,7 +297,9 @@ void OpenSaveLoadScreen(int isSave, int fromWindowMenu) {
 
   const state::ConfigRecord& c = Config();
   gSaveThumbnailImage = platform::KitCreateSoftImage(c.thumbnailWidth, c.thumbnailHeight);
-  if (resources::CanLoadPicture(kLatestMarkPicture)) gLatestMarkImage = resources::LoadSystemPicture(kLatestMarkPicture);
+  if (resources::CanLoadPicture(kLatestMarkPicture)) {
+    gLatestMarkImage = resources::LoadSystemPicture(kLatestMarkPicture);
+  }
   for (int i = 0; i < gSlotsPerPage; ++i) {
     int32_t& panel = gSlotPanelImages[static_cast<std::size_t>(i)];
     panel = platform::KitCreateSoftImage(c.slotPanelWidth, c.slotPanelHeight);
@@ -341,7 +343,8 @@ void LoadSaveLoadPictures(int isSave) {
   const bool ownFrames = isSave != 0 || resources::CanLoadPicture(names.frame);
   Picture(kSaveLoadFrame) = resources::LoadSystemPicture(ownFrames ? names.frame : kSaveNames.frame);
   const bool ownHoverFrames = isSave != 0 || resources::CanLoadPicture(names.frameHover);
-  Picture(kSaveLoadFrameHover) = resources::LoadSystemPicture(ownHoverFrames ? names.frameHover : kSaveNames.frameHover);
+  Picture(kSaveLoadFrameHover) =
+      resources::LoadSystemPicture(ownHoverFrames ? names.frameHover : kSaveNames.frameHover);
 }
 
 void FreeSaveLoadPictures() {

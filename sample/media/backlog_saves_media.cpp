@@ -105,7 +105,8 @@ constexpr ScreenButton kButtons[] = {
 // gives every tab and button its highlighted look.
 Canvas SaveLoadScreen(const std::string& title, const Rgba& tint, bool lit) {
   Canvas c(kW, kH);
-  c.Rows(0, kH, Rgba{tint.r * 0.35, tint.g * 0.35, tint.b * 0.35, 215}, Rgba{tint.r * 0.12, tint.g * 0.12, tint.b * 0.15, 225});
+  c.Rows(0, kH, Rgba{tint.r * 0.35, tint.g * 0.35, tint.b * 0.35, 215},
+         Rgba{tint.r * 0.12, tint.g * 0.12, tint.b * 0.15, 225});
   c.Rect(0, 42, kW, 44, Rgba{tint.r, tint.g, tint.b, 200});
   Text(c, 22, 10, title, 3, Hex(0xF4EEDC));
   for (int k = 0; k < 10; ++k) Paste(c, Button(kTabW, kTabH, kTabLabels[k], lit, tint), kTabX + k * kTabStep, kTabY);
@@ -117,7 +118,8 @@ Canvas SaveLoadScreen(const std::string& title, const Rgba& tint, bool lit) {
 
 // The frame under a slot panel (296 x 64) and the one under the hovered panel.
 Canvas SlotFrame(bool hovered) {
-  return Panel(296, 64, 6, 2, hovered ? Hex(0x2C4478, 200) : Hex(0x101830, 170), hovered ? Hex(0xFFE6A0) : Hex(0x5A6E9C));
+  return Panel(296, 64, 6, 2, hovered ? Hex(0x2C4478, 200) : Hex(0x101830, 170),
+               hovered ? Hex(0xFFE6A0) : Hex(0x5A6E9C));
 }
 
 Canvas LatestMark() {
@@ -140,7 +142,8 @@ Canvas Thumb() { return Panel(kBarW, 32, 6, 2, Hex(0x5A78B8, 235), Hex(0xDCE4F4)
 
 // An arrow button pointing up or down.
 Canvas Arrow(bool up, bool hovered) {
-  Canvas c = Panel(kBarW, kBarW, 6, 1, hovered ? Hex(0x3C5AA0, 245) : Hex(0x1E2C5C, 235), hovered ? Hex(0xFFE6A0) : Hex(0x96AADC));
+  Canvas c = Panel(kBarW, kBarW, 6, 1, hovered ? Hex(0x3C5AA0, 245) : Hex(0x1E2C5C, 235),
+                   hovered ? Hex(0xFFE6A0) : Hex(0x96AADC));
   const Rgba ink = hovered ? Hex(0xFFFFFF) : Hex(0xDCE4F4);
   for (int row = 0; row < 7; ++row) {
     const int y = up ? 8 + row : 15 - row;

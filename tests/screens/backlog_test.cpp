@@ -197,7 +197,9 @@ TEST_F(BacklogTest, VoiceIconsOnTheHeaderRowAndTheRowsBelow) {
   gListBacklog.position = 8;
   RenderListBacklog();
   EXPECT_EQ(gListBacklog.rowVoices[3], "VA");
-  for (int r = 4; r < kListBacklogMaxRows; ++r) EXPECT_TRUE(gListBacklog.rowVoices[static_cast<std::size_t>(r)].empty()) << r;
+  for (int r = 4; r < kListBacklogMaxRows; ++r) {
+    EXPECT_TRUE(gListBacklog.rowVoices[static_cast<std::size_t>(r)].empty()) << r;
+  }
 }
 
 // The wheel and the held buttons stop at the top (position line count + 1) and the

@@ -114,7 +114,9 @@ class SaveLoadScreenTest : public ChoiceTest {
     ASSERT_EQ(state::gScriptWait, state::kWaitPageClick);
   }
 
-  static void Mark(int slot, const std::string& text) { std::ofstream(screens::SaveFilePath(slot), std::ios::binary) << text; }
+  static void Mark(int slot, const std::string& text) {
+    std::ofstream(screens::SaveFilePath(slot), std::ios::binary) << text;
+  }
   static std::string Contents(int slot) {
     std::ifstream in(screens::SaveFilePath(slot), std::ios::binary);
     if (!in) return "<none>";
@@ -195,7 +197,9 @@ TEST_P(SlotTextSplit, AtMarksAndByBytes) {
   const std::string text = platform::Utf8ToSjis(GetParam().text).value();
   const std::array<std::string, screens::kSlotTextLines> lines = screens::SplitSlotText(text, GetParam().bytesPerLine);
   std::array<std::string, screens::kSlotTextLines> expected;
-  for (std::size_t k = 0; k < GetParam().lines.size(); ++k) expected[k] = platform::Utf8ToSjis(GetParam().lines[k]).value();
+  for (std::size_t k = 0; k < GetParam().lines.size(); ++k) {
+    expected[k] = platform::Utf8ToSjis(GetParam().lines[k]).value();
+  }
   EXPECT_EQ(lines, expected);
 }
 
@@ -222,7 +226,8 @@ TEST(SlotPaging, OversizedLayoutsAreCut) {
     int columns, rows, pages;
     int perPage, pagesAfter;
   } cases[] = {
-      {2, 5, 0, 10, 10}, {0, 0, 3, 10, 3}, {2, 5, 30, 10, 20}, {20, 20, 50, 200, 1}, {255, 255, 255, 200, 1}, {10, 10, 9, 100, 2},
+      {2, 5, 0, 10, 10},      {0, 0, 3, 10, 3},          {2, 5, 30, 10, 20},
+      {20, 20, 50, 200, 1},   {255, 255, 255, 200, 1},   {10, 10, 9, 100, 2},
   };
   for (const auto& c : cases) {
     state::gConfig.slotColumns = c.columns;
@@ -277,7 +282,9 @@ TEST_F(SaveLoadScreenTest, HeadersAndThumbnailsFromWhatTheFilesHold) {
   Mark(1, std::string("\0\0", 2) + "2024/05/06 07:08:09\nno end");
   std::string full(screens::kSaveTextBlockSize + kThumbW * kThumbH * 4, '\0');
   full.replace(2, 21, "2024/05/06 07:08:09\nT");
-  for (std::size_t i = 0; i < kThumbW * kThumbH * 4; ++i) full[screens::kSaveTextBlockSize + i] = static_cast<char>(i % 4 == 3 ? 0 : 90);
+  for (std::size_t i = 0; i < kThumbW * kThumbH * 4; ++i) {
+    full[screens::kSaveTextBlockSize + i] = static_cast<char>(i % 4 == 3 ? 0 : 90);  // see-through
+  }
   Mark(2, full);
   screens::OpenSaveLoadScreen(0, 1);
   EXPECT_EQ(screens::gSlotHeaders[0], "2024/05/06 07:08:09\nno end");
@@ -556,7 +563,9 @@ TEST_F(SaveLoadScreenTest, FailedSwapPutsBothFilesBack) {
     EXPECT_EQ(screens::gLatestSaveSlot, 1) << step;
     EXPECT_EQ(screens::gSaveLoadMode, 0) << step;
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_ / "save")) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder_ / "save")) {
+      names.push_back(entry.path().filename().string());
+    }
     EXPECT_EQ(names.size(), 2u) << step;  // no temporary file left
   }
 }
