@@ -299,6 +299,14 @@ TEST_F(SaveLoadScreenTest, HeadersAndThumbnailsFromWhatTheFilesHold) {
   EXPECT_EQ(px[3], 255);
   EXPECT_EQ(screens::ShowSlotThumbnail(3), 0);  // no file: cleared
   EXPECT_EQ(px[3], 0);
+  screens::CloseSaveLoadScreen();
+
+  // A record with no usable thumbnail size shows none, and the panels still draw.
+  state::gConfig.thumbnailWidth = -4;
+  screens::OpenSaveLoadScreen(0, 1);
+  EXPECT_EQ(screens::gSaveThumbnailImage, -1);
+  EXPECT_EQ(screens::ShowSlotThumbnail(2), 0);
+  EXPECT_GE(screens::gSlotPanelGraphs[1], 0);
 }
 
 // On the load screen an empty slot cannot be hovered, except as the target of a copy or move.
