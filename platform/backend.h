@@ -58,6 +58,11 @@ struct TextInputEvent {
   int value = 0;
 };
 
+// A date and time of the local clock.
+struct LocalDateTime {
+  int year, month, day, hour, minute, second;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -111,6 +116,12 @@ class Backend {
   virtual void DesktopSize(int* width, int* height) const = 0;
   // Horizontal pixels per inch of the primary display; 0 when unknown.
   virtual int ScreenDpi() const = 0;
+
+  // True, with the time, when this backend keeps a clock of its own in place of the system's.
+  virtual bool FixedLocalTime(LocalDateTime* out) const {
+    (void)out;
+    return false;
+  }
 };
 
 // The backend the kit uses; made on first use from KORU_BACKEND ("sdl" by
@@ -148,6 +159,13 @@ class HeadlessBackend : public Backend {
   int RefreshRate() const override { return refreshRate_; }
   int WorkAreaHeight() const override { return workAreaHeight_; }
   uint32_t Milliseconds() override { return now_; }
+  // The local time stands still (by default at 2024/04/01 10:00:00), so that what
+  // shows a date, such as a save's header, draws the same every run.
+  bool FixedLocalTime(LocalDateTime* out) const override {
+    *out = localTime_;
+    return true;
+  }
+  void SetLocalTime(const LocalDateTime& t) { localTime_ = t; }
   void Sleep(uint32_t ms) override;
   bool IsHeadless() const override { return true; }
   void WarpMouse(int x, int y) override;
@@ -222,6 +240,7 @@ class HeadlessBackend : public Backend {
   void ApplyDueEvents();
 
   WindowOptions options_;
+  LocalDateTime localTime_ = {2024, 4, 1, 10, 0, 0};
   bool open_ = false;
   bool closed_ = false;
   InputSnapshot input_;

@@ -188,6 +188,8 @@ int KitClearScreen() {
 }
 
 LocalDateTime KitGetLocalDateTime() {
+  LocalDateTime fixed{};
+  if (CurrentBackend().FixedLocalTime(&fixed)) return fixed;
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);

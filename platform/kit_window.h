@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
+
 namespace koru::platform {
 
 // The back buffer all drawing goes to; it keeps its last frame after a present.
@@ -60,9 +62,7 @@ int KitPumpMessages();
 int KitPresentScreen();
 int KitClearScreen();
 
-struct LocalDateTime {
-  int year, month, day, hour, minute, second;
-};
+// The system's local time, or the backend's own clock where it keeps one (headless).
 LocalDateTime KitGetLocalDateTime();
 
 // What the system reports beside the kit.

@@ -15,9 +15,9 @@ namespace {
 
 using state::gVarBankS;
 
-// Removes every tag: a one-byte "[" up to the next one-byte "]" (two-byte
-// characters stepped over); a "[" without "]" stays.
-void RemoveTags(std::string& text) {
+}  // namespace
+
+void RemoveTextTags(std::string& text) {
   std::size_t i = 0;
   while (i < text.size()) {
     if (text[i] != '[') {
@@ -26,15 +26,11 @@ void RemoveTags(std::string& text) {
     }
     std::size_t k = i + 1;
     while (k < text.size() && text[k] != ']') k += platform::SjisCharLength(text, k);
-    if (k < text.size()) {
-      text.erase(i, k - i + 1);  // the scan goes on where the "[" was
-    } else {
-      ++i;
-    }
+    // Without a "]" after it, no later "[" has one either.
+    if (k >= text.size()) return;
+    text.erase(i, k - i + 1);  // the scan goes on where the "[" was
   }
 }
-
-}  // namespace
 
 std::string BacklogTextEntry(const platform::StringList& pageLines, std::string& voices) {
   std::string text = pageLines.At(0);
@@ -56,7 +52,7 @@ std::string BacklogTextEntry(const platform::StringList& pageLines, std::string&
              text.end());
   text = platform::SjisReplaceAll(text, "\\n", "");
   text = platform::SjisReplaceAll(text, "\\N", "");
-  RemoveTags(text);
+  RemoveTextTags(text);
   return text;
 }
 

@@ -25,6 +25,10 @@ inline std::string gPageVoices;
 // appended to `voices` ("," between names).
 std::string BacklogTextEntry(const platform::StringList& pageLines, std::string& voices);
 
+// Removes every tag: a one-byte "[" up to the next one-byte "]" (two-byte
+// characters stepped over, so a trail byte "[" is text); a "[" without "]" stays.
+void RemoveTextTags(std::string& text);
+
 // The background entry: the name, followed by the zoom and centre while the
 // background view is zoomed ("%s,%d,%d,%d").
 std::string BacklogBackgroundEntry();

@@ -25,10 +25,6 @@ namespace SysSlot = state::SysSlot;
 
 int32_t& S(int index) { return state::gVarBankS[index]; }
 
-// The characters' part of the S bank that showing a set again would change.
-constexpr int kSpriteStateFirst = SysSlot::CharDrawOrder;
-constexpr int kSpriteStateCount = 100;
-
 bool ValidSlot(int slot) { return slot >= 0 && slot < kSpriteSlots; }
 
 // First layout entry of n characters: 0, 0, 1, 3, 6, 10 for n = 0-5.

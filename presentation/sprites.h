@@ -27,6 +27,7 @@
 #include <string>
 
 #include "platform/handles.h"
+#include "state/sys_slots.h"
 
 namespace koru::presentation {
 
@@ -34,6 +35,11 @@ inline constexpr int kSpriteSlots = 40;
 inline constexpr int kSpritePositions = 5;  // set mode uses slots 0-4
 inline constexpr int kSpritePartLines = 6;  // part pictures of a compound
 inline constexpr int kSpriteLayers = 8;     // [0] base, [1..6] parts
+// S50-S149: the draw order, layout points, alphas and offsets, which a scene
+// put back (a load, the end of the rewind backlog) takes over what showing the
+// sprite set computes.
+inline constexpr int kSpriteStateFirst = state::SysSlot::CharDrawOrder;
+inline constexpr int kSpriteStateCount = 100;
 
 // Picture name of each slot (set mode: as given to SPR, with its "@effect" suffix;
 // free mode: as given to CHAR). Saved with a game.

@@ -57,10 +57,6 @@ constexpr int kSavedReturnPositions = 820;
 constexpr int kSavedCallBlockDepths = 830;
 constexpr int kSavedChoiceBlockEnds = 840;
 constexpr int kSavedTableLength = 10;
-// S50-S149: sprite draw order, positions, alphas and offsets, which win over
-// what showing the sprite set computes.
-constexpr int kSpriteStateFirst = 50;
-constexpr int kSpriteStateCount = 100;
 constexpr int kCharsPerLineSlot = 190;
 constexpr int kMaxSetSprites = 5;
 
@@ -267,10 +263,10 @@ void RestoreScene() {
   if (gSpriteCount == -1) {
     Restore().restoreCharSlots();
   } else {
-    std::array<int32_t, kSpriteStateCount> spriteState;
-    std::copy_n(gVarBankS + kSpriteStateFirst, kSpriteStateCount, spriteState.begin());
+    std::array<int32_t, presentation::kSpriteStateCount> spriteState;
+    std::copy_n(gVarBankS + presentation::kSpriteStateFirst, presentation::kSpriteStateCount, spriteState.begin());
     Restore().showSpriteSet(-1);
-    std::copy(spriteState.begin(), spriteState.end(), gVarBankS + kSpriteStateFirst);
+    std::copy(spriteState.begin(), spriteState.end(), gVarBankS + presentation::kSpriteStateFirst);
   }
 
   for (int slot = 0; slot < kEffectSlots; ++slot) {
@@ -399,10 +395,15 @@ RestoreOps DefaultRestoreOps() {
 
 void EnsureSlotPaging() {
   state::ConfigRecord& c = state::gConfig;
-  if (c.savePages == 0) c.savePages = 10;
-  const int32_t columns = c.slotColumns != 0 ? c.slotColumns : 2;
-  const int32_t rows = c.slotRows != 0 ? c.slotRows : 5;
-  gSlotsPerPage = columns * rows;
+  if (c.savePages <= 0) c.savePages = 10;
+  if (c.slotColumns <= 0) c.slotColumns = 2;
+  if (c.slotRows <= 0) c.slotRows = 5;
+  // The record's bytes may ask for more than the slot tables (200 slots) and the
+  // page tabs (20) hold: the layout is cut down to what they hold.
+  c.slotColumns = std::min(c.slotColumns, kMaxSaveSlot);
+  c.slotRows = std::min(c.slotRows, kMaxSaveSlot / c.slotColumns);
+  gSlotsPerPage = c.slotColumns * c.slotRows;
+  c.savePages = std::min({c.savePages, kMaxSavePages, kMaxSaveSlot / gSlotsPerPage});
   gSaveSlotTotal = gSlotsPerPage * c.savePages;
 }
 

@@ -32,8 +32,9 @@ bool SlotSavesAllowed();
 // the running game going on as it was.
 int LoadGame(int slot);
 
-// Slots per page and the slot total, worked out once from the record (a page
-// count of 0 becomes 10; 0 columns or rows mean 2 and 5).
+// Slots per page and the slot total from the record, written back into it: a
+// page count of 0 becomes 10, 0 columns or rows 2 and 5, and the layout is cut
+// to at most 200 slots on at most 20 pages.
 void EnsureSlotPaging();
 
 // The thumbnail of a save, w x h x 4 bytes: "thm1_" + the background's name

@@ -30,22 +30,7 @@ namespace {
 using state::gVarBankS;
 namespace SysSlot = state::SysSlot;
 
-class SpritesScene : public SampleChapterTest {
- protected:
-  // The frame just presented, without the click-wait icon, whose cell follows how long the
-  // wait has lasted.
-  static std::vector<uint32_t> FrameWithoutIcon() {
-    std::vector<uint32_t> frame = platform::BackBuffer().pixels;
-    const int w = platform::BackBuffer().width;
-    const state::ConfigRecord& c = state::gConfig;
-    const int x0 = gVarBankS[state::WindowGeometry::WindowX] + c.clickWaitX;
-    const int y0 = gVarBankS[state::WindowGeometry::WindowY] + c.clickWaitY;
-    for (int y = y0; y < y0 + 16; ++y) {
-      for (int x = x0; x < x0 + 16; ++x) frame[static_cast<std::size_t>(y) * w + x] = 0;
-    }
-    return frame;
-  }
-};
+class SpritesScene : public SampleChapterTest {};
 
 TEST_F(SpritesScene, CharactersObjectsAndTheFaceThroughASaveAndALoad) {
   ASSERT_NO_FATAL_FAILURE(StartWith("*JMP sprites\n"));

@@ -26,7 +26,10 @@
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
+#include "state/config_record.h"
 #include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
 #include "support/run_tool.h"
 
 namespace koru::test {
@@ -128,6 +131,20 @@ class SampleChapterTest : public ::testing::Test {
   void Key(uint32_t at, int code) {
     backend_->Queue({at, Kind::KeyDown, code, 0});
     backend_->Queue({at + 1, Kind::KeyUp, code, 0});
+  }
+
+  // The frame just presented, without the click-wait icon, whose cell follows how long
+  // the wait has lasted.
+  static std::vector<uint32_t> FrameWithoutIcon() {
+    std::vector<uint32_t> frame = platform::BackBuffer().pixels;
+    const int w = platform::BackBuffer().width;
+    const state::ConfigRecord& c = state::gConfig;
+    const int x0 = state::gVarBankS[state::WindowGeometry::WindowX] + c.clickWaitX;
+    const int y0 = state::gVarBankS[state::WindowGeometry::WindowY] + c.clickWaitY;
+    for (int y = y0; y < y0 + 16; ++y) {
+      for (int x = x0; x < x0 + 16; ++x) frame[static_cast<std::size_t>(y) * w + x] = 0;
+    }
+    return frame;
   }
 
   platform::HeadlessBackend* backend_ = nullptr;

@@ -1,0 +1,617 @@
+// The save and load screen on a game run through the dispatcher, with the
+// pointer and buttons handed to its own handlers: the slot grid and text
+// layout, what can be hovered, the pages, and the file modes (save, overwrite,
+// delete, copy, move) with the newest-save marker, including what a failed
+// file operation leaves behind.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/atomic_file.h"
+#include "platform/kit_draw.h"
+#include "platform/kit_soft_image.h"
+#include "platform/settings_store.h"
+#include "presentation/effects.h"
+#include "presentation/screen_capture.h"
+#include "presentation/transitions.h"
+#include "resources/file_layer.h"
+#include "screens/dialogs.h"
+#include "screens/save_files.h"
+#include "screens/save_game.h"
+#include "screens/save_load_screen.h"
+#include "screens/slot_files.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
+#include "state/registry.h"
+#include "state/sys_slots.h"
+#include "tests/presentation/choice_test_support.h"
+
+namespace koru::test {
+namespace {
+
+namespace fs = std::filesystem;
+using state::ConfigRect;
+using state::gVarBankS;
+namespace S = state::SysSlot;
+
+constexpr int kThumbW = 4, kThumbH = 3;
+
+ConfigRect Rect(int x1, int y1, int x2, int y2) { return ConfigRect{x1, y1, x2, y2}; }
+
+class SaveLoadScreenTest : public ChoiceTest {
+ protected:
+  void SetUp() override {
+    ChoiceTest::SetUp();
+    state::ConfigRecord& c = state::gConfig;
+    c.thumbnailWidth = kThumbW;
+    c.thumbnailHeight = kThumbH;
+    c.thumbnailShown = 1;
+    // Four slots a page (2 x 2), five pages; slots 9-12 are the quick-save page.
+    c.slotColumns = 2;
+    c.slotRows = 2;
+    c.savePages = 5;
+    c.quickSavePage = 3;
+    c.autoSavePage = 0;
+    c.slotColumnMajor = 0;
+    c.slotPanelWidth = 100;
+    c.slotPanelHeight = 50;
+    c.slotGridX = 10;
+    c.slotGridY = 100;
+    c.slotStepX = 110;
+    c.slotStepY = 60;
+    c.pageTabX = 10;
+    c.pageTabY = 20;
+    c.pageTabStepX = 30;
+    c.pageTabWidth = 25;
+    c.pageTabHeight = 20;
+    c.deleteButtonRect = Rect(400, 400, 450, 420);
+    c.backButtonRect = Rect(460, 400, 510, 420);
+    c.prevPageRect = Rect(300, 440, 330, 460);
+    c.nextPageRect = Rect(340, 440, 370, 460);
+    c.copyButtonRect = Rect(400, 440, 450, 460);
+    c.moveButtonRect = Rect(460, 440, 510, 460);
+    c.toSaveRect = Rect(520, 400, 570, 420);
+    c.toLoadRect = Rect(520, 440, 570, 460);
+    platform::SetSettingsFolderForTests((folder_ / "settings").string());
+    fs::create_directories(folder_ / "save");
+    oldSaveFolder_ = screens::gSaveFolder;
+    screens::gSaveFolder = (folder_ / "save").string();
+    screens::gSlotsPerPage = 0;
+    screens::gLatestSaveSlot = 0;
+    screens::gRememberedSavePage = screens::gRememberedLoadPage = 0;
+    for (int i = 0; i < screens::kSaveSlotTableSize; ++i) {
+      screens::gSlotExists[i] = 0;
+      screens::gSlotHeaders[i].clear();
+    }
+    gVarBankS[S::PlayState] = 1;
+    presentation::gEffectWaitMode = 0;
+  }
+  void TearDown() override {
+    screens::CloseConfirmPanel();
+    screens::CloseSaveLoadScreen();
+    presentation::EndTransition();
+    platform::gAtomicWriteFailBeforeRename = false;
+    screens::gSlotSwapFailStep = 0;
+    screens::gSaveFolder = oldSaveFolder_;
+    screens::gSlotsPerPage = 0;
+    presentation::gScreenCapture = -1;
+    platform::SetSettingsFolderForTests("");
+    resources::ResetFileLayerForTests();
+    ChoiceTest::TearDown();
+  }
+
+  // A game standing at its first page, where it may be saved.
+  void AtFirstPage() {
+    Run1("!V1=7\none\ntwo\n*END\n");
+    for (int f = 0; f < 20 && state::gScriptWait == state::kWaitNone; ++f) Frame();
+    ASSERT_EQ(state::gScriptWait, state::kWaitPageClick);
+  }
+
+  static void Mark(int slot, const std::string& text) {
+    std::ofstream(screens::SaveFilePath(slot), std::ios::binary) << text;
+  }
+  static std::string Contents(int slot) {
+    std::ifstream in(screens::SaveFilePath(slot), std::ios::binary);
+    if (!in) return "<none>";
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // A file that reads as a slot with the header "2024/05/06 07:08:09\n" + text.
+  static void MarkHeader(int slot, const std::string& text) {
+    Mark(slot, std::string("\0\0", 2) + "2024/05/06 07:08:09\n" + text + std::string(1, '\0') + "rest");
+  }
+
+  // The pointer over the middle of a rectangle, the hover worked out, and a press.
+  static void PointAt(const ConfigRect& r) {
+    state::gMouseX = (r.left + r.right) / 2;
+    state::gMouseY = (r.top + r.bottom) / 2;
+    screens::TrackSaveLoadHover();
+  }
+  static ConfigRect Panel(int position) {
+    int left = 0, top = 0;
+    screens::SlotPanelCorner(position, left, top);
+    return Rect(left, top, left + 100, top + 50);
+  }
+  static void Press(const ConfigRect& r) {
+    PointAt(r);
+    screens::HandleSaveLoadClick(platform::kMouseLeft);
+  }
+  // The panel asked; the player says yes.
+  static void Yes() {
+    ASSERT_NE(state::gConfirmKind, 0);
+    screens::ExecuteSaveLoadAction();
+    screens::CloseConfirmPanel();
+  }
+
+  std::string oldSaveFolder_;
+};
+
+// --- Layout -----------------------------------------------------------------------------
+
+struct CornerCase {
+  int columnMajor, columns, rows, position, left, top;
+};
+
+TEST(SlotPanelLayout, RowAndColumnMajorCorners) {
+  const state::ConfigRecord saved = state::gConfig;
+  state::gConfig.slotGridX = 10;
+  state::gConfig.slotGridY = 20;
+  state::gConfig.slotStepX = 100;
+  state::gConfig.slotStepY = 50;
+  const CornerCase cases[] = {
+      {1, 3, 2, 4, 10 + 200, 20},       // third column, first row
+      {0, 3, 2, 4, 10 + 100, 20 + 50},  // second column, second row
+      {1, 3, 2, 1, 10, 20 + 50},
+      {0, 3, 2, 0, 10, 20},
+      {0, 2, 5, 9, 10 + 100, 20 + 200},
+  };
+  for (const CornerCase& c : cases) {
+    state::gConfig.slotColumnMajor = c.columnMajor;
+    state::gConfig.slotColumns = c.columns;
+    state::gConfig.slotRows = c.rows;
+    int left = 0, top = 0;
+    screens::SlotPanelCorner(c.position, left, top);
+    EXPECT_EQ(left, c.left) << c.columnMajor << " " << c.position;
+    EXPECT_EQ(top, c.top) << c.columnMajor << " " << c.position;
+  }
+  state::gConfig = saved;
+}
+
+struct SplitCase {
+  const char* name;
+  const char* text;  // UTF-8
+  int bytesPerLine;
+  std::vector<std::string> lines;  // the first lines; the rest are empty
+};
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class SlotTextSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SlotTextSplit, AtMarksAndByBytes) {
+  const std::string text = platform::Utf8ToSjis(GetParam().text).value();
+  const std::array<std::string, screens::kSlotTextLines> lines = screens::SplitSlotText(text, GetParam().bytesPerLine);
+  std::array<std::string, screens::kSlotTextLines> expected;
+  for (std::size_t k = 0; k < GetParam().lines.size(); ++k) {
+    expected[k] = platform::Utf8ToSjis(GetParam().lines[k]).value();
+  }
+  EXPECT_EQ(lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SlotTextSplit,
+    ::testing::Values(
+        SplitCase{"MarksGiveLinesAndAnEmptyOne", "A\\NB\\N\\NC", 0, {"A", "B", "", "C"}},
+        SplitCase{"TenBytesBeforeALeadByte", "あいうえおかきくけこ", 10, {"あいうえお", "かきくけこ"}},
+        SplitCase{"NineBytesTakeEight", "あいうえおかきくけこ", 9, {"あいうえ", "おかきく", "けこ"}},
+        SplitCase{"OneByteTextTakesOneLess", "abcdefghijkl", 10, {"abcdefghi", "jkl"}},
+        SplitCase{"NeverCutsACharacter", "aあいうえxyz", 9, {"aあいう", "えxyz"}},
+        SplitCase{"WidthOfOneStillMovesOn", "あい", 1, {"あ", "い"}},
+        SplitCase{"MarkWinsOverTheWidth", "あいうえお\\Nか", 4, {"あいうえお", "か"}},
+        SplitCase{"TrailBackslashIsNoMark", "ソN", 0, {"ソN"}},
+        SplitCase{"NullText", "(null)", 0, {}},
+        SplitCase{"AtMostTenLines", "1\\N2\\N3\\N4\\N5\\N6\\N7\\N8\\N9\\N10\\N11", 0,
+                  {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
+// Columns x rows x pages are bytes of the record: cut to 200 slots and 20 pages.
+TEST(SlotPaging, OversizedLayoutsAreCut) {
+  const state::ConfigRecord saved = state::gConfig;
+  const struct {
+    int columns, rows, pages;
+    int perPage, pagesAfter;
+  } cases[] = {
+      {2, 5, 0, 10, 10},      {0, 0, 3, 10, 3},          {2, 5, 30, 10, 20},
+      {20, 20, 50, 200, 1},   {255, 255, 255, 200, 1},   {10, 10, 9, 100, 2},
+  };
+  for (const auto& c : cases) {
+    state::gConfig.slotColumns = c.columns;
+    state::gConfig.slotRows = c.rows;
+    state::gConfig.savePages = c.pages;
+    screens::EnsureSlotPaging();
+    EXPECT_EQ(screens::gSlotsPerPage, c.perPage) << c.columns << "x" << c.rows;
+    EXPECT_EQ(state::gConfig.savePages, c.pagesAfter) << c.columns << "x" << c.rows << "x" << c.pages;
+    EXPECT_LE(screens::gSaveSlotTotal, screens::kSaveSlotTableSize);
+  }
+  state::gConfig = saved;
+  screens::gSlotsPerPage = 0;
+}
+
+// --- Opening, pages and hover ---------------------------------------------------------------
+
+TEST_F(SaveLoadScreenTest, OpeningReadsTheSettingsWithinTheirLimits) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  MarkHeader(3, "x");
+  state::WriteUserInt("LATEST_SAVE", 999);
+  state::WriteUserInt("LATEST_SAVE_PAGE", 25);
+  screens::OpenSaveLoadScreen(1, 1);
+  ASSERT_EQ(state::gSubScreen, state::kSubSaveLoad);
+  EXPECT_EQ(screens::gLatestSaveSlot, 0);
+  EXPECT_EQ(screens::gSaveLoadPage, 0);
+  EXPECT_EQ(screens::gSlotExists[2], 1);
+  screens::CloseSaveLoadScreen();
+  EXPECT_EQ(state::gSubScreen, state::kSubNone);
+
+  // A latest save whose file is gone is none.
+  state::WriteUserInt("LATEST_SAVE", 4);
+  screens::OpenSaveLoadScreen(0, 1);
+  EXPECT_EQ(screens::gLatestSaveSlot, 0);
+  screens::CloseSaveLoadScreen();
+
+  // The save screen is locked with the menu lock; the load screen's To-save button never answers.
+  gVarBankS[S::MenuLock] = 1;
+  screens::OpenSaveLoadScreen(1, 1);
+  EXPECT_EQ(state::gSubScreen, state::kSubNone);
+  screens::OpenSaveLoadScreen(0, 1);
+  ASSERT_EQ(state::gSubScreen, state::kSubSaveLoad);
+  PointAt(state::gConfig.toSaveRect);
+  EXPECT_EQ(screens::gSaveLoadHover, 0);
+  PointAt(state::gConfig.toLoadRect);
+  EXPECT_EQ(screens::gSaveLoadHover, 28);
+}
+
+// The header's text stops where the bytes read stop; a short file shows no thumbnail;
+// a thumbnail read from a file is opaque.
+TEST_F(SaveLoadScreenTest, HeadersAndThumbnailsFromWhatTheFilesHold) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  Mark(1, std::string("\0\0", 2) + "2024/05/06 07:08:09\nno end");
+  std::string full(screens::kSaveTextBlockSize + kThumbW * kThumbH * 4, '\0');
+  full.replace(2, 21, "2024/05/06 07:08:09\nT");
+  for (std::size_t i = 0; i < kThumbW * kThumbH * 4; ++i) {
+    full[screens::kSaveTextBlockSize + i] = static_cast<char>(i % 4 == 3 ? 0 : 90);  // see-through
+  }
+  Mark(2, full);
+  screens::OpenSaveLoadScreen(0, 1);
+  EXPECT_EQ(screens::gSlotHeaders[0], "2024/05/06 07:08:09\nno end");
+  EXPECT_EQ(screens::ShowSlotThumbnail(1), 0);
+  const uint8_t* px = platform::KitGetSoftImagePixels(screens::gSaveThumbnailImage);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(px[3], 0);
+  EXPECT_EQ(screens::ShowSlotThumbnail(2), 1);
+  EXPECT_EQ(px[0], 90);
+  EXPECT_EQ(px[3], 255);
+  EXPECT_EQ(screens::ShowSlotThumbnail(0), 0);  // slot 0 changes nothing
+  EXPECT_EQ(px[3], 255);
+  EXPECT_EQ(screens::ShowSlotThumbnail(3), 0);  // no file: cleared
+  EXPECT_EQ(px[3], 0);
+  screens::CloseSaveLoadScreen();
+
+  // A record with no usable thumbnail size shows none, and the panels still draw.
+  state::gConfig.thumbnailWidth = -4;
+  screens::OpenSaveLoadScreen(0, 1);
+  EXPECT_EQ(screens::gSaveThumbnailImage, -1);
+  EXPECT_EQ(screens::ShowSlotThumbnail(2), 0);
+  EXPECT_GE(screens::gSlotPanelGraphs[1], 0);
+}
+
+// On the load screen an empty slot cannot be hovered, except as the target of a copy or move.
+TEST_F(SaveLoadScreenTest, EmptySlotsOnTheLoadScreen) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  MarkHeader(1, "one");
+  screens::OpenSaveLoadScreen(0, 1);
+  for (int mode = 0; mode <= 5; ++mode) {
+    screens::gSaveLoadMode = mode;
+    PointAt(Panel(0));
+    EXPECT_EQ(screens::gSaveLoadHover, 100) << mode;
+    PointAt(Panel(1));
+    EXPECT_EQ(screens::gSaveLoadHover, mode >= 4 ? 101 : 0) << mode;
+  }
+  // The save screen offers every slot.
+  screens::gSaveLoadMode = 0;
+  Press(state::gConfig.toSaveRect);
+  ASSERT_EQ(screens::gSaveLoadIsSave, 1);
+  PointAt(Panel(1));
+  EXPECT_EQ(screens::gSaveLoadHover, 101);
+}
+
+// Previous and Next run round; a tab shows its page and is remembered unless the
+// save screen may not save there; the mode stays across pages.
+TEST_F(SaveLoadScreenTest, PagesRunRoundAndTabsAreRemembered) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  screens::OpenSaveLoadScreen(1, 1);
+  Press(state::gConfig.copyButtonRect);
+  Press(state::gConfig.prevPageRect);
+  EXPECT_EQ(screens::gSaveLoadPage, 4);
+  Press(state::gConfig.nextPageRect);
+  EXPECT_EQ(screens::gSaveLoadPage, 0);
+  EXPECT_EQ(screens::gSaveLoadMode, screens::kSaveLoadCopyPickSource);
+  Press(Rect(10 + 30 * 1, 20, 35 + 30 * 1, 40));  // page 2
+  EXPECT_EQ(screens::gSaveLoadPage, 1);
+  EXPECT_EQ(screens::gRememberedSavePage, 1);
+  Press(Rect(10 + 30 * 2, 20, 35 + 30 * 2, 40));  // page 3, the quick-save page
+  EXPECT_EQ(screens::gSaveLoadPage, 2);
+  EXPECT_EQ(screens::gRememberedSavePage, 1);
+  EXPECT_EQ(screens::gRememberedLoadPage, 2);
+  // The right button leaves the mode first, then the screen.
+  screens::HandleSaveLoadClick(platform::kMouseRight);
+  EXPECT_EQ(screens::gSaveLoadMode, 0);
+  EXPECT_EQ(state::gSubScreen, state::kSubSaveLoad);
+  screens::HandleSaveLoadClick(platform::kMouseRight);
+  EXPECT_EQ(state::gSubScreen, state::kSubNone);
+}
+
+// The screen fades in unless the window menu opened it, and out on the right button;
+// Back closes it at once. A mode's button is lit, steadily while its source is chosen
+// and blinking every eight frames while its target is.
+TEST_F(SaveLoadScreenTest, TransitionsAndModeHighlights) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  MarkHeader(1, "one");
+  screens::OpenSaveLoadScreen(1, 0);
+  EXPECT_EQ(presentation::gTransition.type, 2);
+  presentation::EndTransition();
+
+  std::vector<platform::DrawCall> log;
+  const ConfigRect copy = state::gConfig.copyButtonRect;
+  auto copyLit = [&](int frame) {
+    state::gFrameCounter = frame;
+    log.clear();
+    platform::KitRecordDraws(&log);
+    screens::DrawSaveLoadScreen();
+    platform::KitRecordDraws(nullptr);
+    for (const platform::DrawCall& call : log) {
+      if (call.op == "KitDrawGraphPart" && call.args[2] == copy.left && call.args[3] == copy.top) return true;
+    }
+    return false;
+  };
+  Press(copy);
+  PointAt(Rect(0, 0, 2, 2));  // the pointer off the button
+  EXPECT_TRUE(copyLit(0));
+  EXPECT_TRUE(copyLit(8));
+  Press(Panel(0));
+  PointAt(Rect(0, 0, 2, 2));
+  ASSERT_EQ(screens::gSaveLoadMode, screens::kSaveLoadCopyPickTarget);
+  EXPECT_FALSE(copyLit(0));
+  EXPECT_TRUE(copyLit(8));
+  EXPECT_FALSE(copyLit(16));
+
+  Press(state::gConfig.backButtonRect);
+  EXPECT_EQ(state::gSubScreen, state::kSubNone);
+  EXPECT_EQ(presentation::gTransition.type, 0);
+  screens::OpenSaveLoadScreen(1, 1);
+  EXPECT_EQ(presentation::gTransition.type, 0);
+  screens::HandleSaveLoadClick(platform::kMouseRight);
+  EXPECT_EQ(state::gSubScreen, state::kSubNone);
+  EXPECT_EQ(presentation::gTransition.type, 1);
+}
+
+// --- Saving and the file modes ----------------------------------------------------------------
+
+// An empty slot saves at once, a used one asks first; the quick-save page and a
+// refused save write nothing.
+TEST_F(SaveLoadScreenTest, SavingIntoSlots) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  screens::OpenSaveLoadScreen(1, 1);
+  Press(Panel(1));
+  EXPECT_EQ(state::gConfirmKind, 0);
+  EXPECT_EQ(screens::gSlotExists[1], 1);
+  EXPECT_EQ(Contents(2).size(), screens::SlotFileSize(kThumbW, kThumbH));
+  EXPECT_EQ(screens::gLatestSaveSlot, 2);
+  EXPECT_EQ(state::ReadUserInt("LATEST_SAVE", 0), 2);
+
+  Press(Panel(1));
+  EXPECT_EQ(state::gConfirmKind, screens::kConfirmOversave);
+  Mark(2, "changed");
+  ASSERT_NO_FATAL_FAILURE(Yes());
+  EXPECT_EQ(Contents(2).size(), screens::SlotFileSize(kThumbW, kThumbH));
+
+  gVarBankS[S::PlayState] = 0;  // no game in play: the save is refused
+  Press(Panel(2));
+  EXPECT_EQ(Contents(3), "<none>");
+  EXPECT_EQ(screens::gSlotExists[2], 0);
+  gVarBankS[S::PlayState] = 1;
+
+  Press(state::gConfig.nextPageRect);
+  Press(state::gConfig.nextPageRect);  // the quick-save page
+  Press(Panel(0));
+  EXPECT_EQ(state::gConfirmKind, screens::kConfirmOkOnly);
+  EXPECT_EQ(Contents(9), "<none>");
+}
+
+// Deleting the newest save takes its marker and stores LATEST_SAVE 0; delete mode
+// stays until a deletion is made.
+TEST_F(SaveLoadScreenTest, DeletingTheLatestSave) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  screens::OpenSaveLoadScreen(1, 1);
+  Press(Panel(0));
+  ASSERT_EQ(screens::gLatestSaveSlot, 1);
+  Press(state::gConfig.deleteButtonRect);
+  Press(Panel(1));  // empty: nothing to ask
+  EXPECT_EQ(state::gConfirmKind, 0);
+  EXPECT_EQ(screens::gSaveLoadMode, screens::kSaveLoadDelete);
+  Press(Panel(0));
+  EXPECT_EQ(state::gConfirmKind, screens::kConfirmDelete);
+  ASSERT_NO_FATAL_FAILURE(Yes());
+  EXPECT_EQ(Contents(1), "<none>");
+  EXPECT_EQ(screens::gSlotExists[0], 0);
+  EXPECT_EQ(screens::gLatestSaveSlot, 0);
+  EXPECT_EQ(state::ReadUserInt("LATEST_SAVE", -1), 0);
+  EXPECT_EQ(screens::gSaveLoadMode, 0);
+}
+
+// A copy onto an empty slot is made at once, onto a used one after asking; onto
+// itself nothing happens and the target is still to be chosen.
+TEST_F(SaveLoadScreenTest, CopyingSlots) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  MarkHeader(1, "one");
+  MarkHeader(2, "two");
+  screens::OpenSaveLoadScreen(1, 1);
+  Press(state::gConfig.copyButtonRect);
+  Press(Panel(2));  // empty source: the mode ends
+  EXPECT_EQ(screens::gSaveLoadMode, 0);
+  Press(state::gConfig.copyButtonRect);
+  Press(Panel(0));
+  EXPECT_EQ(screens::gSaveLoadMode, screens::kSaveLoadCopyPickTarget);
+  EXPECT_EQ(screens::gSaveLoadSourceSlot, 1);
+  Press(Panel(0));
+  EXPECT_EQ(screens::gSaveLoadMode, screens::kSaveLoadCopyPickTarget);
+  Press(state::gConfig.nextPageRect);  // the target on another page
+  Press(Panel(0));
+  EXPECT_EQ(Contents(5), Contents(1));
+  EXPECT_EQ(screens::gSlotExists[4], 1);
+  EXPECT_EQ(screens::gSaveLoadMode, 0);
+
+  Press(state::gConfig.prevPageRect);
+  Press(state::gConfig.copyButtonRect);
+  Press(Panel(0));
+  Press(Panel(1));
+  EXPECT_EQ(state::gConfirmKind, screens::kConfirmOvercopy);
+  ASSERT_NO_FATAL_FAILURE(Yes());
+  EXPECT_EQ(Contents(2), Contents(1));
+  EXPECT_EQ(screens::gSaveLoadMode, 0);
+}
+
+// A copy that cannot be completed leaves the target as it was.
+TEST_F(SaveLoadScreenTest, FailedCopyKeepsTheTarget) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  MarkHeader(1, "one");
+  MarkHeader(2, "two");
+  const std::string target = Contents(2);
+  screens::OpenSaveLoadScreen(1, 1);
+  Press(state::gConfig.copyButtonRect);
+  Press(Panel(0));
+  Press(Panel(1));
+  platform::gAtomicWriteFailBeforeRename = true;
+  ASSERT_NO_FATAL_FAILURE(Yes());
+  EXPECT_EQ(Contents(2), target);
+  EXPECT_EQ(screens::gSlotExists[1], 1);
+
+  // Nor is a file that is no regular one (here a link to the source) copied.
+  platform::gAtomicWriteFailBeforeRename = false;
+  fs::remove(screens::SaveFilePath(3));
+  fs::create_symlink(screens::SaveFilePath(1), screens::SaveFilePath(3));
+  EXPECT_FALSE(screens::CopySlotFile(3, 2, 1 << 20));
+  EXPECT_EQ(Contents(2), target);
+  EXPECT_FALSE(screens::CopySlotFile(1, 2, 10));  // larger than a slot file may be
+  EXPECT_EQ(Contents(2), target);
+}
+
+// A move onto a used slot swaps the two files, onto an empty one renames; the
+// newest-save marker follows its file either way.
+TEST_F(SaveLoadScreenTest, MovingSlotsAndTheMarker) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  screens::OpenSaveLoadScreen(1, 1);
+  Press(Panel(2));  // slot 3, the latest save
+  MarkHeader(4, "four");
+  screens::RefreshSaveLoadPage(0);
+  const std::string three = Contents(3), four = Contents(4);
+  ASSERT_EQ(screens::gLatestSaveSlot, 3);
+
+  Press(state::gConfig.moveButtonRect);
+  Press(Panel(2));
+  Press(Panel(3));
+  EXPECT_EQ(state::gConfirmKind, 0);  // moving asks nothing
+  EXPECT_EQ(Contents(4), three);
+  EXPECT_EQ(Contents(3), four);
+  EXPECT_EQ(screens::gLatestSaveSlot, 4);
+  EXPECT_EQ(state::ReadUserInt("LATEST_SAVE", 0), 4);
+  EXPECT_EQ(screens::gSaveLoadMode, 0);
+
+  // Moving the other file back over the latest swaps again: the marker goes with its file.
+  Press(state::gConfig.moveButtonRect);
+  Press(Panel(2));
+  Press(Panel(3));
+  EXPECT_EQ(Contents(3), three);
+  EXPECT_EQ(screens::gLatestSaveSlot, 3);
+
+  // Onto an empty slot on another page.
+  Press(state::gConfig.moveButtonRect);
+  Press(Panel(2));
+  Press(state::gConfig.nextPageRect);
+  Press(Panel(3));
+  EXPECT_EQ(Contents(8), three);
+  EXPECT_EQ(Contents(3), "<none>");
+  EXPECT_EQ(screens::gLatestSaveSlot, 8);
+  EXPECT_EQ(screens::gSlotExists[2], 0);
+  EXPECT_EQ(screens::gSlotExists[7], 1);
+  for (const auto& entry : fs::directory_iterator(folder_ / "save")) {
+    EXPECT_EQ(entry.path().filename().string().rfind("swap", 0), std::string::npos) << entry.path();
+  }
+}
+
+// Whichever step of a swap fails, both slots keep their files.
+TEST_F(SaveLoadScreenTest, FailedSwapPutsBothFilesBack) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  MarkHeader(1, "one");
+  MarkHeader(2, "two");
+  const std::string one = Contents(1), two = Contents(2);
+  screens::OpenSaveLoadScreen(1, 1);
+  screens::gLatestSaveSlot = 1;
+  for (int step = 1; step <= 3; ++step) {
+    screens::gSlotSwapFailStep = step;
+    Press(state::gConfig.moveButtonRect);
+    Press(Panel(0));
+    Press(Panel(1));
+    EXPECT_EQ(Contents(1), one) << step;
+    EXPECT_EQ(Contents(2), two) << step;
+    EXPECT_EQ(screens::gLatestSaveSlot, 1) << step;
+    EXPECT_EQ(screens::gSaveLoadMode, 0) << step;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_ / "save")) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names.size(), 2u) << step;  // no temporary file left
+  }
+}
+
+// The confirmed action takes the slot the panel asked about, not what the pointer
+// is on by then; a slot outside the tables does nothing.
+TEST_F(SaveLoadScreenTest, TheActionKeepsTheSlotItAskedAbout) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  MarkHeader(1, "one");
+  MarkHeader(2, "two");
+  screens::OpenSaveLoadScreen(1, 1);
+  Press(state::gConfig.deleteButtonRect);
+  Press(Panel(0));
+  ASSERT_EQ(state::gConfirmKind, screens::kConfirmDelete);
+  screens::gSaveLoadHover = 101;
+  ASSERT_NO_FATAL_FAILURE(Yes());
+  EXPECT_EQ(Contents(1), "<none>");
+  EXPECT_NE(Contents(2), "<none>");
+
+  Press(state::gConfig.deleteButtonRect);
+  Press(Panel(1));
+  screens::gSaveLoadActionSlot = 201;
+  ASSERT_NO_FATAL_FAILURE(Yes());
+  EXPECT_NE(Contents(2), "<none>");
+}
+
+// A confirmed load continues the saved game and closes the screen.
+TEST_F(SaveLoadScreenTest, LoadingFromTheLoadScreen) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  ASSERT_EQ(screens::SaveGame(1), 0);
+  state::gVarBankV[1] = 99;
+  screens::OpenSaveLoadScreen(0, 1);
+  Press(Panel(0));
+  ASSERT_EQ(state::gConfirmKind, screens::kConfirmLoad);
+  ASSERT_NO_FATAL_FAILURE(Yes());
+  EXPECT_EQ(state::gVarBankV[1], 7);
+  EXPECT_EQ(state::gSubScreen, state::kSubNone);
+}
+
+}  // namespace
+}  // namespace koru::test
