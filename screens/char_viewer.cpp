@@ -478,7 +478,9 @@ void CloseCharViewer() {
 void RebuildCharViewerGraphs() {
   if (!gOpen) return;
   MakeGraphs();
+  // The background layer makes its graph only for a picture it does not hold yet.
   platform::KitReleaseGraph(presentation::gBgGraph);
+  presentation::gBgSoftImage = -1;
   presentation::SetBackground(presentation::gBgName, -1);
   presentation::ShowSpriteSet(-1);
 }

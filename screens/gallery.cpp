@@ -387,6 +387,7 @@ void SetUpViewScreen() {
   platform::KitFillSoftImage(gViewCaptionImage, 0, 0, 0, 0);
   presentation::ReplaceGraph(gViewCaptionGraph, gViewCaptionImage);
   gViewCurrentTrack = 0;
+  gViewBlinkCounter = 0;
   gViewHover = gViewPreviousHover = 0;
   gViewButtonFades.fill(0);
   gViewTabFades.fill(0);
@@ -397,7 +398,9 @@ void SetUpViewScreen() {
 }
 
 void BuildViewPageImage() {
-  if (gViewType != kViewCharacterViewer) {
+  // The character viewer has no page pictures: its set-up made its graphs.
+  if (gViewType == kViewCharacterViewer) return;
+  {
     LoadPagePictures();
     gViewSubPageByPage[static_cast<std::size_t>(std::clamp(gViewPage, 0, kViewPages - 1))] = gViewSubPage;
     if (gViewPercentMode == 1) {
