@@ -31,6 +31,7 @@
 #include "screens/char_viewer.h"
 #include "screens/gallery.h"
 #include "screens/picture_viewer.h"
+#include "screens/save_files.h"
 #include "state/display.h"
 #include "state/input_state.h"
 #include "state/seen_pictures.h"
@@ -100,6 +101,8 @@ class GalleryTest : public InterpreterTest {
                           std::vector<uint32_t>(static_cast<std::size_t>(p.width) * p.height, p.colour)});
     }
     ASSERT_NO_FATAL_FAILURE(WritePngArchive(pictures));
+    std::filesystem::create_directories(folder_ / "save");
+    screens::gSaveFolder.clear();
     state::gScreenWidth = 64;
     state::gScreenHeight = 48;
     state::gDrawOriginX = state::gDrawOriginY = 0;
@@ -210,6 +213,16 @@ TEST_F(GalleryTest, FullOpenMarksEveryPositionOfANameAndEveryReplayFlag) {
   EXPECT_EQ(gViewPictureTotal, gViewPictureSeenTotal);
   EXPECT_EQ(state::TestGlobalFlag(130), 1);
   EXPECT_EQ(state::TestGlobalFlag(131), 1);
+
+  // The unlock was written to the global data: a new start reads it back.
+  CloseView();
+  std::memset(state::gSeenPictureFlags, 0, sizeof state::gSeenPictureFlags);
+  std::memset(state::gVarBankE, 0, sizeof state::gVarBankE);
+  ASSERT_EQ(screens::LoadGlobalSaveData(), screens::GlobalRead::Loaded);
+  for (const int bit : dup) EXPECT_TRUE(Seen(bit));
+  EXPECT_EQ(state::TestGlobalFlag(131), 1);
+  OpenViewPage(1);
+  EXPECT_EQ(gViewPictureTotal, gViewPictureSeenTotal);
 
   // Marking one name marks both of its places.
   std::memset(state::gSeenPictureFlags, 0, sizeof state::gSeenPictureFlags);
