@@ -152,6 +152,10 @@ struct ViewEntryWalk {
 };
 ViewEntryWalk WalkViewEntry(const platform::StringList& lines);
 
+// Steps of OpenViewPage on the entry's lines: the page chosen (0 the one opened
+// last) and read into the item model. False when the entry has no such page.
+bool ReadViewDefinitionPage(const platform::StringList& lines, int page);
+
 // The gallery lists, once at start-up.
 void BuildCgNameList();
 // Opens gallery page `page` (the script command VIEWER; 0 the page opened last).

@@ -14,6 +14,7 @@
 #include "resources/picture_lookup.h"
 #include "screens/char_viewer.h"
 #include "screens/gallery.h"
+#include "screens/picture_viewer.h"
 #include "script/slots.h"
 #include "state/seen_pictures.h"
 #include "state/variables.h"
@@ -404,6 +405,10 @@ ViewEntryWalk WalkViewEntry(const platform::StringList& lines) {
 }
 
 void BuildCgNameList() {
+  // A new run: no page opened yet, every page on its first sub-page.
+  gViewLastPage = 0;
+  gViewSubPageByPage.fill(0);
+  gPictureViewerIndex = 0;
   state::gCgNameList.Clear();
   if (script::LoadScriptIntoSlot(kStartUpEntry, SubSlot) == 0) {
     for (std::string& name : WalkViewEntry(script::gSlotStrings[SubSlot]).pictures) state::gCgNameList.Add(std::move(name));
@@ -429,13 +434,18 @@ void OpenViewPage(int page) {
   const platform::StringList lines = script::gSlotStrings[SubSlot];
   presentation::ClearAllSprites(-1);
   presentation::StartTransition(kOpeningTransition);
+  if (ReadViewDefinitionPage(lines, page)) SetUpViewScreen();
+}
+
+bool ReadViewDefinitionPage(const platform::StringList& lines, int page) {
+  if (page < 0 || page >= kViewPages) return false;
   gViewPage = page != 0 ? page : (gViewLastPage != 0 ? gViewLastPage : 1);
   gViewLastPage = gViewPage;
   ResetPageModel();
-  if (!ReadPage(lines)) return;
+  if (!ReadPage(lines)) return false;
   const int32_t remembered = gViewSubPageByPage[static_cast<std::size_t>(gViewPage)];
   gViewSubPage = remembered >= 0 && remembered < std::max(gViewSetCount, 1) ? remembered : 0;
-  SetUpViewScreen();
+  return true;
 }
 
 }  // namespace koru::screens

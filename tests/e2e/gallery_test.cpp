@@ -33,6 +33,7 @@ constexpr int kNextX = 420, kNextY = 396;
 constexpr int kPageButtonY = 450;
 constexpr int kReplayPageX = 245, kMusicPageX = 400, kCharacterPageX = 555;
 constexpr int kTrack2X = 320, kTrack2Y = 230;
+constexpr int kStopX = 432, kStopY = 320;
 constexpr int kTextWindowX = 530, kTextWindowY = 308;
 constexpr int kBodyNextX = 614, kBodyNextY = 108;
 constexpr int kCharNextX = 614, kCharNextY = 56;
@@ -196,8 +197,14 @@ class Gallery : public SampleChapterTest {
         return;
       case kMusicPlaying:
         if (!Ready(presents)) return;
-        track_ = gViewCurrentTrack;
-        requestedMusic_ = state::gVarBankS[state::SysSlot::RequestedBgm];
+        if (track_ == 0) {
+          track_ = gViewCurrentTrack;
+          requestedMusic_ = state::gVarBankS[state::SysSlot::RequestedBgm];
+          // Stopped, the page shows the same whether or not a sound device plays it.
+          ClickAt(presents, kStopX, kStopY);
+          busyUntil_ = presents + 2 * kViewFadeFull;  // and the highlights gone out
+          return;
+        }
         if (!Compared(presents, "music")) return;
         ClickAt(presents, kCharacterPageX, kPageButtonY);
         phase_ = kCharacters;
@@ -263,6 +270,7 @@ TEST_F(Gallery, PagesViewerReplayMusicAndCharacters) {
   // The flags and pictures of the story's way through the lighthouse.
   ASSERT_NO_FATAL_FAILURE(StartWith(
       "!E100=1\n!E101=1\n!E102=1\n*GRA_ENTRY HARBOUR\n*GRA_ENTRY LIGHTHOUSE\n*GRA_ENTRY #DESK_LETTER\n*JMP gallery\n"));
+  state::gTitleMode = 0;  // as a program starts; an earlier test may have left the extras' mode
   WriteMessageFile("澪\n灯台の灯を、今夜はわたしがともす。\nおじいちゃん、見ていてね。\n");
   EXPECT_EQ(Run([this](uint32_t presents) { OnPresent(presents); }), 0);
   EXPECT_FALSE(stuck_);
@@ -279,6 +287,7 @@ TEST_F(Gallery, PagesViewerReplayMusicAndCharacters) {
   EXPECT_EQ(returnedPage_, 2);
   EXPECT_EQ(track_, 2);
   EXPECT_EQ(requestedMusic_, 2);
+  EXPECT_EQ(state::gVarBankS[state::SysSlot::RequestedBgm], 0);  // STOP
   // Closing the gallery went on behind VIEWER, not into it again.
   EXPECT_NE(state::gGameMode, state::kModeGallery);
 }

@@ -94,6 +94,7 @@ class GalleryTest : public InterpreterTest {
   void SetUp() override {
     InterpreterTest::SetUp();
     core::ResetInputState();
+    state::gTitleMode = 0;  // the extras' title mode would keep clicks from the screens
     core::InterpOps().returnFromReplayToView = ReturnFromReplayToView;
     std::vector<PngPicture> pictures;
     for (const Picture& p : kPictures) {
@@ -107,8 +108,6 @@ class GalleryTest : public InterpreterTest {
     state::gScreenHeight = 48;
     state::gDrawOriginX = state::gDrawOriginY = 0;
     state::gMouseX = state::gMouseY = -1;
-    gViewLastPage = 0;
-    gViewSubPageByPage.fill(0);
     std::memset(state::gSeenPictureFlags, 0, sizeof state::gSeenPictureFlags);
   }
   void TearDown() override {
