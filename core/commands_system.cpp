@@ -24,6 +24,7 @@
 #include "screens/scene_reset.h"
 #include "screens/system_menu.h"
 #include "script/compiler.h"
+#include "script/slots.h"
 #include "script/sync_events.h"
 #include "sound/channels.h"
 #include "state/config_record.h"
@@ -154,7 +155,14 @@ int Config(StepRecord&) {
 }
 
 int Viewer(StepRecord& r) {
-  screens::OpenViewPage(ReadOperandU8(r));
+  const int page = ReadOperandU8(r);
+  // The gallery remembers the main script's position as its way back; behind this
+  // record, or closing the gallery (or a replay's return) would open it again.
+  if (r.slot == script::ScriptSlotId::MainSlot) {
+    script::gSlotPosition[r.slot] = r.end;
+    r.keepPosition = true;
+  }
+  screens::OpenViewPage(page);
   return 1;
 }
 

@@ -58,17 +58,7 @@ void DrawPosition(int j, int x0, int y0) {
     KitDrawGraph(x, y, gMergedSpriteGraph, 1);
     return;
   }
-  const int base = gSpriteCacheIndices[k][0];
-  if (!InCache(base, kSpriteCacheSlots)) return;
-  const auto b = static_cast<std::size_t>(base);
-  if (gSpriteCacheAges[b] != 0) gSpriteCacheAges[b] = kBaseAgeWhenDrawn;
-  // Without its base a position shows none of its parts this frame.
-  if (DrawLost(KitDrawGraph(x, y, gSpriteCacheGraphs[b], 1), gSpriteCacheGraphs[b])) return;
-  const int layers = std::min<int>(gSpritePartCounts[k], kSpriteLayers);
-  for (int s = 1; s < layers; ++s) {
-    const int part = gSpriteCacheIndices[k][static_cast<std::size_t>(s)];
-    if (InCache(part, kPartCacheSlots)) DrawPart(part, x, y);
-  }
+  DrawSpritePositionAt(j, x, y);
 }
 
 void DrawFreeSlot(int slot, int x0, int y0) {
@@ -93,6 +83,23 @@ void DrawFreeSlot(int slot, int x0, int y0) {
 }
 
 }  // namespace
+
+void DrawSpritePositionAt(int position, int x, int y) {
+  if (position < 0 || position >= kSpriteSlots) return;
+  const auto k = static_cast<std::size_t>(position);
+  if (gSpritePartCounts[k] == 0) return;
+  const int base = gSpriteCacheIndices[k][0];
+  if (!InCache(base, kSpriteCacheSlots)) return;
+  const auto b = static_cast<std::size_t>(base);
+  if (gSpriteCacheAges[b] != 0) gSpriteCacheAges[b] = kBaseAgeWhenDrawn;
+  // Without its base a position shows none of its parts this frame.
+  if (DrawLost(KitDrawGraph(x, y, gSpriteCacheGraphs[b], 1), gSpriteCacheGraphs[b])) return;
+  const int layers = std::min<int>(gSpritePartCounts[k], kSpriteLayers);
+  for (int s = 1; s < layers; ++s) {
+    const int part = gSpriteCacheIndices[k][static_cast<std::size_t>(s)];
+    if (InCache(part, kPartCacheSlots)) DrawPart(part, x, y);
+  }
+}
 
 int ScreenCoordinate(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(1 << 28), 1 << 28)); }
 

@@ -130,6 +130,10 @@ int ScreenCoordinate(int64_t v);
 // caches and starts `transition` (0: none, the interpreter runs on).
 void ClearAllSprites(int transition);
 
+// Draws set-mode position `position` (its base and parts) with the base's top-left
+// corner at (x, y) of the back buffer, at the blend mode set; a screen that places
+// characters itself (the gallery's character viewer) draws them so.
+void DrawSpritePositionAt(int position, int x, int y);
 // The compositor's character step.
 void DrawCharacterSprites();
 

@@ -40,6 +40,20 @@ std::string GetParamField(std::string_view text, int n) {
   return r.lookup == FieldLookup::kFound ? std::string(r.field) : std::string();
 }
 
+std::vector<std::string> GetParamFields(std::string_view text, int count) {
+  std::vector<std::string> fields;
+  std::size_t pos = 0;
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  while (pos < text.size() && static_cast<int>(fields.size()) < count) {
+    std::size_t end = pos;
+    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    fields.emplace_back(text.substr(pos, end - pos));
+    if (end == text.size()) break;
+    pos = end + 1;  // a separator as the last byte opens no field
+  }
+  return fields;
+}
+
 std::string GetParamFieldOrEol(std::string_view text, int n) {
   const FieldResult r = FindField(text, n);
   switch (r.lookup) {

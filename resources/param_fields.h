@@ -9,12 +9,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace koru::resources {
 
 // The n-th field; "" when the text is empty or has fewer fields ("A," has no field 1).
 std::string GetParamField(std::string_view text, int n);
 
+// Fields 0 to count - 1 as GetParamField gives them, read in one pass; the
+// vector ends with the last field the text has.
+std::vector<std::string> GetParamFields(std::string_view text, int count);
 // As GetParamField, but "_EOL_" when the text is empty or the field does not
 // exist; a text of blanks only still gives "".
 std::string GetParamFieldOrEol(std::string_view text, int n);

@@ -337,6 +337,14 @@ void BuildWindowMenuBar(int add) {
   if (state::gTitleMode == 1) Grey(kItemBackToTitle);
 }
 
+void ShowEndReplayMenuItem(int shown) {
+  if (shown == 0) {
+    platform::KitDeleteMenuItem(kItemEndReplay);
+  } else if (state::gScreenMode == 0) {
+    platform::KitAddMenuItem(kItemEnd, kItemEndReplay);
+  }
+}
+
 void UpdateWindowMenuState(int type) {
   // Quit, title, the group (settings, end, end of replay, maximise, standard size), save, load.
   int quit = 1, title = 1, group = 1, save = 1, load = 1;

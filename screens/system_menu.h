@@ -77,6 +77,9 @@ bool HandleSystemMenuClick(int buttons);
 
 // Fills the window menu bar (`add` 0 only empties it); it exists in window mode only.
 void BuildWindowMenuBar(int add);
+// "回想終了" under "終了" while a scene replays from the gallery (window mode
+// only; the bar built anew adds it itself during a replay); 0 removes it.
+void ShowEndReplayMenuItem(int shown);
 // Greys out window-menu items: 0 normal, 1 saving off, 2 saving and loading off,
 // 3 only quitting left.
 void UpdateWindowMenuState(int type);

@@ -1,15 +1,33 @@
 #include "state/seen_pictures.h"
 
+#include <unordered_map>
+#include <vector>
+
 #include "platform/sjis.h"
 #include "state/variables.h"
 
 namespace koru::state {
+namespace {
+
+// Upper-cased name -> its positions in the list, so that marking every picture
+// of a large gallery (FULLOPEN) does not scan the list once per name.
+std::unordered_map<std::string, std::vector<int>> gIndex;
+int gIndexedCount = -1;
+
+}  // namespace
+
+void IndexCgNameList() {
+  gIndex.clear();
+  for (int n = 0; n < gCgNameList.Count(); ++n) gIndex[platform::SjisToUpper(gCgNameList.At(n))].push_back(n);
+  gIndexedCount = gCgNameList.Count();
+}
 
 void MarkCgSeen(const std::string& name) {
-  const int n = gCgNameList.IndexOf(platform::SjisToUpper(name));
-  if (n < 0) return;
+  if (gIndexedCount != gCgNameList.Count()) IndexCgNameList();
+  const auto found = gIndex.find(platform::SjisToUpper(name));
+  if (found == gIndex.end()) return;
   SetGlobalFlag(kGlobalFlagPictureRegistered);
-  SetCgSeenFlag(n);
+  for (const int n : found->second) SetCgSeenFlag(n);
 }
 
 }  // namespace koru::state

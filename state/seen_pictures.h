@@ -9,11 +9,16 @@
 
 namespace koru::state {
 
-// Every picture of the gallery's picture pages, in the entry's order.
+// Every picture of the gallery's picture pages, in the entry's order. A name
+// listed twice holds two positions (two bits).
 inline platform::StringList gCgNameList;
 
-// Upper-cases `name` and, when the gallery lists it at position n, sets the
-// global flag E998 and seen-picture bit n; otherwise nothing.
+// Makes the name index anew from gCgNameList; whoever fills the list calls it
+// (a list whose length changed since is indexed again by MarkCgSeen itself).
+void IndexCgNameList();
+
+// Upper-cases `name` and, when the gallery lists it, sets the global flag E998
+// and the seen-picture bit of every position that holds it; otherwise nothing.
 void MarkCgSeen(const std::string& name);
 
 }  // namespace koru::state

@@ -1,0 +1,28 @@
+; ギャラリー（鑑賞モード）。物語を終えたあとに開く。定義は _view。
+; 物語の終わりで手に入る三枚の絵を登録する：灯台を見上げた縦長の絵、岬の夜明け、窓辺の灯。
+*GRA_ENTRY GV_TOWER
+*GRA_ENTRY GV_CAPE
+*GRA_ENTRY GV_LANTERN
+*VIEWER 1
+; ギャラリーを閉じると、ここから先へ進む。
+*END
+
+; 回想ページから見なおす場面。最後の *EXIT_KAISO で、ギャラリーの同じページへ戻る。
+:harbour
+*BG HARBOUR,2
+夜の港に、小さな灯がともっている。
+祖父がひとりで守ってきた、岬の灯台の灯だ。
+*EXIT_KAISO
+
+:lighthouse
+*BG LIGHTHOUSE,2
+岬への坂道をのぼると、灯台の扉は少しだけ開いていた。
+#GRANDPA
+来たか、澪。
+*EXIT_KAISO
+
+:morning
+*BG HARBOUR,2
+#MIO
+……明日の朝にしよう。今夜は風が強すぎる。
+*EXIT_KAISO
