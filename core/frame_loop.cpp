@@ -5,6 +5,7 @@
 #include "core/startup.h"
 #include "platform/instance_lock.h"
 #include "platform/kit_window.h"
+#include "presentation/font_atlas.h"
 #include "resources/file_layer.h"
 #include "screens/graphics_restore.h"
 #include "screens/save_game.h"
@@ -93,9 +94,16 @@ bool RunLoopPass() {
 }
 
 void RunFrameLoop() {
+  bool first = true;
   while (state::gQuitRequested == 0) {
     if (!RunLoopPass()) break;
+    if (first) {
+      // An atlas built at start-up is written once the first frame is shown.
+      presentation::SaveBuiltFontAtlas();
+      first = false;
+    }
   }
+  presentation::SaveBuiltFontAtlas();
 }
 
 int RunProgram() {

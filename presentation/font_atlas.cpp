@@ -320,13 +320,22 @@ void FillHeader(uint8_t* header) {
   std::memcpy(header + 2, gFontName.data(), std::min<std::size_t>(gFontName.size(), kFontAtlasFaceBytes));
 }
 
+// The atlas built and not yet written, with the cell size and face it was built for.
+struct UnsavedBuild {
+  bool pending = false;
+  int cellWidth = 0;
+  int cellHeight = 0;
+  std::string face;
+};
+UnsavedBuild gUnsaved;
+
 // Written beside the final name and renamed over it, so that a reader never sees
 // a half-written atlas (and one cut short by a crash fails the reader's length test).
-void WriteAtlasFile() {
+bool WriteAtlasFile() {
   const std::string finalName = kFontAtlasFileName;
   const std::string tempName = finalName + ".tmp";
   std::FILE* f = std::fopen(tempName.c_str(), "wb");
-  if (!f) return;
+  if (!f) return false;
   uint8_t header[kFontAtlasHeaderBytes];
   FillHeader(header);
   bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
@@ -337,7 +346,11 @@ void WriteAtlasFile() {
     done += n;
   }
   ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tempName.c_str(), finalName.c_str()) != 0) std::remove(tempName.c_str());
+  if (!ok || std::rename(tempName.c_str(), finalName.c_str()) != 0) {
+    std::remove(tempName.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -365,8 +378,9 @@ void SetGlyphCellSize() {
 const uint8_t* GlyphCellPlanes(int glyphNumber) {
   if (glyphNumber < 0 || glyphNumber >= kGlyphAtlasCells || gGlyphCellBytes <= 0) return nullptr;
   const std::size_t offset = static_cast<std::size_t>(glyphNumber) * static_cast<std::size_t>(gGlyphCellBytes);
-  if (offset + static_cast<std::size_t>(gGlyphCellBytes) > gGlyphAtlas.size()) return nullptr;
-  return gGlyphAtlas.data() + offset;
+  const GlyphAtlasBytes& atlas = gGlyphAtlas;
+  if (offset + static_cast<std::size_t>(gGlyphCellBytes) > atlas.size()) return nullptr;
+  return atlas.data() + offset;
 }
 
 namespace {
@@ -451,34 +465,66 @@ void BuildEdgePlane(const uint8_t* intensity, uint8_t* edge, uint8_t* work, int 
   }
 }
 
+void GlyphAtlasBytes::assign(std::size_t n, uint8_t value) {
+  mapped_.Close();
+  mappedOffset_ = mappedSize_ = 0;
+  owned_.assign(n, value);
+}
+
+void GlyphAtlasBytes::UseMapping(platform::MappedFile file, std::size_t offset, std::size_t size) {
+  owned_ = std::vector<uint8_t>();
+  mapped_ = std::move(file);
+  mappedOffset_ = offset;
+  mappedSize_ = size;
+}
+
+void GlyphAtlasBytes::MakeOwned() {
+  if (!mapped_.data()) return;
+  const uint8_t* from = mapped_.data() + mappedOffset_;
+  std::vector<uint8_t> copy(from, from + mappedSize_);
+  mapped_.Close();
+  mappedOffset_ = mappedSize_ = 0;
+  owned_ = std::move(copy);
+}
+
 void BuildFontAtlas() {
   RecordFontSettings();
   if (gGlyphCellBytes <= 0) SetGlyphCellSize();
   gGlyphAtlas.assign(static_cast<std::size_t>(kGlyphAtlasCells) * static_cast<std::size_t>(gGlyphCellBytes), 0);
   RenderAtlasCells(CurrentSettings());
-  WriteAtlasFile();
+  gUnsaved = UnsavedBuild{true, gGlyphCellWidth, gGlyphCellHeight, gFontName};
+}
+
+void SaveBuiltFontAtlas() {
+  if (!gUnsaved.pending) return;
+  gUnsaved.pending = false;
+  // Settings changed since the build would give the file a header its cells do not match.
+  if (gUnsaved.cellWidth != gGlyphCellWidth || gUnsaved.cellHeight != gGlyphCellHeight || gUnsaved.face != gFontName ||
+      gGlyphAtlas.size() != static_cast<std::size_t>(kGlyphAtlasCells) * static_cast<std::size_t>(gGlyphCellBytes)) {
+    return;
+  }
+  // The written file holds the same cells: reading them from it gives the
+  // program's own copy back to the system.
+  if (WriteAtlasFile()) LoadFontAtlasFile();
 }
 
 bool LoadFontAtlasFile() {
   if (gGlyphCellBytes <= 0) return false;
-  std::FILE* f = std::fopen(kFontAtlasFileName, "rb");
-  if (!f) return false;
-  uint8_t header[kFontAtlasHeaderBytes];
-  bool ok = std::fread(header, 1, sizeof header, f) == sizeof header;
-  if (ok) {
-    char face[kFontAtlasFaceBytes + 1] = {};
-    std::memcpy(face, header + 2, kFontAtlasFaceBytes);
-    ok = header[0] == gGlyphCellWidth && header[1] == gGlyphCellHeight &&
-         std::strncmp(face, gFontName.c_str(), kFontAtlasFaceBytes) == 0;
+  platform::MappedFile file;
+  if (!file.Open(kFontAtlasFileName) || file.size() < kFontAtlasHeaderBytes) return false;
+  const uint8_t* header = file.data();
+  char face[kFontAtlasFaceBytes + 1] = {};
+  std::memcpy(face, header + 2, kFontAtlasFaceBytes);
+  if (header[0] != gGlyphCellWidth || header[1] != gGlyphCellHeight ||
+      std::strncmp(face, gFontName.c_str(), kFontAtlasFaceBytes) != 0) {
+    return false;
   }
-  if (ok) {
-    // A short file is rebuilt rather than leaving cells of an earlier atlas in place.
-    std::vector<uint8_t> atlas(static_cast<std::size_t>(kGlyphAtlasCells) * static_cast<std::size_t>(gGlyphCellBytes));
-    ok = std::fread(atlas.data(), 1, atlas.size(), f) == atlas.size();
-    if (ok) gGlyphAtlas = std::move(atlas);
-  }
-  std::fclose(f);
-  return ok;
+  // A short file is rebuilt rather than leaving cells of an earlier atlas in place.
+  const std::size_t bytes = static_cast<std::size_t>(kGlyphAtlasCells) * static_cast<std::size_t>(gGlyphCellBytes);
+  if (file.size() - kFontAtlasHeaderBytes < bytes) return false;
+  gGlyphAtlas.UseMapping(std::move(file), kFontAtlasHeaderBytes, bytes);
+  gUnsaved.pending = false;
+  return true;
 }
 
 void LoadOrBuildFontAtlas() {

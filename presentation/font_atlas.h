@@ -5,10 +5,12 @@
 // pixel size for ruby and enlarged text.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/mapped_file.h"
 #include "platform/string_list.h"
 #include "state/config_record.h"
 
@@ -34,8 +36,45 @@ using state::gFontYAdjust;
 inline int32_t gGlyphCellWidth = 0;
 inline int32_t gGlyphCellHeight = 0;
 inline int32_t gGlyphCellBytes = 0;
+// The atlas's bytes: the program's own after a build, or the cells of the atlas
+// file mapped from it after a load, so that a start reads no more of the file
+// than the glyphs it draws. Reading never copies; the first access for writing
+// to a mapped atlas makes it the program's own copy.
+class GlyphAtlasBytes {
+ public:
+  std::size_t size() const { return mapped_.data() ? mappedSize_ : owned_.size(); }
+  bool empty() const { return size() == 0; }
+  const uint8_t* data() const { return mapped_.data() ? mapped_.data() + mappedOffset_ : owned_.data(); }
+  uint8_t* data() {
+    MakeOwned();
+    return owned_.data();
+  }
+  const uint8_t* begin() const { return data(); }
+  const uint8_t* end() const { return data() + size(); }
+  uint8_t* begin() { return data(); }
+  uint8_t* end() { return data() + size(); }
+  uint8_t operator[](std::size_t i) const { return data()[i]; }
+  uint8_t& operator[](std::size_t i) { return data()[i]; }
+  void assign(std::size_t n, uint8_t value);
+  void clear() { assign(0, 0); }
+  // Takes `size` bytes of the mapped file from `offset` on as the atlas.
+  void UseMapping(platform::MappedFile file, std::size_t offset, std::size_t size);
+  bool IsMapped() const { return mapped_.data() != nullptr; }
+  operator std::vector<uint8_t>() const { return std::vector<uint8_t>(begin(), end()); }
+  friend bool operator==(const GlyphAtlasBytes& a, const std::vector<uint8_t>& b) {
+    return a.size() == b.size() && std::equal(b.begin(), b.end(), a.begin());
+  }
+
+ private:
+  void MakeOwned();
+  std::vector<uint8_t> owned_;
+  platform::MappedFile mapped_;
+  std::size_t mappedOffset_ = 0;
+  std::size_t mappedSize_ = 0;
+};
+
 // kGlyphAtlasCells cells of gGlyphCellBytes each; replaced whole on every build.
-inline std::vector<uint8_t> gGlyphAtlas;
+inline GlyphAtlasBytes gGlyphAtlas;
 
 // The two planes of the last free-size glyph: (size + 12) x (size + 20) each.
 inline std::vector<uint8_t> gFreeSizeGlyphBuffer;
@@ -69,11 +108,16 @@ void SetGlyphCellSize();
 // The two planes of atlas glyph `glyphNumber`, or null when there is none.
 const uint8_t* GlyphCellPlanes(int glyphNumber);
 
-// Writes the font settings to the registry, renders every cell and writes the
-// atlas file (atomically; a failed write leaves no file behind).
+// Writes the font settings to the registry and renders every cell. The atlas
+// file is written later (SaveBuiltFontAtlas), off the path to the first frame.
 void BuildFontAtlas();
 
-// Reads the atlas file when its cell size and face match gFontName and it holds
+// Writes the atlas file when the atlas was built since the last write
+// (atomically; a failed write leaves no file behind). The frame loop calls it
+// after the first frame.
+void SaveBuiltFontAtlas();
+
+// Maps the atlas file when its cell size and face match gFontName and it holds
 // every cell; false (atlas untouched) otherwise.
 bool LoadFontAtlasFile();
 

@@ -345,6 +345,12 @@ TEST_F(FontAtlasTest, HeartPictureReplacesTheDiamond) {
 
 TEST_F(FontAtlasTest, FileIsWrittenAndReusedOnlyWhenItMatches) {
   LoadOrBuildFontAtlas();
+  // The file is written when asked, after the first frame, not by the build.
+  EXPECT_FALSE(fs::exists(kFontAtlasFileName));
+  const std::vector<uint8_t> built = gGlyphAtlas;
+  SaveBuiltFontAtlas();
+  EXPECT_TRUE(gGlyphAtlas.IsMapped());
+  EXPECT_TRUE(gGlyphAtlas == built);
   const std::size_t atlasBytes = static_cast<std::size_t>(kGlyphAtlasCells) * gGlyphCellBytes;
   std::vector<uint8_t> file = FileBytes();
   ASSERT_EQ(file.size(), kFontAtlasHeaderBytes + atlasBytes);
@@ -370,6 +376,7 @@ TEST_F(FontAtlasTest, FileIsWrittenAndReusedOnlyWhenItMatches) {
   gFontAdjust = 1;
   gFontSize = 13;
   LoadOrBuildFontAtlas();
+  SaveBuiltFontAtlas();
   file = FileBytes();
   EXPECT_EQ(state::ReadUserInt("FONT_ADJ", -1), 1);
   EXPECT_EQ(file[0], 25);
