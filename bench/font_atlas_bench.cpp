@@ -62,6 +62,7 @@ void BM_FontAtlasVsBareFreeType(benchmark::State& state) {
   std::filesystem::current_path(dir);
   platform::SetSettingsFolderForTests(dir.string());
   UseFont(size);
+  presentation::gFontAtlasThreads = 1;
   // Built once per run outside the timing: the code table, and the atlas memory
   // (whose first touch the machine's paging, not the rendering, decides).
   platform::SjisCodeToCodePoint(0x8140);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "platform/vector_level.h"
+
+#if defined(KORU_X86)
 #include <immintrin.h>
-#define KORU_X86 1
-#define KORU_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace koru::platform {
@@ -336,33 +336,7 @@ KORU_AVX2 void RuleRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* rule, 
 
 #endif  // KORU_X86
 
-int& ForcedLevel() {
-  static int level = -1;
-  return level;
-}
-
 }  // namespace
-
-bool ProcessorHasAvx2() {
-#if defined(KORU_X86)
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-#else
-  return false;
-#endif
-}
-
-int VectorLevel() {
-#if defined(KORU_X86)
-  const int forced = ForcedLevel();
-  if (forced == 1) return 1;
-  return ProcessorHasAvx2() ? 2 : 1;
-#else
-  return 0;
-#endif
-}
-
-void UseVectorLevel(int level) { ForcedLevel() = level; }
 
 void PrepareRuleWeights(RuleWeights& w) {
   for (int r = 0; r < 16; ++r) {

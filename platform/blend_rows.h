@@ -1,7 +1,6 @@
 // The pixel loops of the drawing layer, one row at a time, written for the
-// processor's vector unit: an AVX2 form where the processor has it (chosen
-// once, at the first draw) and an SSE2 form otherwise. Both give the same
-// bytes as the formulas in kit_draw.h and kit_rule.h, pixel for pixel.
+// processor's vector unit in the form VectorLevel() chooses. Every form gives
+// the same bytes as the formulas in kit_draw.h and kit_rule.h, pixel for pixel.
 #pragma once
 
 #include <cstdint>
@@ -50,12 +49,5 @@ void PrepareRuleWeights(RuleWeights& w);  // fills `chained` from `k`
 // d[i] += ((s[i] | alpha) - d[i]) * k / 256 per byte lane, toward zero.
 void RuleBlendRow(uint32_t* d, const uint32_t* s, int stepX, const uint8_t* rule, const RuleWeights& w, int n,
                   const BlendFactors& f);
-
-// The vector form in use: 2 AVX2, 1 SSE2. Tests force one with
-// UseVectorLevel (a level the processor lacks falls back to SSE2); -1 goes
-// back to the processor's own choice.
-int VectorLevel();
-void UseVectorLevel(int level);
-bool ProcessorHasAvx2();
 
 }  // namespace koru::platform

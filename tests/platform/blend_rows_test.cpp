@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/blend_rows.h"
+#include "platform/vector_level.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_rule.h"

@@ -12,6 +12,7 @@
 #include "platform/kit_soft_image.h"
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
+#include "platform/vector_level.h"
 #include "presentation/font_atlas.h"
 #include "state/registry.h"
 
@@ -178,6 +179,39 @@ TEST(GlyphBlurTest, EdgePlaneEqualsFourWholePasses) {
     BuildEdgePlane(ink, edge, work, w, h);
     ASSERT_TRUE(std::equal(std::begin(b), std::end(b), std::begin(edge))) << trial;
   }
+}
+
+// The SSE2 and AVX2 forms (where the processor has AVX2) at widths below,
+// between and above their steps: every pixel as the formula gives it.
+TEST(GlyphBlurTest, EveryVectorFormFollowsTheFormula) {
+  uint32_t seed = 4321;
+  for (int level : {1, 2}) {
+    if (level == 2 && !platform::ProcessorHasAvx2()) continue;
+    platform::UseVectorLevel(level);
+    for (int w : {5, 9, 12, 17, 18, 33, 43}) {
+      const int h = 9;
+      std::vector<uint8_t> src(static_cast<std::size_t>(w * h));
+      for (uint8_t& v : src) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<uint8_t>((seed >> 16) % 4 == 0 ? 255 : (seed >> 8) & 0xFF);
+      }
+      for (int a : {512, 384}) {
+        std::vector<uint8_t> out(src.size(), 0);
+        BlurPlane(src.data(), out.data(), w, h, a);
+        for (int y = 1; y < h - 1; ++y) {
+          for (int x = 1; x < w - 1; ++x) {
+            auto at = [&](int dx, int dy) { return static_cast<int>(src[(y + dy) * w + x + dx]); };
+            const int sum = at(-1, -1) / 2 + at(0, -1) + at(1, -1) / 2 + at(-1, 0) + 2 * at(0, 0) + at(1, 0) +
+                            at(-1, 1) / 2 + at(0, 1) + at(1, 1) / 2;
+            ASSERT_EQ(out[y * w + x], std::min(255, (a * sum) >> 11)) << level << " w " << w << " at " << x << "," << y;
+          }
+        }
+        EXPECT_EQ(out[0], 0);
+        EXPECT_EQ(out[w - 1], 0);
+      }
+    }
+  }
+  platform::UseVectorLevel(-1);
 }
 
 TEST(GlyphBlurTest, SaturatesAtFull) {
