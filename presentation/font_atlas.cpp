@@ -397,9 +397,7 @@ void SetGlyphCellSize() {
 const uint8_t* GlyphCellPlanes(int glyphNumber) {
   if (glyphNumber < 0 || glyphNumber >= kGlyphAtlasCells || gGlyphCellBytes <= 0) return nullptr;
   const std::size_t offset = static_cast<std::size_t>(glyphNumber) * static_cast<std::size_t>(gGlyphCellBytes);
-  const GlyphAtlasBytes& atlas = gGlyphAtlas;
-  if (offset + static_cast<std::size_t>(gGlyphCellBytes) > atlas.size()) return nullptr;
-  return atlas.data() + offset;
+  return gGlyphAtlas.Piece(offset, static_cast<std::size_t>(gGlyphCellBytes));
 }
 
 namespace {
@@ -586,25 +584,42 @@ void BuildEdgePlane(const uint8_t* intensity, uint8_t* edge, uint8_t* work, int 
 }
 
 void GlyphAtlasBytes::assign(std::size_t n, uint8_t value) {
-  mapped_.Close();
-  mappedOffset_ = mappedSize_ = 0;
+  file_.Close();
+  read_.clear();
   owned_.assign(n, value);
 }
 
-void GlyphAtlasBytes::UseMapping(platform::MappedFile file, std::size_t offset, std::size_t size) {
+void GlyphAtlasBytes::UseFile(platform::ReadOnlyFile file, std::size_t offset, std::size_t cellBytes,
+                              std::size_t cells) {
   owned_ = std::vector<uint8_t>();
-  mapped_ = std::move(file);
-  mappedOffset_ = offset;
-  mappedSize_ = size;
+  file_ = std::move(file);
+  fileOffset_ = offset;
+  cellBytes_ = cellBytes;
+  cells_ = cells;
+  read_.clear();
+  read_.resize(cells);
 }
 
-void GlyphAtlasBytes::MakeOwned() {
-  if (!mapped_.data()) return;
-  const uint8_t* from = mapped_.data() + mappedOffset_;
-  std::vector<uint8_t> copy(from, from + mappedSize_);
-  mapped_.Close();
-  mappedOffset_ = mappedSize_ = 0;
-  owned_ = std::move(copy);
+const uint8_t* GlyphAtlasBytes::Piece(std::size_t offset, std::size_t bytes) const {
+  if (offset > size() || bytes > size() - offset) return nullptr;
+  if (!file_.IsOpen()) return owned_.data() + offset;
+  if (bytes != cellBytes_ || offset % cellBytes_ != 0) return data() + offset;
+  std::unique_ptr<uint8_t[]>& cell = read_[offset / cellBytes_];
+  if (!cell) {
+    // Not zero-filled: the read fills it (or zeroes it when the file was cut short).
+    cell.reset(new uint8_t[cellBytes_]);
+    file_.ReadAt(fileOffset_ + offset, cell.get(), cellBytes_);
+  }
+  return cell.get();
+}
+
+void GlyphAtlasBytes::MakeOwned() const {
+  if (!file_.IsOpen()) return;
+  std::unique_ptr<uint8_t[]> whole(new uint8_t[cells_ * cellBytes_]);
+  file_.ReadAt(fileOffset_, whole.get(), cells_ * cellBytes_);
+  owned_.assign(whole.get(), whole.get() + cells_ * cellBytes_);
+  file_.Close();
+  read_.clear();
 }
 
 void BuildFontAtlas() {
@@ -630,9 +645,9 @@ void SaveBuiltFontAtlas() {
 
 bool LoadFontAtlasFile() {
   if (gGlyphCellBytes <= 0) return false;
-  platform::MappedFile file;
-  if (!file.Open(kFontAtlasFileName) || file.size() < kFontAtlasHeaderBytes) return false;
-  const uint8_t* header = file.data();
+  platform::ReadOnlyFile file;
+  uint8_t header[kFontAtlasHeaderBytes];
+  if (!file.Open(kFontAtlasFileName) || !file.ReadAt(0, header, sizeof header)) return false;
   char face[kFontAtlasFaceBytes + 1] = {};
   std::memcpy(face, header + 2, kFontAtlasFaceBytes);
   if (header[0] != gGlyphCellWidth || header[1] != gGlyphCellHeight ||
@@ -640,9 +655,9 @@ bool LoadFontAtlasFile() {
     return false;
   }
   // A short file is rebuilt rather than leaving cells of an earlier atlas in place.
-  const std::size_t bytes = static_cast<std::size_t>(kGlyphAtlasCells) * static_cast<std::size_t>(gGlyphCellBytes);
-  if (file.size() - kFontAtlasHeaderBytes < bytes) return false;
-  gGlyphAtlas.UseMapping(std::move(file), kFontAtlasHeaderBytes, bytes);
+  const std::size_t cellBytes = static_cast<std::size_t>(gGlyphCellBytes);
+  if (file.size() - kFontAtlasHeaderBytes < static_cast<std::size_t>(kGlyphAtlasCells) * cellBytes) return false;
+  gGlyphAtlas.UseFile(std::move(file), kFontAtlasHeaderBytes, cellBytes, kGlyphAtlasCells);
   gUnsaved.pending = false;
   return true;
 }

@@ -7,10 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/mapped_file.h"
+#include "platform/read_only_file.h"
 #include "platform/string_list.h"
 #include "state/config_record.h"
 
@@ -37,14 +38,18 @@ inline int32_t gGlyphCellWidth = 0;
 inline int32_t gGlyphCellHeight = 0;
 inline int32_t gGlyphCellBytes = 0;
 // The atlas's bytes: the program's own after a build, or the cells of the atlas
-// file mapped from it after a load, so that a start reads no more of the file
-// than the glyphs it draws. Reading never copies; the first access for writing
-// to a mapped atlas makes it the program's own copy.
+// file, each read from the file the first time it is asked for, so that a start
+// reads (and keeps in memory) only the glyphs it draws. Whole-atlas access
+// (data(), begin(), ...) reads a file-backed atlas whole first, and the atlas is
+// then the program's own.
 class GlyphAtlasBytes {
  public:
-  std::size_t size() const { return mapped_.data() ? mappedSize_ : owned_.size(); }
+  std::size_t size() const { return file_.IsOpen() ? cells_ * cellBytes_ : owned_.size(); }
   bool empty() const { return size() == 0; }
-  const uint8_t* data() const { return mapped_.data() ? mapped_.data() + mappedOffset_ : owned_.data(); }
+  const uint8_t* data() const {
+    MakeOwned();
+    return owned_.data();
+  }
   uint8_t* data() {
     MakeOwned();
     return owned_.data();
@@ -57,20 +62,26 @@ class GlyphAtlasBytes {
   uint8_t& operator[](std::size_t i) { return data()[i]; }
   void assign(std::size_t n, uint8_t value);
   void clear() { assign(0, 0); }
-  // Takes `size` bytes of the mapped file from `offset` on as the atlas.
-  void UseMapping(platform::MappedFile file, std::size_t offset, std::size_t size);
-  bool IsMapped() const { return mapped_.data() != nullptr; }
+  // `bytes` bytes from byte `offset` of the atlas, or null past its end. A
+  // file-backed atlas reads only the cell asked for (whole cells of the size
+  // it was opened with; a piece of another size reads the atlas whole).
+  const uint8_t* Piece(std::size_t offset, std::size_t bytes) const;
+  // Takes `cells` cells of `cellBytes` from byte `offset` of the file on as the atlas.
+  void UseFile(platform::ReadOnlyFile file, std::size_t offset, std::size_t cellBytes, std::size_t cells);
+  bool IsReadFromFile() const { return file_.IsOpen(); }
   operator std::vector<uint8_t>() const { return std::vector<uint8_t>(begin(), end()); }
   friend bool operator==(const GlyphAtlasBytes& a, const std::vector<uint8_t>& b) {
     return a.size() == b.size() && std::equal(b.begin(), b.end(), a.begin());
   }
 
  private:
-  void MakeOwned();
-  std::vector<uint8_t> owned_;
-  platform::MappedFile mapped_;
-  std::size_t mappedOffset_ = 0;
-  std::size_t mappedSize_ = 0;
+  void MakeOwned() const;
+  mutable std::vector<uint8_t> owned_;
+  mutable platform::ReadOnlyFile file_;
+  std::size_t fileOffset_ = 0;
+  std::size_t cellBytes_ = 0;
+  std::size_t cells_ = 0;
+  mutable std::vector<std::unique_ptr<uint8_t[]>> read_;  // the cells read so far
 };
 
 // kGlyphAtlasCells cells of gGlyphCellBytes each; replaced whole on every build.
@@ -117,8 +128,9 @@ void BuildFontAtlas();
 // after the first frame.
 void SaveBuiltFontAtlas();
 
-// Maps the atlas file when its cell size and face match gFontName and it holds
-// every cell; false (atlas untouched) otherwise.
+// Takes the atlas file (its cells read as they are drawn) when its cell size
+// and face match gFontName and it holds every cell; false (atlas untouched)
+// otherwise.
 bool LoadFontAtlasFile();
 
 // The start-up's choice: reuse the file when it matches, else build the atlas.

@@ -3,6 +3,7 @@
 #include "script/compiler.h"
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <functional>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "platform/read_file.h"
 #include "platform/sjis.h"
+#include "platform/vector_level.h"
 #include "resources/engine_archive.h"
 #include "script/compile_buffer.h"
 #include "script/compiler_internal.h"
@@ -18,6 +20,10 @@
 #include "script/expression.h"
 #include "script/logs.h"
 #include "state/config_record.h"
+
+#if defined(KORU_X86)
+#include <emmintrin.h>
+#endif
 
 namespace koru::script {
 
@@ -690,9 +696,32 @@ int CountSourceLines(std::string_view text) {
   if (nul != std::string_view::npos) text = text.substr(0, nul);
   // A line ends at "\r", "\r\n" or "\n": one end for each "\r" and each "\n"
   // not right after a "\r", and one more for a last line without an end.
+  // Sixty-four bytes at a time: a bit per byte for each of the two, the "\r"
+  // bits moved up one (the last of the block before carried in) to clear the
+  // "\n" bits they precede.
   int count = 0;
-  char before = 0;
-  for (const char c : text) {
+  uint64_t carry = 0;
+  std::size_t i = 0;
+  for (; i + 64 <= text.size(); i += 64) {
+    uint64_t cr = 0, lf = 0;
+#if defined(KORU_X86)
+    for (int k = 0; k < 64; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + k));
+      cr |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))))) << k;
+      lf |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))) << k;
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+      cr |= static_cast<uint64_t>(text[i + k] == '\r') << k;
+      lf |= static_cast<uint64_t>(text[i + k] == '\n') << k;
+    }
+#endif
+    count += std::popcount(cr) + std::popcount(lf & ~((cr << 1) | carry));
+    carry = cr >> 63;
+  }
+  char before = carry ? '\r' : 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
     count += (c == '\r') | ((c == '\n') & (before != '\r'));
     before = c;
   }

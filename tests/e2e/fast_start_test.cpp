@@ -1,7 +1,7 @@
 // The sample game started twice through the program's own entry: the first
 // start builds the glyph atlas and writes its file only after the first frame;
-// the second maps the file instead of building. Neither renders a debug-font
-// cell before something draws with it.
+// the second reads its cells from the file instead of building. Neither
+// renders a debug-font cell before something draws with it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,7 +22,7 @@ class FastStart : public SampleChapterTest {
   struct Start {
     bool fileAtFirstFrame = false;
     bool fileAtSecondFrame = false;
-    bool mappedAtFirstFrame = false;
+    bool fromFileAtFirstFrame = false;
     bool debugFontEmpty = false;
   };
 
@@ -35,7 +35,7 @@ class FastStart : public SampleChapterTest {
     Run([&](uint32_t presents) {
       if (presents == 1) {
         s.fileAtFirstFrame = fs::exists(presentation::kFontAtlasFileName);
-        s.mappedAtFirstFrame = presentation::gGlyphAtlas.IsMapped();
+        s.fromFileAtFirstFrame = presentation::gGlyphAtlas.IsReadFromFile();
         s.debugFontEmpty = script::gDebugFontGlyphs.empty();
       } else if (presents == 2) {
         s.fileAtSecondFrame = fs::exists(presentation::kFontAtlasFileName);
@@ -46,24 +46,24 @@ class FastStart : public SampleChapterTest {
   }
 };
 
-TEST_F(FastStart, TheAtlasFileIsWrittenAfterTheFirstFrameAndMappedByTheNextStart) {
+TEST_F(FastStart, TheAtlasFileIsWrittenAfterTheFirstFrameAndReadByTheNextStart) {
   fs::remove(presentation::kFontAtlasFileName);  // built by the first start, as on a fresh machine
   script::gDebugFontGlyphs.clear();
   presentation::gGlyphAtlas.clear();
   const Start built = RunOnce();
   EXPECT_FALSE(built.fileAtFirstFrame);
   EXPECT_TRUE(built.fileAtSecondFrame);
-  EXPECT_FALSE(built.mappedAtFirstFrame);
+  EXPECT_FALSE(built.fromFileAtFirstFrame);
   EXPECT_TRUE(built.debugFontEmpty);
   // Once written, the cells are read from the file and the built copy is let go.
-  EXPECT_TRUE(presentation::gGlyphAtlas.IsMapped());
+  EXPECT_TRUE(presentation::gGlyphAtlas.IsReadFromFile());
   const auto written = fs::last_write_time(presentation::kFontAtlasFileName);
 
   presentation::gGlyphAtlas.clear();
-  const Start mapped = RunOnce();
-  EXPECT_TRUE(mapped.fileAtFirstFrame);
-  EXPECT_TRUE(mapped.mappedAtFirstFrame);
-  EXPECT_TRUE(mapped.debugFontEmpty);
+  const Start reused = RunOnce();
+  EXPECT_TRUE(reused.fileAtFirstFrame);
+  EXPECT_TRUE(reused.fromFileAtFirstFrame);
+  EXPECT_TRUE(reused.debugFontEmpty);
   EXPECT_EQ(fs::last_write_time(presentation::kFontAtlasFileName), written);  // not written again
 }
 

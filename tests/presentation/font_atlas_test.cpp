@@ -383,7 +383,7 @@ TEST_F(FontAtlasTest, FileIsWrittenAndReusedOnlyWhenItMatches) {
   EXPECT_FALSE(fs::exists(kFontAtlasFileName));
   const std::vector<uint8_t> built = gGlyphAtlas;
   SaveBuiltFontAtlas();
-  EXPECT_TRUE(gGlyphAtlas.IsMapped());
+  EXPECT_TRUE(gGlyphAtlas.IsReadFromFile());
   EXPECT_TRUE(gGlyphAtlas == built);
   const std::size_t atlasBytes = static_cast<std::size_t>(kGlyphAtlasCells) * gGlyphCellBytes;
   std::vector<uint8_t> file = FileBytes();

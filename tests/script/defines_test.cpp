@@ -89,11 +89,13 @@ TEST(SourceLines, CountingGivesTheNumberOfSplitLines) {
   std::vector<std::string> texts = {"", "a", "\r", "\n", "\r\n", "\n\r", "a\r\n\r\nb\r\n", "a\n\rb", "\r\r\n\n",
                                     std::string("a\nb\0c\nd", 7)};
   const char bytes[] = {'a', '\r', '\n', '\0'};
-  for (int i = 0; i < 200; ++i) {
+  // Short texts and long ones, whose ends fall anywhere in and across blocks of 64 bytes.
+  for (int i = 0; i < 400; ++i) {
     std::string t;
-    for (int n = static_cast<int>(rng() % 12); n > 0; --n) t += bytes[rng() % (i % 2 ? 3 : 4)];
+    for (int n = static_cast<int>(rng() % (i < 200 ? 12 : 300)); n > 0; --n) t += bytes[rng() % (i % 2 ? 3 : 4)];
     texts.push_back(t);
   }
+  texts.push_back(std::string(63, 'a') + "\r\n" + std::string(62, 'b') + "\r\n\n");
   for (const std::string& t : texts) {
     EXPECT_EQ(script::CountSourceLines(t), static_cast<int>(script::SplitSourceLines(t).size())) << testing::PrintToString(t);
   }
