@@ -209,45 +209,94 @@ KORU_AVX2 inline __m256i SpreadAlpha16(__m256i x) {
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 
-KORU_AVX2 void BlendRowAvx2(uint32_t* d, const uint32_t* s, int n, const BlendFactors& f) {
+// 255 - alpha of each pixel as 16-bit words, in the order of the low (pick 3
+// and 7 of each half) and high (11 and 15) byte unpacks.
+KORU_AVX2 inline __m256i KeepLow(__m256i inverse) {
+  return _mm256_shuffle_epi8(inverse, _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,  //
+                                                       3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+}
+KORU_AVX2 inline __m256i KeepHigh(__m256i inverse) {
+  return _mm256_shuffle_epi8(inverse, _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,  //
+                                                       11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+}
+
+struct Avx2Blend {
+  __m256i alpha, bright, opacity, full;
+  bool tinted, faded, plain, opaque;
+  BlendFactors factors;
+};
+
+KORU_AVX2 inline Avx2Blend Avx2BlendOf(const BlendFactors& f) {
+  Avx2Blend b;
+  b.alpha = _mm256_set1_epi32(static_cast<int>(kAlpha));
+  const short r = static_cast<short>(f.red), g = static_cast<short>(f.green), l = static_cast<short>(f.blue);
+  b.bright = _mm256_set_epi16(255, r, g, l, 255, r, g, l, 255, r, g, l, 255, r, g, l);
+  b.opacity = _mm256_set1_epi16(static_cast<short>(f.opacity));
+  b.full = _mm256_set1_epi16(255);
+  b.tinted = f.red != 255 || f.green != 255 || f.blue != 255;
+  b.faded = f.opacity != 255;
+  b.plain = !b.tinted && !b.faded;
+  b.opaque = f.opaque;
+  b.factors = f;
+  return b;
+}
+
+// Eight pixels of BlendRow.
+KORU_AVX2 inline __m256i BlendEightAvx2(__m256i sv, __m256i dv, const Avx2Blend& b) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kAlpha));
-  const __m256i bright = _mm256_set_epi16(
-      255, static_cast<short>(f.red), static_cast<short>(f.green), static_cast<short>(f.blue), 255,
-      static_cast<short>(f.red), static_cast<short>(f.green), static_cast<short>(f.blue), 255,
-      static_cast<short>(f.red), static_cast<short>(f.green), static_cast<short>(f.blue), 255,
-      static_cast<short>(f.red), static_cast<short>(f.green), static_cast<short>(f.blue));
-  const __m256i opacity = _mm256_set1_epi16(static_cast<short>(f.opacity));
-  const __m256i full = _mm256_set1_epi16(255);
-  const bool tinted = f.red != 255 || f.green != 255 || f.blue != 255;
-  const bool faded = f.opacity != 255;
-  const bool plain = !tinted && !faded;
+  if (b.plain) {
+    // S' = S: only the alpha is needed apart, as the part of D that shows.
+    const __m256i inverse = _mm256_xor_si256(sv, _mm256_set1_epi8(-1));
+    const __m256i dlo = Mul255x16(_mm256_unpacklo_epi8(dv, zero), KeepLow(inverse));
+    const __m256i dhi = Mul255x16(_mm256_unpackhi_epi8(dv, zero), KeepHigh(inverse));
+    return _mm256_adds_epu8(sv, _mm256_packus_epi16(dlo, dhi));
+  }
+  __m256i lo = _mm256_unpacklo_epi8(sv, zero);
+  __m256i hi = _mm256_unpackhi_epi8(sv, zero);
+  if (b.tinted) {
+    lo = Mul255x16(lo, b.bright);
+    hi = Mul255x16(hi, b.bright);
+  }
+  if (b.faded) {
+    lo = Mul255x16(lo, b.opacity);
+    hi = Mul255x16(hi, b.opacity);
+  }
+  const __m256i dlo = Mul255x16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(b.full, SpreadAlpha16(lo)));
+  const __m256i dhi = Mul255x16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(b.full, SpreadAlpha16(hi)));
+  return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), _mm256_packus_epi16(dlo, dhi));
+}
+
+KORU_AVX2 void BlendRowAvx2(uint32_t* d, const uint32_t* s, int n, const Avx2Blend& b) {
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    if (f.opaque) sv = _mm256_or_si256(sv, alpha);
+    if (b.opaque) sv = _mm256_or_si256(sv, b.alpha);
+    // A source of nothing but zeros leaves the screen; an opaque plain one is a copy.
     if (_mm256_testz_si256(sv, sv)) continue;
-    if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sv, alpha), alpha)) == -1) {
+    if (b.plain && _mm256_testc_si256(sv, b.alpha)) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
       continue;
     }
-    __m256i lo = _mm256_unpacklo_epi8(sv, zero);
-    __m256i hi = _mm256_unpackhi_epi8(sv, zero);
-    if (tinted) {
-      lo = Mul255x16(lo, bright);
-      hi = Mul255x16(hi, bright);
-    }
-    if (faded) {
-      lo = Mul255x16(lo, opacity);
-      hi = Mul255x16(hi, opacity);
-    }
     const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    const __m256i dlo = Mul255x16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(full, SpreadAlpha16(lo)));
-    const __m256i dhi = Mul255x16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(full, SpreadAlpha16(hi)));
-    const __m256i out = _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), _mm256_packus_epi16(dlo, dhi));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), BlendEightAvx2(sv, dv, b));
   }
-  BlendRowSse2(d + i, s + i, n - i, f);
+  if (i == n) return;
+  // The last pixels (a masked store costs more than the arithmetic): four in
+  // the low half of the registers, the rest one by one.
+  if (i + 4 <= n) {
+    __m256i sv = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    if (b.opaque) sv = _mm256_or_si256(sv, b.alpha);
+    const __m256i dv = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm256_castsi256_si128(BlendEightAvx2(sv, dv, b)));
+    i += 4;
+  }
+  for (; i < n; ++i) d[i] = BlendPixel(s[i], d[i], b.factors);
+}
+
+KORU_AVX2 void BlendRectAvx2(uint32_t* d, std::size_t dStride, const uint32_t* s, std::size_t sStride, int width,
+                             int height, const BlendFactors& f) {
+  const Avx2Blend b = Avx2BlendOf(f);
+  for (int j = 0; j < height; ++j, d += dStride, s += sStride) BlendRowAvx2(d, s, width, b);
 }
 
 KORU_AVX2 void CopyOpaqueAvx2(uint32_t* d, const uint32_t* s, int n) {
@@ -324,10 +373,19 @@ KORU_AVX2 void RuleRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* rule, 
     _mm256_store_si256(reinterpret_cast<__m256i*>(groups), weights);
     for (int g = 0; g < 4; ++g) {
       if (groups[g] == 0) continue;
-      const __m256i k = _mm256_shuffle_epi8(_mm256_set1_epi64x(static_cast<long long>(groups[g])), spread);
       uint32_t* dp = d + i + 8 * g;
       const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp));
       const __m256i sv = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8 * g)), alpha);
+      if (groups[g] == ~uint64_t{0}) {
+        // Weight 255, where a wipe has passed: a distance x moves x * 255 / 256 = x - (x != 0),
+        // so each byte ends one short of the source, on the side it came from.
+        const __m256i one = _mm256_set1_epi8(1);
+        const __m256i up = _mm256_min_epu8(_mm256_subs_epu8(sv, dv), one);
+        const __m256i down = _mm256_min_epu8(_mm256_subs_epu8(dv, sv), one);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), _mm256_add_epi8(_mm256_sub_epi8(sv, up), down));
+        continue;
+      }
+      const __m256i k = _mm256_shuffle_epi8(_mm256_set1_epi64x(static_cast<long long>(groups[g])), spread);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), RuleMixAvx2(dv, sv, k));
     }
   }
@@ -347,15 +405,39 @@ void PrepareRuleWeights(RuleWeights& w) {
   }
 }
 
-void BlendRow(uint32_t* d, const uint32_t* s, int n, const BlendFactors& f) {
+void BlendRect(uint32_t* d, std::size_t dStride, const uint32_t* s, std::size_t sStride, int width, int height,
+               const BlendFactors& f) {
   const bool copy = f.opaque && f.Plain();
 #if defined(KORU_X86)
-  if (VectorLevel() == 2) return copy ? CopyOpaqueAvx2(d, s, n) : BlendRowAvx2(d, s, n, f);
-  if (copy) return CopyOpaqueSse2(d, s, n);
-  BlendRowSse2(d, s, n, f);
+  if (VectorLevel() == 2) {
+    if (!copy) return BlendRectAvx2(d, dStride, s, sStride, width, height, f);
+    for (int j = 0; j < height; ++j, d += dStride, s += sStride) CopyOpaqueAvx2(d, s, width);
+    return;
+  }
+  for (int j = 0; j < height; ++j, d += dStride, s += sStride) {
+    if (copy) {
+      CopyOpaqueSse2(d, s, width);
+    } else {
+      BlendRowSse2(d, s, width, f);
+    }
+  }
 #else
-  BlendRowScalar(d, s, n, f);
+  for (int j = 0; j < height; ++j, d += dStride, s += sStride) BlendRowScalar(d, s, width, f);
 #endif
+}
+
+void BlendRow(uint32_t* d, const uint32_t* s, int n, const BlendFactors& f) { BlendRect(d, 0, s, 0, n, 1, f); }
+
+void FillPixels(uint32_t* d, std::size_t n, uint32_t value) {
+  std::size_t i = 0;
+#if defined(KORU_X86)
+  const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+  for (; i + 8 <= n; i += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), v);
+  }
+#endif
+  for (; i < n; ++i) d[i] = value;
 }
 
 void ScaleRow(uint32_t* d, const uint32_t* s, int n, int opacity) {

@@ -3,6 +3,7 @@
 // the same bytes as the formulas in kit_draw.h and kit_rule.h, pixel for pixel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace koru::platform {
@@ -26,6 +27,13 @@ struct BlendFactors {
 // d[i] = S' + d[i] (*) (255 - S'a) for n pixels, S' the source pixel s[i]
 // after brightness and opacity (kit_draw.h). An opaque plain draw copies.
 void BlendRow(uint32_t* d, const uint32_t* s, int n, const BlendFactors& f);
+// The same for `height` rows of `width` pixels, each row `dStride` and
+// `sStride` pixels after the one before.
+void BlendRect(uint32_t* d, std::size_t dStride, const uint32_t* s, std::size_t sStride, int width, int height,
+               const BlendFactors& f);
+
+// n pixels set to `value`.
+void FillPixels(uint32_t* d, std::size_t n, uint32_t value);
 
 // Each pixel of a premultiplied row times the opacity, channel by channel
 // (alpha included): the row as a draw at that opacity would put it on black.

@@ -183,11 +183,9 @@ int DrawPart(int x, int y, int srcX, int srcY, int width, int height, Graph& g, 
     const bool covers = opaque && source.factors.Plain();
     ScreenBuffer& b = covers ? BackBufferToCover(dx, dy, dcol.length, drow.length) : BackBuffer();
     const int sx = static_cast<int>(sx0 + dcol.cut);
-    for (int j = 0; j < drow.length; ++j) {
-      uint32_t* d = b.pixels.data() + static_cast<std::size_t>(dy + j) * b.width + dx;
-      const uint32_t* from = source.pixels + static_cast<std::size_t>(sy + j) * g.width + sx;
-      BlendRow(d, from, dcol.length, source.factors);
-    }
+    BlendRect(b.pixels.data() + static_cast<std::size_t>(dy) * b.width + dx, static_cast<std::size_t>(b.width),
+              source.pixels + static_cast<std::size_t>(sy) * g.width + sx, static_cast<std::size_t>(g.width),
+              dcol.length, drow.length, source.factors);
     return 0;
   }
   std::vector<uint32_t> scratch;

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/blend_rows.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_rule.h"
 #include "platform/kit_sound.h"
@@ -42,7 +43,7 @@ Screen& TheScreen() {
 ScreenBuffer& BackBuffer() {
   Screen& s = TheScreen();
   if (s.clearPending) {
-    std::fill(s.buffer.pixels.begin(), s.buffer.pixels.end(), 0xFF000000u);
+    FillPixels(s.buffer.pixels.data(), s.buffer.pixels.size(), 0xFF000000u);
     s.clearPending = false;
   }
   return s.buffer;

@@ -97,13 +97,14 @@ TEST_P(BlendRows, GraphRowsFollowTheBlendFormula) {
 
 TEST_P(BlendRows, RuleRowsFollowTheRuleFormula) {
   std::mt19937 rng(9);
-  for (int table = 0; table < 6; ++table) {
+  for (int table = 0; table < 7; ++table) {
     RuleWeights w{};
     for (int v = 0; v < 256; ++v) {
       switch (table) {
         case 0: w.k[v] = static_cast<uint8_t>(v); break;
         case 1: w.k[v] = v < 100 ? 0 : 255; break;
         case 2: w.k[v] = static_cast<uint8_t>(std::clamp(v * 4 - 300, 0, 255)); break;
+        case 3: w.k[v] = 255; break;  // where a wipe has passed
         default: w.k[v] = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : rng()); break;
       }
     }
