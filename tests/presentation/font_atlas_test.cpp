@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -453,6 +454,53 @@ TEST_F(FontAtlasTest, ReuseTestComparesFaceSizeAndLength) {
   EXPECT_TRUE(LoadFontAtlasFile());
   fs::remove(kFontAtlasFileName);
   EXPECT_FALSE(LoadFontAtlasFile());
+}
+
+// The file is read where it stands: a link or a FIFO planted under its name is
+// not followed or waited on, and the atlas is built instead.
+TEST_F(FontAtlasTest, ALinkOrFifoInTheFilesPlaceIsNotRead) {
+  gGlyphAtlas.assign(static_cast<std::size_t>(kGlyphAtlasCells) * gGlyphCellBytes, 3);
+  std::vector<uint8_t> file(kFontAtlasHeaderBytes + gGlyphAtlas.size(), 9);
+  std::fill_n(file.begin(), kFontAtlasHeaderBytes, 0);
+  file[0] = static_cast<uint8_t>(gGlyphCellWidth);
+  file[1] = static_cast<uint8_t>(gGlyphCellHeight);
+  std::memcpy(&file[2], gFontName.data(), gFontName.size());
+  std::ofstream("elsewhere.KRU", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  fs::create_symlink("elsewhere.KRU", kFontAtlasFileName);
+  EXPECT_FALSE(LoadFontAtlasFile());
+  EXPECT_EQ(gGlyphAtlas[0], 3);
+  fs::remove(kFontAtlasFileName);
+  ASSERT_EQ(::mkfifo(kFontAtlasFileName, 0600), 0);
+  EXPECT_FALSE(LoadFontAtlasFile());
+  fs::remove(kFontAtlasFileName);
+  fs::rename("elsewhere.KRU", kFontAtlasFileName);
+  ASSERT_TRUE(LoadFontAtlasFile());
+  EXPECT_TRUE(gGlyphAtlas.IsReadFromFile());
+  EXPECT_EQ(GlyphCellPlanes(GlyphNumber(0x82A0))[0], 9);
+}
+
+// Cells are read from the file as they are asked for; one the file no longer
+// holds (cut short since) reads as blank, never past the file's end.
+TEST_F(FontAtlasTest, CellsOfTheFileAreReadWhenAskedFor) {
+  const std::size_t bytes = static_cast<std::size_t>(kGlyphAtlasCells) * gGlyphCellBytes;
+  std::vector<uint8_t> file(kFontAtlasHeaderBytes + bytes);
+  for (std::size_t i = 0; i < bytes; ++i) file[kFontAtlasHeaderBytes + i] = static_cast<uint8_t>(i / gGlyphCellBytes + 1);
+  file[0] = static_cast<uint8_t>(gGlyphCellWidth);
+  file[1] = static_cast<uint8_t>(gGlyphCellHeight);
+  std::memcpy(&file[2], gFontName.data(), gFontName.size());
+  std::ofstream(kFontAtlasFileName, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  ASSERT_TRUE(LoadFontAtlasFile());
+  EXPECT_EQ(GlyphCellPlanes(5)[0], 6);
+  EXPECT_EQ(GlyphCellPlanes(5)[gGlyphCellBytes - 1], 6);
+  EXPECT_EQ(GlyphCellPlanes(kGlyphAtlasCells), nullptr);
+  fs::resize_file(kFontAtlasFileName, kFontAtlasHeaderBytes + 10 * static_cast<std::size_t>(gGlyphCellBytes));
+  EXPECT_EQ(GlyphCellPlanes(5)[0], 6);  // read before the cut
+  EXPECT_EQ(GlyphCellPlanes(9)[0], 10);
+  const uint8_t* cut = GlyphCellPlanes(200);
+  EXPECT_TRUE(std::all_of(cut, cut + gGlyphCellBytes, [](uint8_t v) { return v == 0; }));
+  // The whole atlas asked for at once is read whole, the cut part blank, and is then the program's own.
+  EXPECT_EQ(gGlyphAtlas[0], 0);
+  EXPECT_FALSE(gGlyphAtlas.IsReadFromFile());
 }
 
 TEST_F(FontAtlasTest, ParallelBuildGivesTheSameCells) {
