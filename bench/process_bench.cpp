@@ -96,10 +96,11 @@ void BM_PeakRssPlaying1280x720(benchmark::State& state) {
     const ChildRun played = Player(scratch.path, {"play", "6000"});
     if (building.status != 0 || played.status != 0) return state.SkipWithError("the sample did not play to its end");
     state.SetIterationTime(played.seconds);
-    state.counters["peak_rss_mb"] = static_cast<double>(played.peakRssKb) / 1024;
+    auto peakMb = [](const ChildRun& r) { return koru::bench::PrintedNumber(r.output, "peak_rss_kb") / 1024; };
+    state.counters["peak_rss_mb"] = peakMb(played);
     state.counters["peak_rss_mb_target_max"] = 48;
-    state.counters["peak_rss_mb_building_atlas"] = static_cast<double>(building.peakRssKb) / 1024;
-    state.counters["bare_rss_mb"] = static_cast<double>(Player(scratch.path, {"bare"}).peakRssKb) / 1024;
+    state.counters["peak_rss_mb_building_atlas"] = peakMb(building);
+    state.counters["bare_rss_mb"] = peakMb(Player(scratch.path, {"bare"}));
   }
 }
 BENCHMARK(BM_PeakRssPlaying1280x720)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

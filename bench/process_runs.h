@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,10 +26,12 @@ struct ChildRun {
   int status = -1;         // exit status, -1 when it did not run or end normally
   double seconds = 0;      // from the start to the end, as the user waits for it
   double cpuSeconds = 0;   // user and system time it used
-  long peakRssKb = 0;      // its largest resident set
+  std::string output;      // what it printed
 };
 
 // Runs `program args...` in `folder` with HOME and the XDG folders in `home`.
+// (Its peak memory must come from the program itself: the kernel's figure for a
+// child counts what the parent held when the child was made.)
 inline ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
                          const std::filesystem::path& folder, const std::filesystem::path& home) {
   std::vector<std::string> argStorage = {program};
@@ -51,7 +56,8 @@ inline ChildRun RunChild(const std::string& program, const std::vector<std::stri
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const std::filesystem::path out = home / "output.txt";
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ChildRun run;
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
@@ -65,8 +71,15 @@ inline ChildRun RunChild(const std::string& program, const std::vector<std::stri
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  run.peakRssKb = usage.ru_maxrss;
+  std::ifstream printed(out);
+  run.output.assign(std::istreambuf_iterator<char>(printed), {});
   return run;
+}
+
+// The number printed after `key` and a space, or 0.
+inline double PrintedNumber(const std::string& output, const std::string& key) {
+  const std::size_t at = output.find(key + " ");
+  return at == std::string::npos ? 0 : std::strtod(output.c_str() + at + key.size() + 1, nullptr);
 }
 
 // The middle value (the mean of the two middle ones for an even count).

@@ -311,6 +311,20 @@ KORU_AVX2 void CopyOpaqueAvx2(uint32_t* d, const uint32_t* s, int n) {
   CopyOpaqueSse2(d + i, s + i, n - i);
 }
 
+// The whole screen written by one opaque copy: the lines are written without
+// being read first (non-temporal stores), since nothing of them is kept.
+KORU_AVX2 void StreamOpaqueAvx2(uint32_t* d, const uint32_t* s, std::size_t n) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kAlpha));
+  std::size_t i = 0;
+  for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 31) != 0; ++i) d[i] = s[i] | kAlpha;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(v, alpha));
+  }
+  for (; i < n; ++i) d[i] = s[i] | kAlpha;
+  _mm_sfence();
+}
+
 KORU_AVX2 void ScaleRowAvx2(uint32_t* d, const uint32_t* s, int n, int opacity) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i o = _mm256_set1_epi16(static_cast<short>(opacity));
@@ -427,6 +441,15 @@ void BlendRect(uint32_t* d, std::size_t dStride, const uint32_t* s, std::size_t 
 }
 
 void BlendRow(uint32_t* d, const uint32_t* s, int n, const BlendFactors& f) { BlendRect(d, 0, s, 0, n, 1, f); }
+
+void CopyOpaqueScreen(uint32_t* d, const uint32_t* s, std::size_t n) {
+#if defined(KORU_X86)
+  if (VectorLevel() == 2) return StreamOpaqueAvx2(d, s, n);
+  CopyOpaqueSse2(d, s, static_cast<int>(n));
+#else
+  for (std::size_t i = 0; i < n; ++i) d[i] = s[i] | kAlpha;
+#endif
+}
 
 void FillPixels(uint32_t* d, std::size_t n, uint32_t value) {
   std::size_t i = 0;

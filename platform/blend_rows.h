@@ -32,6 +32,10 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n, const BlendFactors& f);
 void BlendRect(uint32_t* d, std::size_t dStride, const uint32_t* s, std::size_t sStride, int width, int height,
                const BlendFactors& f);
 
+// The whole screen (n pixels) replaced by an opaque copy of `s` (alpha set to
+// 255), as BlendRect would, written without reading the screen first.
+void CopyOpaqueScreen(uint32_t* d, const uint32_t* s, std::size_t n);
+
 // n pixels set to `value`.
 void FillPixels(uint32_t* d, std::size_t n, uint32_t value);
 

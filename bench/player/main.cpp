@@ -7,9 +7,13 @@
 //                                   is shown whole, and closes the window when the
 //                                   game stops or after N presents
 //
+// "bare" and "play" print the peak of the process's resident memory as
+// "peak_rss_kb N" (its own: what the parent that started it held does not count).
 // Exit status 0; "play" answers 3 when the game did not stop by itself.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "core/frame_loop.h"
@@ -19,9 +23,24 @@
 using namespace koru;
 using platform::ScriptedEvent;
 
+namespace {
+
+// VmHWM of /proc/self/status: the most this process has had resident.
+void PrintPeakRss() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) std::printf("peak_rss_kb %ld\n", std::strtol(line.c_str() + 6, nullptr, 10));
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "bare") return 0;
+  if (mode == "bare") {
+    PrintPeakRss();
+    return 0;
+  }
   platform::HeadlessBackend& backend = platform::UseHeadlessBackend();
   if (mode == "first-frame") {
     backend.SetPresentHook([](uint32_t) { std::_Exit(0); });
@@ -46,5 +65,6 @@ int main(int argc, char** argv) {
     busyUntil = presents + 6;
   });
   core::RunProgram();
+  PrintPeakRss();
   return stopped ? 0 : 3;
 }
