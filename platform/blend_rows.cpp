@@ -379,12 +379,24 @@ KORU_AVX2 void RuleRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* rule, 
   // group of eight (the group broadcast to every 64-bit part).
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,  //
                                           4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  // Where a wipe has not come yet or has passed, a run of values lies wholly
+  // below zeroBelow or from fullFrom on: no lookup is needed to know the weights.
+  const __m256i lastZero = _mm256_set1_epi8(static_cast<char>(std::clamp(w.zeroBelow - 1, 0, 255)));
+  const __m256i firstFull = _mm256_set1_epi8(static_cast<char>(std::min(w.fullFrom, 255)));
   int i = 0;
   for (; i + 32 <= n; i += 32) {
-    const __m256i weights = LookUpWeights(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rule + i)), w);
-    if (_mm256_testz_si256(weights, weights)) continue;
+    const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rule + i));
     alignas(32) uint64_t groups[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(groups), weights);
+    if (w.zeroBelow > 0 && _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(values, lastZero), values)) == -1) {
+      continue;
+    }
+    if (w.fullFrom < 256 && _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(values, firstFull), values)) == -1) {
+      groups[0] = groups[1] = groups[2] = groups[3] = ~uint64_t{0};
+    } else {
+      const __m256i weights = LookUpWeights(values, w);
+      if (_mm256_testz_si256(weights, weights)) continue;
+      _mm256_store_si256(reinterpret_cast<__m256i*>(groups), weights);
+    }
     for (int g = 0; g < 4; ++g) {
       if (groups[g] == 0) continue;
       uint32_t* dp = d + i + 8 * g;
@@ -411,6 +423,10 @@ KORU_AVX2 void RuleRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* rule, 
 }  // namespace
 
 void PrepareRuleWeights(RuleWeights& w) {
+  w.zeroBelow = 0;
+  while (w.zeroBelow < 256 && w.k[w.zeroBelow] == 0) ++w.zeroBelow;
+  w.fullFrom = 256;
+  while (w.fullFrom > 0 && w.k[w.fullFrom - 1] == 255) --w.fullFrom;
   for (int r = 0; r < 16; ++r) {
     for (int j = 0; j < 16; ++j) {
       const uint8_t before = (r % 8 == 0) ? 0 : w.k[(r - 1) * 16 + j];

@@ -48,11 +48,16 @@ void ScaleRow(uint32_t* d, const uint32_t* s, int n, int opacity);
 // twice (once per half of an AVX2 register) and each row of a half (0-7,
 // 8-15) XORed with the row before it, so that a chain of byte shuffles over
 // the rows adds up to the one entry wanted.
+// `zeroBelow` and `fullFrom` bound the values between them: every value below
+// the one weighs 0, every value from the other on 255 (256: none), so a run of
+// rule values all on one side needs no lookup.
 struct RuleWeights {
   uint8_t k[256];
   alignas(32) uint8_t chained[16][32];
+  int zeroBelow = 0;
+  int fullFrom = 256;
 };
-void PrepareRuleWeights(RuleWeights& w);  // fills `chained` from `k`
+void PrepareRuleWeights(RuleWeights& w);  // fills the rest from `k`
 
 // The rule blend of kit_rule.h for n pixels: destination pixel i takes source
 // pixel s[i * stepX] (stepX 1 or -1) with the weight k[rule[i]], which already

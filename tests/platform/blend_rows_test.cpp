@@ -112,7 +112,12 @@ TEST_P(BlendRows, RuleRowsFollowTheRuleFormula) {
     for (int n : {0, 1, 31, 32, 33, 64, 97, 200}) {
       std::vector<uint32_t> s(n + 1), d(n);
       std::vector<uint8_t> rule(n);
-      for (int i = 0; i < n; ++i) rule[i] = static_cast<uint8_t>((i / 40) % 2 ? rng() : rng() % 40);
+      // Runs of low values, of any, and of high ones: whole runs on one side of a table's
+      // ramp take the shortcuts of the vector form.
+      for (int i = 0; i < n; ++i) {
+        const int run = (i / 40) % 3;
+        rule[i] = static_cast<uint8_t>(run == 0 ? rng() % 40 : run == 1 ? rng() : 200 + rng() % 56);
+      }
       for (uint32_t& p : s) p = rng();
       for (uint32_t& p : d) p = rng();
       const BlendFactors opaque{255, 255, 255, 255, true};
