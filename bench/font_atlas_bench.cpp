@@ -1,6 +1,7 @@
-// Building the glyph atlas against FreeType rendering the same glyphs bare (load
-// and render, nothing else, on one thread). The "ratio" counter is atlas time over
-// bare time; the goal is at most 1.3.
+// Building the glyph atlas on one thread against FreeType rendering the same
+// glyphs bare (load and render, nothing else, on one thread), both timed in the
+// same run. The "ratio" counter is atlas time over bare time (target_max 1.3);
+// the atlas file is written later, after the first frame, and is not timed.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -62,6 +63,8 @@ void BM_FontAtlasVsBareFreeType(benchmark::State& state) {
   std::filesystem::current_path(dir);
   platform::SetSettingsFolderForTests(dir.string());
   UseFont(size);
+  const int threads = presentation::gFontAtlasThreads;
+  presentation::gFontAtlasThreads = 1;
   // Built once per run outside the timing: the code table, and the atlas memory
   // (whose first touch the machine's paging, not the rendering, decides).
   platform::SjisCodeToCodePoint(0x8140);
@@ -77,6 +80,8 @@ void BM_FontAtlasVsBareFreeType(benchmark::State& state) {
   state.counters["bare_ms"] = bare * 1000 / static_cast<double>(state.iterations());
   state.counters["atlas_ms"] = atlas * 1000 / static_cast<double>(state.iterations());
   state.counters["ratio"] = atlas / bare;
+  state.counters["ratio_target_max"] = 1.3;
+  presentation::gFontAtlasThreads = threads;
   platform::SetSettingsFolderForTests("");
   std::filesystem::current_path(oldDir);
   std::filesystem::remove_all(dir);

@@ -158,6 +158,8 @@ void DrawMessageWindow(int windowAlpha, int textAlpha) {
   const int wy = Y0() + gVarBankS[state::WindowGeometry::WindowY];
   const bool fullText = gVarBankS[SysSlot::WindowStyle] == 1;
   Blend(windowAlpha);
+  // Drawn at one opacity frame after frame: a copy made at that opacity is drawn without a mask.
+  platform::KitKeepOpacityCopy(presentation::gTextWindowGraph);
   if (!fullText) KitDrawGraph(wx, wy, presentation::gTextWindowGraph, 1);
   Blend(textAlpha);
   Steps().drawMessageCells(textAlpha);

@@ -12,6 +12,7 @@
 #include "platform/instance_lock.h"
 #include "platform/kit_window.h"
 #include "platform/termination.h"
+#include "presentation/font_atlas.h"
 #include "resources/file_layer.h"
 #include "screens/config_screen.h"
 #include "screens/graphics_restore.h"
@@ -101,9 +102,16 @@ bool RunLoopPass() {
 }
 
 void RunFrameLoop() {
+  bool first = true;
   while (state::gQuitRequested == 0) {
     if (!RunLoopPass()) break;
+    if (first) {
+      // An atlas built at start-up is written once the first frame is shown.
+      presentation::SaveBuiltFontAtlas();
+      first = false;
+    }
   }
+  presentation::SaveBuiltFontAtlas();
 }
 
 namespace {

@@ -30,7 +30,6 @@
 #include "screens/graphics_restore.h"
 #include "screens/message_box.h"
 #include "screens/save_game.h"
-#include "script/debug_font.h"
 #include "script/logs.h"
 #include "script/slots.h"
 #include "sound/channels.h"
@@ -268,8 +267,8 @@ void StartUp() {
   state::gGameMode = state::kModeScene;
   ResetGameVariables();
 
+  // The debug font's cells are rendered as they are first drawn.
   LogStartupStep(kLogFont3);
-  script::BuildDebugFont();
 
   LogStartupStep(kLogTitle);
   presentation::RunGameStartupHook();

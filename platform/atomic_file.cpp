@@ -58,13 +58,15 @@ int CreateTemporary(const std::string& path, unsigned mode, std::string* temp) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces, unsigned mode) {
+bool WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces, unsigned mode,
+                         Durability durability) {
+  const bool sync = durability == Durability::Synced;
   std::string temp;
   const int fd = CreateTemporary(path, mode, &temp);
   if (fd < 0) return false;
   bool written = true;
   for (const std::string_view piece : pieces) written = written && WriteAll(fd, piece);
-  written = written && ::fsync(fd) == 0;
+  written = written && (!sync || ::fsync(fd) == 0);
   // On failure the temporary goes, and errno still tells the caller why.
   auto dropTemporary = [&temp] {
     const int saved = errno;
@@ -74,7 +76,9 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::string_vi
   };
   if (::close(fd) != 0 || !written) return dropTemporary();
   if (gAtomicWriteFailBeforeRename) return false;
+  if (!sync) ::unlink(path.c_str());  // see Durability::Unsynced
   if (::rename(temp.c_str(), path.c_str()) != 0) return dropTemporary();
+  if (!sync) return true;
   // The rename itself reaches the disk with the folder's entry.
   const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -84,8 +88,8 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::string_vi
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view data, unsigned mode) {
-  return WriteFileAtomically(path, std::span<const std::string_view>(&data, 1), mode);
+bool WriteFileAtomically(const std::string& path, std::string_view data, unsigned mode, Durability durability) {
+  return WriteFileAtomically(path, std::span<const std::string_view>(&data, 1), mode, durability);
 }
 
 }  // namespace koru::platform

@@ -16,6 +16,11 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "platform/sjis.h"
+#include "platform/vector_level.h"
+
+#if defined(KORU_X86)
+#include <emmintrin.h>
+#endif
 
 namespace koru::platform {
 
@@ -243,7 +248,24 @@ bool FontRasterizer::RenderGray65(char32_t codePoint, GlyphBitmap* out, std::siz
   for (int y = 0; y < height; ++y) {
     const uint8_t* src = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
     uint8_t* dst = out->levels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
-    for (int x = 0; x < width; ++x) dst[x] = impl_->levelTable[src[x]];
+    int x = 0;
+#if defined(KORU_X86)
+    // 255 levels to 64, rounded: v * 64 / 255 to nearest is the table's value,
+    // computed sixteen at a time as the drawing layer's rounded product.
+    if (levels == 255) {
+      const __m128i zero = _mm_setzero_si128();
+      auto scale = [](__m128i v) {
+        const __m128i t = _mm_add_epi16(_mm_slli_epi16(v, 6), _mm_set1_epi16(128));
+        return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+      };
+      for (; x + 16 <= width; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i out16 = _mm_packus_epi16(scale(_mm_unpacklo_epi8(v, zero)), scale(_mm_unpackhi_epi8(v, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out16);
+      }
+    }
+#endif
+    for (; x < width; ++x) dst[x] = impl_->levelTable[src[x]];
   }
   return true;
 }

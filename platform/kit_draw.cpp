@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/blend_rows.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_rule.h"
 #include "platform/kit_soft_image.h"
@@ -132,6 +133,27 @@ Span ClipSpan(int64_t a, int64_t n, int64_t limit) {
   return Span{lo - a, static_cast<int>(std::max<int64_t>(hi - lo, 0))};
 }
 
+// The graph's pixels a draw reads, and the factors it applies: a graph that
+// keeps an opacity copy is read from the copy at full opacity when the draw is
+// the one the copy was made for (transparent, full brightness).
+struct DrawSource {
+  const uint32_t* pixels;
+  BlendFactors factors;
+};
+
+DrawSource SourceOf(Graph& g, bool opaque) {
+  const DrawState& s = State();
+  BlendFactors f{Opacity(), s.brightness[0], s.brightness[1], s.brightness[2], opaque};
+  if (!g.keepsOpacityCopy || opaque || f.opacity == 255 || !FullBrightness()) return {g.pixels.data(), f};
+  if (g.opacityCopyLevel != f.opacity || g.opacityCopy.size() != g.pixels.size()) {
+    g.opacityCopy.resize(g.pixels.size());
+    ScaleRow(g.opacityCopy.data(), g.pixels.data(), static_cast<int>(g.pixels.size()), f.opacity);
+    g.opacityCopyLevel = f.opacity;
+  }
+  f.opacity = 255;
+  return {g.opacityCopy.data(), f};
+}
+
 int DrawPart(int x, int y, int srcX, int srcY, int width, int height, Graph& g, bool transparent, bool flip) {
   if (width < 1 || height < 1 || Opacity() == 0) return 0;
   // Clip the source rectangle to the graph; with a flip, columns cut at the
@@ -144,9 +166,8 @@ int DrawPart(int x, int y, int srcX, int srcY, int width, int height, Graph& g, 
   const int64_t py = static_cast<int64_t>(y) + srow.cut;
   const int sx0 = static_cast<int>(srcX + scol.cut);
   const int sy0 = static_cast<int>(srcY + srow.cut);
-  const ScreenBuffer& b = BackBuffer();
-  const Span dcol = ClipSpan(px, scol.length, b.width);
-  const Span drow = ClipSpan(py, srow.length, b.height);
+  const Span dcol = ClipSpan(px, scol.length, BackBufferWidth());
+  const Span drow = ClipSpan(py, srow.length, BackBufferHeight());
   if (dcol.length <= 0 || drow.length <= 0) return 0;
 
   const bool opaque = !transparent || !g.hasAlpha;
@@ -159,13 +180,23 @@ int DrawPart(int x, int y, int srcX, int srcY, int width, int height, Graph& g, 
                       drow.length)) {
     return 0;
   }
+  if (!flip) {
+    const DrawSource source = SourceOf(g, opaque);
+    const bool covers = opaque && source.factors.Plain();
+    ScreenBuffer& b = covers ? BackBufferToCover(dx, dy, dcol.length, drow.length) : BackBuffer();
+    const int sx = static_cast<int>(sx0 + dcol.cut);
+    if (covers && dcol.length == b.width && drow.length == b.height && g.width == b.width) {
+      CopyOpaqueScreen(b.pixels.data(), source.pixels + static_cast<std::size_t>(sy) * g.width + sx, b.pixels.size());
+      return 0;
+    }
+    BlendRect(b.pixels.data() + static_cast<std::size_t>(dy) * b.width + dx, static_cast<std::size_t>(b.width),
+              source.pixels + static_cast<std::size_t>(sy) * g.width + sx, static_cast<std::size_t>(g.width),
+              dcol.length, drow.length, source.factors);
+    return 0;
+  }
   std::vector<uint32_t> scratch;
   ImageRef src = SourceImage(g, opaque, scratch);
   if (!src.image || !Screen()) return 0;
-  if (!flip) {
-    Composite(src.image, opaque, static_cast<int>(sx0 + dcol.cut), sy, dx, dy, dcol.length, drow.length);
-    return 0;
-  }
   // Mirror: destination column i (counted from the part's left edge) shows
   // source column sx0 + length - 1 - i; pixman samples at pixel centres, so
   // u = (sx0 + length) - (i + 0.5) lands on that column's centre.
@@ -471,6 +502,13 @@ int KitSetSamplingMode(int mode) {
   return 0;
 }
 
+int KitKeepOpacityCopy(int graph) {
+  Graph* g = GetGraph(graph);
+  if (!g) return -1;
+  g->keepsOpacityCopy = true;
+  return 0;
+}
+
 int KitDrawGraph(int x, int y, int graph, int transparent) {
   Graph* g = GetGraph(graph);
   const int result = g ? DrawPart(x, y, 0, 0, g->width, g->height, *g, transparent != 0, false) : -1;
@@ -559,6 +597,7 @@ int KitCopyScreenToGraph(int x1, int y1, int x2, int y2, int graph, int useClien
       uint32_t* to = &g->pixels[static_cast<std::size_t>(row.cut + r) * g->width + col.cut];
       for (int i = 0; i < col.length; ++i) to[i] = from[i] | 0xFF000000u;
     }
+    g->opacityCopyLevel = -1;
   }
   return Log("KitCopyScreenToGraph", {x1, y1, x2, y2, graph, useClientArea}, result);
 }

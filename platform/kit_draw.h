@@ -34,6 +34,12 @@ int KitSetDrawBrightness(int red, int green, int blue);
 int KitSetSamplingMode(int mode);
 
 int KitDrawGraph(int x, int y, int graph, int transparent);
+// Marks a graph that is drawn at one opacity frame after frame (the message
+// window): it keeps a copy of its pixels multiplied by the opacity of its last
+// transparent draw at full brightness, and such draws read the copy without a
+// mask (the same pixels, at the cost of a plain draw). The copy is made again
+// when the opacity changes and goes with the graph. -1 for a bad handle.
+int KitKeepOpacityCopy(int graph);
 // Draws the width x height rectangle of the graph at (srcX, srcY) (clipped to
 // the graph) at (x, y); `flip` mirrors it left to right. A width or height
 // below 1 draws nothing.

@@ -18,6 +18,12 @@ struct Graph {
   bool hasAlpha = true;          // false: drawn opaque whatever the top byte holds
   std::vector<uint32_t> pixels;  // premultiplied 0xAARRGGBB, rows top-down
   std::shared_ptr<GraphMovie> movie;  // a movie graph's player, else null
+  // A graph drawn at one opacity frame after frame (KitKeepOpacityCopy) keeps
+  // its pixels multiplied by that opacity, so the draw needs no mask. Level -1:
+  // no copy; whatever writes `pixels` in place sets it to -1.
+  bool keepsOpacityCopy = false;
+  int opacityCopyLevel = -1;
+  std::vector<uint32_t> opacityCopy;
 };
 
 int KitCreateGraphFromSoftImage(int softImage);

@@ -1,8 +1,10 @@
 #include "platform/kit_window.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/blend_rows.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_rule.h"
 #include "platform/kit_sound.h"
@@ -30,12 +32,38 @@ KitState& State() {
   return state;
 }
 
+struct Screen {
+  ScreenBuffer buffer;
+  bool clearPending = false;
+};
+
+Screen& TheScreen() {
+  static Screen screen;
+  return screen;
+}
+
 }  // namespace
 
 ScreenBuffer& BackBuffer() {
-  static ScreenBuffer buffer;
-  return buffer;
+  Screen& s = TheScreen();
+  if (s.clearPending) {
+    FillPixels(s.buffer.pixels.data(), s.buffer.pixels.size(), 0xFF000000u);
+    s.clearPending = false;
+  }
+  return s.buffer;
 }
+
+ScreenBuffer& BackBufferToCover(int x, int y, int width, int height) {
+  Screen& s = TheScreen();
+  if (x <= 0 && y <= 0 && static_cast<int64_t>(x) + width >= s.buffer.width &&
+      static_cast<int64_t>(y) + height >= s.buffer.height) {
+    s.clearPending = false;
+  }
+  return BackBuffer();
+}
+
+int BackBufferWidth() { return TheScreen().buffer.width; }
+int BackBufferHeight() { return TheScreen().buffer.height; }
 
 int KitSetLogEnabled(int enabled) {
   State().logEnabled = enabled != 0;
@@ -182,8 +210,7 @@ int KitPresentScreen() {
 }
 
 int KitClearScreen() {
-  ScreenBuffer& b = BackBuffer();
-  std::fill(b.pixels.begin(), b.pixels.end(), 0xFF000000u);
+  TheScreen().clearPending = true;
   return 0;
 }
 

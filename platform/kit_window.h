@@ -16,7 +16,17 @@ struct ScreenBuffer {
   int height = 0;
   std::vector<uint32_t> pixels;  // 0xAARRGGBB words (bytes B, G, R, A), rows top-down
 };
+// The back buffer. KitClearScreen only marks it to be cleared: the clear is
+// done at the next use, unless that use is an opaque draw over the whole
+// buffer (BackBufferToCover), which would overwrite it anyway.
 ScreenBuffer& BackBuffer();
+// The back buffer for a draw that writes every pixel of the rectangle with
+// opaque pixels: a pending clear is dropped when the rectangle is the whole
+// buffer, and done first otherwise.
+ScreenBuffer& BackBufferToCover(int x, int y, int width, int height);
+// The buffer's size, without doing a pending clear.
+int BackBufferWidth();
+int BackBufferHeight();
 
 int KitSetLogEnabled(int enabled);
 bool KitIsLogEnabled();

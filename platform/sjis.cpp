@@ -7,12 +7,6 @@
 
 namespace koru::platform {
 
-std::size_t SjisCharLength(std::string_view text, std::size_t pos) {
-  if (pos >= text.size()) return 0;
-  if (IsSjisLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) return 2;
-  return 1;
-}
-
 uint16_t SjisCharCode(std::string_view text, std::size_t pos) {
   if (pos >= text.size()) return 0;
   const auto lead = static_cast<unsigned char>(text[pos]);
@@ -22,19 +16,40 @@ uint16_t SjisCharCode(std::string_view text, std::size_t pos) {
   return lead;
 }
 
+namespace {
+
+// Byte i of `text` as SjisToUpper leaves it; `trail` tells that the byte is the
+// second of a two-byte character, and is set for the byte after.
+inline char UpperAt(std::string_view text, std::size_t i, bool& trail) {
+  const char c = text[i];
+  if (trail) {
+    trail = false;
+    return c;
+  }
+  if (IsSjisLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+    trail = true;
+    return c;
+  }
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
 std::string SjisToUpper(std::string_view text) {
   std::string out(text);
-  for (std::size_t i = 0; i < out.size();) {
-    const std::size_t n = SjisCharLength(out, i);
-    if (n == 1 && out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
-    i += n;
-  }
+  bool trail = false;
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = UpperAt(text, i, trail);
   return out;
 }
 
+// As SjisToUpper(a) == SjisToUpper(b), without making either.
 bool SjisEqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  return SjisToUpper(a) == SjisToUpper(b);
+  bool trailA = false, trailB = false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAt(a, i, trailA) != UpperAt(b, i, trailB)) return false;
+  }
+  return true;
 }
 
 std::size_t SjisFind(std::string_view text, std::string_view needle, std::size_t from) {

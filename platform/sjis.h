@@ -18,7 +18,11 @@ constexpr bool IsSjisLeadByte(unsigned char b) {
 
 // Length in bytes of the character starting at `pos` (1 or 2). A lead byte at
 // the very end of the text counts as one byte, so a walk never reads past it.
-std::size_t SjisCharLength(std::string_view text, std::size_t pos);
+// 0 at or past the end.
+inline std::size_t SjisCharLength(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return 0;
+  return IsSjisLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
+}
 
 // Character code at `pos`: lead * 256 + trail for a two-byte character, else the byte.
 uint16_t SjisCharCode(std::string_view text, std::size_t pos);

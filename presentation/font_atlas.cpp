@@ -12,7 +12,12 @@
 #include "platform/kit_window.h"
 #include "platform/regular_file.h"
 #include "platform/sjis.h"
+#include "platform/vector_level.h"
 #include "state/registry.h"
+
+#if defined(KORU_X86)
+#include <immintrin.h>
+#endif
 
 namespace koru::presentation {
 
@@ -124,7 +129,21 @@ struct GlyphRenderer {
   }
 };
 
+// A grey level 0-64 as intensity: four times, 64 and above full.
 inline uint8_t Level(uint8_t v) { return v == 0 ? 0 : (v > 63 ? 255 : static_cast<uint8_t>(v * 4)); }
+
+void LevelRow(const uint8_t* src, uint8_t* dst, int n) {
+  int x = 0;
+#if defined(KORU_X86)
+  // Four times with saturation is the same: 4 v up to 252, 255 from 64 on.
+  for (; x + 16 <= n; x += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    v = _mm_adds_epu8(v, v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_adds_epu8(v, v));
+  }
+#endif
+  for (; x < n; ++x) dst[x] = Level(src[x]);
+}
 
 // Renders `code` into `planes` (intensity then edge, w x h each). size 0 makes an
 // atlas cell, a size above 0 a free-size glyph. The planes are cleared first, so
@@ -236,7 +255,7 @@ void RenderInto(GlyphRenderer& r, const RenderSettings& s, int code, int size, u
     uint8_t* out = intensity + static_cast<std::size_t>(ty) * static_cast<std::size_t>(w);
     const int x0 = std::max(0, -left);
     const int x1 = std::min(boxW, w - left);
-    for (int x = x0; x < x1; ++x) out[left + x] = Level(row[x]);
+    if (x1 > x0) LevelRow(row + x0, out + left + x0, x1 - x0);
   }
   BuildEdgePlane(intensity, planes + planeBytes, r.Work(w, h), w, h);
 }
@@ -323,15 +342,24 @@ void FillHeader(uint8_t* header) {
   std::memcpy(header + 2, gFontName.data(), std::min<std::size_t>(gFontName.size(), kFontAtlasFaceBytes));
 }
 
+// The atlas built and not yet written, with the cell size and face it was built for.
+struct UnsavedBuild {
+  bool pending = false;
+  int cellWidth = 0;
+  int cellHeight = 0;
+  std::string face;
+};
+UnsavedBuild gUnsaved;
+
 // Through the atomic writer, so that a reader never sees a half-written atlas
 // and a link planted under the temporary's name is never written through.
-void WriteAtlasFile() {
+bool WriteAtlasFile() {
   uint8_t header[kFontAtlasHeaderBytes];
   FillHeader(header);
   const std::string_view pieces[] = {
       std::string_view(reinterpret_cast<const char*>(header), sizeof header),
       std::string_view(reinterpret_cast<const char*>(gGlyphAtlas.data()), gGlyphAtlas.size())};
-  platform::WriteFileAtomically(kFontAtlasFileName, pieces, 0666);
+  return platform::WriteFileAtomically(kFontAtlasFileName, pieces, 0666);
 }
 
 }  // namespace
@@ -359,23 +387,10 @@ void SetGlyphCellSize() {
 const uint8_t* GlyphCellPlanes(int glyphNumber) {
   if (glyphNumber < 0 || glyphNumber >= kGlyphAtlasCells || gGlyphCellBytes <= 0) return nullptr;
   const std::size_t offset = static_cast<std::size_t>(glyphNumber) * static_cast<std::size_t>(gGlyphCellBytes);
-  if (offset + static_cast<std::size_t>(gGlyphCellBytes) > gGlyphAtlas.size()) return nullptr;
-  return gGlyphAtlas.data() + offset;
+  return gGlyphAtlas.Piece(offset, static_cast<std::size_t>(gGlyphCellBytes));
 }
 
 namespace {
-
-// Eight pixels at a time: the weighted sum fits 16 bits, and the two factors the
-// edge plane uses scale it without a multiply that could overflow them
-// (512 * sum >> 11 = sum >> 2, 384 * sum >> 11 = 3 * sum >> 4).
-using U8x8 = uint8_t __attribute__((vector_size(8)));
-using U16x8 = uint16_t __attribute__((vector_size(16)));
-
-inline U16x8 Load8(const uint8_t* p) {
-  U8x8 v;
-  std::memcpy(&v, p, sizeof v);
-  return __builtin_convertvector(v, U16x8);
-}
 
 inline int BlurPixel(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int x, int a) {
   const int sum = (up[x - 1] >> 1) + up[x] + (up[x + 1] >> 1) + mid[x - 1] + 2 * mid[x] + mid[x + 1] +
@@ -384,33 +399,156 @@ inline int BlurPixel(const uint8_t* up, const uint8_t* mid, const uint8_t* down,
   return scaled >= 0x80000 ? 255 : scaled >> 11;
 }
 
-}  // namespace
+void BlurRowsScalar(const uint8_t* s, uint8_t* t, int w, int x0, int x1, int y0, int y1, int a) {
+  for (int y = y0; y <= y1; ++y) {
+    const uint8_t* up = s + static_cast<std::size_t>(y - 1) * w;
+    for (int x = x0; x <= x1; ++x) {
+      t[static_cast<std::size_t>(y) * w + x] = static_cast<uint8_t>(BlurPixel(up, up + w, up + 2 * w, x, a));
+    }
+  }
+}
 
-namespace {
+#if defined(KORU_X86)
+
+// The vector passes walk down a column of 8 (SSE2) or 16 (AVX2) pixels. The
+// weighted sum splits by rows: a row above or below adds its "side" sum
+// (r[x-1] >> 1) + r[x] + (r[x+1] >> 1), the middle row its "middle" sum
+// r[x-1] + 2 r[x] + r[x+1]; each source row's two sums are made once and used
+// by the three rows around it. The sums fit 16 bits, and the two factors the
+// edge plane uses scale them without a multiply that could overflow them
+// (512 * sum >> 11 = sum >> 2, 384 * sum >> 11 = 3 * sum >> 4); the byte pack
+// saturates at 255. The last column of a region is placed to end at its right
+// edge, overlapping the one before: the pixels both cover come out the same.
+
+struct Sums128 {
+  __m128i side, middle;
+};
+
+inline Sums128 RowSums8(const uint8_t* row) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i l = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row - 1)), zero);
+  const __m128i c = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), zero);
+  const __m128i r = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 1)), zero);
+  return {_mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(l, 1), c), _mm_srli_epi16(r, 1)),
+          _mm_add_epi16(_mm_add_epi16(l, r), _mm_slli_epi16(c, 1))};
+}
+
+inline __m128i Scale8(__m128i sum, bool half) {
+  return half ? _mm_srli_epi16(sum, 2) : _mm_srli_epi16(_mm_add_epi16(sum, _mm_slli_epi16(sum, 1)), 4);
+}
+
+void BlurColumnSse2(const uint8_t* s, uint8_t* t, int w, int x, int y0, int y1, bool half) {
+  const uint8_t* row = s + static_cast<std::size_t>(y0 - 1) * w + x;
+  Sums128 above = RowSums8(row);
+  Sums128 here = RowSums8(row + w);
+  for (int y = y0; y <= y1; ++y) {
+    row += w;
+    const Sums128 below = RowSums8(row + w);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(above.side, here.middle), below.side);
+    const __m128i scaled = Scale8(sum, half);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(t + static_cast<std::size_t>(y) * w + x), _mm_packus_epi16(scaled, scaled));
+    above = here;
+    here = below;
+  }
+}
+
+struct Sums256 {
+  __m256i side, middle;
+};
+
+KORU_AVX2 inline Sums256 RowSums16(const uint8_t* row) {
+  const __m256i l = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row - 1)));
+  const __m256i c = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
+  const __m256i r = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 1)));
+  return {_mm256_add_epi16(_mm256_add_epi16(_mm256_srli_epi16(l, 1), c), _mm256_srli_epi16(r, 1)),
+          _mm256_add_epi16(_mm256_add_epi16(l, r), _mm256_slli_epi16(c, 1))};
+}
+
+KORU_AVX2 void BlurColumnAvx2(const uint8_t* s, uint8_t* t, int w, int x, int y0, int y1, bool half) {
+  const uint8_t* row = s + static_cast<std::size_t>(y0 - 1) * w + x;
+  Sums256 above = RowSums16(row);
+  Sums256 here = RowSums16(row + w);
+  for (int y = y0; y <= y1; ++y) {
+    row += w;
+    const Sums256 below = RowSums16(row + w);
+    const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(above.side, here.middle), below.side);
+    const __m256i scaled = half ? _mm256_srli_epi16(sum, 2)
+                                : _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_slli_epi16(sum, 1)), 4);
+    const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(scaled), _mm256_extracti128_si256(scaled, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + static_cast<std::size_t>(y) * w + x), bytes);
+    above = here;
+    here = below;
+  }
+}
+
+#endif  // KORU_X86
 
 // One blur pass over the pixels of rows y0..y1 and columns x0..x1 (all off the border).
 void BlurRegion(const uint8_t* s, uint8_t* t, int w, int x0, int x1, int y0, int y1, int a) {
-  const bool vector = a == 512 || a == 384;
-  for (int y = y0; y <= y1; ++y) {
-    const uint8_t* up = s + static_cast<std::size_t>(y - 1) * w;
-    const uint8_t* mid = up + w;
-    const uint8_t* down = mid + w;
-    uint8_t* out = t + static_cast<std::size_t>(y) * w;
-    int x = x0;
-    if (vector) {
-      for (; x + 8 <= x1 + 1; x += 8) {
-        const U16x8 sum = (Load8(up + x - 1) >> 1) + Load8(up + x) + (Load8(up + x + 1) >> 1) +
-                          Load8(mid + x - 1) + (Load8(mid + x) << 1) + Load8(mid + x + 1) +
-                          (Load8(down + x - 1) >> 1) + Load8(down + x) + (Load8(down + x + 1) >> 1);
-        U16x8 scaled = a == 512 ? (sum >> 2) : ((sum * 3) >> 4);
-        const U16x8 over = scaled > 255;  // all ones where the value saturates
-        scaled = (scaled & ~over) | (over & 255);
-        const U8x8 bytes = __builtin_convertvector(scaled, U8x8);
-        std::memcpy(out + x, &bytes, sizeof bytes);
+  if (x1 < x0 || y1 < y0) return;
+#if defined(KORU_X86)
+  const int level = platform::VectorLevel();
+  const int width = x1 - x0 + 1;
+  const bool half = a == 512;
+  if (a == 512 || a == 384) {
+    if (level == 2 && width >= 16) {
+      for (int x = x0;; x += 16) {
+        BlurColumnAvx2(s, t, w, std::min(x, x1 - 15), y0, y1, half);
+        if (x + 16 > x1) break;
       }
+      return;
     }
-    for (; x <= x1; ++x) out[x] = static_cast<uint8_t>(BlurPixel(up, mid, down, x, a));
+    if (width >= 8) {
+      for (int x = x0;; x += 8) {
+        BlurColumnSse2(s, t, w, std::min(x, x1 - 7), y0, y1, half);
+        if (x + 8 > x1) break;
+      }
+      return;
+    }
   }
+#endif
+  BlurRowsScalar(s, t, w, x0, x1, y0, y1, a);
+}
+
+// The box of the non-zero pixels, found eight bytes at a time: the rows are
+// ORed into one, whose non-zero bytes are the box's columns. False when the
+// plane is blank.
+bool InkBox(const uint8_t* plane, int w, int h, int& x0, int& x1, int& y0, int& y1) {
+  uint8_t near[512] = {};
+  std::vector<uint8_t> far;
+  uint8_t* columns = near;
+  if (w > static_cast<int>(sizeof near)) {
+    far.assign(static_cast<std::size_t>(w), 0);
+    columns = far.data();
+  }
+  y0 = h;
+  y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = plane + static_cast<std::size_t>(y) * w;
+    uint64_t any = 0;
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+      uint64_t v, c;
+      std::memcpy(&v, row + x, 8);
+      std::memcpy(&c, columns + x, 8);
+      c |= v;
+      std::memcpy(columns + x, &c, 8);
+      any |= v;
+    }
+    for (; x < w; ++x) {
+      columns[x] |= row[x];
+      any |= row[x];
+    }
+    if (any == 0) continue;
+    y0 = std::min(y0, y);
+    y1 = y;
+  }
+  if (y1 < 0) return false;
+  x0 = 0;
+  while (columns[x0] == 0) ++x0;
+  x1 = w - 1;
+  while (columns[x1] == 0) --x1;
+  return true;
 }
 
 }  // namespace
@@ -423,18 +561,8 @@ void BuildEdgePlane(const uint8_t* intensity, uint8_t* edge, uint8_t* work, int 
   if (w < 3 || h < 3) return;
   // Only the ink's box grows the edge, one pixel a pass; everywhere else every
   // pass gives 0, which the cleared planes already hold.
-  int inkX0 = w, inkX1 = -1, inkY0 = h, inkY1 = -1;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* row = intensity + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      if (!row[x]) continue;
-      inkX0 = std::min(inkX0, x);
-      inkX1 = std::max(inkX1, x);
-      inkY0 = std::min(inkY0, y);
-      inkY1 = std::max(inkY1, y);
-    }
-  }
-  if (inkX1 < 0) return;
+  int inkX0 = 0, inkX1 = 0, inkY0 = 0, inkY1 = 0;
+  if (!InkBox(intensity, w, h, inkX0, inkX1, inkY0, inkY1)) return;
   std::memset(work, 0, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   const int factors[4] = {512, 384, 384, 384};
   for (int pass = 1; pass <= 4; ++pass) {
@@ -445,34 +573,83 @@ void BuildEdgePlane(const uint8_t* intensity, uint8_t* edge, uint8_t* work, int 
   }
 }
 
+void GlyphAtlasBytes::assign(std::size_t n, uint8_t value) {
+  file_.Close();
+  read_.clear();
+  owned_.assign(n, value);
+}
+
+void GlyphAtlasBytes::UseFile(platform::ReadOnlyFile file, std::size_t offset, std::size_t cellBytes,
+                              std::size_t cells) {
+  owned_ = std::vector<uint8_t>();
+  file_ = std::move(file);
+  fileOffset_ = offset;
+  cellBytes_ = cellBytes;
+  cells_ = cells;
+  read_.clear();
+  read_.resize(cells);
+}
+
+const uint8_t* GlyphAtlasBytes::Piece(std::size_t offset, std::size_t bytes) const {
+  if (offset > size() || bytes > size() - offset) return nullptr;
+  if (!file_.IsOpen()) return owned_.data() + offset;
+  if (bytes != cellBytes_ || offset % cellBytes_ != 0) return data() + offset;
+  std::unique_ptr<uint8_t[]>& cell = read_[offset / cellBytes_];
+  if (!cell) {
+    // Not zero-filled: the read fills it (or zeroes it when the file was cut short).
+    cell.reset(new uint8_t[cellBytes_]);
+    file_.ReadAt(fileOffset_ + offset, cell.get(), cellBytes_);
+  }
+  return cell.get();
+}
+
+void GlyphAtlasBytes::MakeOwned() const {
+  if (!file_.IsOpen()) return;
+  std::unique_ptr<uint8_t[]> whole(new uint8_t[cells_ * cellBytes_]);
+  file_.ReadAt(fileOffset_, whole.get(), cells_ * cellBytes_);
+  owned_.assign(whole.get(), whole.get() + cells_ * cellBytes_);
+  file_.Close();
+  read_.clear();
+}
+
 void BuildFontAtlas() {
   RecordFontSettings();
   if (gGlyphCellBytes <= 0) SetGlyphCellSize();
   gGlyphAtlas.assign(static_cast<std::size_t>(kGlyphAtlasCells) * static_cast<std::size_t>(gGlyphCellBytes), 0);
   RenderAtlasCells(CurrentSettings());
-  WriteAtlasFile();
+  gUnsaved = UnsavedBuild{true, gGlyphCellWidth, gGlyphCellHeight, gFontName};
+}
+
+void SaveBuiltFontAtlas() {
+  if (!gUnsaved.pending) return;
+  gUnsaved.pending = false;
+  // Settings changed since the build would give the file a header its cells do not match.
+  if (gUnsaved.cellWidth != gGlyphCellWidth || gUnsaved.cellHeight != gGlyphCellHeight || gUnsaved.face != gFontName ||
+      gGlyphAtlas.size() != static_cast<std::size_t>(kGlyphAtlasCells) * static_cast<std::size_t>(gGlyphCellBytes)) {
+    return;
+  }
+  // The written file holds the same cells: reading them from it gives the
+  // program's own copy back to the system.
+  if (WriteAtlasFile()) LoadFontAtlasFile();
 }
 
 bool LoadFontAtlasFile() {
   if (gGlyphCellBytes <= 0) return false;
-  std::FILE* f = platform::OpenRegularFileStream(kFontAtlasFileName);
-  if (!f) return false;
+  platform::ReadOnlyFile file;
   uint8_t header[kFontAtlasHeaderBytes];
-  bool ok = std::fread(header, 1, sizeof header, f) == sizeof header;
-  if (ok) {
-    char face[kFontAtlasFaceBytes + 1] = {};
-    std::memcpy(face, header + 2, kFontAtlasFaceBytes);
-    ok = header[0] == gGlyphCellWidth && header[1] == gGlyphCellHeight &&
-         std::strncmp(face, gFontName.c_str(), kFontAtlasFaceBytes) == 0;
+  if (!file.Open(kFontAtlasFileName) || !file.ReadAt(0, header, sizeof header)) return false;
+  char face[kFontAtlasFaceBytes + 1] = {};
+  std::memcpy(face, header + 2, kFontAtlasFaceBytes);
+  if (header[0] != gGlyphCellWidth || header[1] != gGlyphCellHeight ||
+      std::strncmp(face, gFontName.c_str(), kFontAtlasFaceBytes) != 0) {
+    return false;
   }
-  if (ok) {
-    // A short file is rebuilt rather than leaving cells of an earlier atlas in place.
-    std::vector<uint8_t> atlas(static_cast<std::size_t>(kGlyphAtlasCells) * static_cast<std::size_t>(gGlyphCellBytes));
-    ok = std::fread(atlas.data(), 1, atlas.size(), f) == atlas.size();
-    if (ok) gGlyphAtlas = std::move(atlas);
-  }
-  std::fclose(f);
-  return ok;
+  // A short file is rebuilt rather than leaving cells of an earlier atlas in place.
+  const std::size_t cellBytes = static_cast<std::size_t>(gGlyphCellBytes);
+  if (file.size() - kFontAtlasHeaderBytes < static_cast<std::size_t>(kGlyphAtlasCells) * cellBytes) return false;
+  gGlyphAtlas.UseFile(std::move(file), kFontAtlasHeaderBytes, cellBytes, kGlyphAtlasCells);
+  gUnsaved.pending = false;
+  return true;
 }
 
 void LoadOrBuildFontAtlas() {

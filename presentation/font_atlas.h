@@ -5,10 +5,13 @@
 // pixel size for ruby and enlarged text.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/read_only_file.h"
 #include "platform/string_list.h"
 #include "state/config_record.h"
 
@@ -34,8 +37,55 @@ using state::gFontYAdjust;
 inline int32_t gGlyphCellWidth = 0;
 inline int32_t gGlyphCellHeight = 0;
 inline int32_t gGlyphCellBytes = 0;
+// The atlas's bytes: the program's own after a build, or the cells of the atlas
+// file, each read from the file the first time it is asked for, so that a start
+// reads (and keeps in memory) only the glyphs it draws. Whole-atlas access
+// (data(), begin(), ...) reads a file-backed atlas whole first, and the atlas is
+// then the program's own.
+class GlyphAtlasBytes {
+ public:
+  std::size_t size() const { return file_.IsOpen() ? cells_ * cellBytes_ : owned_.size(); }
+  bool empty() const { return size() == 0; }
+  const uint8_t* data() const {
+    MakeOwned();
+    return owned_.data();
+  }
+  uint8_t* data() {
+    MakeOwned();
+    return owned_.data();
+  }
+  const uint8_t* begin() const { return data(); }
+  const uint8_t* end() const { return data() + size(); }
+  uint8_t* begin() { return data(); }
+  uint8_t* end() { return data() + size(); }
+  uint8_t operator[](std::size_t i) const { return data()[i]; }
+  uint8_t& operator[](std::size_t i) { return data()[i]; }
+  void assign(std::size_t n, uint8_t value);
+  void clear() { assign(0, 0); }
+  // `bytes` bytes from byte `offset` of the atlas, or null past its end. A
+  // file-backed atlas reads only the cell asked for (whole cells of the size
+  // it was opened with; a piece of another size reads the atlas whole).
+  const uint8_t* Piece(std::size_t offset, std::size_t bytes) const;
+  // Takes `cells` cells of `cellBytes` from byte `offset` of the file on as the atlas.
+  void UseFile(platform::ReadOnlyFile file, std::size_t offset, std::size_t cellBytes, std::size_t cells);
+  bool IsReadFromFile() const { return file_.IsOpen(); }
+  operator std::vector<uint8_t>() const { return std::vector<uint8_t>(begin(), end()); }
+  friend bool operator==(const GlyphAtlasBytes& a, const std::vector<uint8_t>& b) {
+    return a.size() == b.size() && std::equal(b.begin(), b.end(), a.begin());
+  }
+
+ private:
+  void MakeOwned() const;
+  mutable std::vector<uint8_t> owned_;
+  mutable platform::ReadOnlyFile file_;
+  std::size_t fileOffset_ = 0;
+  std::size_t cellBytes_ = 0;
+  std::size_t cells_ = 0;
+  mutable std::vector<std::unique_ptr<uint8_t[]>> read_;  // the cells read so far
+};
+
 // kGlyphAtlasCells cells of gGlyphCellBytes each; replaced whole on every build.
-inline std::vector<uint8_t> gGlyphAtlas;
+inline GlyphAtlasBytes gGlyphAtlas;
 
 // The two planes of the last free-size glyph: (size + 12) x (size + 20) each.
 inline std::vector<uint8_t> gFreeSizeGlyphBuffer;
@@ -69,12 +119,18 @@ void SetGlyphCellSize();
 // The two planes of atlas glyph `glyphNumber`, or null when there is none.
 const uint8_t* GlyphCellPlanes(int glyphNumber);
 
-// Writes the font settings to the registry, renders every cell and writes the
-// atlas file (atomically; a failed write leaves no file behind).
+// Writes the font settings to the registry and renders every cell. The atlas
+// file is written later (SaveBuiltFontAtlas), off the path to the first frame.
 void BuildFontAtlas();
 
-// Reads the atlas file when its cell size and face match gFontName and it holds
-// every cell; false (atlas untouched) otherwise.
+// Writes the atlas file when the atlas was built since the last write
+// (atomically; a failed write leaves no file behind). The frame loop calls it
+// after the first frame.
+void SaveBuiltFontAtlas();
+
+// Takes the atlas file (its cells read as they are drawn) when its cell size
+// and face match gFontName and it holds every cell; false (atlas untouched)
+// otherwise.
 bool LoadFontAtlasFile();
 
 // The start-up's choice: reuse the file when it matches, else build the atlas.

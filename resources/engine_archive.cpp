@@ -184,15 +184,21 @@ bool ReadScriptArchiveEntry(const ScriptArchiveEntry& entry, std::vector<uint8_t
   return ReadEngineArchiveBytes(gScriptArchivePaths[entry.slot], entry.offset, entry.size, bytes);
 }
 
+// Byte p moves by key byte p % length; the key position is carried along
+// rather than divided out at every byte.
 void ScrambleScriptBytes(std::span<uint8_t> entry) {
+  std::size_t k = kScriptPlainHeaderSize % kScriptScrambleKeyLength;
   for (std::size_t p = kScriptPlainHeaderSize; p < entry.size(); ++p) {
-    entry[p] = static_cast<uint8_t>(entry[p] - kScriptScrambleKey[p % kScriptScrambleKeyLength]);
+    entry[p] = static_cast<uint8_t>(entry[p] - kScriptScrambleKey[k]);
+    if (++k == kScriptScrambleKeyLength) k = 0;
   }
 }
 
 void DescrambleScriptBytes(std::span<uint8_t> entry) {
+  std::size_t k = kScriptPlainHeaderSize % kScriptScrambleKeyLength;
   for (std::size_t p = kScriptPlainHeaderSize; p < entry.size(); ++p) {
-    entry[p] = static_cast<uint8_t>(entry[p] + kScriptScrambleKey[p % kScriptScrambleKeyLength]);
+    entry[p] = static_cast<uint8_t>(entry[p] + kScriptScrambleKey[k]);
+    if (++k == kScriptScrambleKeyLength) k = 0;
   }
 }
 

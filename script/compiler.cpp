@@ -2,11 +2,16 @@
 // buffer, with defines, table sections, blocks, labels and choice tables.
 #include "script/compiler.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <bit>
+#include <bitset>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
+#include "platform/read_file.h"
 #include "platform/sjis.h"
+#include "platform/vector_level.h"
 #include "resources/engine_archive.h"
 #include "script/compile_buffer.h"
 #include "script/compiler_internal.h"
@@ -15,6 +20,10 @@
 #include "script/expression.h"
 #include "script/logs.h"
 #include "state/config_record.h"
+
+#if defined(KORU_X86)
+#include <emmintrin.h>
+#endif
 
 namespace koru::script {
 
@@ -67,12 +76,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
+bool ReadWholeFile(const std::string& path, std::string& out) { return platform::ReadFileContents(path, out); }
 
 uint16_t AddString(std::string text, bool lookup) {
   std::string key = SjisToUpper(text);
@@ -90,9 +94,117 @@ uint16_t AddString(std::string text, bool lookup) {
   return static_cast<uint16_t>(index);
 }
 
+// The defines in the order they apply, "_DEF"'s first and then the script's
+// own, indexed so that a line is searched once for all of them: a position is
+// tried only where a name's first two bytes stand (one byte for one-byte
+// names), and then at the lengths of the names that begin so. Applying them
+// is the same as searching the line for each in turn and replacing its first
+// whole-character occurrence: the define found first in that order, at its
+// first place, is the next one applied, and the search goes on from it in the
+// line as replaced.
+class DefineIndex {
+ public:
+  // Forgets the index; the next use indexes the lists again.
+  void Forget() {
+    entries_.clear();
+    byName_.clear();
+    lengthsByHead_.clear();
+    firstBytes_.reset();
+    heads_.reset();
+    globalCount_ = localCount_ = 0;
+  }
+
+  std::string Apply(std::string line) {
+    Sync();
+    if (entries_.empty()) return line;
+    // Most lines hold no byte that begins a name.
+    if (std::none_of(line.begin(), line.end(), [this](char c) { return firstBytes_[static_cast<unsigned char>(c)]; })) {
+      return line;
+    }
+    int done = -1;  // defines up to this one are applied
+    for (;;) {
+      int next = static_cast<int>(entries_.size());
+      std::size_t at = std::string::npos;
+      for (std::size_t i = 0; i < line.size(); i += platform::IsSjisLeadByte(static_cast<unsigned char>(line[i])) ? 2 : 1) {
+        const auto b0 = static_cast<unsigned char>(line[i]);
+        if (!firstBytes_[b0]) continue;
+        const uint32_t single = 0x10000u | b0;
+        const bool pair = i + 1 < line.size() && heads_[(b0 << 8) | static_cast<unsigned char>(line[i + 1])];
+        for (const uint32_t head : {single, pair ? (b0 << 8) | static_cast<unsigned char>(line[i + 1]) : single}) {
+          const auto lengths = lengthsByHead_.find(head);
+          if (lengths == lengthsByHead_.end()) continue;
+          for (const std::size_t n : lengths->second) {
+            if (i + n > line.size()) continue;
+            const auto found = byName_.find(std::string_view(line).substr(i, n));
+            if (found == byName_.end()) continue;
+            // The first of this name's defines not yet applied.
+            const auto after = std::upper_bound(found->second.begin(), found->second.end(), done);
+            if (after != found->second.end() && *after < next) {
+              next = *after;
+              at = i;
+            }
+          }
+          if (!pair) break;
+        }
+      }
+      if (at == std::string::npos) return line;
+      line.replace(at, entries_[static_cast<std::size_t>(next)].name.size(), entries_[static_cast<std::size_t>(next)].value);
+      done = next;
+    }
+  }
+
+ private:
+  struct Entry {
+    std::string name, value;
+  };
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
+  // Indexes the defines added since the last use; "_DEF"'s changing, or the
+  // script's own being cleared, indexes all again.
+  void Sync() {
+    if (gDefNames.Count() != globalCount_ || gDefineNames.Count() < localCount_) {
+      Forget();
+      for (; globalCount_ < gDefNames.Count(); ++globalCount_) Add(gDefNames.At(globalCount_), gDefValues.At(globalCount_));
+    }
+    for (; localCount_ < gDefineNames.Count(); ++localCount_) Add(gDefineNames.At(localCount_), gDefineValues.At(localCount_));
+  }
+
+  void Add(const std::string& name, const std::string& value) {
+    const int number = static_cast<int>(entries_.size());
+    entries_.push_back({name, value});
+    if (name.empty()) return;  // an empty name never applies
+    const auto b0 = static_cast<unsigned char>(name[0]);
+    firstBytes_.set(b0);
+    uint32_t head = 0x10000u | b0;
+    if (name.size() >= 2) {
+      head = (b0 << 8) | static_cast<unsigned char>(name[1]);
+      heads_.set(head);
+    }
+    std::vector<std::size_t>& lengths = lengthsByHead_[head];
+    if (std::find(lengths.begin(), lengths.end(), name.size()) == lengths.end()) lengths.push_back(name.size());
+    auto found = byName_.find(std::string_view(name));
+    if (found == byName_.end()) found = byName_.emplace(name, std::vector<int>()).first;
+    found->second.push_back(number);
+  }
+
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::vector<int>, NameHash, std::equal_to<>> byName_;
+  std::unordered_map<uint32_t, std::vector<std::size_t>> lengthsByHead_;
+  std::bitset<256> firstBytes_;
+  std::bitset<65536> heads_;
+  int globalCount_ = 0;
+  int localCount_ = 0;
+};
+
+DefineIndex gDefineIndex;
+
 void LoadGlobalDefines() {
   gDefNames.Clear();
   gDefValues.Clear();
+  gDefineIndex.Forget();
   const int index = resources::gSourceScriptNames.IndexOf("_DEF");
   if (index < 0) return;
   std::string text;
@@ -110,19 +222,7 @@ void LoadGlobalDefines() {
   }
 }
 
-std::string ApplyDefines(std::string line) {
-  auto apply = [&line](const platform::StringList& names, const platform::StringList& values) {
-    for (int i = 0; i < names.Count(); ++i) {
-      const std::string& name = names.At(i);
-      if (name.empty()) continue;
-      const std::size_t at = SjisFind(line, name);
-      if (at != std::string::npos) line.replace(at, name.size(), values.At(i));
-    }
-  };
-  apply(gDefNames, gDefValues);
-  apply(gDefineNames, gDefineValues);
-  return line;
-}
+std::string ApplyDefines(std::string line) { return gDefineIndex.Apply(std::move(line)); }
 
 void CompileTableLine(const std::string& raw) {
   if (gTableMode == RuleSection::Dictionary && raw.empty()) {
@@ -606,6 +706,43 @@ void EmitStringOperand(std::string_view text) {
   compiler_detail::EmitU16(AddString(SjisToUpper(text), true));
 }
 
+int CountSourceLines(std::string_view text) {
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  // A line ends at "\r", "\r\n" or "\n": one end for each "\r" and each "\n"
+  // not right after a "\r", and one more for a last line without an end.
+  // Sixty-four bytes at a time: a bit per byte for each of the two, the "\r"
+  // bits moved up one (the last of the block before carried in) to clear the
+  // "\n" bits they precede.
+  int count = 0;
+  uint64_t carry = 0;
+  std::size_t i = 0;
+  for (; i + 64 <= text.size(); i += 64) {
+    uint64_t cr = 0, lf = 0;
+#if defined(KORU_X86)
+    for (int k = 0; k < 64; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + k));
+      cr |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))))) << k;
+      lf |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))) << k;
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+      cr |= static_cast<uint64_t>(text[i + k] == '\r') << k;
+      lf |= static_cast<uint64_t>(text[i + k] == '\n') << k;
+    }
+#endif
+    count += std::popcount(cr) + std::popcount(lf & ~((cr << 1) | carry));
+    carry = cr >> 63;
+  }
+  char before = carry ? '\r' : 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    count += (c == '\r') | ((c == '\n') & (before != '\r'));
+    before = c;
+  }
+  return count + (!text.empty() && text.back() != '\r' && text.back() != '\n');
+}
+
 std::vector<std::string> SplitSourceLines(std::string_view text) {
   const std::size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
@@ -626,6 +763,7 @@ void ResetCompilerRun() {
   gRunStarted = false;
   gDefNames.Clear();
   gDefValues.Clear();
+  gDefineIndex.Forget();
 }
 
 int CompileScriptSource(std::string_view name) {
@@ -637,6 +775,7 @@ int CompileScriptSource(std::string_view name) {
   }
   gDefineNames.Clear();
   gDefineValues.Clear();
+  gDefineIndex.Forget();
   gCompileStrings.Clear();
   gStringIndex.clear();
   gCompileLabelNames.Clear();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/string_list.h"
 
 namespace koru::script {
@@ -72,8 +73,10 @@ int CommandKeywordOpcode(int index);
 // compiled file (equal times count as newer), 2 always. 0 when written; 1 when
 // not (a name missing from the source table, an up-to-date compiled file, a
 // source that cannot be read); 2 when the compiled file could not be written,
-// which ends the make step. The file is replaced atomically.
-int MakeCompiledScript(std::string_view name, int mode);
+// which ends the make step. The file is replaced atomically; a tool that makes
+// many files may leave syncing them to the system (Unsynced).
+int MakeCompiledScript(std::string_view name, int mode,
+                       platform::Durability durability = platform::Durability::Synced);
 
 // The maintenance command's entry into the make step; play never runs the make step.
 void RunMaintenanceTool(int value);
@@ -84,6 +87,8 @@ std::string CompiledScriptPath(std::string_view sourcePath);
 // A text file's lines as the engine's string list reads them: split at CR LF,
 // LF or CR, no empty line after a final line end, a NUL ends the text.
 std::vector<std::string> SplitSourceLines(std::string_view text);
+// The number of lines SplitSourceLines gives, without making them.
+int CountSourceLines(std::string_view text);
 
 // Forgets what a run of the compiler keeps (the "_DEF" defines, the compile
 // buffer's contents), as a fresh start of the make step would.

@@ -2,10 +2,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "platform/atomic_file.h"
+#include "platform/read_file.h"
 #include "platform/sjis.h"
 #include "resources/engine_archive.h"
 #include "script/compile_buffer.h"
@@ -30,11 +29,10 @@ FileTime LastWriteTime(const std::string& path) {
   return {true, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)};
 }
 
-int CountSourceLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return static_cast<int>(SplitSourceLines(text).size());
+int SourceLineCount(const std::string& path) {
+  std::string text;
+  if (!platform::ReadFileContents(path, text)) return 0;
+  return CountSourceLines(text);
 }
 
 }  // namespace
@@ -47,7 +45,7 @@ std::string CompiledScriptPath(std::string_view sourcePath) {
   return path + "CMP";
 }
 
-int MakeCompiledScript(std::string_view name, int mode) {
+int MakeCompiledScript(std::string_view name, int mode, platform::Durability durability) {
   const std::string upper = platform::SjisToUpper(name);
   const int index = resources::gSourceScriptNames.IndexOf(upper);
   if (index < 0) return 1;
@@ -64,7 +62,7 @@ int MakeCompiledScript(std::string_view name, int mode) {
 
   CompiledScript script;
   // The compiler takes at most 65535 lines (and reports a longer source).
-  script.sourceLineCount = static_cast<uint16_t>(std::min(CountSourceLines(sourcePath), 0xFFFF));
+  script.sourceLineCount = static_cast<uint16_t>(std::min(SourceLineCount(sourcePath), 0xFFFF));
   const int32_t length = std::max<int32_t>(0, std::min<int32_t>(gCompileCodeLength, kMaxCodeLength));
   if (!gCompileCode.empty()) script.code.assign(gCompileCode.begin(), gCompileCode.begin() + length);
   script.strings = gCompileStrings.items;
@@ -74,7 +72,7 @@ int MakeCompiledScript(std::string_view name, int mode) {
   }
   const std::vector<uint8_t> bytes = SerializeCompiledScript(script);
   const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!platform::WriteFileAtomically(compiledPath, data, 0644)) return 2;
+  if (!platform::WriteFileAtomically(compiledPath, data, 0644, durability)) return 2;
   return 0;
 }
 

@@ -23,6 +23,11 @@ constexpr int kScreenDpi = 96;
 FT_Library gFreeType = nullptr;
 FT_Face gFace = nullptr;
 bool gFaceTried = false;
+int gFacePoints = 0;  // the size set on the face; setting it again costs as much as a glyph
+
+// Which cells of gDebugFontGlyphs hold their glyph: a cell is rendered the
+// first time it is drawn, so a start renders none.
+std::vector<bool> gCellRendered;
 
 FT_Face OpenFace() {
   if (gFaceTried) return gFace;
@@ -38,7 +43,10 @@ FT_Face OpenFace() {
 void RenderCell(FT_Face face, int code, int points, int cellWidth, int cellHeight, uint8_t* cell) {
   const char32_t cp = code >= 0 && code <= 0xFFFF ? platform::SjisCodeToCodePoint(static_cast<uint16_t>(code)) : 0;
   if (cp == 0 || cp == U' ') return;
-  if (FT_Set_Char_Size(face, 0, points * 64, kScreenDpi, kScreenDpi) != 0) return;
+  if (points != gFacePoints) {
+    if (FT_Set_Char_Size(face, 0, points * 64, kScreenDpi, kScreenDpi) != 0) return;
+    gFacePoints = points;
+  }
   if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return;
   const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap& bm = slot->bitmap;
@@ -92,6 +100,31 @@ bool DrawnByTheFont(int code) {
   return leadOk && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
 }
 
+constexpr std::size_t kCellBytes = kDebugFontCell * kDebugFontCell;
+
+// The cells, blank, when they are not there yet (or were dropped).
+void EnsureCells() {
+  if (gDebugFontGlyphs.size() == kDebugFontGlyphCount * kCellBytes && gCellRendered.size() == kDebugFontGlyphCount) {
+    return;
+  }
+  gDebugFontGlyphs.assign(kDebugFontGlyphCount * kCellBytes, 0);
+  gCellRendered.assign(kDebugFontGlyphCount, false);
+}
+
+// The cell of a code the font draws, rendered if it was not yet; null for the others.
+const uint8_t* CellOf(int code) {
+  const int index = DebugFontGlyphIndex(code);
+  if (index < 0 || index >= kDebugFontGlyphCount) return nullptr;
+  EnsureCells();
+  uint8_t* cell = &gDebugFontGlyphs[static_cast<std::size_t>(index) * kCellBytes];
+  if (!gCellRendered[static_cast<std::size_t>(index)]) {
+    gCellRendered[static_cast<std::size_t>(index)] = true;
+    FT_Face face = DrawnByTheFont(code) ? OpenFace() : nullptr;
+    if (face) RenderCell(face, code, kFontPoints, kDebugFontCell, kDebugFontCell, cell);
+  }
+  return cell;
+}
+
 }  // namespace
 
 int DebugFontGlyphIndex(int code) {
@@ -106,21 +139,14 @@ int DebugFontGlyphIndex(int code) {
 }
 
 bool BuildDebugFont() {
-  gDebugFontGlyphs.assign(static_cast<std::size_t>(kDebugFontGlyphCount) * kDebugFontCell * kDebugFontCell, 0);
-  FT_Face face = OpenFace();
-  if (!face) return false;
-  auto build = [&](int code) {
-    if (!DrawnByTheFont(code)) return;
-    const int index = DebugFontGlyphIndex(code);
-    if (index < 0 || index >= kDebugFontGlyphCount) return;
-    RenderCell(face, code, kFontPoints, kDebugFontCell, kDebugFontCell,
-               &gDebugFontGlyphs[static_cast<std::size_t>(index) * kDebugFontCell * kDebugFontCell]);
-  };
-  for (int c = 32; c <= 223; ++c) build(c);
+  gDebugFontGlyphs.clear();
+  EnsureCells();
+  if (!OpenFace()) return false;
+  for (int c = 32; c <= 223; ++c) CellOf(c);
   for (int lead : {0x81, 0xE0}) {
     const int lastLead = lead == 0x81 ? 0x9F : 0xEF;
     for (int l = lead; l <= lastLead; ++l) {
-      for (int t = 0x40; t <= 0xFC; ++t) build(l * 256 + t);
+      for (int t = 0x40; t <= 0xFC; ++t) CellOf(l * 256 + t);
     }
   }
   return true;
@@ -128,7 +154,7 @@ bool BuildDebugFont() {
 
 void DrawDebugText(std::string_view text, int x, int y, int softImage, uint32_t colour, int width) {
   platform::SoftImage* image = platform::GetSoftImage(softImage);
-  if (!image || gDebugFontGlyphs.empty()) return;
+  if (!image) return;
   const int limit = width / 8 - 2;
   if (limit <= 0) return;
   const std::string_view shown = text.substr(0, static_cast<std::size_t>(limit));
@@ -136,10 +162,8 @@ void DrawDebugText(std::string_view text, int x, int y, int softImage, uint32_t 
   for (std::size_t i = 0; i < shown.size();) {
     const std::size_t length = platform::SjisCharLength(shown, i);
     const int code = platform::SjisCharCode(shown, i);
-    const int index = DebugFontGlyphIndex(code);
-    if (index >= 0 && index < kDebugFontGlyphCount) {
-      BlitCoverage(&gDebugFontGlyphs[static_cast<std::size_t>(index) * kDebugFontCell * kDebugFontCell],
-                   kDebugFontCell, kDebugFontCell, x + 8 * column, y, *image, colour);
+    if (const uint8_t* cell = CellOf(code)) {
+      BlitCoverage(cell, kDebugFontCell, kDebugFontCell, x + 8 * column, y, *image, colour);
     }
     column += static_cast<int>(length);
     i += length;

@@ -10,13 +10,15 @@ namespace koru::script {
 
 inline constexpr int kDebugFontCell = 16;
 inline constexpr int kDebugFontGlyphCount = 9264;
-// One coverage byte (0-255) per pixel, 16 x 16 per cell, rows top-down; empty until built.
+// One coverage byte (0-255) per pixel, 16 x 16 per cell, rows top-down. Empty until
+// the first draw; a cell is rendered the first time it is drawn (clearing the
+// vector starts over).
 inline std::vector<uint8_t> gDebugFontGlyphs;
 
 // The cell of a character code (a byte, or lead * 256 + trail), or -1 when it draws nothing.
 int DebugFontGlyphIndex(int code);
 
-// Renders every cell: single bytes 32-126 and 161-223, double-byte codes with leads
+// Renders every cell now rather than on first use: single bytes 32-126 and 161-223, double-byte codes with leads
 // 0x81-0x9F and 0xE0-0xEF and trails 0x40-0xFC except 0x7F, white on black at 12 points in
 // a monospaced Japanese face. False when no face could be opened (the cells stay blank).
 bool BuildDebugFont();

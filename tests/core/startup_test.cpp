@@ -201,9 +201,12 @@ TEST_F(StartUpSequence, FullStartWithTheLogsOff) {
   EXPECT_EQ(state::gVarBankG[state::SettingSlot::TextSpeed], 100);
   EXPECT_EQ(state::gVarBankG[state::SettingSlot::AutoSpeed], 90);
   EXPECT_EQ(state::gVarBankG[state::SettingSlot::MovieType], 2);
-  // The font: the record's face 0 is Mincho, and the atlas file was written for it.
+  // The font: the record's face 0 is Mincho, and the atlas was built for it; its
+  // file is written after the first frame, off the start.
   EXPECT_EQ(state::gFontName, Sjis("ＭＳ 明朝"));
   EXPECT_EQ(presentation::gDefaultFontFace, state::gFontName);
+  EXPECT_FALSE(fs::exists(folder_ / "data" / "_FONTSET.KRU"));
+  presentation::SaveBuiltFontAtlas();
   EXPECT_TRUE(fs::exists(folder_ / "data" / "_FONTSET.KRU"));
   for (const std::string& name : presentation::gFontNames.items) EXPECT_NE(name.front(), '@');
   // Both seedings used the time of the start.

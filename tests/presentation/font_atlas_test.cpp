@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "platform/kit_soft_image.h"
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
+#include "platform/vector_level.h"
 #include "presentation/font_atlas.h"
 #include "state/registry.h"
 #include "tests/support/planted_fifo.h"
@@ -179,6 +181,39 @@ TEST(GlyphBlurTest, EdgePlaneEqualsFourWholePasses) {
     BuildEdgePlane(ink, edge, work, w, h);
     ASSERT_TRUE(std::equal(std::begin(b), std::end(b), std::begin(edge))) << trial;
   }
+}
+
+// The SSE2 and AVX2 forms (where the processor has AVX2) at widths below,
+// between and above their steps: every pixel as the formula gives it.
+TEST(GlyphBlurTest, EveryVectorFormFollowsTheFormula) {
+  uint32_t seed = 4321;
+  for (int level : {1, 2}) {
+    if (level == 2 && !platform::ProcessorHasAvx2()) continue;
+    platform::UseVectorLevel(level);
+    for (int w : {5, 9, 12, 17, 18, 33, 43}) {
+      const int h = 9;
+      std::vector<uint8_t> src(static_cast<std::size_t>(w * h));
+      for (uint8_t& v : src) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<uint8_t>((seed >> 16) % 4 == 0 ? 255 : (seed >> 8) & 0xFF);
+      }
+      for (int a : {512, 384}) {
+        std::vector<uint8_t> out(src.size(), 0);
+        BlurPlane(src.data(), out.data(), w, h, a);
+        for (int y = 1; y < h - 1; ++y) {
+          for (int x = 1; x < w - 1; ++x) {
+            auto at = [&](int dx, int dy) { return static_cast<int>(src[(y + dy) * w + x + dx]); };
+            const int sum = at(-1, -1) / 2 + at(0, -1) + at(1, -1) / 2 + at(-1, 0) + 2 * at(0, 0) + at(1, 0) +
+                            at(-1, 1) / 2 + at(0, 1) + at(1, 1) / 2;
+            ASSERT_EQ(out[y * w + x], std::min(255, (a * sum) >> 11)) << level << " w " << w << " at " << x << "," << y;
+          }
+        }
+        EXPECT_EQ(out[0], 0);
+        EXPECT_EQ(out[w - 1], 0);
+      }
+    }
+  }
+  platform::UseVectorLevel(-1);
 }
 
 TEST(GlyphBlurTest, SaturatesAtFull) {
@@ -366,6 +401,12 @@ TEST_F(FontAtlasTest, HeartPictureReplacesTheDiamond) {
 
 TEST_F(FontAtlasTest, FileIsWrittenAndReusedOnlyWhenItMatches) {
   LoadOrBuildFontAtlas();
+  // The file is written when asked, after the first frame, not by the build.
+  EXPECT_FALSE(fs::exists(kFontAtlasFileName));
+  const std::vector<uint8_t> built = gGlyphAtlas;
+  SaveBuiltFontAtlas();
+  EXPECT_TRUE(gGlyphAtlas.IsReadFromFile());
+  EXPECT_TRUE(gGlyphAtlas == built);
   const std::size_t atlasBytes = static_cast<std::size_t>(kGlyphAtlasCells) * gGlyphCellBytes;
   std::vector<uint8_t> file = FileBytes();
   ASSERT_EQ(file.size(), kFontAtlasHeaderBytes + atlasBytes);
@@ -391,6 +432,7 @@ TEST_F(FontAtlasTest, FileIsWrittenAndReusedOnlyWhenItMatches) {
   gFontAdjust = 1;
   gFontSize = 13;
   LoadOrBuildFontAtlas();
+  SaveBuiltFontAtlas();
   file = FileBytes();
   EXPECT_EQ(state::ReadUserInt("FONT_ADJ", -1), 1);
   EXPECT_EQ(file[0], 25);
@@ -406,6 +448,7 @@ TEST_F(FontAtlasTest, PlantedLinksAndFifosNeitherRedirectNorHangTheAtlasFile) {
   std::ofstream("victim") << "precious";
   fs::create_symlink(dir_ / "victim", std::string(kFontAtlasFileName) + ".tmp");
   LoadOrBuildFontAtlas();
+  SaveBuiltFontAtlas();
   std::ifstream victim("victim");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "precious");
   EXPECT_FALSE(fs::is_symlink(kFontAtlasFileName));
@@ -417,6 +460,7 @@ TEST_F(FontAtlasTest, PlantedLinksAndFifosNeitherRedirectNorHangTheAtlasFile) {
   ASSERT_TRUE(fifo.made());
   LoadOrBuildFontAtlas();
   EXPECT_FALSE(fifo.hung());
+  SaveBuiltFontAtlas();
   EXPECT_TRUE(fs::is_regular_file(kFontAtlasFileName)) << "rebuilt in its place";
   EXPECT_EQ(FileBytes().size(), kFontAtlasHeaderBytes + gGlyphAtlas.size());
 }
@@ -456,6 +500,53 @@ TEST_F(FontAtlasTest, ReuseTestComparesFaceSizeAndLength) {
   EXPECT_TRUE(LoadFontAtlasFile());
   fs::remove(kFontAtlasFileName);
   EXPECT_FALSE(LoadFontAtlasFile());
+}
+
+// The file is read where it stands: a link or a FIFO planted under its name is
+// not followed or waited on, and the atlas is built instead.
+TEST_F(FontAtlasTest, ALinkOrFifoInTheFilesPlaceIsNotRead) {
+  gGlyphAtlas.assign(static_cast<std::size_t>(kGlyphAtlasCells) * gGlyphCellBytes, 3);
+  std::vector<uint8_t> file(kFontAtlasHeaderBytes + gGlyphAtlas.size(), 9);
+  std::fill_n(file.begin(), kFontAtlasHeaderBytes, 0);
+  file[0] = static_cast<uint8_t>(gGlyphCellWidth);
+  file[1] = static_cast<uint8_t>(gGlyphCellHeight);
+  std::memcpy(&file[2], gFontName.data(), gFontName.size());
+  std::ofstream("elsewhere.KRU", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  fs::create_symlink("elsewhere.KRU", kFontAtlasFileName);
+  EXPECT_FALSE(LoadFontAtlasFile());
+  EXPECT_EQ(gGlyphAtlas[0], 3);
+  fs::remove(kFontAtlasFileName);
+  ASSERT_EQ(::mkfifo(kFontAtlasFileName, 0600), 0);
+  EXPECT_FALSE(LoadFontAtlasFile());
+  fs::remove(kFontAtlasFileName);
+  fs::rename("elsewhere.KRU", kFontAtlasFileName);
+  ASSERT_TRUE(LoadFontAtlasFile());
+  EXPECT_TRUE(gGlyphAtlas.IsReadFromFile());
+  EXPECT_EQ(GlyphCellPlanes(GlyphNumber(0x82A0))[0], 9);
+}
+
+// Cells are read from the file as they are asked for; one the file no longer
+// holds (cut short since) reads as blank, never past the file's end.
+TEST_F(FontAtlasTest, CellsOfTheFileAreReadWhenAskedFor) {
+  const std::size_t bytes = static_cast<std::size_t>(kGlyphAtlasCells) * gGlyphCellBytes;
+  std::vector<uint8_t> file(kFontAtlasHeaderBytes + bytes);
+  for (std::size_t i = 0; i < bytes; ++i) file[kFontAtlasHeaderBytes + i] = static_cast<uint8_t>(i / gGlyphCellBytes + 1);
+  file[0] = static_cast<uint8_t>(gGlyphCellWidth);
+  file[1] = static_cast<uint8_t>(gGlyphCellHeight);
+  std::memcpy(&file[2], gFontName.data(), gFontName.size());
+  std::ofstream(kFontAtlasFileName, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  ASSERT_TRUE(LoadFontAtlasFile());
+  EXPECT_EQ(GlyphCellPlanes(5)[0], 6);
+  EXPECT_EQ(GlyphCellPlanes(5)[gGlyphCellBytes - 1], 6);
+  EXPECT_EQ(GlyphCellPlanes(kGlyphAtlasCells), nullptr);
+  fs::resize_file(kFontAtlasFileName, kFontAtlasHeaderBytes + 10 * static_cast<std::size_t>(gGlyphCellBytes));
+  EXPECT_EQ(GlyphCellPlanes(5)[0], 6);  // read before the cut
+  EXPECT_EQ(GlyphCellPlanes(9)[0], 10);
+  const uint8_t* cut = GlyphCellPlanes(200);
+  EXPECT_TRUE(std::all_of(cut, cut + gGlyphCellBytes, [](uint8_t v) { return v == 0; }));
+  // The whole atlas asked for at once is read whole, the cut part blank, and is then the program's own.
+  EXPECT_EQ(gGlyphAtlas[0], 0);
+  EXPECT_FALSE(gGlyphAtlas.IsReadFromFile());
 }
 
 TEST_F(FontAtlasTest, ParallelBuildGivesTheSameCells) {

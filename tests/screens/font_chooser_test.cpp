@@ -3,6 +3,7 @@
 // turning, what cancelling puts back, and what Apply keeps.
 #include "screens/font_chooser.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -183,7 +184,8 @@ TEST_F(FontChooserTest, ApplyTakesTheChosenFaceOrKeepsOneThatIsNotInstalled) {
   EXPECT_EQ(state::ReadUserInt("FONT_BOLD", 0), 1);
   state::gFontSize = size;
   presentation::SetGlyphCellSize();
-  presentation::gGlyphAtlas = std::move(atlas);
+  presentation::gGlyphAtlas.assign(atlas.size(), 0);
+  std::copy(atlas.begin(), atlas.end(), presentation::gGlyphAtlas.begin());
 }
 
 }  // namespace

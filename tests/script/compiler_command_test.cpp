@@ -94,6 +94,31 @@ TEST_F(MakeCommand, LinesBeyond65535AreAnError) {
   EXPECT_EQ(LineBases(root_ / "src" / "kr_scr.kru"), (std::vector<uint32_t>{0, 65535}));
 }
 
+// Only the archive is synced; a compiled file a crash left cut short or
+// missing (its source unchanged) is compiled again when the archive is packed.
+TEST_F(MakeCommand, CompiledFilesCutShortOrMissingAreMadeAgain) {
+  WriteFile(root_ / "src" / "a.S", "one\ntwo\n");
+  WriteFile(root_ / "src" / "b.S", "three\n");
+  WriteFile(root_ / "src" / "c.S", "four\n");
+  ASSERT_EQ(Run({root_ / "src"}).status, 0);
+  const std::string a = ReadFile(root_ / "src" / "a.CMP"), b = ReadFile(root_ / "src" / "b.CMP");
+  const std::string archive = ReadFile(root_ / "src" / "kr_scr.kru");
+  for (const auto& entry : fs::directory_iterator(root_ / "src")) EXPECT_NE(entry.path().extension(), ".tmp");
+  const auto later = fs::last_write_time(root_ / "src" / "a.S") + std::chrono::seconds(5);
+  WriteFile(root_ / "src" / "a.CMP", a.substr(0, a.size() / 2));
+  fs::last_write_time(root_ / "src" / "a.CMP", later);
+  WriteFile(root_ / "src" / "b.CMP", "");
+  fs::last_write_time(root_ / "src" / "b.CMP", later);
+  fs::remove(root_ / "src" / "c.CMP");
+  const ToolResult r = Run({root_ / "src"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("kru-make: 3 of 3 scripts compiled, 3 packed into " + Src("kr_scr.kru") + "\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(ReadFile(root_ / "src" / "a.CMP"), a);
+  EXPECT_EQ(ReadFile(root_ / "src" / "b.CMP"), b);
+  EXPECT_EQ(ReadFile(root_ / "src" / "kr_scr.kru"), archive);
+}
+
 TEST_F(MakeCommand, ArchiveNumberOutputFolderAndLineBase) {
   WriteFile(root_ / "src" / "a.S", "1\n2\n3\n");
   WriteFile(root_ / "src" / "b.s", "1\n");

@@ -139,5 +139,27 @@ TEST_F(DebugFontTest, ScaledStringAdvancesTwoThirdsOfTheSizePerByte) {
   EXPECT_GT(Changed(16, 24), 0);
 }
 
+TEST_F(DebugFontTest, CellsDrawnBeforeAnyBuildAreRenderedAsTheBuildRendersThem) {
+  const std::vector<uint8_t> built = gDebugFontGlyphs;
+  gDebugFontGlyphs.clear();
+  // A scaled draw first leaves the face at another size; the cells still come out at 12 points.
+  DrawScaledStringToSoftImage("A", 0, 0, 20, image, 0xFFFFFFFF);
+  DrawDebugText("A\x88\xa0", 0, 0, image, 0xFFFFFFFF, 200);
+  ASSERT_EQ(gDebugFontGlyphs.size(), built.size());
+  auto cell = [](const std::vector<uint8_t>& glyphs, int code) {
+    const auto from = glyphs.begin() + static_cast<std::ptrdiff_t>(DebugFontGlyphIndex(code)) * 256;
+    return std::vector<uint8_t>(from, from + 256);
+  };
+  EXPECT_EQ(cell(gDebugFontGlyphs, 'A'), cell(built, 'A'));
+  EXPECT_EQ(cell(gDebugFontGlyphs, 0x88A0), cell(built, 0x88A0));
+  EXPECT_GT(CellInk('A'), 10);
+  EXPECT_EQ(CellInk('B'), 0);  // not drawn yet, so not rendered
+  DrawDebugText("B", 0, 0, image, 0xFFFFFFFF, 200);
+  EXPECT_EQ(cell(gDebugFontGlyphs, 'B'), cell(built, 'B'));
+  // The rest as the build left it, for the tests after this one.
+  BuildDebugFont();
+  EXPECT_TRUE(gDebugFontGlyphs == built);
+}
+
 }  // namespace
 }  // namespace koru::script

@@ -23,16 +23,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/read_file.h"
 #include "platform/sjis.h"
 #include "resources/engine_archive.h"
 #include "script/compiler.h"
 #include "script/compiler_pack.h"
+#include "script/container.h"
 #include "script/logs.h"
 #include "state/config_fields.h"
 #include "state/config_record.h"
@@ -91,12 +91,7 @@ std::string ForTerminal(std::string_view sjis) {
   return out;
 }
 
-bool ReadBytes(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
+bool ReadBytes(const std::string& path, std::vector<uint8_t>& out) { return platform::ReadFileContents(path, out); }
 
 bool HasSourceExtension(const std::string& fileName) {
   return fileName.size() > 2 && fileName[fileName.size() - 2] == '.' &&
@@ -223,8 +218,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: cannot read the source\n", s.path.c_str());
       return 2;
     }
-    s.lineCount = static_cast<int>(
-        script::SplitSourceLines(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())).size());
+    s.lineCount = script::CountSourceLines(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
     resources::gSourceScriptNames.Add(s.name);
     resources::gSourceScriptPaths.Add(s.path);
   }
@@ -244,7 +238,8 @@ int main(int argc, char** argv) {
   for (const Source& s : sources) {
     compiling = &s;
     compilingHadErrors = false;
-    const int result = script::MakeCompiledScript(s.name, options.all ? 2 : 1);
+    // Only the archive is synced, once at the end: a compiled file is made again from its source.
+    const int result = script::MakeCompiledScript(s.name, options.all ? 2 : 1, platform::Durability::Unsynced);
     if (result == 2) {
       std::fprintf(stderr, "%s: cannot write the compiled file\n", script::CompiledScriptPath(s.path).c_str());
       return 2;
@@ -252,22 +247,41 @@ int main(int argc, char** argv) {
     if (result == 0) ++compiled;
     if (compilingHadErrors) KeepMarkedAsChanged(s);
   }
-  compiling = nullptr;
-  state::gScriptErrorSink = nullptr;
 
   // Pack every compiled script, in name order, each with the lines of those before it as its base.
-  std::vector<script::CompiledScriptFile> files;
-  for (const Source& s : sources) {
-    const std::string compiledPath = script::CompiledScriptPath(s.path);
-    std::vector<uint8_t> bytes;
-    if (!ReadBytes(compiledPath, bytes)) {
-      std::fprintf(stderr, "%s: cannot read the compiled file\n", compiledPath.c_str());
-      return 2;
+  // A compiled file that does not read back whole (one a crash cut short before the
+  // system wrote it out) is compiled again from its source.
+  auto readCompiled = [&](bool checked, std::vector<script::CompiledScriptFile>& files) {
+    files.clear();
+    for (const Source& s : sources) {
+      const std::string compiledPath = script::CompiledScriptPath(s.path);
+      std::vector<uint8_t> bytes;
+      script::CompiledScript parsed;
+      if (!ReadBytes(compiledPath, bytes) || (checked && !script::ParseCompiledScript(bytes, parsed))) {
+        compiling = &s;
+        compilingHadErrors = false;
+        if (script::MakeCompiledScript(s.name, 2, platform::Durability::Unsynced) == 0) ++compiled;
+        if (compilingHadErrors) KeepMarkedAsChanged(s);
+        if (!ReadBytes(compiledPath, bytes)) {
+          std::fprintf(stderr, "%s: cannot read the compiled file\n", compiledPath.c_str());
+          return false;
+        }
+      }
+      files.push_back({s.name, std::move(bytes)});
     }
-    files.push_back({s.name, std::move(bytes)});
-  }
+    return true;
+  };
+  std::vector<script::CompiledScriptFile> files;
+  if (!readCompiled(false, files)) return 2;
   std::string error;
-  const auto archive = script::PackCompiledScripts(std::move(files), options.lineBase, &error);
+  auto archive = script::PackCompiledScripts(std::move(files), options.lineBase, &error);
+  if (!archive) {
+    // Every compiled file that does not read back is made again, and the packing tried once more.
+    if (!readCompiled(true, files)) return 2;
+    archive = script::PackCompiledScripts(std::move(files), options.lineBase, &error);
+  }
+  compiling = nullptr;
+  state::gScriptErrorSink = nullptr;
   if (!archive) {
     std::fprintf(stderr, "kru-make: %s\n", ForTerminal(error).c_str());
     return 2;
