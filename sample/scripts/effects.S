@@ -12,4 +12,6 @@
 *MANPU SWEAT,0
 #MIO
 ……気のせい、だったみたい。
+; 小品集から来たときは、小品集へ戻る。
+*IF E950=1 @JMP extras
 *END

@@ -5,6 +5,8 @@
 *GRA_ENTRY GV_LANTERN
 *VIEWER 1
 ; ギャラリーを閉じると、ここから先へ進む。
+; 小品集から来たときは、小品集へ戻る。
+*IF E950=1 @JMP extras
 *END
 
 ; 回想ページから見なおす場面。最後の *EXIT_KAISO で、ギャラリーの同じページへ戻る。

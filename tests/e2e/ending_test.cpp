@@ -147,7 +147,8 @@ class Ending : public SampleChapterTest {
         return;
       case kLeaving:
         if (state::gGameMode == state::kModeSelectionTree) return;
-        if (state::gGameMode == state::kModeStopped) {
+        // The tree closed: the story hands over to its collection of scenes.
+        if (state::gGameMode == state::kModeChoice && script::gSlotScriptName[0] == "EXTRAS") {
           phase_ = kDone;
           Close(presents);
         }
@@ -182,8 +183,8 @@ TEST_F(Ending, TheStaffRollThenTheSelectionTreeWithAReplayedScene) {
   EXPECT_TRUE(replayed_);
   EXPECT_EQ(continuedLevel_, 2);
   EXPECT_EQ(continuedPage_, 1);
-  // Leaving the tree went on behind SELTREE in the ending, to its end.
-  EXPECT_EQ(script::gSlotScriptName[0], "ENDING");
+  // Leaving the tree went on behind SELTREE in the ending, into the collection of scenes.
+  EXPECT_EQ(script::gSlotScriptName[0], "EXTRAS");
 }
 
 }  // namespace
