@@ -130,8 +130,10 @@ int32_t MulDiv(int64_t a, int64_t b, int64_t c) { return c == 0 ? 0 : Clamp32(a 
 
 bool EffectHolds() { return presentation::gEffectWaitMode != 0; }
 
-int X(int x) { return state::gDrawOriginX + x; }
-int Y(int y) { return state::gDrawOriginY + y; }
+int X(int64_t x) { return Clamp32(state::gDrawOriginX + x); }
+int Y(int64_t y) { return Clamp32(state::gDrawOriginY + y); }
+// A bar's length in pixels: value / maximum of the full length, never beyond it.
+int32_t BarLength(int32_t value, int32_t maximum, int32_t full) { return std::clamp(MulDiv(value, full, maximum), 0, full); }
 
 void FreePicture(int i) {
   platform::KitReleaseGraph(gGraphs[i]);
@@ -423,7 +425,7 @@ void StepOpponent() {
   }
   // An empty sequence never attacks.
   if (AttackEntry() >= 0) {
-    b.countdown -= kStepMs;
+    Add(b.countdown, -kStepMs);
     if (b.countdown <= 0) {
       b.countdown = 0;
       b.opponentState = 1;
@@ -495,7 +497,7 @@ void DrawFlash(int32_t& frames, int picture, int x) {
 
 // --- Drawing ----------------------------------------------------------------------------
 
-void DrawPart(int x, int y, int srcX, int srcY, int width, int height, int picture) {
+void DrawPart(int64_t x, int64_t y, int srcX, int srcY, int width, int height, int picture) {
   KitDrawGraphPart(X(x), Y(y), srcX, srcY, width, height, gGraphs[picture], 1, 0);
 }
 
@@ -515,7 +517,7 @@ int ButtonPicture(int button) {
 void DrawCombo() {
   const BattleState& b = gBattle;
   if (b.comboIndex == 0 || b.comboValue <= 10) return;
-  const int x = b.comboX, y = b.comboY;
+  const int64_t x = b.comboX, y = b.comboY;
   DrawPart(x, y, kSignX, 0, kDigitWidth, kDigitHeight, kNumbers);
   DrawPart(x + kDigitWidth, y, (b.comboValue / 10) % 10 * kDigitWidth, 0, kDigitWidth, kDigitHeight, kNumbers);
   DrawPart(x + 2 * kDigitWidth, y, kPointX, 0, kPointWidth, kDigitHeight, kNumbers);
@@ -532,19 +534,19 @@ void DrawDuel() {
   KitDrawGraph(X(kPlayerPlateX), Y(kPlateY), gGraphs[kPlateLeft], 1);
   KitDrawGraph(X(kOpponentPlateX), Y(kPlateY), gGraphs[kPlateRight], 1);
 
-  const int32_t gauge = MulDiv(b.charge, kGaugeHeight, b.chargeMax);
+  const int32_t gauge = BarLength(b.charge, b.chargeMax, kGaugeHeight);
   DrawPart(kChargeX, kGaugeBottom - gauge, 0, kGaugeHeight - gauge, kChargeWidth, gauge, kChargeGauge);
   const int e = AttackEntry();
   if (e >= 0) {
-    const int32_t bar = std::max(MulDiv(b.countdown, kGaugeHeight, b.opponentAttackDelays[static_cast<std::size_t>(e)]), 0);
+    const int32_t bar = BarLength(b.countdown, b.opponentAttackDelays[static_cast<std::size_t>(e)], kGaugeHeight);
     platform::KitDrawBox(X(kCountdownLeft), Y(kGaugeBottom - bar), X(kCountdownRight), Y(kGaugeBottom),
                          static_cast<uint32_t>(b.opponentAttackColours[static_cast<std::size_t>(e)]), 1);
   }
 
-  DrawPart(kPlayerHpX, kHpY, 0, 0, MulDiv(b.playerHp, kHpWidth, b.playerHpMax), kHpHeight, kHpLeft);
+  DrawPart(kPlayerHpX, kHpY, 0, 0, BarLength(b.playerHp, b.playerHpMax, kHpWidth), kHpHeight, kHpLeft);
   // The opponent's bar blinks once a level-5 attack would end the duel.
   if (b.opponentHp > b.attackPower[kBattleLevels - 1] || (state::gFrameCounter & 8) != 0) {
-    DrawPart(kOpponentHpX, kHpY, 0, 0, MulDiv(b.opponentHp, kHpWidth, b.opponentHpMax), kHpHeight, kHpRight);
+    DrawPart(kOpponentHpX, kHpY, 0, 0, BarLength(b.opponentHp, b.opponentHpMax, kHpWidth), kHpHeight, kHpRight);
   }
 
   for (int i = 0; i < kBattleButtons; ++i) {
