@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/compositor.h"
 #include "platform/backend.h"
 #include "presentation/effects.h"
 #include "presentation/transitions.h"
@@ -64,6 +65,12 @@ std::vector<Move> LosingPlan() { return {{70, Act::Guard}, {98, Act::Release}, {
 class Duel : public SampleChapterTest {
  protected:
   Duel() { data_ = "sample/duel/data"; }
+  void SetUp() override {
+    SampleChapterTest::SetUp();
+    // The click-wait icon's cell on the result page follows the icon's clock,
+    // which a game played before in this process may have left running.
+    core::gClickWaitFrame = core::gClickWaitTicks = 0;
+  }
 
   std::size_t movesPlayed_ = 0;
 
