@@ -19,7 +19,7 @@
 #include "screens/battle.h"
 #include "state/display.h"
 #include "state/input_state.h"
-#include "support/png_archive.h"
+#include "support/coloured_pictures.h"
 #include "tests/core/interpreter_support.h"
 
 namespace koru::test {
@@ -31,12 +31,7 @@ namespace S = state::SysSlot;
 using Kind = platform::ScriptedEvent::Kind;
 
 // Every picture has a colour of its own, so a draw tells which picture it drew.
-struct Picture {
-  const char* name;
-  int width, height;
-  uint32_t colour;
-};
-constexpr Picture kPictures[] = {
+constexpr ColouredPicture kPictures[] = {
     {"BG", 8, 8, 0xFF000001},          {"BT_FRAME2", 8, 8, 0x00000000},    {"BT_HP_L", 357, 26, 0xFF000011},
     {"BT_HP_R", 357, 26, 0xFF000012},  {"BT_CHARGEGAUGE", 32, 411, 0xFF000013},
     {"BTL_NUM", 344, 45, 0xFF000014},  {"DAM_L", 4, 4, 0xFF000015},        {"DAM_R", 4, 4, 0xFF000016},
@@ -48,13 +43,6 @@ constexpr Picture kPictures[] = {
     {"P_HIT", 16, 16, 0xFF000034},     {"O_NORMAL", 16, 16, 0xFF000041},   {"O_HURT", 16, 16, 0xFF000042},
     {"O_HIT", 16, 16, 0xFF000043},     {"O_EYES", 4, 4, 0xFF000044},
 };
-
-std::string Colour(uint32_t c) {
-  for (const Picture& p : kPictures) {
-    if (p.colour == c) return p.name;
-  }
-  return "?";
-}
 
 // The common section and two opponents. FOE attacks 1, 2, 3 in turn: 2 pierces
 // the guard, 3 poisons for two more ticks.
@@ -102,21 +90,17 @@ class Battle : public InterpreterTest {
   void SetUp() override {
     InterpreterTest::SetUp();
     core::ResetInputState();  // no button or key left held by an earlier test
-    std::vector<PngPicture> pictures;
-    for (const Picture& p : kPictures) {
-      pictures.push_back({p.name, p.width, p.height,
-                          std::vector<uint32_t>(static_cast<std::size_t>(p.width) * p.height, p.colour)});
-    }
     // The masks let the player through on the left half and the opponent on the right.
+    std::vector<PngPicture> masks;
     for (const char* name : {"BT_MASK_L", "BT_MASK_R"}) {
       PngPicture mask{name, 1024, 128, std::vector<uint32_t>(1024 * 128, 0xFF000000u)};
       const bool left = name[8] == 'L';
       for (int y = 0; y < 128; ++y) {
         for (int x = left ? 0 : 512; x < (left ? 512 : 1024); ++x) mask.pixels[static_cast<std::size_t>(y) * 1024 + x] = 0xFFFFFFFFu;
       }
-      pictures.push_back(std::move(mask));
+      masks.push_back(std::move(mask));
     }
-    ASSERT_NO_FATAL_FAILURE(WritePngArchive(pictures));
+    ASSERT_NO_FATAL_FAILURE(WriteColouredPictures(kPictures, masks));
     state::gScreenWidth = 1024;
     state::gScreenHeight = 768;
     state::gDrawOriginX = state::gDrawOriginY = 0;
@@ -143,11 +127,9 @@ class Battle : public InterpreterTest {
     gBattle.stepClock = 0;
   }
 
-  // A frame as the program runs it: the kit's messages, the frame, the present.
+  // As the program's loop runs it, which counts the frames.
   void Frame() {
-    platform::KitPumpMessages();
-    InterpreterTest::Frame();
-    platform::KitPresentScreen();
+    PresentedFrame();
     ++state::gFrameCounter;
   }
   // `n` logic steps: one per two frames.
@@ -183,9 +165,7 @@ class Battle : public InterpreterTest {
     for (const platform::DrawCall& c : log) {
       const auto at = [&](int i) { return std::to_string(c.args[static_cast<std::size_t>(i)]); };
       if (c.op == "KitDrawGraph" || c.op == "KitDrawGraphPart") {
-        const platform::Graph* g = platform::GetGraph(c.args[c.op == "KitDrawGraph" ? 2 : 6]);
-        const uint32_t colour = g && !g->pixels.empty() ? g->pixels[0] : 0;
-        std::string d = Colour(colour) + "@" + at(0) + "," + at(1);
+        std::string d = PictureOfGraph(kPictures, c.args[c.op == "KitDrawGraph" ? 2 : 6]) + "@" + at(0) + "," + at(1);
         if (c.op == "KitDrawGraphPart") d += "," + at(4) + "x" + at(5) + " from " + at(2) + "," + at(3);
         drawn.push_back(d);
       } else if (c.op == "KitDrawBox") {

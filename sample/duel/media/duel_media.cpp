@@ -357,19 +357,8 @@ Canvas GuardLight() {
   return c;
 }
 
-// The message window and its click-wait icon (four cells, a triangle bobbing).
+// The message window.
 Canvas Window() { return Panel(960, 180, 14, 2, Hex(0x101830, 210), Hex(0xB89858, 235)); }
-Canvas ClickWaitIcon() {
-  constexpr int kCell = 16, kCells = 4;
-  Canvas c(kCell * kCells, kCell);
-  for (int cell = 0; cell < kCells; ++cell) {
-    const int top = 3 + (cell < 2 ? cell : 4 - cell);
-    for (int row = 0; row < 8; ++row) {
-      for (int x = row; x < 14 - row; ++x) c.Blend(cell * kCell + 1 + x, top + row, kGold);
-    }
-  }
-  return c;
-}
 
 // --- Sounds -------------------------------------------------------------------------------
 
@@ -429,7 +418,7 @@ bool MakeDuel(const fs::path& out) {
   ok &= WritePicture(pictures / "FX_LOSE.png", Burst(420, Hex(0x802030), 6));
 
   ok &= WritePicture(pictures / "SYS_TW.png", Window());
-  ok &= WritePicture(pictures / "SYS_CLICKW.png", ClickWaitIcon());
+  ok &= WritePicture(pictures / "SYS_CLICKW.png", ClickWaitIcon(kGold));
   ok &= WriteFile(out / "kr_se" / "HIT_L.ogg", koru::platform::EncodeOggVorbis(Hit(180)));
   ok &= WriteFile(out / "kr_se" / "HIT_R.ogg", koru::platform::EncodeOggVorbis(Hit(260)));
   return ok;
