@@ -301,6 +301,24 @@ TEST_F(Battle, ListsKeepToTheirLimits) {
   EXPECT_EQ(gBattle.playerPictures[kBattlePicturePairs - 1], "P9");
 }
 
+// Ten picture stages at most: an eleventh and twelfth pair are not read, and the
+// stage stops at the tenth however far the HP falls.
+TEST_F(Battle, PictureStagesStopAtTheTenth) {
+  std::string pairs;
+  for (int i = 0; i < 12; ++i) pairs += ",S" + std::to_string(i) + ",99";
+  ASSERT_NO_FATAL_FAILURE(Open("*MAP STAGES\n", "#RULE_ETC\n:VORDAN\nHP,100\n:STAGES\nCHR_L" + pairs +
+                                                    "\nPOW,10,10\nATK_MULTI,1\nATK_DELAY,100000\nSEQ,1\n"));
+  for (int hit = 0; hit < 15; ++hit) {
+    gBattle.opponentState = 1;
+    gBattle.attackStep = 2;
+    gBattle.stepClock = 1;
+    Frame();
+  }
+  EXPECT_EQ(gBattle.playerHp, 85);
+  EXPECT_EQ(gBattle.playerPictureIndex, kBattlePicturePairs - 1);
+  EXPECT_EQ(gBattle.playerPicture, "S9");
+}
+
 TEST_F(Battle, ChargeFillsTheGaugeAndOpensTheLevels) {
   ASSERT_NO_FATAL_FAILURE(Open());
   gBattle.countdown = 100000;  // no attack meanwhile
