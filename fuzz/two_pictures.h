@@ -39,7 +39,8 @@ inline bool PrepareTwoPictures(const std::string& tag) {
   fs::create_directories(folder);
   fs::current_path(folder);
   std::string error;
-  const auto archive = resources::BuildKitArchive({{"A.png", FlatPng(32, 24, 90)}, {"B.png", FlatPng(8, 8, 200)}}, {}, &error);
+  const auto archive =
+      resources::BuildKitArchive({{"A.png", FlatPng(32, 24, 90)}, {"B.png", FlatPng(8, 8, 200)}}, {}, &error);
   if (!archive) std::abort();
   std::ofstream("kr_pg.kru", std::ios::binary)
       .write(reinterpret_cast<const char*>(archive->data()), static_cast<std::streamsize>(archive->size()));

@@ -55,7 +55,7 @@ constexpr int kTransition = 2;
 constexpr int kMenuLocked = 3;
 constexpr int kResultWon = 1;
 constexpr int kResultLost = 2;
-constexpr int kStepMs = 33;          // what one logic step counts for
+constexpr int kStepMs = 33;  // what one logic step counts for
 constexpr int kPoisonPeriodMs = 1000;
 constexpr int kHitFlashFrames = 8;
 constexpr int kPiercedFlashFrames = 4;
@@ -113,9 +113,9 @@ enum BattlePicture : int {
 
 // The names of the pictures from kFrame to kFlashRight.
 constexpr const char* kPictureNames[] = {
-    "bt_frame2", "bt_mask_l", "bt_mask_r", "bt_atbt_0", "bt_atbt_1", "bt_atbt_2", "bt_atbt_3", "bt_Gbt_0",
-    "bt_Gbt_1",  "bt_Gbt_2",  "bt_Gbt_3",  "bt_spbt_0", "bt_spbt_1", "bt_spbt_2", "bt_spbt_3", "bt_hp_l",
-    "bt_hp_r",   "bt_chargegauge", "btl_num", "dam_l", "dam_r"};
+    "bt_frame2", "bt_mask_l", "bt_mask_r", "bt_atbt_0",      "bt_atbt_1", "bt_atbt_2", "bt_atbt_3",
+    "bt_Gbt_0",  "bt_Gbt_1",  "bt_Gbt_2",  "bt_Gbt_3",       "bt_spbt_0", "bt_spbt_1", "bt_spbt_2",
+    "bt_spbt_3", "bt_hp_l",   "bt_hp_r",   "bt_chargegauge", "btl_num",   "dam_l",     "dam_r"};
 static_assert(std::size(kPictureNames) == kFlashRight - kFrame + 1);
 
 std::array<int32_t, kPictureCount> gSofts = platform::NoHandles<kPictureCount>();
@@ -133,7 +133,9 @@ bool EffectHolds() { return presentation::gEffectWaitMode != 0; }
 int X(int64_t x) { return Clamp32(state::gDrawOriginX + x); }
 int Y(int64_t y) { return Clamp32(state::gDrawOriginY + y); }
 // A bar's length in pixels: value / maximum of the full length, never beyond it.
-int32_t BarLength(int32_t value, int32_t maximum, int32_t full) { return std::clamp(MulDiv(value, full, maximum), 0, full); }
+int32_t BarLength(int32_t value, int32_t maximum, int32_t full) {
+  return std::clamp(MulDiv(value, full, maximum), 0, full);
+}
 
 void FreePicture(int i) {
   platform::KitReleaseGraph(gGraphs[i]);
@@ -386,8 +388,7 @@ void ResolveOpponentHit() {
     if (!b.playerHitSounds[e].empty()) sound::PlayMultiSound(b.playerHitSounds[e]);
   }
   b.playerHp = std::max(b.playerHp, 0);
-  FollowHpStage(b.playerHp, b.playerHpMax, b.playerPictures, b.playerThresholds, b.playerPictureIndex,
-                b.playerPicture);
+  FollowHpStage(b.playerHp, b.playerHpMax, b.playerPictures, b.playerThresholds, b.playerPictureIndex, b.playerPicture);
   NextOpponentAttack();
   b.opponentState = 0;
   b.attackStep = 0;
@@ -475,7 +476,9 @@ void RunLogicSteps() {
   b.stepClock += state::gLagFrames + 1;
   while (b.stepClock > 1) {
     b.attackLevel = MulDiv(b.charge, kBattleLevels, b.chargeMax);
-    if (b.attackLevel == kBattleLevels && b.opponentHp > b.attackPower[kBattleLevels - 1]) b.attackLevel = kBattleLevels - 1;
+    if (b.attackLevel == kBattleLevels && b.opponentHp > b.attackPower[kBattleLevels - 1]) {
+      b.attackLevel = kBattleLevels - 1;
+    }
     b.stepClock -= 2;
     if (b.guarding != 0) {
       Add(b.charge, -int64_t{b.guardDrain});

@@ -25,10 +25,10 @@ namespace VSlot {
 inline constexpr int BattleResult = 100;  // V100: 1 won, 2 lost
 }  // namespace VSlot
 
-inline constexpr int kBattleLevels = 5;          // player attack levels, opponent attacks 1-5
-inline constexpr int kBattlePicturePairs = 10;   // CHR_L / CHR_R pictures
-inline constexpr int kBattleListLength = 100;    // COMBO and SEQ values
-inline constexpr int kBattleMultipliers = 10;    // ATK_MULTI values
+inline constexpr int kBattleLevels = 5;         // player attack levels, opponent attacks 1-5
+inline constexpr int kBattlePicturePairs = 10;  // CHR_L / CHR_R pictures
+inline constexpr int kBattleListLength = 100;   // COMBO and SEQ values
+inline constexpr int kBattleMultipliers = 10;   // ATK_MULTI values
 inline constexpr int kBattleButtons = 6;
 inline constexpr int kBattleGuardButton = 6;
 
@@ -43,7 +43,7 @@ inline constexpr int32_t gBattleButtonImageSet[kBattleButtons] = {0, 0, 0, 0, 2,
 // Opponent attack kinds.
 enum BattleAttackKind : int32_t {
   kAttackPlain = 0,
-  kAttackPowerUp = 1,  // raises opponentPower by its value; does not break the combo
+  kAttackPowerUp = 1,   // raises opponentPower by its value; does not break the combo
   kAttackPiercing = 2,  // a guarded hit still deals opponentPower x value / 10
   kAttackPoison = 3,    // value = further ticks of the same damage, one a second
 };

@@ -46,21 +46,36 @@ void Attack(std::vector<Move>& plan, uint32_t at, int level) {
   for (uint32_t k = 0; k < 3; ++k) plan.push_back({at + 6 * k, Act::Attack, level});
 }
 
+// The guard held from duel frame `from` and let go at `to`.
+void Guard(std::vector<Move>& plan, uint32_t from, uint32_t to) {
+  plan.push_back({from, Act::Guard});
+  plan.push_back({to, Act::Release});
+}
+
 // Every attack of the black knight guarded; level 4 three times, then level 5.
 std::vector<Move> WinningPlan() {
-  std::vector<Move> plan{{70, Act::Guard}, {98, Act::Release}};
+  std::vector<Move> plan;
+  Guard(plan, 70, 98);
   Attack(plan, 136, 4);
-  for (const Move m : {Move{191, Act::Guard}, {221, Act::Release}, {283, Act::Guard}, {311, Act::Release}}) plan.push_back(m);
+  Guard(plan, 191, 221);
+  Guard(plan, 283, 311);
   Attack(plan, 321, 4);
-  for (const Move m : {Move{356, Act::Guard}, {384, Act::Release}, {446, Act::Guard}, {474, Act::Release}}) plan.push_back(m);
+  Guard(plan, 356, 384);
+  Guard(plan, 446, 474);
   Attack(plan, 494, 4);
-  for (const Move m : {Move{537, Act::Guard}, {565, Act::Release}, {657, Act::Guard}, {687, Act::Release}}) plan.push_back(m);
+  Guard(plan, 537, 565);
+  Guard(plan, 657, 687);
   Attack(plan, 723, 5);
   return plan;
 }
 
 // The first attack guarded, one light attack, then nothing.
-std::vector<Move> LosingPlan() { return {{70, Act::Guard}, {98, Act::Release}, {140, Act::Attack, 1}}; }
+std::vector<Move> LosingPlan() {
+  std::vector<Move> plan;
+  Guard(plan, 70, 98);
+  plan.push_back({140, Act::Attack, 1});
+  return plan;
+}
 
 class Duel : public SampleChapterTest {
  protected:
@@ -85,8 +100,12 @@ class Duel : public SampleChapterTest {
         backend_->Queue({at, Kind::MouseMove, x, y});
         backend_->Queue({at, Kind::ButtonDown, platform::kMouseLeft, 0});
         break;
-      case Act::Release: backend_->Queue({at, Kind::ButtonUp, platform::kMouseLeft, 0}); break;
-      case Act::Attack: Click(at, x, y); break;
+      case Act::Release:
+        backend_->Queue({at, Kind::ButtonUp, platform::kMouseLeft, 0});
+        break;
+      case Act::Attack:
+        Click(at, x, y);
+        break;
     }
   }
 

@@ -96,7 +96,9 @@ class Battle : public InterpreterTest {
       PngPicture mask{name, 1024, 128, std::vector<uint32_t>(1024 * 128, 0xFF000000u)};
       const bool left = name[8] == 'L';
       for (int y = 0; y < 128; ++y) {
-        for (int x = left ? 0 : 512; x < (left ? 512 : 1024); ++x) mask.pixels[static_cast<std::size_t>(y) * 1024 + x] = 0xFFFFFFFFu;
+        for (int x = left ? 0 : 512; x < (left ? 512 : 1024); ++x) {
+          mask.pixels[static_cast<std::size_t>(y) * 1024 + x] = 0xFFFFFFFFu;
+        }
       }
       masks.push_back(std::move(mask));
     }
@@ -118,7 +120,8 @@ class Battle : public InterpreterTest {
   }
 
   // MAP in a script, the transition cut short and the step clock at 0.
-  void Open(const std::string& start = "*MAP FOE\n!V1=1\n*MAP FOE2\n!V2=1\n", const std::string& definition = kDefinition) {
+  void Open(const std::string& start = "*MAP FOE\n!V1=1\n*MAP FOE2\n!V2=1\n",
+            const std::string& definition = kDefinition) {
     ASSERT_NO_FATAL_FAILURE(Scripts({{"mapctrl", definition}, {"_start", start}}));
     Start();
     Frame();
@@ -151,7 +154,8 @@ class Battle : public InterpreterTest {
   }
   // A click in the middle of battle button n (1-6).
   void ClickButton(int n) {
-    Press((gBattleButtonLeft[n - 1] + gBattleButtonRight[n - 1]) / 2, (gBattleButtonTop[n - 1] + gBattleButtonBottom[n - 1]) / 2);
+    const int b = n - 1;
+    Press((gBattleButtonLeft[b] + gBattleButtonRight[b]) / 2, (gBattleButtonTop[b] + gBattleButtonBottom[b]) / 2);
     Release();
   }
 
@@ -292,9 +296,8 @@ TEST_F(Battle, ListsKeepToTheirLimits) {
   }
 
   platform::StringList lines;
-  for (std::string l : {std::string(":VORDAN"), "COMBO" + longList, std::string(":X"), "SEQ" + longList, "CHR_L" + pairs}) {
-    lines.Add(l);
-  }
+  for (std::string l : {std::string(":VORDAN"), "COMBO" + longList, std::string(":X"), "SEQ" + longList}) lines.Add(l);
+  lines.Add("CHR_L" + pairs);
   ASSERT_TRUE(ReadBattleDefinition(lines, "X"));
   EXPECT_EQ(gBattle.comboLast, kBattleListLength - 1);
   EXPECT_EQ(gBattle.opponentSequence[kBattleListLength - 1], 1);
@@ -692,8 +695,8 @@ TEST_F(Battle, ASecondDuelStartsAfresh) {
 // through its mask.
 TEST_F(Battle, TheCharactersAreComposedThroughTheirMasks) {
   resources::gSpriteSetList.items = {"#O_SET", "O_NORMAL,0,0", "O_EYES,4,2"};
-  ASSERT_NO_FATAL_FAILURE(Open("*MAP FOE\n",
-                               std::string(kDefinition) + ":SET\nCHR_R,#O_SET,0\nCHR_L,P_NORMAL,0\nCHR_OFS,500,520,10\n"));
+  const std::string set = ":SET\nCHR_R,#O_SET,0\nCHR_L,P_NORMAL,0\nCHR_OFS,500,520,10\n";
+  ASSERT_NO_FATAL_FAILURE(Open("*MAP FOE\n", std::string(kDefinition) + set));
   // The one 1024 x 768 graph a frame draws.
   auto composite = []() -> const platform::Graph* {
     std::vector<platform::DrawCall> log;

@@ -22,7 +22,8 @@ struct ColouredPicture {
 // WritePngArchive). Call it inside ASSERT_NO_FATAL_FAILURE.
 inline void WriteColouredPictures(std::span<const ColouredPicture> pictures, std::vector<PngPicture> more = {}) {
   for (const ColouredPicture& p : pictures) {
-    more.push_back({p.name, p.width, p.height, std::vector<uint32_t>(static_cast<std::size_t>(p.width) * p.height, p.colour)});
+    more.push_back(
+        {p.name, p.width, p.height, std::vector<uint32_t>(static_cast<std::size_t>(p.width) * p.height, p.colour)});
   }
   WritePngArchive(more);
 }

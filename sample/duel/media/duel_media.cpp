@@ -120,7 +120,8 @@ Rgba ButtonRim(int look) { return look == 0 ? Hex(0x605A68) : (look == 2 ? Hex(0
 void Sword(Canvas& c, double cx, double cy, double size, const Rgba& colour) {
   const double top = cy - size / 2, guard = cy + size * 0.22;
   c.Span(
-      static_cast<int>(top), static_cast<int>(guard), [&](int y) { return cx - std::min(size * 0.07, (y - top) * 0.4); },
+      static_cast<int>(top), static_cast<int>(guard),
+      [&](int y) { return cx - std::min(size * 0.07, (y - top) * 0.4); },
       [&](int y) { return cx + std::min(size * 0.07, (y - top) * 0.4); }, [&](int, int) { return colour; });
   c.Rect(static_cast<int>(cx - size * 0.22), static_cast<int>(guard), static_cast<int>(cx + size * 0.22),
          static_cast<int>(guard + size * 0.06), colour);
@@ -136,8 +137,8 @@ Canvas AttackButton(int look) {
 
 // Level 5: a wide plate with a star of eight swords.
 Canvas SpecialButton(int look) {
-  Canvas c = Panel(231, 179, 24, 4, look == 0 ? ButtonFill(0) : Mix(ButtonFill(look), Hex(0x8C2828), 0.6),
-                   ButtonRim(look));
+  Canvas c =
+      Panel(231, 179, 24, 4, look == 0 ? ButtonFill(0) : Mix(ButtonFill(look), Hex(0x8C2828), 0.6), ButtonRim(look));
   const double cx = 115.5 + (look == 3 ? 2 : 0), cy = 89.5 + (look == 3 ? 2 : 0);
   const Rgba blade = look == 0 ? Hex(0x707078) : Hex(0xFFE8A0);
   c.Glow(cx, cy, 80, look == 0 ? Hex(0x000000, 0) : Hex(0xFFD070, 120));
@@ -154,7 +155,8 @@ Canvas SpecialButton(int look) {
 
 // The guard: a plate with a shield.
 Canvas GuardButton(int look) {
-  Canvas c = Panel(245, 115, 20, 3, look == 0 || look == 1 ? Hex(0x2C4A3A) : ButtonFill(look), ButtonRim(look == 1 ? 0 : look));
+  Canvas c = Panel(245, 115, 20, 3, look == 0 || look == 1 ? Hex(0x2C4A3A) : ButtonFill(look),
+                   ButtonRim(look == 1 ? 0 : look));
   const double cx = 122.5 + (look == 3 ? 2 : 0), top = 16 + (look == 3 ? 2 : 0);
   const Rgba shield = look >= 2 ? Hex(0xE8F0FF) : Hex(0xA8B8C8);
   c.Span(
@@ -186,17 +188,32 @@ Canvas ChargeGauge() {
 
 // Seven segments: a b c d e f g, clockwise from the top, then the middle.
 void Digit(Canvas& c, int x0, int digit, const Rgba& colour) {
-  static const char* kSegments[] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
+  static const char* kSegments[] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                    "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
   const int w = 22, h = 37, t = 5, left = x0 + 4, top = 4;
   for (const char* s = kSegments[digit]; *s; ++s) {
     switch (*s) {
-      case 'a': c.Rect(left, top, left + w, top + t, colour); break;
-      case 'b': c.Rect(left + w - t, top, left + w, top + h / 2 + 2, colour); break;
-      case 'c': c.Rect(left + w - t, top + h / 2, left + w, top + h, colour); break;
-      case 'd': c.Rect(left, top + h - t, left + w, top + h, colour); break;
-      case 'e': c.Rect(left, top + h / 2, left + t, top + h, colour); break;
-      case 'f': c.Rect(left, top, left + t, top + h / 2 + 2, colour); break;
-      default: c.Rect(left, top + h / 2 - 2, left + w, top + h / 2 + 3, colour); break;
+      case 'a':
+        c.Rect(left, top, left + w, top + t, colour);
+        break;
+      case 'b':
+        c.Rect(left + w - t, top, left + w, top + h / 2 + 2, colour);
+        break;
+      case 'c':
+        c.Rect(left + w - t, top + h / 2, left + w, top + h, colour);
+        break;
+      case 'd':
+        c.Rect(left, top + h - t, left + w, top + h, colour);
+        break;
+      case 'e':
+        c.Rect(left, top + h / 2, left + t, top + h, colour);
+        break;
+      case 'f':
+        c.Rect(left, top, left + t, top + h / 2 + 2, colour);
+        break;
+      default:
+        c.Rect(left, top + h / 2 - 2, left + w, top + h / 2 + 3, colour);
+        break;
     }
   }
 }
@@ -225,8 +242,8 @@ Canvas HitFlash() {
 // --- The two characters -------------------------------------------------------------------
 
 struct Pose {
-  double lean = 0;   // pixels the head moves forward (negative: back)
-  double drop = 0;   // pixels the whole figure sinks
+  double lean = 0;  // pixels the head moves forward (negative: back)
+  double drop = 0;  // pixels the whole figure sinks
   bool swordUp = true;
 };
 
@@ -251,8 +268,10 @@ Canvas Fighter(const Rgba& body, const Rgba& trim, const Rgba& head, const Pose&
   const Rgba shade = Mix(body, Hex(0x000000), 0.35);
   if (!knight) {  // the cape, falling behind
     c.Span(
-        static_cast<int>(shoulder), kFigureH, [&](int y) { return Between(bodyX - 50 - (y - shoulder) * 0.3, bodyX).first; },
-        [&](int y) { return Between(bodyX - 50 - (y - shoulder) * 0.3, bodyX).second; }, [&](int, int) { return shade; });
+        static_cast<int>(shoulder), kFigureH,
+        [&](int y) { return Between(bodyX - 50 - (y - shoulder) * 0.3, bodyX).first; },
+        [&](int y) { return Between(bodyX - 50 - (y - shoulder) * 0.3, bodyX).second; },
+        [&](int, int) { return shade; });
   }
   c.Span(
       static_cast<int>(shoulder), kFigureH,
@@ -348,8 +367,8 @@ Canvas GuardLight() {
     for (int k = 0; k < 6; ++k) {
       const double a0 = k * M_PI / 3, a1 = (k + 1) * M_PI / 3;
       for (double t = 0; t <= 1; t += 0.01) {
-        c.Disc(130 + r * ((1 - t) * std::cos(a0) + t * std::cos(a1)), 130 + r * ((1 - t) * std::sin(a0) + t * std::sin(a1)),
-               1.2, Hex(0x80D0FF, 200), 0.8);
+        c.Disc(130 + r * ((1 - t) * std::cos(a0) + t * std::cos(a1)),
+               130 + r * ((1 - t) * std::sin(a0) + t * std::sin(a1)), 1.2, Hex(0x80D0FF, 200), 0.8);
       }
     }
   }
@@ -402,12 +421,15 @@ bool MakeDuel(const fs::path& out) {
   // full HP, one hurt, (Vordan) one down, and a white picture while hit.
   const Canvas vordan = Fighter(kVordanCloak, kVordanTrim, kSkin, {}, false, false);
   ok &= WritePicture(pictures / "VOR_1.png", vordan);
-  ok &= WritePicture(pictures / "VOR_2.png", Fighter(Mix(kVordanCloak, Hex(0x602020), 0.4), kVordanTrim, kSkin, {-20, 30, true}, false, false));
-  ok &= WritePicture(pictures / "VOR_3.png", Fighter(Mix(kVordanCloak, Hex(0x402020), 0.5), kVordanTrim, kSkin, {-40, 120, false}, false, false));
+  ok &= WritePicture(pictures / "VOR_2.png",
+                     Fighter(Mix(kVordanCloak, Hex(0x602020), 0.4), kVordanTrim, kSkin, {-20, 30, true}, false, false));
+  ok &= WritePicture(pictures / "VOR_3.png", Fighter(Mix(kVordanCloak, Hex(0x402020), 0.5), kVordanTrim, kSkin,
+                                                     {-40, 120, false}, false, false));
   ok &= WritePicture(pictures / "VOR_HIT.png", Tinted(vordan, Hex(0xFFFFFF), 0.7));
   const Canvas knight = Fighter(kKnightArmour, kKnightPlume, kKnightHelm, {}, true, true);
   ok &= WritePicture(pictures / "FOE_1.png", knight);
-  ok &= WritePicture(pictures / "FOE_2.png", Fighter(kKnightArmour, Hex(0x602020), kKnightHelm, {-24, 40, false}, true, true));
+  ok &= WritePicture(pictures / "FOE_2.png",
+                     Fighter(kKnightArmour, Hex(0x602020), kKnightHelm, {-24, 40, false}, true, true));
   ok &= WritePicture(pictures / "FOE_HIT.png", Tinted(knight, Hex(0xFFFFFF), 0.7));
 
   ok &= WritePicture(pictures / "FX_START.png", Burst(300, kGold, 12));
