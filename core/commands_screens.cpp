@@ -2,12 +2,21 @@
 
 #include <string>
 
+#include "screens/battle.h"
 #include "screens/selection_tree.h"
 #include "screens/staff_roll.h"
+#include "screens/system_menu.h"
 #include "script/slots.h"
 #include "sound/channels.h"
 
 namespace koru::core::commands {
+
+int Battle(StepRecord& r) {
+  const std::string opponent = ReadOperandOptionalString(r);
+  if (screens::gSystemMenuMode == screens::kMenuPopup) screens::CloseSystemMenu();
+  screens::StartBattle(opponent);
+  return 1;
+}
 
 int RollMode(StepRecord& r) {
   sound::StopVoice();

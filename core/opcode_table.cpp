@@ -160,7 +160,7 @@ constexpr std::array<OpcodeEntry, 256> BuildTable() {
   fixed(Op::Title, 2, SceneTitle);
   fixed(Op::SaveCtrl, 1, SaveControl);
   fixed(Op::Mask, 2, commands::Mask);
-  fixed(Op::Map, 2);
+  fixed(Op::Map, 2, commands::Battle);
   fixed(Op::DbgMode, 1);
   fixed(Op::GameClr, 0, GameClear);
   fixed(Op::ExitGame, 0, commands::ExitGame);

@@ -3,78 +3,28 @@
 // and blink mode, hovered and clicked at a few places, drawn, and ended.
 // Pictures "A" (32 x 24) and "B" (8 x 8) exist, so hostile rectangles, part
 // numbers and source positions reach the copies and draws.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/kit_graph.h"
-#include "platform/kit_picture_load.h"
-#include "platform/kit_soft_image.h"
-#include "platform/kit_window.h"
 #include "presentation/background.h"
 #include "presentation/choices.h"
 #include "presentation/transitions.h"
-#include "resources/engine_archive.h"
-#include "resources/file_layer.h"
-#include "resources/kit_archive_writer.h"
-#include "resources/picture_lookup.h"
 #include "script/interpreter_state.h"
 #include "script/slots.h"
-#include "state/config_record.h"
 #include "state/display.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
+#include "two_pictures.h"
 
 using namespace koru;
 
-namespace {
-
-std::vector<uint8_t> Png(int w, int h, uint8_t shade) {
-  std::vector<uint8_t> bgra(static_cast<std::size_t>(w) * h * 4, shade);
-  return platform::EncodePngBytes(bgra, w, h);
-}
-
-// A scratch data folder with the two pictures, made once.
-bool Prepare() {
-  namespace fs = std::filesystem;
-  const fs::path home = fs::current_path();
-  const fs::path folder = fs::temp_directory_path() / ("koru-fuzz-map-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  fs::current_path(folder);
-  std::string error;
-  const auto archive = resources::BuildKitArchive({{"A.png", Png(32, 24, 90)}, {"B.png", Png(8, 8, 200)}}, {}, &error);
-  if (!archive) std::abort();
-  std::ofstream("kr_pg.kru", std::ios::binary)
-      .write(reinterpret_cast<const char*>(archive->data()), static_cast<std::streamsize>(archive->size()));
-  platform::UseHeadlessBackend();
-  platform::KitSetDisplayMode(64, 48, 32, 60);
-  platform::KitInitialize();
-  platform::KitSetArchiveExtension("KRU");
-  resources::UseFileLayerForKitLoads();
-  resources::LoadArchiveIndexes();
-  // The picture archive stays open once used: the folder can go, and the
-  // fuzzer keeps its own working folder for what it writes.
-  platform::KitDeleteSoftImage(resources::LoadPicture("A"));
-  fs::current_path(home);
-  fs::remove_all(folder);
-  state::gScreenWidth = 64;
-  state::gScreenHeight = 48;
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const bool ready = Prepare();
+  static const bool ready = fuzz::PrepareTwoPictures("map");
   (void)ready;
   if (size < 3) return 0;
   // Three bytes of set-up: the enable flags' pattern, the visible items, the blink mode.

@@ -155,24 +155,6 @@ void ReleaseClickMapPictures() {
   }
 }
 
-// The upper-cased, non-empty lines of the section `header` (":" + NAME) of the
-// definition; false when there is no such section.
-bool ReadSection(const platform::StringList& definition, const std::string& header, std::vector<std::string>& lines) {
-  bool found = false;
-  bool inside = false;
-  for (const std::string& raw : definition.items) {
-    const std::string line = platform::SjisToUpper(raw);
-    if (!line.empty() && line[0] == ':') {
-      if (inside) break;
-      inside = line == header;
-      found = found || inside;
-      continue;
-    }
-    if (inside && !line.empty()) lines.push_back(line);
-  }
-  return found;
-}
-
 // A part number as the part table holds it: 1 to 29, or 0 for none.
 int PartNumber(int32_t n) { return n >= 1 && n <= kMaxPart ? n : 0; }
 
@@ -500,7 +482,7 @@ void OpenClickMap(const std::string& name, const platform::StringList& definitio
   gChoiceHover = gChoiceResult = gChoiceBlinkFrames = 0;
   ReleaseClickMapPictures();
   std::vector<std::string> lines;
-  if (!ReadSection(definition, ":" + platform::SjisToUpper(name), lines)) {
+  if (!resources::ReadDefinitionSection(definition, ":" + platform::SjisToUpper(name), lines)) {
     state::ReportScriptError(state::kErrorPlay, "CMAP " + name + script::kMsgMissing);
     ContinueBehindTheBlock();
     return;

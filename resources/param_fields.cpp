@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/sjis.h"
+
 namespace koru::resources {
 namespace {
 
@@ -101,6 +103,23 @@ int32_t ParseScriptNumber(std::string_view text) {
   }
   if (negative) value = 0u - value;
   return static_cast<int32_t>(value);
+}
+
+bool ReadDefinitionSection(const platform::StringList& definition, const std::string& header,
+                           std::vector<std::string>& lines) {
+  bool found = false;
+  bool inside = false;
+  for (const std::string& raw : definition.items) {
+    const std::string line = platform::SjisToUpper(raw);
+    if (!line.empty() && line[0] == ':') {
+      if (inside) break;
+      inside = line == header;
+      found = found || inside;
+      continue;
+    }
+    if (inside && !line.empty()) lines.push_back(line);
+  }
+  return found;
 }
 
 }  // namespace koru::resources

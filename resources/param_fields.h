@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/string_list.h"
+
 namespace koru::resources {
 
 // The n-th field; "" when the text is empty or has fewer fields ("A," has no field 1).
@@ -30,5 +32,11 @@ int32_t GetParamFieldNumber(std::string_view text, int n);
 // digits after "$" (either case); reading stops at the first other character.
 // 32-bit arithmetic that wraps; 0 when the text holds no number.
 int32_t ParseScriptNumber(std::string_view text);
+
+// The upper-cased, non-empty lines of the section `header` (":" + NAME, upper
+// case) of a definition: from the line after the first line equal to it up to
+// the next line that starts with ":". False when there is no such section.
+bool ReadDefinitionSection(const platform::StringList& definition, const std::string& header,
+                           std::vector<std::string>& lines);
 
 }  // namespace koru::resources

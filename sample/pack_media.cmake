@@ -1,4 +1,4 @@
-# Packs what the media generator made (MEDIA) into the sample's data folder (DATA)
+# Packs what the media generator made (MEDIA) into a game's data folder (DATA)
 # with the game's own tools (KRU_PACK, KRU_WADY). Run by the build as
 #   cmake -DMEDIA=... -DDATA=... -DKRU_PACK=... -DKRU_WADY=... -P pack_media.cmake
 # Every folder the generator wrote becomes its archive, so a new picture, voice

@@ -169,6 +169,19 @@ inline Canvas Panel(int w, int h, int radius, int rimWidth, Rgba fill, Rgba rim)
 // The picture as a JPEG file (libjpeg, quality 90), for picture sequences.
 std::vector<uint8_t> EncodeJpeg(const Canvas& c);
 
+// Four 16 x 16 cells of the click-wait icon, a downward triangle bobbing down and up.
+inline Canvas ClickWaitIcon(const Rgba& colour) {
+  constexpr int kCell = 16, kCells = 4;
+  Canvas c(kCell * kCells, kCell);
+  for (int cell = 0; cell < kCells; ++cell) {
+    const int top = 3 + (cell < 2 ? cell : 4 - cell);
+    for (int row = 0; row < 8; ++row) {
+      for (int x = row; x < 14 - row; ++x) c.Blend(cell * kCell + 1 + x, top + row, colour);
+    }
+  }
+  return c;
+}
+
 // --- Sounds ---
 
 inline koru::platform::Pcm MakePcm(int rate, int channels, double seconds) {

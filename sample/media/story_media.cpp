@@ -132,19 +132,6 @@ Canvas Lamp() {
 Canvas Window() { return Panel(600, 130, 12, 2, Hex(0x101838, 200), Hex(0x96AADC, 235)); }
 Canvas NamePlate() { return Panel(120, 36, 8, 2, Hex(0x281E46, 225), Hex(0xC8B4E6)); }
 
-// Four 16 x 16 cells of the click-wait icon, a downward triangle bobbing down and up.
-Canvas ClickWaitIcon() {
-  constexpr int kCell = 16, kCells = 4;
-  Canvas c(kCell * kCells, kCell);
-  for (int cell = 0; cell < kCells; ++cell) {
-    const int top = 3 + (cell < 2 ? cell : 4 - cell);
-    for (int row = 0; row < 8; ++row) {
-      for (int x = row; x < 14 - row; ++x) c.Blend(cell * kCell + 1 + x, top + row, Hex(0xFAE6A0));
-    }
-  }
-  return c;
-}
-
 Canvas RuleWave() {
   Canvas c(kW, kH);
   for (int y = 0; y < kH; ++y) {
@@ -252,7 +239,7 @@ bool MakeStory(const fs::path& out) {
   ok &= WritePicture(out / "pictures" / "LAMP.png", Lamp());
   ok &= WritePicture(out / "pictures" / "SYS_TW.png", Window());
   ok &= WritePicture(out / "pictures" / "SYS_NP.png", NamePlate());
-  ok &= WritePicture(out / "pictures" / "SYS_CLICKW.png", ClickWaitIcon());
+  ok &= WritePicture(out / "pictures" / "SYS_CLICKW.png", ClickWaitIcon(Hex(0xFAE6A0)));
   ok &= WritePicture(out / "kr_pg" / "RULE_WAVE.png", RuleWave());
   ok &= WriteFile(out / "music" / "M01.wav", koru::platform::EncodeWav(Theme()));
   // The opening plays once; from two seconds on the theme loops.

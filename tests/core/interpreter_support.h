@@ -16,6 +16,7 @@
 
 #include "core/dispatcher.h"
 #include "core/interpreter.h"
+#include "platform/kit_window.h"
 #include "platform/sjis.h"
 #include "presentation/choices.h"
 #include "presentation/message_window.h"
@@ -188,6 +189,12 @@ class InterpreterTest : public ::testing::Test {
   void Frame() {
     state::gFrameStartTime = static_cast<int32_t>(backend_->Milliseconds());
     core::RunFrame();
+  }
+  // A frame as the program runs it: the kit's messages, the frame, the present.
+  void PresentedFrame() {
+    platform::KitPumpMessages();
+    Frame();
+    platform::KitPresentScreen();
   }
 
   // Frames as a player who clicks every wait away, until the scenario leaves scene mode

@@ -16,7 +16,7 @@
 #include "screens/selection_tree.h"
 #include "state/display.h"
 #include "state/input_state.h"
-#include "support/png_archive.h"
+#include "support/coloured_pictures.h"
 #include "tests/core/interpreter_support.h"
 
 namespace koru::test {
@@ -28,12 +28,7 @@ namespace S = state::SysSlot;
 using Kind = platform::ScriptedEvent::Kind;
 
 // Every picture has a colour of its own, so a draw tells which picture it drew.
-struct Picture {
-  const char* name;
-  int width, height;
-  uint32_t colour;
-};
-constexpr Picture kPictures[] = {
+constexpr ColouredPicture kPictures[] = {
     {"CP01", 64, 48, 0xFF000001},      {"CP01_ONM", 10, 6, 0xFF000002},   {"CP01_MASK", 10, 6, 0xFF000003},
     {"CH1", 64, 48, 0xFF000011},       {"CH1_ONM", 12, 6, 0xFF000012},    {"CH1_MASK", 12, 6, 0xFF000013},
     {"BR1", 64, 48, 0xFF000021},       {"BR1_ONM", 8, 4, 0xFF000022},     {"BR1_MASK", 8, 4, 0xFF000023},
@@ -42,13 +37,6 @@ constexpr Picture kPictures[] = {
     {"PG_R_ONM", 4, 4, 0xFF000054},    {"PG_P1", 3, 3, 0xFF000061},       {"PG_P1_ONM", 3, 3, 0xFF000062},
     {"PG_P2", 3, 3, 0xFF000063},       {"PG_P2_ONM", 3, 3, 0xFF000064},   {"SC1", 4, 4, 0xFF0000F1},
 };
-
-std::string Colour(uint32_t c) {
-  for (const Picture& p : kPictures) {
-    if (p.colour == c) return p.name;
-  }
-  return "?";
-}
 
 // Chapter one has two pages: branch A and a locked branch, then branch B. Chapter two's
 // flag lies outside the E bank.
@@ -78,12 +66,7 @@ class SelectionTree : public InterpreterTest {
   void SetUp() override {
     InterpreterTest::SetUp();
     core::ResetInputState();  // no button or key left held by an earlier test
-    std::vector<PngPicture> pictures;
-    for (const Picture& p : kPictures) {
-      pictures.push_back({p.name, p.width, p.height,
-                          std::vector<uint32_t>(static_cast<std::size_t>(p.width) * p.height, p.colour)});
-    }
-    ASSERT_NO_FATAL_FAILURE(WritePngArchive(pictures));
+    ASSERT_NO_FATAL_FAILURE(WriteColouredPictures(kPictures));
     state::gScreenWidth = 64;
     state::gScreenHeight = 48;
     state::gDrawOriginX = state::gDrawOriginY = 0;
@@ -105,12 +88,7 @@ class SelectionTree : public InterpreterTest {
     Settle();
   }
 
-  // A frame as the program runs it: the kit's messages, the frame, the present.
-  void Frame() {
-    platform::KitPumpMessages();
-    InterpreterTest::Frame();
-    platform::KitPresentScreen();
-  }
+  void Frame() { PresentedFrame(); }
   // Frames until no transition runs (a click would only cut it short).
   void Settle() {
     for (int f = 0; f < 200 && presentation::gTransition.type != 0; ++f) Frame();
@@ -140,9 +118,7 @@ class SelectionTree : public InterpreterTest {
     std::vector<std::string> drawn;
     for (const platform::DrawCall& c : log) {
       if (c.op != "KitDrawGraph") continue;
-      const platform::Graph* g = platform::GetGraph(c.args[2]);
-      const uint32_t colour = g && !g->pixels.empty() ? g->pixels[0] : 0;
-      drawn.push_back(Colour(colour) + "@" + std::to_string(c.args[0]) + "," + std::to_string(c.args[1]));
+      drawn.push_back(PictureOfGraph(kPictures, c.args[2]) + "@" + std::to_string(c.args[0]) + "," + std::to_string(c.args[1]));
     }
     return drawn;
   }

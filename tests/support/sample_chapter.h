@@ -43,8 +43,8 @@ class SampleChapterTest : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("koru-chapter-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "run");
-    const fs::path sample = fs::path(KORU_BINARY_DIR) / "sample" / "data";
-    if (!fs::exists(sample / "_CONFIG.KRU")) GTEST_SKIP() << "the sample game is not built";
+    const fs::path sample = fs::path(KORU_BINARY_DIR) / data_;
+    if (!fs::exists(sample / "_CONFIG.KRU")) GTEST_SKIP() << data_ << " is not built";
     fs::copy(sample, root_ / "data", fs::copy_options::recursive);
     fs::remove_all(root_ / "data" / "save");
     old_ = fs::current_path();
@@ -147,6 +147,9 @@ class SampleChapterTest : public ::testing::Test {
     return frame;
   }
 
+  // The data folder copied, below the build folder; a fixture may play another
+  // game's folder by setting it in its constructor.
+  std::string data_ = "sample/data";
   platform::HeadlessBackend* backend_ = nullptr;
   std::filesystem::path root_, old_;
   std::string oldRuntime_;

@@ -57,7 +57,9 @@ const std::vector<CommandNote>& CommandNotes() {
       {"SAVECTRL ", "*SAVECTRL LEVEL",
        "Locks the menus: 0 everything open, 1 no saving, 2 no saving or loading, 3 not even the settings."},
       {"MASK", "*MASK NAME", "The rule picture of the transitions 5 to 10; *MASK alone lets it go."},
-      {"MAP", "*MAP NAME", "Starts the game's battle mini-game with the map NAME."},
+      {"MAP", "*MAP NAME",
+       "Starts the battle mini-game against the opponent NAME of the definition \"mapctrl\"; the script goes on "
+       "when the duel is decided, with V100 1 (won) or 2 (lost)."},
       {"DBG_MODE", "*DBG_MODE N", "Kept for old scripts; does nothing.", true},
       {"GAMECLR", "*GAMECLR", "Marks the game cleared (global flag E999), writes the global data and resets the scene."},
       {"EXITGAME", "*EXITGAME", "Writes the global data and asks the player whether to quit."},
