@@ -43,35 +43,10 @@ class Ending : public SampleChapterTest {
  protected:
   enum Phase { kStory, kRoll, kChapters, kBranches, kSecondPage, kScenes, kReplay, kContinued, kUp, kLeaving, kDone };
 
-  // Nothing queued, no transition running, and the frames asked for have passed.
-  bool Ready(uint32_t presents) const {
-    return !backend_->HasQueuedEvents() && presentation::gTransition.type == 0 &&
-           state::gBlockingEffect == state::kEffectNone && presents >= busyUntil_;
-  }
   // The pointer goes to (x, y), by default aside where it lights nothing; then the frame
   // is compared.
   bool Compared(uint32_t presents, const std::string& reference, int x = kAsideX, int y = kAsideY) {
-    if (!asideQueued_) {
-      backend_->Queue({presents, Kind::MouseMove, x, y});
-      busyUntil_ = presents + 3;
-      asideQueued_ = true;
-      return false;
-    }
-    if (presents < busyUntil_) return false;
-    SCOPED_TRACE(reference);
-    ExpectBackBufferMatches("ending", reference);
-    asideQueued_ = false;
-    return true;
-  }
-  void ClickAt(uint32_t presents, int x, int y, int button = platform::kMouseLeft) {
-    Click(presents, x, y, button);
-    busyUntil_ = presents + 3;
-  }
-  // Page waits of the story and the replayed scene are answered with Enter.
-  void AnswerPageWaits(uint32_t presents) {
-    if (state::gScriptWait != state::kWaitPageClick || state::gTextState != 0) return;
-    if (backend_->HasQueuedEvents()) return;
-    Key(presents, state::kKeyEnter);
+    return ComparedWithPointerAt(presents, "ending", reference, x, y);
   }
 
   void OnPresent(uint32_t presents) {
@@ -159,8 +134,6 @@ class Ending : public SampleChapterTest {
   }
 
   Phase phase_ = kStory;
-  uint32_t busyUntil_ = 0;
-  bool asideQueued_ = false;
   uint32_t rollStart_ = 0, fadeStart_ = 0, rollEnd_ = 0;
   int linesAtMid_ = 0;
   bool replayed_ = false;

@@ -52,32 +52,9 @@ class Gallery : public SampleChapterTest {
     kSweater, kUnknown, kHidden, kLeaving, kDone
   };
 
-  bool Ready(uint32_t presents) const {
-    return !backend_->HasQueuedEvents() && presentation::gTransition.type == 0 &&
-           state::gBlockingEffect == state::kEffectNone && presents >= busyUntil_;
-  }
   // The pointer goes to (x, y) first (aside by default), then the frame is compared.
   bool Compared(uint32_t presents, const std::string& reference, int x = kAsideX, int y = kAsideY) {
-    if (!moved_) {
-      backend_->Queue({presents, Kind::MouseMove, x, y});
-      busyUntil_ = presents + 3;
-      moved_ = true;
-      return false;
-    }
-    if (presents < busyUntil_) return false;
-    SCOPED_TRACE(reference);
-    ExpectBackBufferMatches("gallery", reference);
-    moved_ = false;
-    return true;
-  }
-  void ClickAt(uint32_t presents, int x, int y, int button = platform::kMouseLeft) {
-    Click(presents, x, y, button);
-    busyUntil_ = presents + 3;
-  }
-  void AnswerPageWaits(uint32_t presents) {
-    if (state::gScriptWait != state::kWaitPageClick || state::gTextState != 0) return;
-    if (backend_->HasQueuedEvents()) return;
-    Key(presents, state::kKeyEnter);
+    return ComparedWithPointerAt(presents, "gallery", reference, x, y);
   }
 
   void OnPresent(uint32_t presents) {
@@ -257,8 +234,7 @@ class Gallery : public SampleChapterTest {
   }
 
   Phase phase_ = kStart;
-  uint32_t busyUntil_ = 0, clickedAt_ = 0;
-  bool moved_ = false;
+  uint32_t clickedAt_ = 0;
   int growState_ = 0;
   int towerY_ = 1, towerSpeed_ = 0;
   int capeZoom_ = 0, zoomed_ = 0, actualSize_ = 0;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "platform/blend_rows.h"
-#include "platform/vector_level.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_rule.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
+#include "platform/vector_level.h"
 #include "support/headless.h"
 
 namespace koru::platform {

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "platform/kit_log.h"
-#include "platform/kit_window.h"
 #include "platform/kit_picture_load.h"
+#include "platform/kit_window.h"
 #include "resources/file_layer.h"
 #include "resources/kit_archive.h"
 #include "resources/kit_archive_writer.h"

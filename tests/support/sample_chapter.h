@@ -26,10 +26,13 @@
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
+#include "presentation/transitions.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
+#include "state/input_state.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
+#include "support/reference_frames.h"
 #include "support/run_tool.h"
 
 namespace koru::test {
@@ -150,12 +153,46 @@ class SampleChapterTest : public ::testing::Test {
   // The data folder copied, below the build folder; a fixture may play another
   // game's folder by setting it in its constructor.
   std::string data_ = "sample/data";
+  // A scene stepped through by its present hook: nothing queued, no transition or
+  // blocking effect running, and the frames asked for have passed.
+  bool Ready(uint32_t presents) const {
+    return !backend_->HasQueuedEvents() && presentation::gTransition.type == 0 &&
+           state::gBlockingEffect == state::kEffectNone && presents >= busyUntil_;
+  }
+  // The pointer goes to (x, y) first; a few frames later the frame is compared with
+  // tests/data/<folder>/<reference>.png. True once it was compared.
+  bool ComparedWithPointerAt(uint32_t presents, const std::string& folder, const std::string& reference, int x, int y) {
+    if (!pointerMoved_) {
+      backend_->Queue({presents, Kind::MouseMove, x, y});
+      busyUntil_ = presents + 3;
+      pointerMoved_ = true;
+      return false;
+    }
+    if (presents < busyUntil_) return false;
+    SCOPED_TRACE(reference);
+    ExpectBackBufferMatches(folder, reference);
+    pointerMoved_ = false;
+    return true;
+  }
+  void ClickAt(uint32_t presents, int x, int y, int button = platform::kMouseLeft) {
+    Click(presents, x, y, button);
+    busyUntil_ = presents + 3;
+  }
+  // Page waits are answered with Enter once the page is shown whole.
+  void AnswerPageWaits(uint32_t presents) {
+    if (state::gScriptWait != state::kWaitPageClick || state::gTextState != 0) return;
+    if (backend_->HasQueuedEvents()) return;
+    Key(presents, state::kKeyEnter);
+  }
+
   platform::HeadlessBackend* backend_ = nullptr;
   std::filesystem::path root_, old_;
   std::string oldRuntime_;
   uint32_t maxPresents_ = 6000;
   bool closed_ = false;
   bool stuck_ = false;
+  uint32_t busyUntil_ = 0;
+  bool pointerMoved_ = false;
 };
 
 }  // namespace koru::test
