@@ -36,10 +36,22 @@ inline char UpperAt(std::string_view text, std::size_t i, bool& trail) {
 }  // namespace
 
 std::string SjisToUpper(std::string_view text) {
-  std::string out(text);
-  bool trail = false;
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = UpperAt(text, i, trail);
+  std::string out;
+  SjisToUpperInto(text, out);
   return out;
+}
+
+void SjisToUpperInto(std::string_view text, std::string& out) {
+  out.assign(text);
+  const std::size_t n = out.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (IsSjisLeadByte(c)) {
+      ++i;  // its trail byte stays as it is (a lead byte at the end has none)
+    } else if (static_cast<unsigned>(c - 'a') < 26u) {
+      out[i] = static_cast<char>(c - 'a' + 'A');
+    }
+  }
 }
 
 // As SjisToUpper(a) == SjisToUpper(b), without making either.
@@ -57,7 +69,7 @@ std::size_t SjisFind(std::string_view text, std::string_view needle, std::size_t
   std::size_t i = 0;
   while (i < from && i < text.size()) i += SjisCharLength(text, i);
   for (; i + needle.size() <= text.size(); i += SjisCharLength(text, i)) {
-    if (text.compare(i, needle.size(), needle) == 0) return i;
+    if (text[i] == needle[0] && text.compare(i, needle.size(), needle) == 0) return i;
   }
   return std::string_view::npos;
 }

@@ -29,6 +29,8 @@ uint16_t SjisCharCode(std::string_view text, std::size_t pos);
 
 // Upper-cases ASCII letters only; trail bytes are left alone.
 std::string SjisToUpper(std::string_view text);
+// The same into `out`, whose room is reused.
+void SjisToUpperInto(std::string_view text, std::string& out);
 
 // Case-insensitive comparison of ASCII letters, character-aligned.
 bool SjisEqualsNoCase(std::string_view a, std::string_view b);

@@ -2,12 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/little_endian.h"
 #include "platform/sjis.h"
+#include "platform/vector_level.h"
 #include "resources/file_layer.h"
 #include "resources/format_keys.h"
+
+#if defined(KORU_X86)
+#include <emmintrin.h>
+#endif
 
 namespace koru::resources {
 namespace {
@@ -184,22 +191,44 @@ bool ReadScriptArchiveEntry(const ScriptArchiveEntry& entry, std::vector<uint8_t
   return ReadEngineArchiveBytes(gScriptArchivePaths[entry.slot], entry.offset, entry.size, bytes);
 }
 
-// Byte p moves by key byte p % length; the key position is carried along
-// rather than divided out at every byte.
-void ScrambleScriptBytes(std::span<uint8_t> entry) {
+namespace {
+
+// The key written out many times over, so that a long run of bytes finds its
+// key bytes in one stretch, sixteen at a time.
+constexpr std::size_t kKeyRunLength = kScriptScrambleKeyLength * 80;
+constexpr auto kRepeatedKey = [] {
+  std::array<uint8_t, kKeyRunLength + kScriptScrambleKeyLength> key{};
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    key[i] = static_cast<uint8_t>(kScriptScrambleKey[i % kScriptScrambleKeyLength]);
+  }
+  return key;
+}();
+
+// Byte p moves by key byte p % length, down (`sign` -1) or up (+1).
+void MoveByKey(std::span<uint8_t> entry, int sign) {
   std::size_t k = kScriptPlainHeaderSize % kScriptScrambleKeyLength;
-  for (std::size_t p = kScriptPlainHeaderSize; p < entry.size(); ++p) {
-    entry[p] = static_cast<uint8_t>(entry[p] - kScriptScrambleKey[k]);
-    if (++k == kScriptScrambleKeyLength) k = 0;
+  for (std::size_t p = kScriptPlainHeaderSize; p < entry.size();) {
+    const std::size_t n = std::min(entry.size() - p, kKeyRunLength);
+    uint8_t* bytes = entry.data() + p;
+    const uint8_t* key = kRepeatedKey.data() + k;
+    std::size_t j = 0;
+#if defined(KORU_X86)
+    for (; j + 16 <= n; j += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j));
+      const __m128i by = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + j));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + j), sign < 0 ? _mm_sub_epi8(v, by) : _mm_add_epi8(v, by));
+    }
+#endif
+    for (; j < n; ++j) bytes[j] = static_cast<uint8_t>(sign < 0 ? bytes[j] - key[j] : bytes[j] + key[j]);
+    p += n;
+    k = (k + n) % kScriptScrambleKeyLength;
   }
 }
 
-void DescrambleScriptBytes(std::span<uint8_t> entry) {
-  std::size_t k = kScriptPlainHeaderSize % kScriptScrambleKeyLength;
-  for (std::size_t p = kScriptPlainHeaderSize; p < entry.size(); ++p) {
-    entry[p] = static_cast<uint8_t>(entry[p] + kScriptScrambleKey[k]);
-    if (++k == kScriptScrambleKeyLength) k = 0;
-  }
-}
+}  // namespace
+
+void ScrambleScriptBytes(std::span<uint8_t> entry) { MoveByKey(entry, -1); }
+
+void DescrambleScriptBytes(std::span<uint8_t> entry) { MoveByKey(entry, +1); }
 
 }  // namespace koru::resources

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <bitset>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -28,8 +29,10 @@
 namespace koru::script {
 
 using platform::SjisCharLength;
+using platform::SjisEqualsNoCase;
 using platform::SjisFind;
 using platform::SjisToUpper;
+using platform::SjisToUpperInto;
 
 namespace {
 
@@ -68,9 +71,13 @@ int32_t gPreviousRecordStart = -1;
 // Where each open block's "{" stands, for the report of one never closed.
 int32_t gBlockOpenLines[kMaxCompileBlockDepth];
 std::string gBlockOpenTexts[kMaxCompileBlockDepth];
-// First index of each upper-cased text in gCompileStrings: the table's
-// case-free lookup without a walk over every entry.
-std::unordered_map<std::string, int> gStringIndex;
+// The first index in gCompileStrings of each text, by the hash of the text
+// upper-cased: the table's case-free lookup without a walk over every entry.
+std::unordered_multimap<std::size_t, int> gStringIndex;
+// The text being looked up, upper-cased (kept to reuse its room).
+std::string gUpperText;
+// The number of each upper-cased label name in gCompileLabelNames.
+std::unordered_map<std::string, int> gLabelIndex;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -78,19 +85,24 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 bool ReadWholeFile(const std::string& path, std::string& out) { return platform::ReadFileContents(path, out); }
 
-uint16_t AddString(std::string text, bool lookup) {
-  std::string key = SjisToUpper(text);
-  if (lookup) {
-    const auto found = gStringIndex.find(key);
-    if (found != gStringIndex.end()) return static_cast<uint16_t>(found->second);
+uint16_t AddString(std::string_view text, bool lookup) {
+  SjisToUpperInto(text, gUpperText);
+  const std::size_t hash = std::hash<std::string_view>{}(gUpperText);
+  int first = -1;
+  for (auto [at, end] = gStringIndex.equal_range(hash); at != end; ++at) {
+    if (SjisEqualsNoCase(gCompileStrings.At(at->second), text)) {
+      first = at->second;
+      break;
+    }
   }
+  if (lookup && first >= 0) return static_cast<uint16_t>(first);
   if (gCompileStrings.Count() >= kMaxStrings) {
     compiler_detail::Report(kMsgTooManyStrings);
     return kNoString;
   }
   const int index = gCompileStrings.Count();
-  gCompileStrings.Add(std::move(text));
-  gStringIndex.emplace(std::move(key), index);
+  gCompileStrings.Add(std::string(text));
+  if (first < 0) gStringIndex.emplace(hash, index);
   return static_cast<uint16_t>(index);
 }
 
@@ -110,6 +122,7 @@ class DefineIndex {
     byName_.clear();
     lengthsByHead_.clear();
     firstBytes_.reset();
+    firstByteList_.clear();
     heads_.reset();
     globalCount_ = localCount_ = 0;
   }
@@ -118,9 +131,7 @@ class DefineIndex {
     Sync();
     if (entries_.empty()) return line;
     // Most lines hold no byte that begins a name.
-    if (std::none_of(line.begin(), line.end(), [this](char c) { return firstBytes_[static_cast<unsigned char>(c)]; })) {
-      return line;
-    }
+    if (!HoldsFirstByte(line)) return line;
     int done = -1;  // defines up to this one are applied
     for (;;) {
       int next = static_cast<int>(entries_.size());
@@ -162,6 +173,15 @@ class DefineIndex {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
 
+  bool HoldsFirstByte(std::string_view line) const {
+    // Names mostly share one first byte ("#"): memchr looks for a few at speed.
+    if (firstByteList_.size() <= 3) {
+      return std::any_of(firstByteList_.begin(), firstByteList_.end(),
+                         [line](char b) { return std::memchr(line.data(), b, line.size()) != nullptr; });
+    }
+    return std::any_of(line.begin(), line.end(), [this](char c) { return firstBytes_[static_cast<unsigned char>(c)]; });
+  }
+
   // Indexes the defines added since the last use; "_DEF"'s changing, or the
   // script's own being cleared, indexes all again.
   void Sync() {
@@ -177,6 +197,7 @@ class DefineIndex {
     entries_.push_back({name, value});
     if (name.empty()) return;  // an empty name never applies
     const auto b0 = static_cast<unsigned char>(name[0]);
+    if (!firstBytes_[b0]) firstByteList_ += static_cast<char>(b0);
     firstBytes_.set(b0);
     uint32_t head = 0x10000u | b0;
     if (name.size() >= 2) {
@@ -194,6 +215,7 @@ class DefineIndex {
   std::unordered_map<std::string, std::vector<int>, NameHash, std::equal_to<>> byName_;
   std::unordered_map<uint32_t, std::vector<std::size_t>> lengthsByHead_;
   std::bitset<256> firstBytes_;
+  std::string firstByteList_;  // the same bytes, in the order first seen
   std::bitset<65536> heads_;
   int globalCount_ = 0;
   int localCount_ = 0;
@@ -209,9 +231,9 @@ void LoadGlobalDefines() {
   if (index < 0) return;
   std::string text;
   if (!ReadWholeFile(resources::gSourceScriptPaths.At(index), text)) return;
-  const std::vector<std::string> lines = SplitSourceLines(text);
+  const std::vector<std::string_view> lines = SourceLineViews(text);
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    std::string line = lines[i];
+    std::string line(lines[i]);
     if (line.empty() || line[0] != '#') continue;
     const std::size_t space = line.find(' ');
     if (space != std::string::npos) line[space] = '\t';
@@ -224,15 +246,15 @@ void LoadGlobalDefines() {
 
 std::string ApplyDefines(std::string line) { return gDefineIndex.Apply(std::move(line)); }
 
-void CompileTableLine(const std::string& raw) {
+void CompileTableLine(std::string_view raw) {
   if (gTableMode == RuleSection::Dictionary && raw.empty()) {
     AddString("", false);
     return;
   }
   if (raw.empty() || raw[0] == ';') return;
-  std::string line = gTableMode == RuleSection::CaseKept ? raw : SjisToUpper(raw);
+  std::string line = gTableMode == RuleSection::CaseKept ? std::string(raw) : SjisToUpper(raw);
   line = compiler_detail::CutComments(compiler_detail::RemoveChars(line, "\t"));
-  if (!line.empty()) AddString(std::move(line), false);
+  if (!line.empty()) AddString(line, false);
 }
 
 void AddPendingTarget(int32_t line, int32_t position) {
@@ -272,38 +294,24 @@ void DropPendingTargetsFrom(int32_t from) {
   RemovePendingTargets([from](int32_t, int32_t position) { return position >= from; });
 }
 
-// True when the last byte of the text is the second byte of a two-byte character.
-bool EndsInTrailByte(std::string_view text) {
+// Where the text's last character starts (0 for an empty text).
+std::size_t LastCharacterStart(std::string_view text) {
   std::size_t i = 0;
   std::size_t last = 0;
   while (i < text.size()) {
-    last = SjisCharLength(text, i);
-    i += last;
-  }
-  return last == 2;
-}
-
-bool EndsWithCharacter(std::string_view text, std::string_view character) {
-  if (text.size() < character.size()) return false;
-  std::size_t i = 0;
-  std::size_t lastStart = 0;
-  while (i < text.size()) {
-    lastStart = i;
+    last = i;
     i += SjisCharLength(text, i);
   }
-  return text.substr(lastStart) == character;
+  return last;
 }
 
-void CompileTextLine(std::string text) {
+void CompileTextLine(std::string_view text) {
   compiler_detail::EmitByte(LineOp::Text);
   gTextPending = 1;
-  const bool backslash = text.size() > 1 && text.back() == '\\' && !EndsInTrailByte(text);
-  const bool yen = text.size() > 1 && EndsWithCharacter(text, kYen);
-  if (backslash) {
-    text.pop_back();
-    gTextPending = 0;
-  } else if (yen) {
-    text.resize(text.size() - 2);
+  // A "\" or "￥" of its own at the end joins the next line's text to this one.
+  const std::string_view last = text.substr(LastCharacterStart(text));
+  if (text.size() > 1 && (last == "\\" || last == kYen)) {
+    text.remove_suffix(last.size());
     gTextPending = 0;
   }
   compiler_detail::EmitU16(compiler_detail::AddStringAsWritten(text));
@@ -334,8 +342,10 @@ void CompileChoiceItem(std::string_view rest) {
 }
 
 void CompileLabel(const std::string& name) {
-  const int existing = gCompileLabelNames.IndexOf(name);
-  if (existing >= 0) {
+  std::string key = SjisToUpper(name);
+  const auto found = gLabelIndex.find(key);
+  if (found != gLabelIndex.end()) {
+    const int existing = found->second;
     compiler_detail::Report(kMsgDuplicateLabel + name);
     compiler_detail::EmitByte(LineOp::Label);
     compiler_detail::EmitByte(static_cast<uint8_t>(existing));
@@ -349,6 +359,7 @@ void CompileLabel(const std::string& name) {
   }
   const int number = gCompileLabelNames.Count();
   gCompileLabelNames.Add(name);
+  gLabelIndex.emplace(std::move(key), number);
   compiler_detail::EmitByte(LineOp::Label);
   compiler_detail::EmitByte(static_cast<uint8_t>(number));
   gCompileLabelOffsets[number] = gCompileCodeLength;
@@ -404,7 +415,7 @@ void CompileBlockClose(const std::string& line) {
 
 // SELECT, CLICKMAP, SWITCH and CJMP heads: the opcode, its operand, then the
 // table of item offsets and the closing offset, filled as the lines are reached.
-void CompileChoiceHead(const std::string& line, const std::string& upper, const std::vector<std::string>& lines,
+void CompileChoiceHead(const std::string& line, const std::string& upper, const std::vector<std::string_view>& lines,
                        int index) {
   gCompileBlockKinds[gCompileBlockDepth] = BlockKind::Choice;
   auto tail = [](const std::string& text, std::size_t n) { return text.size() > n ? text.substr(n) : std::string(); };
@@ -460,8 +471,8 @@ bool IsChoiceHead(const std::string& upper) {
          StartsWith(rest, "CJMP");
 }
 
-void CompileLine(const std::vector<std::string>& lines, int index, bool waitInsertedForThisLine) {
-  const std::string& raw = lines[static_cast<std::size_t>(index)];
+void CompileLine(const std::vector<std::string_view>& lines, int index, bool waitInsertedForThisLine) {
+  const std::string_view raw = lines[static_cast<std::size_t>(index)];
 
   const RuleSection marker = MarkerMode(raw);
   if (marker != RuleSection::Off) {
@@ -473,7 +484,7 @@ void CompileLine(const std::vector<std::string>& lines, int index, bool waitInse
     return;
   }
 
-  std::string line = ApplyDefines(raw);
+  std::string line = ApplyDefines(std::string(raw));
 
   if (gTextPending == 1) {
     compiler_detail::BeginRecord(index);
@@ -502,7 +513,7 @@ void CompileLine(const std::vector<std::string>& lines, int index, bool waitInse
     return;
   }
 
-  line = compiler_detail::CutComments(line, 1);
+  compiler_detail::CutCommentsInPlace(line, 1);
   if (StartsWith(line, kBullet)) line.replace(0, 2, "<");
   if (StartsWith(line, kOpenBracket)) {
     const int bracketMode = compiler_detail::SpeakerBracketMode();
@@ -666,9 +677,9 @@ bool FinishRecord() {
   return kept;
 }
 
-uint16_t AddStringAsWritten(std::string_view text) { return AddString(std::string(text), true); }
+uint16_t AddStringAsWritten(std::string_view text) { return AddString(text, true); }
 
-uint16_t AppendString(std::string_view text) { return AddString(std::string(text), false); }
+uint16_t AppendString(std::string_view text) { return AddString(text, false); }
 
 void EmitStringAsWritten(std::string_view text) { EmitU16(AddStringAsWritten(text)); }
 
@@ -687,12 +698,16 @@ std::string RemoveChars(std::string_view text, std::string_view chars) {
   return out;
 }
 
+void CutCommentsInPlace(std::string& text, std::size_t from) {
+  std::size_t at = text.find(";;", from);
+  if (at != std::string::npos) text.resize(at);
+  at = text.find("//", from);
+  if (at != std::string::npos) text.resize(at);
+}
+
 std::string CutComments(std::string_view text, std::size_t from) {
   std::string out(text);
-  std::size_t at = out.find(";;", from);
-  if (at != std::string::npos) out.resize(at);
-  at = out.find("//", from);
-  if (at != std::string::npos) out.resize(at);
+  CutCommentsInPlace(out, from);
   return out;
 }
 
@@ -743,14 +758,37 @@ int CountSourceLines(std::string_view text) {
   return count + (!text.empty() && text.back() != '\r' && text.back() != '\n');
 }
 
+namespace {
+
+// The first "\r" or "\n" at or after `from`, or the text's size.
+std::size_t FindLineEnd(std::string_view text, std::size_t from) {
+  std::size_t i = from;
+#if defined(KORU_X86)
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    if (ends != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(ends)));
+  }
+#endif
+  while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
+  return i;
+}
+
+}  // namespace
+
 std::vector<std::string> SplitSourceLines(std::string_view text) {
+  const std::vector<std::string_view> lines = SourceLineViews(text);
+  return {lines.begin(), lines.end()};
+}
+
+std::vector<std::string_view> SourceLineViews(std::string_view text) {
   const std::size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
-  std::vector<std::string> lines;
+  std::vector<std::string_view> lines;
   std::size_t i = 0;
   while (i < text.size()) {
-    std::size_t end = i;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    std::size_t end = FindLineEnd(text, i);
     lines.emplace_back(text.substr(i, end - i));
     if (end < text.size() && text[end] == '\r') ++end;
     if (end < text.size() && text[end] == '\n') ++end;
@@ -767,6 +805,7 @@ void ResetCompilerRun() {
 }
 
 int CompileScriptSource(std::string_view name) {
+  gCompileSourceLineCount = 0;
   BuildKeywordTable();
   if (!gRunStarted) {
     // A missing "_DEF" only means there are no global defines.
@@ -779,13 +818,16 @@ int CompileScriptSource(std::string_view name) {
   gCompileStrings.Clear();
   gStringIndex.clear();
   gCompileLabelNames.Clear();
+  gLabelIndex.clear();
   gCompilingScriptName = std::string(name);
 
   const int index = resources::gSourceScriptNames.IndexOf(SjisToUpper(name));
   if (index < 0) return 1;
   std::string text;
   if (!ReadWholeFile(resources::gSourceScriptPaths.At(index), text)) return 1;
-  std::vector<std::string> lines = SplitSourceLines(text);
+  // Views into `text`, which outlives the compile.
+  std::vector<std::string_view> lines = SourceLineViews(text);
+  gCompileSourceLineCount = static_cast<int>(lines.size());
   const bool tooLong = lines.size() > kMaxSourceLines;
   if (tooLong) lines.resize(kMaxSourceLines);
   if (lines.empty() || !StartsWith(lines[0], "#RULE")) lines.emplace_back("@end");

@@ -21,6 +21,8 @@ inline constexpr int kMaxRecordLength = 255;
 inline platform::StringList gCompileStrings;
 inline platform::StringList gCompileLabelNames;
 inline int32_t gCompileLabelOffsets[kMaxCompileLabels];
+// How many lines the source last compiled has (its compiled file's line count).
+inline int gCompileSourceLineCount = 0;
 // The "_DEF" defines (loaded once per run) and the "#" defines of the current source.
 inline platform::StringList gDefNames, gDefValues;
 inline platform::StringList gDefineNames, gDefineValues;
@@ -74,9 +76,11 @@ int CommandKeywordOpcode(int index);
 // not (a name missing from the source table, an up-to-date compiled file, a
 // source that cannot be read); 2 when the compiled file could not be written,
 // which ends the make step. The file is replaced atomically; a tool that makes
-// many files may leave syncing them to the system (Unsynced).
+// many files may leave syncing them to the system (Unsynced). `written`, when
+// given, receives the bytes of a file written.
 int MakeCompiledScript(std::string_view name, int mode,
-                       platform::Durability durability = platform::Durability::Synced);
+                       platform::Durability durability = platform::Durability::Synced,
+                       std::vector<uint8_t>* written = nullptr);
 
 // The maintenance command's entry into the make step; play never runs the make step.
 void RunMaintenanceTool(int value);
@@ -87,6 +91,8 @@ std::string CompiledScriptPath(std::string_view sourcePath);
 // A text file's lines as the engine's string list reads them: split at CR LF,
 // LF or CR, no empty line after a final line end, a NUL ends the text.
 std::vector<std::string> SplitSourceLines(std::string_view text);
+// The same lines as views into `text`.
+std::vector<std::string_view> SourceLineViews(std::string_view text);
 // The number of lines SplitSourceLines gives, without making them.
 int CountSourceLines(std::string_view text);
 

@@ -52,5 +52,6 @@ int SpeakerBracketMode();
 std::string RemoveChars(std::string_view text, std::string_view chars);
 // Cuts the text from the first ";;" on, then from the first "//" on, searching from `from`.
 std::string CutComments(std::string_view text, std::size_t from = 0);
+void CutCommentsInPlace(std::string& text, std::size_t from = 0);
 
 }  // namespace koru::script::compiler_detail

@@ -45,7 +45,8 @@ std::string CompiledScriptPath(std::string_view sourcePath) {
   return path + "CMP";
 }
 
-int MakeCompiledScript(std::string_view name, int mode, platform::Durability durability) {
+int MakeCompiledScript(std::string_view name, int mode, platform::Durability durability,
+                       std::vector<uint8_t>* written) {
   const std::string upper = platform::SjisToUpper(name);
   const int index = resources::gSourceScriptNames.IndexOf(upper);
   if (index < 0) return 1;
@@ -56,23 +57,26 @@ int MakeCompiledScript(std::string_view name, int mode, platform::Durability dur
     const FileTime compiled = LastWriteTime(compiledPath);
     if (compiled.exists && LastWriteTime(sourcePath).Before(compiled)) return 1;  // up to date
   }
-  if (mode == 1 || mode == 2) {
-    if (CompileScriptSource(upper) == 1) return 1;
-  }
+  const bool compiles = mode == 1 || mode == 2;
+  if (compiles && CompileScriptSource(upper) == 1) return 1;
 
   CompiledScript script;
   // The compiler takes at most 65535 lines (and reports a longer source).
-  script.sourceLineCount = static_cast<uint16_t>(std::min(SourceLineCount(sourcePath), 0xFFFF));
+  const int lines = compiles ? gCompileSourceLineCount : SourceLineCount(sourcePath);
+  script.sourceLineCount = static_cast<uint16_t>(std::min(lines, 0xFFFF));
   const int32_t length = std::max<int32_t>(0, std::min<int32_t>(gCompileCodeLength, kMaxCodeLength));
   if (!gCompileCode.empty()) script.code.assign(gCompileCode.begin(), gCompileCode.begin() + length);
-  script.strings = gCompileStrings.items;
   script.labelNames = gCompileLabelNames.items;
   for (int i = 0; i < gCompileLabelNames.Count() && i < kMaxCompileLabels; ++i) {
     script.labelOffsets.push_back(static_cast<uint16_t>(gCompileLabelOffsets[i]));
   }
-  const std::vector<uint8_t> bytes = SerializeCompiledScript(script);
+  // The string table is lent rather than copied, and given back at once.
+  script.strings = std::move(gCompileStrings.items);
+  std::vector<uint8_t> bytes = SerializeCompiledScript(script);
+  gCompileStrings.items = std::move(script.strings);
   const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (!platform::WriteFileAtomically(compiledPath, data, 0644, durability)) return 2;
+  if (written) *written = std::move(bytes);
   return 0;
 }
 

@@ -14,8 +14,8 @@ std::optional<std::vector<uint8_t>> PackCompiledScripts(std::vector<CompiledScri
   entries.reserve(scripts.size());
   uint64_t base = firstBase;
   for (CompiledScriptFile& script : scripts) {
-    CompiledScript parsed;
-    if (!ParseCompiledScript(script.bytes, parsed)) {
+    const std::optional<uint16_t> lines = CompiledScriptLineCount(script.bytes);
+    if (!lines) {
       if (error) *error = "damaged compiled script: " + script.name;
       return std::nullopt;
     }
@@ -25,7 +25,7 @@ std::optional<std::vector<uint8_t>> PackCompiledScripts(std::vector<CompiledScri
     }
     resources::ScrambleScriptBytes(script.bytes);
     entries.push_back({std::move(script.name), std::move(script.bytes), static_cast<uint32_t>(base)});
-    base += parsed.sourceLineCount;
+    base += *lines;
   }
   return resources::BuildEngineArchive("KRE0", entries, true, error);
 }

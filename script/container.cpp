@@ -1,5 +1,7 @@
 #include "script/container.h"
 
+#include <cstring>
+
 #include "platform/little_endian.h"
 #include "platform/sjis.h"
 
@@ -8,17 +10,40 @@ namespace koru::script {
 namespace {
 
 
-// Reads `count` texts, each ending with 0x00, from `pos`; false when one runs off the end.
-bool ReadTexts(std::span<const uint8_t> b, std::size_t& pos, int count, std::vector<std::string>& out) {
-  out.clear();
+// Reads `count` texts, each ending with 0x00, from `pos` into `out` (when
+// given); false when one runs off the end.
+bool ReadTexts(std::span<const uint8_t> b, std::size_t& pos, int count, std::vector<std::string>* out) {
+  if (out) out->clear();
   for (int i = 0; i < count; ++i) {
-    std::size_t end = pos;
-    while (end < b.size() && b[end] != 0) ++end;
-    if (end >= b.size()) return false;
-    out.emplace_back(reinterpret_cast<const char*>(b.data() + pos), end - pos);
+    const void* nul = pos < b.size() ? std::memchr(b.data() + pos, 0, b.size() - pos) : nullptr;
+    if (!nul) return false;
+    const std::size_t end = static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - b.data());
+    if (out) out->emplace_back(reinterpret_cast<const char*>(b.data() + pos), end - pos);
     pos = end + 1;
   }
   return true;
+}
+
+// Walks a container through the checks ParseCompiledScript names, reading it
+// into `out` when given.
+bool WalkCompiledScript(std::span<const uint8_t> bytes, CompiledScript* out) {
+  if (bytes.size() < kContainerHeaderSize) return false;
+  const uint32_t codeLength = platform::LoadLe32(bytes.data() + 4);
+  const int stringCount = platform::LoadLe16(bytes.data() + 8);
+  const int labelCount = platform::LoadLe16(bytes.data() + 10);
+  if (codeLength > kMaxCodeLength || labelCount > kMaxLabels) return false;
+  std::size_t pos = kContainerHeaderSize;
+  if (bytes.size() - pos < codeLength + 2u * labelCount) return false;
+  if (out) {
+    out->sourceLineCount = platform::LoadLe16(bytes.data() + 12);
+    out->code.assign(bytes.begin() + pos, bytes.begin() + pos + codeLength);
+    for (int i = 0; i < labelCount; ++i) {
+      out->labelOffsets.push_back(platform::LoadLe16(bytes.data() + pos + codeLength + 2u * i));
+    }
+  }
+  pos += codeLength + 2u * labelCount;
+  return ReadTexts(bytes, pos, stringCount, out ? &out->strings : nullptr) &&
+         ReadTexts(bytes, pos, labelCount, out ? &out->labelNames : nullptr);
 }
 
 }  // namespace
@@ -35,14 +60,14 @@ std::vector<uint8_t> SerializeCompiledScript(const CompiledScript& script) {
   platform::StoreLe16(out.data() + 10, static_cast<uint32_t>(labels));
   platform::StoreLe16(out.data() + 12, script.sourceLineCount);
   std::size_t p = kContainerHeaderSize;
-  std::copy(script.code.begin(), script.code.end(), out.begin() + static_cast<std::ptrdiff_t>(p));
+  if (!script.code.empty()) std::memcpy(out.data() + p, script.code.data(), script.code.size());
   p += script.code.size();
   for (std::size_t i = 0; i < labels; ++i, p += 2) {
     platform::StoreLe16(out.data() + p, i < script.labelOffsets.size() ? script.labelOffsets[i] : 0);
   }
   for (const auto* list : {&script.strings, &script.labelNames}) {
     for (const std::string& s : *list) {
-      std::copy(s.begin(), s.end(), out.begin() + static_cast<std::ptrdiff_t>(p));
+      std::memcpy(out.data() + p, s.data(), s.size());
       p += s.size() + 1;
     }
   }
@@ -50,22 +75,15 @@ std::vector<uint8_t> SerializeCompiledScript(const CompiledScript& script) {
 }
 
 bool ParseCompiledScript(std::span<const uint8_t> bytes, CompiledScript& out) {
-  if (bytes.size() < kContainerHeaderSize) return false;
-  const uint32_t codeLength = platform::LoadLe32(bytes.data() + 4);
-  const int stringCount = platform::LoadLe16(bytes.data() + 8);
-  const int labelCount = platform::LoadLe16(bytes.data() + 10);
-  if (codeLength > kMaxCodeLength || labelCount > kMaxLabels) return false;
-  std::size_t pos = kContainerHeaderSize;
-  if (bytes.size() - pos < codeLength + 2u * labelCount) return false;
   CompiledScript parsed;
-  parsed.sourceLineCount = platform::LoadLe16(bytes.data() + 12);
-  parsed.code.assign(bytes.begin() + pos, bytes.begin() + pos + codeLength);
-  pos += codeLength;
-  for (int i = 0; i < labelCount; ++i, pos += 2) parsed.labelOffsets.push_back(platform::LoadLe16(bytes.data() + pos));
-  if (!ReadTexts(bytes, pos, stringCount, parsed.strings)) return false;
-  if (!ReadTexts(bytes, pos, labelCount, parsed.labelNames)) return false;
+  if (!WalkCompiledScript(bytes, &parsed)) return false;
   out = std::move(parsed);
   return true;
+}
+
+std::optional<uint16_t> CompiledScriptLineCount(std::span<const uint8_t> bytes) {
+  if (!WalkCompiledScript(bytes, nullptr)) return std::nullopt;
+  return platform::LoadLe16(bytes.data() + 12);
 }
 
 bool ReadRecordHead(std::span<const uint8_t> code, int offset, RecordHead& head) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -169,6 +170,9 @@ std::vector<uint8_t> SerializeCompiledScript(const CompiledScript& script);
 // Reads a whole unscrambled container. False, leaving `out` as it was, unless every section
 // lies inside the bytes, every text ends with its 0x00 and the code and label limits hold.
 bool ParseCompiledScript(std::span<const uint8_t> bytes, CompiledScript& out);
+// The same checks without reading anything out: the container's source line
+// count when they all hold.
+std::optional<uint16_t> CompiledScriptLineCount(std::span<const uint8_t> bytes);
 
 // One record of a code area.
 struct RecordHead {

@@ -66,7 +66,7 @@ void EmitConstant(std::vector<uint8_t>& out, uint32_t bits) {
 
 // The one- and two-character operators; a two-character form is looked for first.
 struct OperatorForm {
-  const char* text;
+  std::string_view text;
   uint8_t token;
 };
 constexpr OperatorForm kOperators[] = {
@@ -78,6 +78,9 @@ constexpr OperatorForm kOperators[] = {
     {"&", Token::And},           {"|", Token::Or},         {"[", Token::OpenBracket},
     {"]", Token::CloseBracket},
 };
+// The characters an operator can begin with: anything else is passed over
+// without trying the forms.
+constexpr std::string_view kOperatorStarts = "<=>&|+-*/%[]";
 
 int Encode(std::string_view source, std::vector<uint8_t>& out) {
   std::string text = platform::SjisToUpper(source);
@@ -122,13 +125,14 @@ int Encode(std::string_view source, std::vector<uint8_t>& out) {
       continue;
     }
     bool matched = false;
-    for (const OperatorForm& op : kOperators) {
-      const std::string_view form = op.text;
-      if (std::string_view(text).substr(i, form.size()) == form) {
-        out.push_back(op.token);
-        i += form.size();
-        matched = true;
-        break;
+    if (kOperatorStarts.find(c) != std::string_view::npos) {
+      for (const OperatorForm& op : kOperators) {
+        if (std::string_view(text).substr(i, op.text.size()) == op.text) {
+          out.push_back(op.token);
+          i += op.text.size();
+          matched = true;
+          break;
+        }
       }
     }
     if (matched) continue;
@@ -178,6 +182,7 @@ std::vector<uint8_t> EncodeExpression(std::string_view text, int* stopPosition) 
 
 int CompileExpression(std::string_view text) {
   std::vector<uint8_t> stream;
+  stream.reserve(64);
   const int stop = Encode(text, stream);
   for (uint8_t b : stream) EmitCompileByte(b);
   return stop;

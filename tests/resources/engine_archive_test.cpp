@@ -203,6 +203,22 @@ TEST(ScriptScrambling, MatchesAHandComputedVectorForTheDefaultKey) {
   }());
 }
 
+// Entries far longer than the key's runs: every byte still moves by key[p mod length].
+TEST(ScriptScrambling, LongEntriesFollowTheKeyByteByByte) {
+  for (const std::size_t size : {std::size_t{16}, std::size_t{17}, std::size_t{1057}, std::size_t{5000}}) {
+    Bytes entry(size);
+    for (std::size_t i = 0; i < size; ++i) entry[i] = static_cast<uint8_t>(i * 37 + 11);
+    const Bytes plain = entry;
+    ScrambleScriptBytes(entry);
+    for (std::size_t p = 0; p < size; ++p) {
+      const auto key = static_cast<uint8_t>(p < kScriptPlainHeaderSize ? 0 : kScriptScrambleKey[p % kScriptScrambleKeyLength]);
+      ASSERT_EQ(entry[p], static_cast<uint8_t>(plain[p] - key)) << size << " at " << p;
+    }
+    DescrambleScriptBytes(entry);
+    EXPECT_EQ(entry, plain) << size;
+  }
+}
+
 TEST(EngineArchiveWriter, RefusesWhatTheFormatCannotHold) {
   std::string error;
   EXPECT_FALSE(BuildEngineArchive("KRE0", {{"a", {}, 0}, {"A", {}, 0}}, true, &error)) << "same name twice";

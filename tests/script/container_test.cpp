@@ -44,6 +44,7 @@ TEST(Container, LayoutAndRoundTrip) {
   EXPECT_EQ(std::string(bytes.begin() + 34, bytes.begin() + 39), "Hello");
   EXPECT_EQ(std::string(bytes.begin() + 40, bytes.begin() + 43), "TOP");
 
+  EXPECT_EQ(CompiledScriptLineCount(bytes), 3);
   CompiledScript back;
   ASSERT_TRUE(ParseCompiledScript(bytes, back));
   EXPECT_EQ(back.code, s.code);
@@ -60,6 +61,7 @@ TEST(Container, EveryTruncationIsRefusedAndLeavesTheOutputAlone) {
     out.strings = {"kept"};
     EXPECT_FALSE(ParseCompiledScript(std::span(bytes.data(), n), out)) << n;
     EXPECT_EQ(out.strings, std::vector<std::string>{"kept"}) << n;
+    EXPECT_FALSE(CompiledScriptLineCount(std::span(bytes.data(), n))) << n;
   }
 }
 
@@ -70,6 +72,7 @@ TEST(Container, RefusesHeadersBeyondTheSlotLimits) {
   EXPECT_TRUE(ParseCompiledScript(SerializeCompiledScript(big), out));
   big.code.push_back(0);
   EXPECT_FALSE(ParseCompiledScript(SerializeCompiledScript(big), out));
+  EXPECT_FALSE(CompiledScriptLineCount(SerializeCompiledScript(big)));
 
   CompiledScript labels;
   labels.code = {0};
@@ -77,11 +80,13 @@ TEST(Container, RefusesHeadersBeyondTheSlotLimits) {
   EXPECT_TRUE(ParseCompiledScript(SerializeCompiledScript(labels), out));
   labels.labelNames.push_back("L");
   EXPECT_FALSE(ParseCompiledScript(SerializeCompiledScript(labels), out));
+  EXPECT_FALSE(CompiledScriptLineCount(SerializeCompiledScript(labels)));
 
   // A header whose code length is huge must not wrap the section arithmetic.
   Bytes bytes = SerializeCompiledScript(SmallScript());
   bytes[4] = 0xFF, bytes[5] = 0xFF, bytes[6] = 0xFF, bytes[7] = 0xFF;
   EXPECT_FALSE(ParseCompiledScript(bytes, out));
+  EXPECT_FALSE(CompiledScriptLineCount(bytes));
 }
 
 TEST(Container, RecordWalkAndLineSeek) {

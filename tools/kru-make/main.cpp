@@ -54,7 +54,6 @@ struct Options {
 struct Source {
   std::string name;  // Shift-JIS, as the engine looks it up
   std::string path;  // on disk
-  int lineCount = 0;
 };
 
 constexpr char kUsage[] =
@@ -118,7 +117,7 @@ bool ListSources(const std::string& folder, std::vector<Source>& out) {
       ok = false;
       continue;
     }
-    out.push_back({*sjis, entry.path().string(), 0});
+    out.push_back({*sjis, entry.path().string()});
   }
   std::sort(out.begin(), out.end(), [](const Source& a, const Source& b) {
     return platform::SjisToUpper(a.name) < platform::SjisToUpper(b.name);
@@ -212,13 +211,14 @@ int main(int argc, char** argv) {
   if (!ListSources(options.sourceFolder, sources)) return 2;
   resources::gSourceScriptNames.Clear();
   resources::gSourceScriptPaths.Clear();
-  for (Source& s : sources) {
-    std::vector<uint8_t> text;
-    if (!ReadBytes(s.path, text)) {
+  for (const Source& s : sources) {
+    // Every source must open before anything is compiled; the compiler reads it.
+    const int fd = ::open(s.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
       std::fprintf(stderr, "%s: cannot read the source\n", s.path.c_str());
       return 2;
     }
-    s.lineCount = script::CountSourceLines(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    ::close(fd);
     resources::gSourceScriptNames.Add(s.name);
     resources::gSourceScriptPaths.Add(s.path);
   }
@@ -230,16 +230,20 @@ int main(int argc, char** argv) {
   state::gScriptErrorSink = [&](int, std::string_view text) {
     ++errorCount;
     compilingHadErrors = true;
-    const int line = std::min(script::gCompileLine + 1, std::max(compiling ? compiling->lineCount : 1, 1));
+    const int line = std::min(script::gCompileLine + 1, std::max(script::gCompileSourceLineCount, 1));
     std::fprintf(stderr, "%s:%d: %s\n", compiling ? compiling->path.c_str() : "?", line, ForTerminal(text).c_str());
   };
 
   int compiled = 0;
-  for (const Source& s : sources) {
+  // What this run compiled, kept for the archive instead of read back.
+  std::vector<std::vector<uint8_t>> made(sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const Source& s = sources[i];
     compiling = &s;
     compilingHadErrors = false;
     // Only the archive is synced, once at the end: a compiled file is made again from its source.
-    const int result = script::MakeCompiledScript(s.name, options.all ? 2 : 1, platform::Durability::Unsynced);
+    const int result =
+        script::MakeCompiledScript(s.name, options.all ? 2 : 1, platform::Durability::Unsynced, &made[i]);
     if (result == 2) {
       std::fprintf(stderr, "%s: cannot write the compiled file\n", script::CompiledScriptPath(s.path).c_str());
       return 2;
@@ -253,11 +257,12 @@ int main(int argc, char** argv) {
   // system wrote it out) is compiled again from its source.
   auto readCompiled = [&](bool checked, std::vector<script::CompiledScriptFile>& files) {
     files.clear();
-    for (const Source& s : sources) {
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      const Source& s = sources[i];
       const std::string compiledPath = script::CompiledScriptPath(s.path);
-      std::vector<uint8_t> bytes;
-      script::CompiledScript parsed;
-      if (!ReadBytes(compiledPath, bytes) || (checked && !script::ParseCompiledScript(bytes, parsed))) {
+      std::vector<uint8_t> bytes = std::move(made[i]);
+      if ((bytes.empty() && !ReadBytes(compiledPath, bytes)) ||
+          (checked && !script::CompiledScriptLineCount(bytes))) {
         compiling = &s;
         compilingHadErrors = false;
         if (script::MakeCompiledScript(s.name, 2, platform::Durability::Unsynced) == 0) ++compiled;
