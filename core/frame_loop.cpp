@@ -10,6 +10,8 @@
 #include "core/new_game.h"
 #include "core/startup.h"
 #include "platform/instance_lock.h"
+#include "platform/kit_file.h"
+#include "platform/kit_log.h"
 #include "platform/kit_window.h"
 #include "platform/termination.h"
 #include "presentation/font_atlas.h"

@@ -14,6 +14,7 @@
 #include "platform/font_face.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_input.h"
+#include "platform/kit_log.h"
 #include "platform/kit_window.h"
 #include "platform/random.h"
 #include "platform/sjis.h"

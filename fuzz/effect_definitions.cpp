@@ -24,6 +24,7 @@
 
 #include "fuzz_lines.h"
 #include "platform/backend.h"
+#include "platform/kit_file.h"
 #include "platform/kit_picture_load.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/scratch_folder.h"
+#include "platform/kit_file.h"
 #include "platform/kit_window.h"
 #include "resources/file_layer.h"
 

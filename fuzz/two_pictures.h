@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/kit_file.h"
 #include "platform/kit_picture_load.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"

@@ -10,6 +10,7 @@ namespace koru::platform {
 namespace {
 
 KitFileReader gReader = nullptr;
+std::string gArchiveExtension = kDefaultArchiveExtension;
 
 // A regular file only, never through a link, read to its end.
 std::optional<std::vector<uint8_t>> ReadFromDisk(std::string_view path) {
@@ -27,5 +28,12 @@ void KitSetFileReader(KitFileReader reader) { gReader = reader; }
 std::optional<std::vector<uint8_t>> KitReadFile(std::string_view path) {
   return gReader != nullptr ? gReader(path) : ReadFromDisk(path);
 }
+
+int KitSetArchiveExtension(const std::string& extension) {
+  gArchiveExtension = extension;
+  return 0;
+}
+
+const std::string& KitArchiveExtension() { return gArchiveExtension; }
 
 }  // namespace koru::platform

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,5 +18,10 @@ void KitSetFileReader(KitFileReader reader);
 
 // The whole file through the reader set; nullopt when it cannot be read.
 std::optional<std::vector<uint8_t>> KitReadFile(std::string_view path);
+
+// The extension of the kit-format archives the file layer looks for.
+inline constexpr char kDefaultArchiveExtension[] = "DXA";
+int KitSetArchiveExtension(const std::string& extension);
+const std::string& KitArchiveExtension();
 
 }  // namespace koru::platform

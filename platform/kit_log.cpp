@@ -1,10 +1,10 @@
 #include "platform/kit_log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 
-#include "platform/kit_window.h"
 
 namespace koru::platform {
 namespace {
@@ -14,6 +14,7 @@ constexpr std::size_t kKeptLines = 256;
 struct LogState {
   std::mutex lock;  // the file layer logs from whichever thread opens a file
   std::deque<std::string> recent;
+  std::atomic<bool> enabled{false};
 };
 
 LogState& State() {
@@ -22,6 +23,13 @@ LogState& State() {
 }
 
 }  // namespace
+
+int KitSetLogEnabled(int enabled) {
+  State().enabled = enabled != 0;
+  return 0;
+}
+
+bool KitIsLogEnabled() { return State().enabled; }
 
 void KitWriteLog(std::string_view text) {
   LogState& s = State();

@@ -10,6 +10,10 @@
 
 namespace koru::platform {
 
+// Off unless the game switches it on.
+int KitSetLogEnabled(int enabled);
+bool KitIsLogEnabled();
+
 // `text` is Shift-JIS and carries its own line end.
 void KitWriteLog(std::string_view text);
 // Lines written since the start or the last clear (at most the last 256).

@@ -6,6 +6,8 @@
 #include "platform/backend.h"
 #include "platform/blend_rows.h"
 #include "platform/kit_draw.h"
+#include "platform/kit_file.h"
+#include "platform/kit_log.h"
 #include "platform/kit_rule.h"
 #include "platform/kit_sound.h"
 #include "platform/kit_text.h"
@@ -19,8 +21,6 @@ namespace {
 
 struct KitState {
   WindowOptions options;
-  bool logEnabled = false;
-  std::string archiveExtension = "DXA";
   bool initialized = false;
   bool windowed = true;
   int dpi = 0;
@@ -64,20 +64,6 @@ ScreenBuffer& BackBufferToCover(int x, int y, int width, int height) {
 
 int BackBufferWidth() { return TheScreen().buffer.width; }
 int BackBufferHeight() { return TheScreen().buffer.height; }
-
-int KitSetLogEnabled(int enabled) {
-  State().logEnabled = enabled != 0;
-  return 0;
-}
-
-bool KitIsLogEnabled() { return State().logEnabled; }
-
-int KitSetArchiveExtension(const std::string& extension) {
-  State().archiveExtension = extension;
-  return 0;
-}
-
-const std::string& KitArchiveExtension() { return State().archiveExtension; }
 
 int KitSetDisplayMode(int width, int height, int bitsPerPixel, int) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return -1;
@@ -233,6 +219,8 @@ void ResetKitForTests() {
   KitShutdown();
   ResetKitSoundForTests();
   State() = KitState{};
+  KitSetLogEnabled(0);
+  KitSetArchiveExtension(kDefaultArchiveExtension);
   BackBuffer() = ScreenBuffer{};
   ResetDrawState();
   ResetDrawRule();

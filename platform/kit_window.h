@@ -28,10 +28,6 @@ ScreenBuffer& BackBufferToCover(int x, int y, int width, int height);
 int BackBufferWidth();
 int BackBufferHeight();
 
-int KitSetLogEnabled(int enabled);
-bool KitIsLogEnabled();
-int KitSetArchiveExtension(const std::string& extension);
-const std::string& KitArchiveExtension();
 // The graphics mode: the back buffer's size (and, in full screen, the
 // display's mode). 0 done, -1 when it cannot be set (the mode stays).
 int KitSetDisplayMode(int width, int height, int bitsPerPixel, int refreshRate);

@@ -20,7 +20,6 @@
 
 #include "platform/kit_file.h"
 #include "platform/kit_log.h"
-#include "platform/kit_window.h"
 #include "platform/regular_file.h"
 #include "platform/sjis.h"
 #include "resources/kit_archive.h"
@@ -99,7 +98,7 @@ std::string CurrentDirectory() {
 
 std::string ArchiveExtension() {
   const std::string& ext = platform::KitArchiveExtension();
-  if (ext.empty() || ext.size() >= 64) return std::string(kDefaultArchiveExtension);
+  if (ext.empty() || ext.size() >= 64) return std::string(platform::kDefaultArchiveExtension);
   return ext;
 }
 

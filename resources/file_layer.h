@@ -30,8 +30,8 @@ namespace koru::resources {
 inline constexpr int kMaxFileStreams = 32768;
 inline constexpr int kMaxOpenArchives = 4096;
 inline constexpr uint32_t kFileStreamHandleBits = 0xF0000000u;
-// The archive extension when none (or one of 64 characters or more) is set.
-inline constexpr std::string_view kDefaultArchiveExtension = "DXA";
+// platform::kDefaultArchiveExtension stands when none (or one of 64
+// characters or more) is set.
 
 // Stream handle: the stream-table index | kFileStreamHandleBits; 0 is none.
 using FileStreamHandle = uint32_t;

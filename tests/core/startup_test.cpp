@@ -13,6 +13,7 @@
 #include "core/input.h"
 #include "core/startup.h"
 #include "platform/backend.h"
+#include "platform/kit_log.h"
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "platform/sjis.h"

@@ -20,6 +20,7 @@
 #include "core/dispatcher.h"
 #include "core/interpreter.h"
 #include "core/startup.h"
+#include "platform/kit_file.h"
 #include "platform/kit_sound.h"
 #include "platform/kit_window.h"
 #include "platform/sjis.h"

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "platform/kit_file.h"
 #include "platform/kit_log.h"
 #include "platform/kit_picture_load.h"
 #include "platform/kit_window.h"

@@ -19,6 +19,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/kit_file.h"
 #include "platform/kit_picture_load.h"
 #include "platform/kit_window.h"
 #include "resources/file_layer.h"

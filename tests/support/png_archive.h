@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/kit_file.h"
 #include "platform/kit_window.h"
 #include "resources/file_layer.h"
 #include "resources/kit_archive_writer.h"
