@@ -4,16 +4,10 @@
 // demuxer of its own; the pictures are decoded forward as the clock asks.
 #include "platform/movie_decode.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
-
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ffmpeg_library.h"
 #include "platform/movie_picture.h"
 
 namespace koru::platform {
@@ -21,6 +15,9 @@ namespace koru::platform {
 namespace {
 
 constexpr int kIoBufferSize = 32768;
+
+// Loaded before the first decoder is made (OpenMpegMovie checks).
+const Ffmpeg& Av() { return *LoadFfmpeg(); }
 
 // The file's bytes as an FFmpeg stream.
 struct MemoryFile {
@@ -70,67 +67,67 @@ bool SoundCodecAllowed(AVCodecID id) {
 class Demuxer {
  public:
   ~Demuxer() {
-    avcodec_free_context(&codec_);
-    avformat_close_input(&format_);
-    if (io_ != nullptr) av_freep(&io_->buffer);
-    avio_context_free(&io_);
+    Av().avcodec_free_context(&codec_);
+    Av().avformat_close_input(&format_);
+    if (io_ != nullptr) Av().av_freep(&io_->buffer);
+    Av().avio_context_free(&io_);
   }
 
   bool Open(const std::vector<uint8_t>* bytes, bool programStream) {
     file_.bytes = bytes;
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kIoBufferSize));
     if (buffer == nullptr) return false;
-    io_ = avio_alloc_context(buffer, kIoBufferSize, 0, &file_, ReadPacket, nullptr, SeekTo);
+    io_ = Av().avio_alloc_context(buffer, kIoBufferSize, 0, &file_, ReadPacket, nullptr, SeekTo);
     if (io_ == nullptr) {
-      av_free(buffer);
+      Av().av_free(buffer);
       return false;
     }
-    format_ = avformat_alloc_context();
+    format_ = Av().avformat_alloc_context();
     if (format_ == nullptr) return false;
     format_->pb = io_;
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-    const AVInputFormat* input = av_find_input_format(programStream ? "mpeg" : "mpegvideo");
-    if (input == nullptr || avformat_open_input(&format_, nullptr, input, nullptr) < 0) {
+    const AVInputFormat* input = Av().av_find_input_format(programStream ? "mpeg" : "mpegvideo");
+    if (input == nullptr || Av().avformat_open_input(&format_, nullptr, input, nullptr) < 0) {
       format_ = nullptr;  // freed by the failed open
       return false;
     }
-    return avformat_find_stream_info(format_, nullptr) >= 0;
+    return Av().avformat_find_stream_info(format_, nullptr) >= 0;
   }
 
   // Opens the decoder of the best stream of `type`; false when there is none
   // or its codec is not let in.
   bool OpenDecoder(AVMediaType type) {
-    stream_ = av_find_best_stream(format_, type, -1, -1, nullptr, 0);
+    stream_ = Av().av_find_best_stream(format_, type, -1, -1, nullptr, 0);
     if (stream_ < 0) return false;
     const AVCodecParameters* parameters = format_->streams[stream_]->codecpar;
     const bool allowed = type == AVMEDIA_TYPE_VIDEO ? VideoCodecAllowed(parameters->codec_id) : SoundCodecAllowed(parameters->codec_id);
-    const AVCodec* codec = allowed ? avcodec_find_decoder(parameters->codec_id) : nullptr;
+    const AVCodec* codec = allowed ? Av().avcodec_find_decoder(parameters->codec_id) : nullptr;
     if (codec == nullptr) return false;
-    codec_ = avcodec_alloc_context3(codec);
-    if (codec_ == nullptr || avcodec_parameters_to_context(codec_, parameters) < 0) return false;
+    codec_ = Av().avcodec_alloc_context3(codec);
+    if (codec_ == nullptr || Av().avcodec_parameters_to_context(codec_, parameters) < 0) return false;
     codec_->thread_count = 1;
     codec_->flags |= AV_CODEC_FLAG_BITEXACT;
-    return avcodec_open2(codec_, codec, nullptr) >= 0;
+    return Av().avcodec_open2(codec_, codec, nullptr) >= 0;
   }
 
   // The next decoded frame of the stream; false at the end.
   bool NextFrame(AVFrame* frame) {
     for (;;) {
-      const int got = avcodec_receive_frame(codec_, frame);
+      const int got = Av().avcodec_receive_frame(codec_, frame);
       if (got == 0) return true;
       if (got != AVERROR(EAGAIN) || drained_) return false;
-      AVPacket* packet = av_packet_alloc();
+      AVPacket* packet = Av().av_packet_alloc();
       if (packet == nullptr) return false;
       int read = 0;
-      while ((read = av_read_frame(format_, packet)) >= 0 && packet->stream_index != stream_) av_packet_unref(packet);
+      while ((read = Av().av_read_frame(format_, packet)) >= 0 && packet->stream_index != stream_) Av().av_packet_unref(packet);
       if (read < 0) {
         drained_ = true;
-        avcodec_send_packet(codec_, nullptr);
-      } else if (avcodec_send_packet(codec_, packet) < 0 && ++refused_ > kMaxRefusedPackets) {
+        Av().avcodec_send_packet(codec_, nullptr);
+      } else if (Av().avcodec_send_packet(codec_, packet) < 0 && ++refused_ > kMaxRefusedPackets) {
         drained_ = true;  // a stream of nothing but damage ends rather than spins
-        avcodec_send_packet(codec_, nullptr);
+        Av().avcodec_send_packet(codec_, nullptr);
       }
-      av_packet_free(&packet);
+      Av().av_packet_free(&packet);
     }
   }
 
@@ -159,40 +156,40 @@ Pcm DecodeMpegSound(const std::vector<uint8_t>* bytes, bool programStream) {
   SwrContext* resampler = nullptr;
   AVChannelLayout layout{};
   int format = -1;
-  AVFrame* frame = av_frame_alloc();
+  AVFrame* frame = Av().av_frame_alloc();
   while (frame != nullptr && demuxer.NextFrame(frame)) {
     if (frame->nb_samples > 0 && resampler == nullptr && frame->sample_rate > 0 && frame->sample_rate <= 192000 &&
         frame->ch_layout.nb_channels > 0) {
       AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-      if (av_channel_layout_copy(&layout, &frame->ch_layout) < 0 ||
-          swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, frame->sample_rate, &layout,
+      if (Av().av_channel_layout_copy(&layout, &frame->ch_layout) < 0 ||
+          Av().swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, frame->sample_rate, &layout,
                               static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
-          swr_init(resampler) < 0) {
-        swr_free(&resampler);
+          Av().swr_init(resampler) < 0) {
+        Av().swr_free(&resampler);
         break;
       }
       format = frame->format;
       pcm.rate = frame->sample_rate;
       pcm.channels = 2;
     }
-    if (resampler != nullptr && frame->nb_samples > 0 && av_channel_layout_compare(&frame->ch_layout, &layout) == 0 &&
+    if (resampler != nullptr && frame->nb_samples > 0 && Av().av_channel_layout_compare(&frame->ch_layout, &layout) == 0 &&
         frame->format == format && frame->sample_rate == pcm.rate) {
       const std::size_t room = (kMaxMovieSoundSamples - pcm.samples.size()) / 2;
-      const int wanted = swr_get_out_samples(resampler, frame->nb_samples);
+      const int wanted = Av().swr_get_out_samples(resampler, frame->nb_samples);
       const int out = wanted > 0 ? static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(wanted), room)) : 0;
       if (out > 0) {
         const std::size_t at = pcm.samples.size();
         pcm.samples.resize(at + static_cast<std::size_t>(out) * 2);
         auto* target = reinterpret_cast<uint8_t*>(pcm.samples.data() + at);
-        const int made = swr_convert(resampler, &target, out, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        const int made = Av().swr_convert(resampler, &target, out, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
         pcm.samples.resize(at + static_cast<std::size_t>(std::max(made, 0)) * 2);
       }
     }
-    av_frame_unref(frame);
+    Av().av_frame_unref(frame);
   }
-  av_frame_free(&frame);
-  swr_free(&resampler);
-  av_channel_layout_uninit(&layout);
+  Av().av_frame_free(&frame);
+  Av().swr_free(&resampler);
+  Av().av_channel_layout_uninit(&layout);
   if (pcm.Frames() == 0) return Pcm{};
   return pcm;
 }
@@ -200,8 +197,8 @@ Pcm DecodeMpegSound(const std::vector<uint8_t>* bytes, bool programStream) {
 class MpegDecoder final : public MovieDecoder {
  public:
   ~MpegDecoder() override {
-    av_frame_free(&pending_);
-    av_frame_free(&due_);
+    Av().av_frame_free(&pending_);
+    Av().av_frame_free(&due_);
   }
 
   bool Open(std::vector<uint8_t> bytes, bool programStream) {
@@ -215,9 +212,9 @@ class MpegDecoder final : public MovieDecoder {
     timeBase_ = stream->time_base;
     start_ = stream->start_time;
     AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-    if (rate.num > 0 && rate.den > 0) frameMs_ = std::clamp<int64_t>(av_rescale(1000, rate.den, rate.num), 1, 10000);
-    pending_ = av_frame_alloc();
-    due_ = av_frame_alloc();
+    if (rate.num > 0 && rate.den > 0) frameMs_ = std::clamp<int64_t>(Av().av_rescale(1000, rate.den, rate.num), 1, 10000);
+    pending_ = Av().av_frame_alloc();
+    due_ = Av().av_frame_alloc();
     if (pending_ == nullptr || due_ == nullptr) return false;
     sound_ = DecodeMpegSound(&bytes_, programStream);
     return TakePending();
@@ -226,8 +223,8 @@ class MpegDecoder final : public MovieDecoder {
   void ShowFrameAt(int64_t ms, uint32_t* pixels) override {
     bool changed = false;
     while (havePending_ && pendingMs_ <= ms) {
-      av_frame_unref(due_);
-      av_frame_move_ref(due_, pending_);
+      Av().av_frame_unref(due_);
+      Av().av_frame_move_ref(due_, pending_);
       lastMs_ = pendingMs_;
       changed = true;
       TakePending();
@@ -244,7 +241,7 @@ class MpegDecoder final : public MovieDecoder {
     havePending_ = demuxer_.NextFrame(pending_);
     if (!havePending_) return false;
     const int64_t pts = pending_->best_effort_timestamp;
-    int64_t ms = pts == AV_NOPTS_VALUE ? -1 : av_rescale_q(pts - (start_ == AV_NOPTS_VALUE ? 0 : start_), timeBase_, AVRational{1, 1000});
+    int64_t ms = pts == AV_NOPTS_VALUE ? -1 : Av().av_rescale_q(pts - (start_ == AV_NOPTS_VALUE ? 0 : start_), timeBase_, AVRational{1, 1000});
     // Frames without a time, or out of order, follow the one before at the frame rate.
     if (ms < 0 || (decoded_ > 0 && ms <= pendingMs_)) ms = decoded_ == 0 ? 0 : pendingMs_ + frameMs_;
     pendingMs_ = ms;
@@ -271,7 +268,7 @@ class MpegDecoder final : public MovieDecoder {
 std::unique_ptr<MovieDecoder> OpenMpegMovie(std::vector<uint8_t> bytes) {
   if (bytes.size() < 4) return nullptr;
   const bool programStream = bytes[3] == 0xBA;
-  av_log_set_level(AV_LOG_QUIET);
+  if (LoadFfmpeg() == nullptr) return nullptr;
   auto decoder = std::make_unique<MpegDecoder>();
   if (!decoder->Open(std::move(bytes), programStream)) return nullptr;
   return decoder;
