@@ -46,6 +46,10 @@ std::optional<std::vector<uint8_t>> BuildEngineArchive(std::string_view magic,
     return std::nullopt;
   }
   std::vector<uint8_t> out(kEngineArchiveHeaderSize + recordSize * entries.size(), 0);
+  // Room for every entry at once: growing as they come would copy the archive over and over.
+  std::size_t total = out.size();
+  for (const EngineArchiveSource& e : entries) total += e.data.size();
+  if (total <= 0xFFFFFFFFu) out.reserve(total);
   for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(magic[i]);
   PutLe(out, 4, recordSize, 2);
   PutLe(out, 6, entries.size(), 2);

@@ -5,11 +5,13 @@
 //   koru_bench_player first-frame   ends the process as the first frame is presented
 //   koru_bench_player play N        plays: answers every click wait once its page
 //                                   is shown whole, and closes the window when the
-//                                   game stops or after N presents
+//                                   game stops, when it opens a screen that waits
+//                                   for a choice (choices, click maps, the duel, the
+//                                   gallery, the selection tree), or after N presents
 //
 // "bare" and "play" print the peak of the process's resident memory as
 // "peak_rss_kb N" (its own: what the parent that started it held does not count).
-// Exit status 0; "play" answers 3 when the game did not stop by itself.
+// Exit status 0; "play" answers 3 when the game neither stopped nor came to a choice.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,12 @@ using namespace koru;
 using platform::ScriptedEvent;
 
 namespace {
+
+// Where a player that only clicks through pages can go no further.
+bool WaitsForAChoice(int32_t mode) {
+  return mode == state::kModeChoice || mode == state::kModeClickMap || mode == state::kModeBattle ||
+         mode == state::kModeGallery || mode == state::kModeSelectionTree;
+}
 
 // VmHWM of /proc/self/status: the most this process has had resident.
 void PrintPeakRss() {
@@ -48,12 +56,12 @@ int main(int argc, char** argv) {
   }
   if (mode != "play" || argc < 3) return 2;
   const uint32_t limit = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
-  bool closed = false, stopped = false;
+  bool closed = false, ended = false;
   uint32_t busyUntil = 0;
   backend.SetPresentHook([&](uint32_t presents) {
     if (closed) return;
-    if (presents >= limit || state::gGameMode == state::kModeStopped) {
-      stopped = state::gGameMode == state::kModeStopped;
+    if (presents >= limit || state::gGameMode == state::kModeStopped || WaitsForAChoice(state::gGameMode)) {
+      ended = presents < limit;
       backend.Queue(ScriptedEvent{presents, ScriptedEvent::Kind::Close, 0, 0});
       closed = true;
       return;
@@ -66,5 +74,5 @@ int main(int argc, char** argv) {
   });
   core::RunProgram();
   PrintPeakRss();
-  return stopped ? 0 : 3;
+  return ended ? 0 : 3;
 }
