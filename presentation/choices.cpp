@@ -24,6 +24,7 @@
 #include "resources/picture_lookup.h"
 #include "script/expression.h"
 #include "script/slots.h"
+#include "sound/channels.h"
 #include "state/config_record.h"
 #include "state/display.h"
 #include "state/error_entry.h"
@@ -43,8 +44,6 @@ using state::gVarBankS;
 namespace SysSlot = state::SysSlot;
 namespace SettingSlot = state::SettingSlot;
 
-constexpr int kSoundHover = 4;
-constexpr int kSoundTaken = 3;
 constexpr int kDefaultPlateGap = 20;
 constexpr int kListTransition = 2;
 constexpr int kDefaultMapTransition = 1;
@@ -571,7 +570,7 @@ void TrackChoiceHover() {
     if (!(pictureAreas && AreaDisabled(i))) hover = i + 1;
     break;
   }
-  if (hover != 0 && hover != gChoiceHover) gChoiceSound(kSoundHover);
+  if (hover != 0 && hover != gChoiceHover) gChoiceSound(sound::SystemSound::Hover);
   gChoiceHover = hover;
 }
 
@@ -591,7 +590,7 @@ void HandleChoiceClick(int flags) {
   if (!left || gChoiceHover < 1 || gChoiceHover > gChoiceItemCount) return;
   const int target = gAreaTarget[gChoiceHover - 1];
   if (target < 0 || target >= script::kMaxChoiceItems) return;
-  gChoiceSound(kSoundTaken);
+  gChoiceSound(sound::SystemSound::Confirm);
   gChoiceResult = gChoiceHover;
   script::gSlotPosition[script::ScriptSlotId::MainSlot] = script::gChoiceTargets[DepthIndex()][target];
   const int32_t mode = gVarBankS[SysSlot::ChoiceBlinkMode];

@@ -28,7 +28,6 @@ namespace SysSlot = state::SysSlot;
 namespace SettingSlot = state::SettingSlot;
 namespace G = state::WindowGeometry;
 
-constexpr int kSoundHover = 4;
 constexpr int kButtonSkip = 1;
 constexpr int kButtonAuto = 4;
 constexpr int kButtonOnPicture2 = 2;  // the toggle style marks button 2 with its own picture
@@ -147,7 +146,7 @@ void TrackQuickButtonHover() {
   gQuickButtonHover = hover;
   if (hover == 0) return;
   State(hover) = kQuickHover;
-  if (hover != previous) gQuickButtonHoverSound(kSoundHover);
+  if (hover != previous) gQuickButtonHoverSound(sound::SystemSound::Hover);
 }
 
 }  // namespace koru::presentation

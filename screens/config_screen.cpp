@@ -69,10 +69,6 @@ enum Item : int {
 };
 
 // System sounds.
-constexpr int kSoundClick = 1;
-constexpr int kSoundCancel = 2;
-constexpr int kSoundConfirm = 3;
-constexpr int kSoundOpen = 5;
 // The screen fades in through the fast fade.
 constexpr int kOpeningTransition = 1;
 // A hidden window comes back as a click on the game brings it.
@@ -345,7 +341,7 @@ void RunItem(int item) {
     case 270: sound::PlayVoice(state::gVolTestSoundNames[0]); return;
     case 271: sound::PlaySoundEffect(state::gVolTestSoundNames[1]); return;
     case 272: sound::PlayLoopSound(state::gVolTestSoundNames[2], 0); return;
-    case 273: sound::PlaySystemSound(1); return;
+    case 273: sound::PlaySystemSound(sound::SystemSound::Click); return;
     case 274: sound::PlayBackgroundVoices(state::gVolTestSoundNames[4]); return;
     case kItemPreset:
       gVarBankG[G::WindowTintOn] = 1;
@@ -508,7 +504,7 @@ void OpenConfigScreen(int arg) {
   UpdateWindowMenuState(3);
   presentation::FinishMessageDisplay();
   if (arg == 0) presentation::StartTransition(kOpeningTransition);
-  PlaySound(kSoundOpen);
+  PlaySound(sound::SystemSound::Open);
 
   ReleasePictures();
   LoadPagePictures(false);
@@ -553,7 +549,7 @@ void CloseConfigScreen(int cancel) {
   state::gSubScreen = state::kSubNone;
   UpdateWindowMenuState(0);
   if (cancel != 0) {
-    PlaySound(kSoundCancel);
+    PlaySound(sound::SystemSound::Cancel);
     const bool tintChanged = !std::equal(gVarBankG + G::WindowTint0, gVarBankG + G::WindowTintOn + 1,
                                          s.savedSettings + G::WindowTint0);
     std::copy_n(s.savedSettings, kConfigSettings, gVarBankG);
@@ -563,7 +559,7 @@ void CloseConfigScreen(int cancel) {
     sound::ApplySoundVolumes();
     if (tintChanged) Retint();
   } else {
-    PlaySound(kSoundConfirm);
+    PlaySound(sound::SystemSound::Confirm);
     state::WriteUserInt("CFG_SCR", state::gScreenMode);
     state::WriteUserInt("MOVIE_TYPE", gVarBankG[G::MovieType]);
   }
@@ -631,7 +627,7 @@ void HandleConfigClick(int buttons) {
   }
   if ((buttons & platform::kMouseRight) != 0) {
     if (s.page2) {
-      PlaySound(kSoundCancel);
+      PlaySound(sound::SystemSound::Cancel);
       ShowPage(false);
     } else {
       CloseConfigScreen(Exists(kItemCancel) ? 1 : 0);
@@ -641,7 +637,7 @@ void HandleConfigClick(int buttons) {
   if ((buttons & platform::kMouseLeft) == 0 || s.hovered == 0) return;
   const int item = s.hovered - 1;
   s.dragging = true;
-  if (ClickSounds(item)) PlaySound(kSoundClick);
+  if (ClickSounds(item)) PlaySound(sound::SystemSound::Click);
   RunItem(item);
 }
 

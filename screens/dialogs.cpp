@@ -47,10 +47,6 @@ constexpr char kPanelBackPicture[] = "sys_panel_back";
 constexpr char kPanelPicture[] = "sys_panel";
 
 // System sounds.
-constexpr int kSoundClick = 1;
-constexpr int kSoundCancel = 2;
-constexpr int kSoundHover = 4;
-constexpr int kSoundOpen = 5;
 
 // The title mode that keeps the game's variables: back to the title without asking.
 constexpr int kTitleModeTitleKeep = 2;
@@ -234,7 +230,7 @@ void AcceptYes() {
     case kConfirmExit:
       ResetScene();
       state::gQuitRequested = 1;
-      sound::PlaySystemSound(kSoundClick);
+      sound::PlaySystemSound(sound::SystemSound::Click);
       break;
     case kConfirmTitle:
       ResetScene();
@@ -250,11 +246,11 @@ void AcceptYes() {
     case kConfirmLoad:
     case kConfirmOvercopy:
       ExecuteSaveLoadAction();
-      sound::PlaySystemSound(kSoundClick);
+      sound::PlaySystemSound(sound::SystemSound::Click);
       break;
     case kConfirmEndReplay:
       ReturnFromReplayToView();
-      sound::PlaySystemSound(kSoundClick);
+      sound::PlaySystemSound(sound::SystemSound::Click);
       break;
     default: break;
   }
@@ -292,7 +288,7 @@ void OpenConfirmPanel(const std::string& text, int kind) {
   }
   if (state::gConfirmKind != kConfirmNone) CloseConfirmPanel();
 
-  sound::PlaySystemSound(kSoundOpen);
+  sound::PlaySystemSound(sound::SystemSound::Open);
   UpdateWindowMenuState(3);
   ConfirmPanelState& p = Panel();
   p = ConfirmPanelState{};
@@ -384,7 +380,7 @@ void TrackConfirmPanelHover() {
   const int hovered = ButtonUnderMouse();
   if (hovered == p.hovered) return;
   p.hovered = hovered;
-  if (hovered != 0) sound::PlaySystemSound(kSoundHover);
+  if (hovered != 0) sound::PlaySystemSound(sound::SystemSound::Hover);
 }
 
 void HandleConfirmPanelClick(int buttons) {
@@ -394,7 +390,7 @@ void HandleConfirmPanelClick(int buttons) {
   if (p.animation == kPanelBlinking || p.animation == kPanelBlinkingToTitle) return;
   if (p.animation == kPanelOpening) p.animation = kPanelIdle;
   if ((buttons & platform::kMouseRight) != 0) {
-    sound::PlaySystemSound(kSoundCancel);
+    sound::PlaySystemSound(sound::SystemSound::Cancel);
     CloseConfirmPanel();
     return;
   }
@@ -404,7 +400,7 @@ void HandleConfirmPanelClick(int buttons) {
     if (kind == kConfirmNameEntry) {
       AcceptName();
     } else {
-      sound::PlaySystemSound(kSoundCancel);
+      sound::PlaySystemSound(sound::SystemSound::Cancel);
       CloseConfirmPanel();
     }
   } else if (button == 1 && TwoButtonKind(kind)) {

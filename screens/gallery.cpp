@@ -40,7 +40,6 @@ namespace {
 using state::gVarBankS;
 namespace S = state::SysSlot;
 
-constexpr int kSoundHover = 4;
 constexpr int kMusicFadeStep = 500;
 constexpr int kBlinkPeriod = 64;
 constexpr int kReplayTransition = 3;
@@ -479,7 +478,7 @@ void TrackViewHover() {
   if (gViewHover == gViewPreviousHover) return;
   if (gViewType == kViewPictures || gViewType == kViewSceneReplay) WriteCaption();
   gViewPreviousHover = gViewHover;
-  if (gViewHover != 0) sound::PlaySystemSound(kSoundHover);
+  if (gViewHover != 0) sound::PlaySystemSound(sound::SystemSound::Hover);
 }
 
 void HandleViewWheel() {

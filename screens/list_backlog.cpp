@@ -40,8 +40,6 @@ constexpr int kListColour = SysSlot::TextColours + 4;
 
 enum Hover { kHoverNone = 0, kHoverUp = 1, kHoverDown = 2, kHoverBar = 3, kHoverExit = 4, kHoverVoice = 10 };
 
-constexpr int kSoundOpen = 5;
-constexpr int kSoundClose = 6;
 
 ListBacklogState& List() { return gListBacklog; }
 const state::ConfigRecord& Config() { return state::gConfig; }
@@ -170,7 +168,7 @@ void OpenListBacklog() {
   if (gVarBankS[SysSlot::MenuLock] == 3) return;
   if (state::gSubScreen != state::kSubNone || List().open) return;
   UpdateWindowMenuState(3);
-  sound::PlaySystemSound(kSoundOpen);
+  sound::PlaySystemSound(sound::SystemSound::Open);
   state::gSubScreen = state::kSubListBacklog;
   ListBacklogState& s = List();
   s = ListBacklogState{};
@@ -337,7 +335,7 @@ void RepeatBacklogScrollButton() {
 void CloseListBacklog() {
   ListBacklogState& s = List();
   if (!s.open) return;
-  sound::PlaySystemSound(kSoundClose);
+  sound::PlaySystemSound(sound::SystemSound::Close);
   for (int32_t* graph : {&s.backgroundGraph, &s.textGraph, &s.hoverGraph}) platform::KitReleaseGraph(*graph);
   for (int32_t& graph : s.partGraphs) platform::KitReleaseGraph(graph);
   // The parts' pictures belong to the message window; only the list's own go.

@@ -31,7 +31,6 @@ using state::gVarBankS;
 namespace SysSlot = state::SysSlot;
 namespace SettingSlot = state::SettingSlot;
 
-constexpr int kSoundClick = 9;
 
 bool InReplay() { return gVarBankS[SysSlot::PlayState] == 2; }
 bool Playing() { return gVarBankS[SysSlot::PlayState] == 1; }
@@ -151,7 +150,7 @@ void ExecuteQuickButton(int action) {
     return;
   }
   const QuickButtonOps& ops = QuickOps();
-  ops.playSystemSound(kSoundClick);
+  ops.playSystemSound(sound::SystemSound::QuickButton);
   const int lock = gVarBankS[SysSlot::MenuLock];
   switch (action) {
     case 1:

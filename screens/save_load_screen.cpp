@@ -37,9 +37,6 @@ namespace SysSlot = state::SysSlot;
 enum Button { kDelete = 21, kBack, kPrevious, kNext, kCopy, kMove, kToSave, kToLoad };
 constexpr int kSlotHover = 100;
 
-constexpr int kSoundHover = 4;
-constexpr int kSoundOpen = 5;
-constexpr int kSoundClose = 6;
 constexpr int kOpeningTransition = 2;
 constexpr int kClosingTransition = 1;
 
@@ -270,7 +267,7 @@ void DrawModeHighlight() {
 void OpenSaveLoadScreen(int isSave, int fromWindowMenu) {
   if (isSave != 0 && gVarBankS[SysSlot::MenuLock] != 0) return;
   if (state::gSubScreen > state::kSubWindowHidden || gScreenOpen || presentation::gFrameAnim.fps != 0) return;
-  sound::PlaySystemSound(kSoundOpen);
+  sound::PlaySystemSound(sound::SystemSound::Open);
   presentation::CaptureScreenToSoftImage();
   presentation::FinishMessageDisplay();
 
@@ -322,7 +319,7 @@ void OpenSaveLoadScreen(int isSave, int fromWindowMenu) {
 void CloseSaveLoadScreen() {
   if (!gScreenOpen) return;
   gScreenOpen = false;
-  sound::PlaySystemSound(kSoundClose);
+  sound::PlaySystemSound(sound::SystemSound::Close);
   FreeSaveLoadPictures();
   for (int32_t& graph : gSaveLoadGraphs) platform::KitReleaseGraph(graph);
   for (int32_t* soft : {&gSaveThumbnailImage, &gLatestMarkImage}) platform::KitReleaseSoftImage(*soft);
@@ -420,7 +417,7 @@ void TrackSaveLoadHover() {
     if (ButtonPresent(button) && Inside(ButtonRect(button), x, y)) code = button;
   }
   gSaveLoadHover = code;
-  if (code != 0 && code != before) sound::PlaySystemSound(kSoundHover);
+  if (code != 0 && code != before) sound::PlaySystemSound(sound::SystemSound::Hover);
 }
 
 void HandleSaveLoadClick(int buttons) {

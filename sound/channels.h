@@ -74,6 +74,16 @@ void StopSoundEffect();
 void FadeOutSoundEffect();
 bool IsSoundEffectPlaying();
 void PlaySystemSound(int number);
+// The system sounds the screens play, by what they answer.
+namespace SystemSound {
+inline constexpr int Click = 1;
+inline constexpr int Cancel = 2;
+inline constexpr int Confirm = 3;
+inline constexpr int Hover = 4;
+inline constexpr int Open = 5;
+inline constexpr int Close = 6;
+inline constexpr int QuickButton = 9;
+}  // namespace SystemSound
 
 void PlayLoopSound(std::string_view name, int channel);
 void FadeInLoopSound(std::string_view name, int channel, int milliseconds);
