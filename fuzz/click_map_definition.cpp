@@ -19,6 +19,7 @@
 #include "state/input_state.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
+#include "fuzz_lines.h"
 #include "two_pictures.h"
 
 using namespace koru;
@@ -36,13 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const std::string_view text(reinterpret_cast<const char*>(data + 3), size - 3);
   platform::StringList lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.Add(std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
+  fuzz::AddLines(text, lines);
   presentation::OpenClickMap("M", lines);
 
   const int places[][2] = {{1, 1}, {20, 10}, {40, 30}, {-5, 7}, {63, 47}};
