@@ -9,7 +9,7 @@
 #include "platform/kit_picture_load.h"
 #include "platform/kit_sound.h"
 #include "presentation/movies.h"
-#include "tests/core/interpreter_support.h"
+#include "tests/core/sound_interpreter_support.h"
 #include "tests/resources/resource_fixtures.h"
 #include "tests/support/test_movies.h"
 
@@ -23,25 +23,19 @@ namespace SettingSlot = state::SettingSlot;
 
 const std::string kMissing = "\x20\x82\xaa\x82\xc8\x82\xa2";  // " がない"
 
-class AnimCommandTest : public InterpreterTest {
+class AnimCommandTest : public SoundInterpreterTest {
  protected:
   void SetUp() override {
-    InterpreterTest::SetUp();
-    const auto step = core::Ops().stepScript;
-    backend_ = &FreshSoundSystem();
-    gClockForSteps = backend_;
-    core::Ops().stepScript = step;
-    for (int i = 0; i < 5; ++i) gVarBankG[SettingSlot::Volumes + i] = 255;
+    SoundInterpreterTest::SetUp();
     state::gScreenWidth = 64;
     state::gScreenHeight = 48;
-    platform::KitClearSoundEvents();
     Reset();
   }
   void TearDown() override {
     Reset();
     state::gScreenWidth = 640;
     state::gScreenHeight = 480;
-    InterpreterTest::TearDown();
+    SoundInterpreterTest::TearDown();
   }
   static void Reset() {
     platform::KitReleaseGraph(presentation::gMovieGraph);

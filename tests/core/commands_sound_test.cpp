@@ -10,8 +10,7 @@
 #include "sound/channels.h"
 #include "sound/wady.h"
 #include "sound/wady_stream.h"
-#include "tests/core/interpreter_support.h"
-#include "tests/sound/sound_test_support.h"
+#include "tests/core/sound_interpreter_support.h"
 
 namespace koru::test {
 namespace {
@@ -21,21 +20,11 @@ namespace SysSlot = state::SysSlot;
 
 const std::string kMissing = "\x20\x82\xaa\x82\xc8\x82\xa2";  // " がない"
 
-class SoundCommandTest : public InterpreterTest {
+class SoundCommandTest : public SoundInterpreterTest {
  protected:
-  void SetUp() override {
-    InterpreterTest::SetUp();
-    // The sound system on the null mixer, with the stepping clock the interpreter tests use.
-    const auto step = core::Ops().stepScript;
-    backend_ = &FreshSoundSystem();
-    gClockForSteps = backend_;
-    core::Ops().stepScript = step;
-    for (int i = 0; i < 5; ++i) state::gVarBankG[state::SettingSlot::Volumes + i] = 255;
-    platform::KitClearSoundEvents();
-  }
   void TearDown() override {
     sound::StopWadyStream();
-    InterpreterTest::TearDown();
+    SoundInterpreterTest::TearDown();
   }
 
   // A tone of our own as a sound file in the data folder (decoded by its contents).
@@ -46,13 +35,6 @@ class SoundCommandTest : public InterpreterTest {
   void Script(const std::string& source) {
     Run1(source);
     resources::gVoiceArchivePresent[0] = 1;
-  }
-  // Frames of 16 ms of the virtual clock, the waits clicked away.
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      backend_->AdvanceClock(16);
-      Frame();
-    }
   }
   // Paths of the sounds started so far, in order.
   static std::vector<std::string> Started() {

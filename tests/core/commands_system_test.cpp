@@ -19,9 +19,8 @@
 #include "script/sync_events.h"
 #include "sound/channels.h"
 #include "state/seen_pictures.h"
-#include "tests/core/interpreter_support.h"
+#include "tests/core/sound_interpreter_support.h"
 #include "tests/resources/resource_fixtures.h"
-#include "tests/sound/sound_test_support.h"
 
 namespace koru::test {
 namespace {
@@ -30,17 +29,11 @@ using state::gVarBankS;
 using state::gVarBankV;
 namespace SysSlot = state::SysSlot;
 
-class SystemCommandTest : public InterpreterTest {
+class SystemCommandTest : public SoundInterpreterTest {
  protected:
   void SetUp() override {
-    InterpreterTest::SetUp();
-    const auto step = core::Ops().stepScript;
-    backend_ = &FreshSoundSystem();
-    gClockForSteps = backend_;
-    core::Ops().stepScript = step;
+    SoundInterpreterTest::SetUp();
     core::Ops().isVoicePlaying = sound::IsVoicePlaying;
-    for (int i = 0; i < 5; ++i) state::gVarBankG[state::SettingSlot::Volumes + i] = 255;
-    platform::KitClearSoundEvents();
     std::filesystem::create_directories(folder_ / "save");
     screens::gSaveFolder.clear();
     script::ClearSyncEvents();
@@ -50,18 +43,11 @@ class SystemCommandTest : public InterpreterTest {
   void TearDown() override {
     script::ClearSyncEvents();
     state::gCgNameList.Clear();
-    InterpreterTest::TearDown();
+    SoundInterpreterTest::TearDown();
   }
 
   void Sound(const std::string& relative, double seconds) {
     WriteBytes(folder_ / relative, platform::EncodeWav(MakeTone(11025, 1, seconds)));
-  }
-  // Frames of 16 ms of the virtual clock.
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      backend_->AdvanceClock(16);
-      Frame();
-    }
   }
   static std::vector<std::string> Started() {
     std::vector<std::string> paths;

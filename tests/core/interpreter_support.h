@@ -197,6 +197,26 @@ class InterpreterTest : public ::testing::Test {
     platform::KitPresentScreen();
   }
 
+  // Presented frames until no transition runs (a click would only cut it short).
+  void Settle() {
+    for (int f = 0; f < 200 && presentation::gTransition.type != 0; ++f) PresentedFrame();
+    ASSERT_EQ(presentation::gTransition.type, 0);
+  }
+  // Moves the pointer there and clicks, then lets the release and any transition pass.
+  void Click(int x, int y, int button = platform::kMouseLeft) {
+    const uint32_t at = backend_->PresentCount();
+    backend_->Queue({at, platform::ScriptedEvent::Kind::MouseMove, x, y});
+    backend_->Queue({at, platform::ScriptedEvent::Kind::ButtonDown, button, 0});
+    backend_->Queue({at + 1, platform::ScriptedEvent::Kind::ButtonUp, button, 0});
+    PresentedFrame();
+    PresentedFrame();
+    Settle();
+  }
+  void Move(int x, int y) {
+    backend_->Queue({backend_->PresentCount(), platform::ScriptedEvent::Kind::MouseMove, x, y});
+    PresentedFrame();
+  }
+
   // Frames as a player who clicks every wait away, until the scenario leaves scene mode
   // (a choice, the END of the last script) or `frames` have passed.
   void Play(int frames = 200) {

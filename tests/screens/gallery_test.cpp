@@ -131,27 +131,7 @@ class GalleryTest : public InterpreterTest {
     ASSERT_EQ(state::gGameMode, state::kModeGallery);
     Settle();
   }
-  void Frame() {
-    platform::KitPumpMessages();
-    InterpreterTest::Frame();
-    platform::KitPresentScreen();
-  }
-  void Settle() {
-    for (int f = 0; f < 200 && presentation::gTransition.type != 0; ++f) Frame();
-  }
-  void Click(int x, int y, int button = platform::kMouseLeft) {
-    const uint32_t at = backend_->PresentCount();
-    backend_->Queue({at, Kind::MouseMove, x, y});
-    backend_->Queue({at, Kind::ButtonDown, button, 0});
-    backend_->Queue({at + 1, Kind::ButtonUp, button, 0});
-    Frame();
-    Frame();
-    Settle();
-  }
-  void Move(int x, int y) {
-    backend_->Queue({backend_->PresentCount(), Kind::MouseMove, x, y});
-    Frame();
-  }
+  void Frame() { PresentedFrame(); }
   static int Bit(const std::string& name) { return state::gCgNameList.IndexOf(name); }
   static bool Seen(int bit) { return state::TestCgSeenFlag(bit) != 0; }
   static int32_t State(int set, int item) { return gViewItemStates[set][item - 1]; }

@@ -89,25 +89,6 @@ class SelectionTree : public InterpreterTest {
   }
 
   void Frame() { PresentedFrame(); }
-  // Frames until no transition runs (a click would only cut it short).
-  void Settle() {
-    for (int f = 0; f < 200 && presentation::gTransition.type != 0; ++f) Frame();
-    ASSERT_EQ(presentation::gTransition.type, 0);
-  }
-  // Moves the pointer there and clicks, then lets the release and any transition pass.
-  void Click(int x, int y, int button = platform::kMouseLeft) {
-    const uint32_t at = backend_->PresentCount();
-    backend_->Queue({at, Kind::MouseMove, x, y});
-    backend_->Queue({at, Kind::ButtonDown, button, 0});
-    backend_->Queue({at + 1, Kind::ButtonUp, button, 0});
-    Frame();
-    Frame();
-    Settle();
-  }
-  void Move(int x, int y) {
-    backend_->Queue({backend_->PresentCount(), Kind::MouseMove, x, y});
-    Frame();
-  }
 
   // The pictures drawn by one frame of the tree, by name and place.
   std::vector<std::string> Drawn() {
