@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/dispatcher.h"
+#include "core/input.h"
 #include "core/interpreter.h"
 #include "platform/kit_window.h"
 #include "platform/sjis.h"
@@ -152,6 +153,16 @@ class InterpreterTest : public ::testing::Test {
     script::ResetCompilerRun();
     script::ResetScriptSlots();
     ResetSceneState();
+  }
+
+  // A fresh kit with a screen the size of a game's, keeping the interpreter test's
+  // frame operations and stepping clock.
+  void UseGameSizedKit() {
+    const core::FrameOps ops = core::Ops();
+    backend_ = &FreshHeadlessKit(640, 480);
+    core::Ops() = ops;
+    gClockForSteps = backend_;
+    core::ResetInputState();
   }
 
   static std::string Sjis(std::string_view utf8) { return platform::Utf8ToSjis(utf8).value_or(std::string(utf8)); }

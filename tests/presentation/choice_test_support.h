@@ -33,12 +33,7 @@ class ChoiceTest : public InterpreterTest {
 
   void SetUp() override {
     InterpreterTest::SetUp();
-    // A screen the size of a game's, with the interpreter test's frame operations.
-    const core::FrameOps ops = core::Ops();
-    backend_ = &FreshHeadlessKit(640, 480);
-    core::Ops() = ops;
-    gClockForSteps = backend_;
-    core::ResetInputState();
+    UseGameSizedKit();
     config_ = state::gConfig;
     screenW_ = state::gScreenWidth;
     screenH_ = state::gScreenHeight;

@@ -66,11 +66,7 @@ class EffectTest : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
-    const core::FrameOps ops = core::Ops();
-    backend_ = &FreshHeadlessKit(640, 480);
-    core::Ops() = ops;
-    gClockForSteps = backend_;
-    core::ResetInputState();
+    UseGameSizedKit();
     screenW_ = state::gScreenWidth;
     screenH_ = state::gScreenHeight;
     state::gScreenWidth = 640;
