@@ -107,7 +107,9 @@ inline int32_t gEffectFrameHeights[kEffectSlots][kEffectFrameCount];
 // With "OFF_MEM" the pictures are loaded one at a time, by these names, when shown.
 inline std::string gEffectFrameNames[kEffectSlots][kEffectFrameCount];
 inline int32_t gEffectOffMem[kEffectSlots];
-inline int32_t gEffectLoadedFrames[kEffectSlots];  // the one loaded on demand (0 none)
+// The frames loaded on demand (0 none): the one shown, and the back of a turn.
+inline int32_t gEffectLoadedFrames[kEffectSlots];
+inline int32_t gEffectLoadedBacks[kEffectSlots];
 // Names of the "S" command, numbered from 1.
 inline std::string gEffectSoundNames[kEffectSlots][kEffectSounds];
 
