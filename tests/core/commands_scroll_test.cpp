@@ -235,6 +235,7 @@ TEST_F(ScrollCommandTest, TheEndViewStaysThroughARebuildAndALoad) {
   }
   Frame();
   expectEndView("a load");
+  screens::gRewindBacklog = screens::RewindBacklogState{};  // none left open by an earlier test
   screens::OpenRewindBacklog();
   ASSERT_TRUE(screens::gRewindBacklog.open);
   screens::CloseRewindBacklog();

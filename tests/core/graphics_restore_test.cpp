@@ -120,6 +120,7 @@ class GraphicsRestoreTest : public ChoiceTest {
         presentation::SetBackground("S000", -1);
       });
     } else {
+      screens::gRewindBacklog = screens::RewindBacklogState{};  // none left open by an earlier test
       screens::OpenRewindBacklog();
       ASSERT_TRUE(screens::gRewindBacklog.open);
       screens::CloseRewindBacklog();

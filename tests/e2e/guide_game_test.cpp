@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/compositor.h"
 #include "core/dispatcher.h"
 #include "core/frame_loop.h"
 #include "core/input.h"
@@ -101,6 +102,11 @@ TEST_F(GuideGameTest, TheGuidesFirstGameBuildsAndPlays) {
   core::Ops() = core::DefaultFrameOps();
   core::ResetInputState();
   state::gQuitRequested = 0;
+  // A wait an earlier test's game was closed at is not this game's, nor the
+  // click-wait icon's turn.
+  state::gScriptWait = state::kWaitNone;
+  state::gTextState = 0;
+  core::gClickWaitFrame = core::gClickWaitTicks = 0;
   using Kind = platform::ScriptedEvent::Kind;
   std::vector<uint32_t> firstPage, secondPage;
   int step = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/compositor.h"
 #include "core/dispatcher.h"
 #include "core/frame_loop.h"
 #include "core/input.h"
@@ -122,6 +123,11 @@ class SampleGameEndToEnd : public ::testing::Test {
     core::ResetInputState();
     state::gQuitRequested = 0;
     state::gFrameCounter = 0;
+    // A wait an earlier test's game was closed at is not this game's, nor the
+    // click-wait icon's turn.
+    state::gScriptWait = state::kWaitNone;
+    state::gTextState = 0;
+    core::gClickWaitFrame = core::gClickWaitTicks = 0;
   }
   void TearDown() override {
     fs::current_path(old_);

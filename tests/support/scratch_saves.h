@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
+#include "platform/kit_soft_image.h"
 #include "platform/settings_store.h"
+#include "presentation/screen_capture.h"
 #include "presentation/transitions.h"
 #include "screens/save_files.h"
 #include "screens/save_game.h"
@@ -24,6 +29,9 @@ class ScratchSaves {
  public:
   explicit ScratchSaves(const std::filesystem::path& folder)
       : oldFolder_(screens::gSaveFolder), config_(state::gConfig) {
+    std::copy(std::begin(screens::gSlotExists), std::end(screens::gSlotExists), slotExists_.begin());
+    std::copy(std::begin(screens::gSlotHeaders), std::end(screens::gSlotHeaders), slotHeaders_.begin());
+    latestSlot_ = screens::gLatestSaveSlot;
     std::filesystem::create_directories(folder / "save");
     screens::gSaveFolder = (folder / "save").string();
     platform::SetSettingsFolderForTests((folder / "settings").string());
@@ -32,6 +40,13 @@ class ScratchSaves {
     state::gConfig.thumbnailHeight = 6;
   }
   ~ScratchSaves() {
+    // The slot table describes the files of the folder that goes.
+    std::copy(slotExists_.begin(), slotExists_.end(), std::begin(screens::gSlotExists));
+    std::copy(slotHeaders_.begin(), slotHeaders_.end(), std::begin(screens::gSlotHeaders));
+    screens::gLatestSaveSlot = latestSlot_;
+    // The screen a save captured for its thumbnail belongs to this test's kit.
+    platform::KitDeleteSoftImage(presentation::gScreenCapture);
+    presentation::gScreenCapture = -1;
     screens::gSaveFolder = oldFolder_;
     screens::gSlotsPerPage = 0;
     platform::SetSettingsFolderForTests("");
@@ -55,6 +70,9 @@ class ScratchSaves {
  private:
   std::string oldFolder_;
   state::ConfigRecord config_;
+  std::array<int32_t, screens::kSaveSlotTableSize> slotExists_{};
+  std::array<std::string, screens::kSaveSlotTableSize> slotHeaders_;
+  int32_t latestSlot_ = 0;
 };
 
 }  // namespace koru::test
