@@ -14,10 +14,13 @@
 #include "platform/kit_graph.h"
 #include "platform/kit_window.h"
 #include "presentation/background.h"
+#include "presentation/backlog_store.h"
 #include "presentation/choices.h"
+#include "presentation/message_layout.h"
 #include "presentation/objects.h"
 #include "presentation/set_definitions.h"
 #include "presentation/sprites.h"
+#include "presentation/text_draw.h"
 #include "presentation/transitions.h"
 #include "screens/backlog.h"
 #include "screens/graphics_restore.h"
@@ -68,6 +71,10 @@ class GraphicsRestoreTest : public ChoiceTest {
     presentation::LoadPictureCached("");
     presentation::gBgSoftImage = -1;
     presentation::gBgName.clear();
+    // No page, speaker or backlog of an earlier test: the rewind backlog shows them again.
+    presentation::gPageLines.Clear();
+    presentation::gSpeakerPlateName.clear();
+    for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
     probeResets_ = 0;
     core::Steps().setScreenMode = [](int) { ++probeResets_; };
   }
