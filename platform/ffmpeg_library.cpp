@@ -11,6 +11,8 @@ namespace koru::platform {
 
 namespace {
 
+bool gMissingForTests = false;
+
 // By soname, so that a library of another major version (another interface)
 // is never taken. libavformat brings libavcodec and libavutil with it.
 std::vector<std::string> LibraryNames() {
@@ -57,8 +59,11 @@ const Ffmpeg* Load() {
 }  // namespace
 
 const Ffmpeg* LoadFfmpeg() {
+  if (gMissingForTests) return nullptr;
   static const Ffmpeg* const loaded = Load();
   return loaded;
 }
+
+void SetFfmpegMissingForTests(bool missing) { gMissingForTests = missing; }
 
 }  // namespace koru::platform

@@ -68,4 +68,8 @@ struct Ffmpeg {
 // a library or a function is missing, which leaves the movies unplayable.
 const Ffmpeg* LoadFfmpeg();
 
+// Tests: while set, LoadFfmpeg answers nullptr as on a machine without the
+// libraries (decoders made before keep the libraries they have).
+void SetFfmpegMissingForTests(bool missing);
+
 }  // namespace koru::platform

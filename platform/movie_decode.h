@@ -23,6 +23,11 @@ MovieKind SniffMovie(std::span<const uint8_t> bytes);
 // The largest frame side a movie may have.
 inline constexpr int kMaxMovieSide = 4096;
 
+// How long one frame lasts is kept to 1 ms to 10 s, whatever rate the file
+// claims: a frame every 136 years would hold the script for ever.
+inline constexpr int64_t kMinMovieFrameMs = 1;
+inline constexpr int64_t kMaxMovieFrameMs = 10000;
+
 class MovieDecoder {
  public:
   virtual ~MovieDecoder() = default;

@@ -16,8 +16,10 @@ namespace {
 
 constexpr int kIoBufferSize = 32768;
 
-// Loaded before the first decoder is made (OpenMpegMovie checks).
-const Ffmpeg& Av() { return *LoadFfmpeg(); }
+// The libraries, taken by OpenMpegMovie before the first decoder is made and
+// kept for every decoder after it.
+const Ffmpeg* gAv = nullptr;
+const Ffmpeg& Av() { return *gAv; }
 
 // The file's bytes as an FFmpeg stream.
 struct MemoryFile {
@@ -212,7 +214,9 @@ class MpegDecoder final : public MovieDecoder {
     timeBase_ = stream->time_base;
     start_ = stream->start_time;
     AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-    if (rate.num > 0 && rate.den > 0) frameMs_ = std::clamp<int64_t>(Av().av_rescale(1000, rate.den, rate.num), 1, 10000);
+    if (rate.num > 0 && rate.den > 0) {
+      frameMs_ = std::clamp<int64_t>(Av().av_rescale(1000, rate.den, rate.num), kMinMovieFrameMs, kMaxMovieFrameMs);
+    }
     pending_ = Av().av_frame_alloc();
     due_ = Av().av_frame_alloc();
     if (pending_ == nullptr || due_ == nullptr) return false;
@@ -268,7 +272,9 @@ class MpegDecoder final : public MovieDecoder {
 std::unique_ptr<MovieDecoder> OpenMpegMovie(std::vector<uint8_t> bytes) {
   if (bytes.size() < 4) return nullptr;
   const bool programStream = bytes[3] == 0xBA;
-  if (LoadFfmpeg() == nullptr) return nullptr;
+  const Ffmpeg* av = LoadFfmpeg();
+  if (av == nullptr) return nullptr;
+  gAv = av;
   auto decoder = std::make_unique<MpegDecoder>();
   if (!decoder->Open(std::move(bytes), programStream)) return nullptr;
   return decoder;

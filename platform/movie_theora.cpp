@@ -7,10 +7,6 @@
 #include <theora/theoradec.h>
 #include <vorbis/codec.h>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -178,8 +174,7 @@ class TheoraDecoder final : public MovieDecoder {
     picX_ = static_cast<int>(info.pic_x);
     picY_ = static_cast<int>(info.pic_y);
     format_ = info.pixel_fmt;
-    fpsNumerator_ = info.fps_numerator;
-    fpsDenominator_ = info.fps_denominator;
+    KeepFrameRate(info.fps_numerator, info.fps_denominator);
     th_info_clear(&info);
     packets.erase(packets.begin(), packets.begin() + static_cast<std::ptrdiff_t>(first));
     frames_ = std::move(packets);
@@ -196,19 +191,14 @@ class TheoraDecoder final : public MovieDecoder {
     shown_ = target;
     th_ycbcr_buffer planes;
     if (th_decode_ycbcr_out(decoder_, planes) != 0) return;
-    const int xShift = format_ == TH_PF_444 ? 0 : 1;
-    const int yShift = format_ == TH_PF_420 ? 1 : 0;
-    const uint8_t* data[3];
-    int strides[3];
+    YcbcrPlanes picture;
     for (int p = 0; p < 3; ++p) {
-      const int x = p == 0 ? picX_ : picX_ >> xShift;
-      const int y = p == 0 ? picY_ : picY_ >> yShift;
-      strides[p] = planes[p].stride;
-      data[p] = planes[p].data + static_cast<std::ptrdiff_t>(y) * planes[p].stride + x;
+      picture.data[p] = planes[p].data;
+      picture.strides[p] = planes[p].stride;
     }
-    const AVPixelFormat format =
-        format_ == TH_PF_444 ? AV_PIX_FMT_YUV444P : (format_ == TH_PF_422 ? AV_PIX_FMT_YUV422P : AV_PIX_FMT_YUV420P);
-    converter_.Convert(data, strides, width_, height_, format, pixels);
+    picture.xShift = format_ == TH_PF_444 ? 0 : 1;
+    picture.yShift = format_ == TH_PF_420 ? 1 : 0;
+    ConvertYcbcr(picture, picX_, picY_, width_, height_, pixels);
   }
 
   bool EndedAt(int64_t ms) const override { return FrameAt(ms) >= static_cast<int64_t>(frames_.size()); }
@@ -216,6 +206,20 @@ class TheoraDecoder final : public MovieDecoder {
   void SetSound(Pcm pcm) { sound_ = std::move(pcm); }
 
  private:
+  // A frame lasts denominator / numerator seconds, kept to the frame times
+  // every movie has.
+  void KeepFrameRate(uint32_t numerator, uint32_t denominator) {
+    fpsNumerator_ = numerator;
+    fpsDenominator_ = denominator;
+    if (uint64_t{denominator} * 1000 > uint64_t{numerator} * kMaxMovieFrameMs) {
+      fpsNumerator_ = 1000;
+      fpsDenominator_ = kMaxMovieFrameMs;
+    } else if (uint64_t{denominator} * 1000 < uint64_t{numerator} * kMinMovieFrameMs) {
+      fpsNumerator_ = 1000;
+      fpsDenominator_ = kMinMovieFrameMs;
+    }
+  }
+
   // The frame index due at `ms`: frame n starts at n x denominator / numerator seconds.
   int64_t FrameAt(int64_t ms) const {
     if (ms < 0) return -1;
@@ -232,7 +236,6 @@ class TheoraDecoder final : public MovieDecoder {
   th_pixel_fmt format_ = TH_PF_420;
   uint32_t fpsNumerator_ = 1;
   uint32_t fpsDenominator_ = 1;
-  YuvConverter converter_;
 };
 
 }  // namespace
