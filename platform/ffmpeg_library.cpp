@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/kit_log.h"
+#include "platform/movie_decode.h"
 
 namespace koru::platform {
 
@@ -53,6 +54,10 @@ const Ffmpeg* Load() {
 #undef KORU_FFMPEG_FIND
   if (!found) return nullptr;
   ffmpeg.av_log_set_level(AV_LOG_QUIET);
+  // Before a movie's size is known the demuxer decodes a picture or two at
+  // whatever size the file claims; no block may pass a quarter of the budget
+  // (a plane of 8192 x 8192), so a claim far past the largest movie fails there.
+  ffmpeg.av_max_alloc(static_cast<std::size_t>(kMovieByteBudget / 4));
   return &ffmpeg;
 }
 

@@ -28,6 +28,7 @@ namespace koru::platform {
   X(av_freep)                                                                                                    \
   X(av_log_set_level)                                                                                            \
   X(av_malloc)                                                                                                   \
+  X(av_max_alloc)                                                                                                \
   X(av_packet_alloc)                                                                                             \
   X(av_packet_free)                                                                                              \
   X(av_packet_unref)                                                                                             \

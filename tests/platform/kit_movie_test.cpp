@@ -143,6 +143,8 @@ TEST_P(KitMovieTest, AMovieWithoutSoundPlaysSilently) {
 }
 
 // Cut short or damaged files: refused, or played to their end, never more.
+// Damaged Ogg pages are also sealed again, so the damage reaches the decoders
+// (a first frame that does not decode leaves the graph as it was).
 TEST_P(KitMovieTest, BrokenFilesAreRefusedOrEndCleanly) {
   const std::vector<uint8_t> whole = MakeTestMovie(GetParam(), 6, 25);
   ASSERT_GT(whole.size(), 200u);
@@ -153,6 +155,8 @@ TEST_P(KitMovieTest, BrokenFilesAreRefusedOrEndCleanly) {
   for (std::size_t at = 8; at < whole.size(); at += whole.size() / 9) {
     std::vector<uint8_t> damaged = whole;
     for (std::size_t i = at; i < std::min(at + 24, damaged.size()); ++i) damaged[i] ^= 0x5A;
+    broken.push_back(damaged);
+    platform::SealOggPages(damaged);
     broken.push_back(std::move(damaged));
   }
   for (std::size_t i = 0; i < broken.size(); ++i) {
@@ -171,6 +175,40 @@ TEST_P(KitMovieTest, BrokenFilesAreRefusedOrEndCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KitMovieTest, ::testing::Values(TestMovieKind::Theora, TestMovieKind::Mpeg),
                          [](const auto& info) { return info.param == TestMovieKind::Theora ? "Theora" : "Mpeg"; });
+
+// Frames that do not decode (their pages whole, so the damage reaches the
+// decoder) leave the graph as it was, black, until the movie ends.
+TEST_F(MovieGraphTest, ATheoraMovieWhoseFramesDoNotDecodeShowsNothingAndEnds) {
+  std::vector<uint8_t> movie = MakeTestMovie(TestMovieKind::Theora, 3, 25, false);
+  // The first page of the video stream (serial 1) that holds no header.
+  bool damaged = false;
+  for (std::size_t at = 0; !damaged && at + 27 <= movie.size();) {
+    const std::size_t segments = movie[at + 26];
+    std::size_t body = 0;
+    for (std::size_t i = 0; i < segments; ++i) body += movie[at + 27 + i];
+    const std::size_t start = at + 27 + segments;
+    ASSERT_LE(start + body, movie.size());
+    if (movie[at + 14] == 1 && body > 1 && (movie[start] & 0x80) == 0) {
+      std::fill(movie.begin() + static_cast<std::ptrdiff_t>(start + 1),
+                movie.begin() + static_cast<std::ptrdiff_t>(start + body), 0x11);
+      damaged = true;
+    }
+    at = start + body;
+  }
+  ASSERT_TRUE(damaged);
+  platform::SealOggPages(movie);
+  const int graph = platform::KitLoadGraphMovie(movie, "M");
+  ASSERT_GT(graph, 0);
+  platform::KitPlayGraphMovie(graph, 1, 0);
+  for (int ms : {0, 40, 40}) {
+    backend_->AdvanceClock(static_cast<uint32_t>(ms));
+    EXPECT_EQ(platform::KitIsGraphMoviePlaying(graph), 1);
+    EXPECT_EQ(Centre(graph), 0xFF000000u);
+  }
+  backend_->AdvanceClock(40);
+  EXPECT_EQ(platform::KitIsGraphMoviePlaying(graph), 0);
+  platform::KitDeleteGraph(graph);
+}
 
 // A frame rate that claims a frame every 136 years would hold the script for
 // ever, one of 4294967295 a second would pass every frame at once: a Theora
@@ -279,6 +317,25 @@ TEST(YcbcrConversion, StudioRangeColoursAndChromaSitesInEveryLayout) {
       }
     }
   }
+}
+
+// A page changed after it was made fails its checksum, and with it the whole
+// Theora header, until its checksum is set again; a page cut short at the end
+// is left as it is.
+TEST(OggPages, ASealedPageReachesTheDecoderAndAnUnsealedOneDoesNot) {
+  std::vector<uint8_t> movie = MakeTestMovie(TestMovieKind::Theora, 2, 25, false);
+  const std::size_t widthLow = TheoraHeaderAt(movie) + kTheoraPictureAt + 2;
+  ASSERT_LT(widthLow, movie.size());
+  ASSERT_EQ(movie[widthLow], 32);
+  movie[widthLow] = 16;
+  EXPECT_EQ(platform::OpenMovie(movie), nullptr);
+  std::vector<uint8_t> cut(movie.begin(), movie.end() - 5);
+  platform::SealOggPages(movie);
+  const auto decoder = platform::OpenMovie(movie);
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_EQ(decoder->Width(), 16);
+  platform::SealOggPages(cut);
+  EXPECT_TRUE(std::equal(cut.begin(), cut.end(), movie.begin()));
 }
 
 TEST(MovieSniff, OnlyOggAndMpegHeadersAreMovies) {
