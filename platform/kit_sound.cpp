@@ -306,10 +306,19 @@ std::vector<int16_t> KitTakeStreamCapture(int handle) {
   return out;
 }
 
-void ResetKitSoundForTests() {
-  ClearMix();
+void KitDeleteEverySound() {
+  {
+    MixerLock lock;
+    State().sounds.ForEach([](int, Sound& s) { RemoveMixVoice(s.voice.get()); });
+    State().streams.ForEach([](int, Stream& s) { RemoveMixStream(s.mix.get()); });
+  }
   State().sounds.Clear();
   State().streams.Clear();
+}
+
+void ResetKitSoundForTests() {
+  KitDeleteEverySound();
+  ClearMix();
   State().createRate = 1.0;
   State().events.clear();
 }

@@ -7,8 +7,10 @@
 #include "platform/blend_rows.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_file.h"
+#include "platform/kit_graph.h"
 #include "platform/kit_log.h"
 #include "platform/kit_rule.h"
+#include "platform/kit_soft_image.h"
 #include "platform/kit_sound.h"
 #include "platform/kit_text.h"
 #include "platform/kit_text_input.h"
@@ -169,6 +171,13 @@ int KitInitialize() {
 }
 
 int KitShutdown() {
+  // Every kit object goes now, in order, while all it reaches still stands:
+  // the static tables that hold them are destroyed at exit in no order that
+  // would let a movie's graph still reach its sound.
+  KitDeleteEveryGraph();
+  KitDeleteEverySoftImage();
+  KitDeleteAllTextInputs();
+  KitDeleteEverySound();
   KitEndSoundOutput();
   if (State().initialized) CurrentBackend().Close();
   State().initialized = false;
