@@ -5,6 +5,7 @@
 
 #include "core/display_mode.h"
 #include "core/new_game.h"
+#include "platform/kit_graph.h"
 #include "platform/kit_movie.h"
 #include "platform/sjis.h"
 #include "platform/web_address.h"
@@ -181,6 +182,9 @@ int Anim(StepRecord& r) {
       break;
     case 2:
       if (name.find('.') == std::string::npos) name += ".ogv";
+      // A movie that stopped in the frame before is let go by the compositor
+      // only after this step: the new one would leave it behind.
+      platform::KitReleaseGraph(gMovieGraph);
       gMovieEnded = 0;
       gMovieGraph = OpenMovieFile(name);
       if (gMovieGraph != -1) {
