@@ -142,9 +142,10 @@ inline constexpr const char* kPictureMarks[] = {"\x81\xaa", "\x81\xab", "\x81\xa
 // The name with the first occurrence of each of the seven marks removed.
 std::string RemovePictureMarks(const std::string& name);
 
-// One pass over the entry's lines that numbers the picture items' pictures: the
-// start-up list, the unlock and the page's seen counts all come from it, so a
-// picture's bit is the same wherever it is looked at.
+// The walk that numbers the picture items' pictures: every page the gallery can open,
+// in file order, read as the page reader reads it (the same TYPE, field base and SET
+// blocks). The start-up list, the unlock and the page's seen counts all come from it,
+// so a picture's bit is the same wherever it is looked at.
 struct ViewEntryWalk {
   std::vector<std::string> pictures;  // every picture, marks removed, in order
   std::vector<int32_t> replayFlags;   // the flag of every scene-replay item
