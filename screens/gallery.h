@@ -68,6 +68,9 @@ using ViewSetTable = std::array<std::array<T, kViewItems>, kViewSets>;
 
 inline int32_t gViewPage = 0;
 inline int32_t gViewLastPage = 0;
+// The page a page button left for this one, in this visit; 0 when the gallery opened
+// on this page. The character viewer's way back ("←") returns there.
+inline int32_t gViewPreviousPage = 0;
 inline int32_t gViewType = kViewPictures;
 inline int32_t gViewSetCount = 0;
 inline int32_t gViewSubPage = 0;

@@ -463,6 +463,7 @@ void OpenViewPage(int page) {
   // Pages are 1-9 (0 the last one): another number names none, and would reach
   // past the sub-page memory of the pages.
   if (page < 0 || page >= kViewPages) return;
+  gViewPreviousPage = 0;
   gViewSavedBg = presentation::gBgName;
   gViewReturnScript = script::gSlotScriptName[script::ScriptSlotId::MainSlot];
   gViewReturnPosition = script::gSlotPosition[script::ScriptSlotId::MainSlot];

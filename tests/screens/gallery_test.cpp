@@ -582,12 +582,22 @@ TEST_F(GalleryTest, TheMessageFileIsReadAgainWhenItChangesAndExplainedWhenGone) 
   Frame();
   EXPECT_EQ(presentation::gSpeakerPlateName, "\x81\x40");  // an empty file: a blank name, the lines stay
   EXPECT_EQ(gCharViewerMessageLines.Count(), 0);
-  // Gone: the explanation.
+  // Gone: the explanation, its two lines in a window of 24 columns.
+  gVarBankS[state::WindowGeometry::CharsPerLine] = 24;
   std::filesystem::remove(file.substr(0, file.size() - 3) + "TXT");
   Frame();
   ASSERT_EQ(gCharViewerMessageLines.Count(), 2);
   EXPECT_EQ(gCharViewerMessageStamp, 0);
   EXPECT_NE(presentation::gSpeakerPlateName, "FOURTH");
+  // A narrower window breaks the first line in two rather than leaving its last
+  // character alone on a line.
+  const std::vector<std::string> wide = gCharViewerMessageLines.items;
+  gVarBankS[state::WindowGeometry::CharsPerLine] = 23;
+  LoadCharViewerMessage(0);
+  ASSERT_EQ(gCharViewerMessageLines.Count(), 3);
+  EXPECT_EQ(gCharViewerMessageLines.At(0) + gCharViewerMessageLines.At(1), wide[0]);
+  EXPECT_EQ(gCharViewerMessageLines.At(2), wide[1]);
+  EXPECT_GT(gCharViewerMessageLines.At(1).size(), 2u);
   // A link planted in its place is not followed.
   std::ofstream("target.txt") << "LINKED\nZ\n";
   std::filesystem::create_symlink("target.txt", file);
