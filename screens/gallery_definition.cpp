@@ -431,7 +431,9 @@ ViewEntryWalk WalkViewEntry(const platform::StringList& lines) {
       if (layout.type == kViewPictures && firstBit < 0) {
         // A line two pages share (a page written inside another) keeps its first bits.
         firstBit = static_cast<int32_t>(walk.pictures.size());
-        for (const std::string& picture : ItemPictures(kv.value, layout.base)) walk.pictures.push_back(RemovePictureMarks(picture));
+        for (const std::string& picture : ItemPictures(kv.value, layout.base)) {
+          walk.pictures.push_back(RemovePictureMarks(picture));
+        }
       } else if (layout.type == kViewSceneReplay) {
         walk.replayFlags.push_back(GetParamFieldNumber(kv.value, 0));
       }
