@@ -364,8 +364,9 @@ void ShowMessage(const std::string& name, const platform::StringList& lines) {
   // The game's own plate is drawn over the title in the standard style: it shows
   // the same name, not the story's last speaker. A name wider than that plate shows
   // on the title alone, whole; the game's plate then shows nothing.
-  const state::ConfigRecord& c = state::gConfig;
-  const bool fitsPlate = presentation::VisibleTextLength(name) * Pitch() / 2 <= c.namePlateWidth;
+  int plateWidth = 0, plateHeight = 0;
+  const bool plate = platform::KitGetSoftImageSize(presentation::gNamePlateSoft, &plateWidth, &plateHeight) == 0;
+  const bool fitsPlate = !plate || presentation::VisibleTextLength(name) * Pitch() / 2 <= plateWidth;
   presentation::SetSpeakerName(fitsPlate ? name : std::string(kFullWidthBlank), -1);
   DrawCharViewerTitle(name, kWhite);
   presentation::RenderTextLinesInstant(static_cast<int>(kWhite), lines);
