@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
+
 namespace koru::presentation {
 
 struct BgAnim {
@@ -49,5 +51,7 @@ void StepBgFrameAnimation();
 // does not pan (no picture, no direction, a picture that does not reach past the
 // screen along its way) never calls it.
 void ScrollPicture(const std::string& name, int direction, int speed, void (*panning)(bool));
+
+KORU_FRESH_STATE(BgAnimation, gBgAnim, gBgAnimName, gBgAnimLoop);
 
 }  // namespace koru::presentation
