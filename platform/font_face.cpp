@@ -15,6 +15,7 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "platform/fresh_state.h"
 #include "platform/sjis.h"
 #include "platform/vector_level.h"
 
@@ -211,6 +212,7 @@ std::vector<std::string> ChooserFaceNames(const std::vector<InstalledFace>& face
 
 namespace {
 std::optional<FaceCatalogue> gFaceCatalogueForTests;
+KORU_FRESH_STATE(FontFaceLocals, gFaceCatalogueForTests);
 }  // namespace
 
 void SetFaceCatalogueForTests(std::optional<FaceCatalogue> catalogue) { gFaceCatalogueForTests = std::move(catalogue); }

@@ -190,15 +190,15 @@ void DrawViewDigits(int value, int digits, int x, int y);
 void RebuildViewGraphs();
 void CloseView();
 
-KORU_FRESH_STATE(Gallery, gViewPage, gViewLastPage, gViewType, gViewSetCount, gViewSubPage, gViewSubPageByPage,
-    gViewPictureFieldBase, gViewItemX, gViewItemY, gViewItemSlots, gViewItemStates, gViewItemTexts, gViewItemCaptions,
-    gViewItemThumbnails, gViewItemSeenCounts, gViewItemPictureCounts, gViewPictureTotal, gViewPictureSeenTotal,
-    gViewSetPictures, gViewPagePictures, gViewButtonRects, gViewPageButtonRects, gViewTabRects, gViewTrackX,
-    gViewTrackY, gViewTrackPictures, gViewTrackLimit, gViewTrackLocked, gViewReturnScript, gViewReturnPosition,
-    gViewReturnBlockDepth, gViewSavedBg, gViewReplaying, gViewBaseImage, gViewBaseGraph, gViewPlateImage,
-    gViewDigitImage, gViewDigitWidth, gViewPercentMode, gViewCountX, gViewTotalX, gViewThumbWidth, gViewCaptionImage,
-    gViewCaptionX, gViewCounterType, gViewCounterFont, gViewCounterGlyphWidth, gViewCounterX, gViewLoop, gViewHover,
-    gViewPreviousHover, gViewItemFades, gViewTabFades, gViewPageButtonFades, gViewButtonFades, gViewCurrentTrack,
-    gViewTrackGraphs, gViewBlinkCounter);
+KORU_FRESH_STATE(Gallery, gViewPage, gViewLastPage, gViewPreviousPage, gViewType, gViewSetCount, gViewSubPage,
+    gViewSubPageByPage, gViewPictureFieldBase, gViewItemX, gViewItemY, gViewItemSlots, gViewItemStates, gViewItemTexts,
+    gViewItemCaptions, gViewItemThumbnails, gViewItemSeenCounts, gViewItemPictureCounts, gViewPictureTotal,
+    gViewPictureSeenTotal, gViewSetPictures, gViewPagePictures, gViewButtonRects, gViewPageButtonRects, gViewTabRects,
+    gViewTrackX, gViewTrackY, gViewTrackPictures, gViewTrackLimit, gViewTrackLocked, gViewReturnScript,
+    gViewReturnPosition, gViewReturnBlockDepth, gViewSavedBg, gViewReplaying, gViewBaseImage, gViewBaseGraph,
+    gViewPlateImage, gViewDigitImage, gViewDigitWidth, gViewPercentMode, gViewCountX, gViewTotalX, gViewThumbWidth,
+    gViewCaptionImage, gViewCaptionX, gViewCounterType, gViewCounterFont, gViewCounterGlyphWidth, gViewCounterX,
+    gViewLoop, gViewHover, gViewPreviousHover, gViewItemFades, gViewTabFades, gViewPageButtonFades, gViewButtonFades,
+    gViewCurrentTrack, gViewTrackGraphs, gViewBlinkCounter);
 
 }  // namespace koru::screens
