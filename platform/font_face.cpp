@@ -15,7 +15,6 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
-#include "platform/fresh_state.h"
 #include "platform/sjis.h"
 #include "platform/vector_level.h"
 
@@ -211,14 +210,18 @@ std::vector<std::string> ChooserFaceNames(const std::vector<InstalledFace>& face
 }
 
 namespace {
-std::optional<FaceCatalogue> gFaceCatalogueForTests;
-KORU_FRESH_STATE(FontFaceLocals, gFaceCatalogueForTests);
+// A test's own input, as the machine's faces are: the program's reset of its state
+// at start leaves it as the test set it.
+std::optional<FaceCatalogue>& CatalogueForTests() {
+  static std::optional<FaceCatalogue> catalogue;
+  return catalogue;
+}
 }  // namespace
 
-void SetFaceCatalogueForTests(std::optional<FaceCatalogue> catalogue) { gFaceCatalogueForTests = std::move(catalogue); }
+void SetFaceCatalogueForTests(std::optional<FaceCatalogue> catalogue) { CatalogueForTests() = std::move(catalogue); }
 
 std::vector<std::string> ListJapaneseFaces() {
-  if (gFaceCatalogueForTests) return ChooserFaceNames(gFaceCatalogueForTests->faces, gFaceCatalogueForTests->language);
+  if (const std::optional<FaceCatalogue>& set = CatalogueForTests()) return ChooserFaceNames(set->faces, set->language);
   return ChooserFaceNames(ListInstalledJapaneseFaces(), PlayerLanguage());
 }
 
