@@ -54,6 +54,11 @@ inline int32_t gPacingMode = 2;
 inline double gWindowScale = 1.0;
 inline int32_t gScreenMode = 0;
 
+// Scene resets so far (ResetScene: a load, a return to the title...). A
+// blocking animation that sees the count move stops where it is, so that it
+// does not write over the scene put in its place.
+inline int32_t gSceneResets = 0;
+
 // Dispatcher.
 inline int32_t gGameMode = kModeStopped;
 inline int32_t gSubScreen = kSubNone;
