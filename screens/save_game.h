@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "screens/save_files.h"
 
 namespace koru::screens {
@@ -57,5 +58,7 @@ struct RestoreOps {
 };
 RestoreOps& Restore();
 RestoreOps DefaultRestoreOps();
+
+KORU_FRESH_STATE(SaveGame, gBlockSaveWords, gSaveThumbnailName);
 
 }  // namespace koru::screens

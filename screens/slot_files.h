@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "platform/fresh_state.h"
+
 namespace koru::screens {
 
 // The header is read from the first 256 bytes of a slot file.
@@ -35,5 +37,7 @@ bool MoveSlotFile(int from, int to);
 // Test seam: while 1 to 3, that rename step of a swap fails (1 the target to
 // the temporary, 2 the source to the target, 3 the temporary to the source).
 inline int gSlotSwapFailStep = 0;
+
+KORU_FRESH_STATE(SlotFiles, gSlotSwapFailStep);
 
 }  // namespace koru::screens

@@ -70,7 +70,7 @@ class QuickSavesTest : public ChoiceTest {
     presentation::gEffectWaitMode = 0;
     presentation::gScreenCapture = -1;
     platform::SetSettingsFolderForTests("");
-    resources::ResetFileLayerForTests();
+    resources::ResetFileLayer();
     ChoiceTest::TearDown();
   }
 
