@@ -89,6 +89,6 @@ inline int32_t gTitleMode = 0;
 KORU_FRESH_STATE(GameState, gQuitRequested, gFrameStartTime, gFrameCounter, gLagFrames, gRefreshRate, gPacingMode,
     gWindowScale, gScreenMode, gGameMode, gSubScreen, gPreviousSubScreen, gScriptWait, gBlockingEffect, gConfirmKind,
     gSleepMilliseconds, gForcedSteps, gYieldRequest, gSkipActive, gSkipRequested, gCtrlSkipActive, gAutoLevel,
-    gAutoWaitFrames, gTextState, gRollMayStep, gLoadJustFinished, gLoadInProgress, gTitleMode);
+    gAutoWaitFrames, gTextState, gRollMayStep, gLoadJustFinished, gLoadInProgress, gTitleMode, gSceneResets);
 
 }  // namespace koru::state

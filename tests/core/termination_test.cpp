@@ -3,9 +3,7 @@
 // only a regular file of the user's own.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,9 +18,8 @@
 #include <vector>
 
 #include "platform/instance_lock.h"
+#include "support/program_process.h"
 #include "support/scratch_folder.h"
-
-extern char** environ;
 
 namespace koru {
 namespace {
@@ -63,56 +60,13 @@ fs::path MakeTempDir(const std::string& name) {
   return dir;
 }
 
-// Starts the program in `dir` with the environment of a scratch `root` (and
-// `extraEnv`), its output going to root/out.txt. Answers its process id, or 0.
-pid_t SpawnKoru(const fs::path& dir, const fs::path& root, const std::vector<std::string>& extraEnv) {
-  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + root.string(), "XDG_CONFIG_HOME=" + root.string(),
-                                  "HOME=" + root.string(), "PATH=/usr/bin:/bin"};
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = std::string(KORU_TOOLS_DIR) + "/koru";
-  char* argv[] = {program.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  const std::string log = (root / "out.txt").string();
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? pid : 0;
-}
-
-// Sends `signal` and answers the wait status once the program has ended; one
-// still running 30 s later is killed and reported.
-int SignalAndWait(pid_t pid, int signal) {
-  ::kill(pid, signal);
-  int status = -1;
-  for (int i = 0; i < 600; ++i) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-    std::this_thread::sleep_for(50ms);
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  ADD_FAILURE() << "still running 30 s after the signal";
-  return status;
-}
-
 // The sample game's data folder, started in a copy of it as the program,
 // ended by `signal` once it runs. Answers the wait status.
 int RunSampleUntilSignal(const fs::path& root, int signal, const std::vector<std::string>& extraEnv) {
   const fs::path data = root / "data";
   fs::copy(fs::path(KORU_BINARY_DIR) / "sample" / "data", data, fs::copy_options::recursive);
   fs::remove_all(data / "save");
-  const pid_t pid = SpawnKoru(data, root, extraEnv);
-  if (pid == 0) return -1;
-  // Running: the start-up has made the save folder (the handlers came before it).
-  for (int i = 0; i < 600 && !fs::exists(data / "save"); ++i) std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(300ms);
-  return SignalAndWait(pid, signal);
+  return test::RunProgramUntilSignal(root, data, signal, extraEnv);
 }
 
 // Each signal ends the loop; the shutdown then writes the global save data,
@@ -148,7 +102,7 @@ TEST(Termination, ASignalEndsTheMissingFilesNotice) {
   const fs::path data = root / "data";
   fs::create_directories(data);
   std::ofstream(data / "_CONFIG.KRU", std::ios::binary) << std::string(4096, '\0');
-  const pid_t pid = SpawnKoru(data, root, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+  const pid_t pid = test::SpawnProgram(root, data, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
   ASSERT_NE(pid, 0);
   // The reason goes to standard error just before the notice waits.
   auto said = [&] {
@@ -159,7 +113,7 @@ TEST(Termination, ASignalEndsTheMissingFilesNotice) {
   for (int i = 0; i < 600 && !said(); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(said());
   std::this_thread::sleep_for(300ms);
-  const int status = SignalAndWait(pid, SIGTERM);
+  const int status = test::SignalAndWait(pid, SIGTERM);
   EXPECT_TRUE(WIFEXITED(status)) << "ended by the signal itself: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
   std::vector<std::string> left;

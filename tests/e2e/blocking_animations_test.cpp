@@ -9,9 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/termination.h"
-#include "screens/dialogs.h"
-#include "state/display.h"
+#include "presentation/transitions.h"
 #include "state/game_state.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
@@ -35,11 +33,6 @@ struct EndCase {
 
 class BlockingAnimation : public SampleChapterTest {
  protected:
-  void TearDown() override {
-    platform::ResetTerminationForTests();
-    SampleChapterTest::TearDown();
-  }
-
   // True from the third present of one pass of the frame loop on: the
   // animation presents its own frames inside the pass.
   bool InsideAnimation() {

@@ -104,7 +104,6 @@ class SystemMenuTest : public ::testing::Test {
   void TearDown() override {
     CloseConfirmPanel();
     if (gSystemMenuMode != kMenuNone) CloseSystemMenu();
-    state::gScreenMode = 0;  // a window again: no top bar opens over the next test
     QuickOps() = DefaultQuickButtonOps();
     SetScreenModeChanger(nullptr);
     platform::KitRecordDraws(nullptr);

@@ -26,10 +26,8 @@
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
-#include "presentation/movies.h"
 #include "presentation/transitions.h"
 #include "state/config_record.h"
-#include "state/display.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/sys_slots.h"
@@ -61,16 +59,6 @@ class SampleChapterTest : public ::testing::Test {
     core::ResetInputState();
     state::gQuitRequested = 0;
     state::gFrameCounter = 0;
-    // A program ended while it waited (a closed window) leaves its wait behind,
-    // and one ended in the desktop-size window its letterbox.
-    state::gScriptWait = state::kWaitNone;
-    state::gBlockingEffect = state::kEffectNone;
-    state::gSleepMilliseconds = 0;
-    state::gDrawOriginX = state::gDrawOriginY = 0;
-    state::gLetterboxBars = 0;
-    state::gWindowScale = 1.0;
-    // Nor does a picture sequence run when a program starts.
-    presentation::gFrameAnim = presentation::FrameAnim{};
   }
 
   void TearDown() override {
