@@ -111,6 +111,11 @@ void TakeFolders() {
   char cwd[4096];
   gCurrentFolder = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
   screens::gSaveFolder = gCurrentFolder + "/save";
+}
+
+// Made once the start knows it will write there: a folder that turns out to
+// hold no game is left as it was found.
+void MakeSaveFolder() {
   std::error_code ignored;
   std::filesystem::create_directory(screens::gSaveFolder, ignored);
 }
@@ -215,16 +220,14 @@ void StartUp() {
   if (platform::KitIsKeyDown(kKeyLeftShift) || platform::KitIsKeyDown(kKeyRightShift)) {
     state::gScreenMode = 0;
     state::WriteUserInt("CFG_SCR", 0);
+    // The shutdown writes the global data back.
+    MakeSaveFolder();
     Fail(kMsgFullScreenOff, nullptr);
     return;
   }
 
   LogStartupStep(kLogScreenMode);
-  if (state::gScreenMode != 0) {
-    const int32_t mode = state::gScreenMode;
-    state::gScreenMode = 0;
-    SetScreenMode(mode);
-  }
+  if (state::gScreenMode != 0) ApplySavedScreenMode(state::gScreenMode);
 
   LogStartupStep(kLogSoundStart);
   sound::ResetSoundSystem();
@@ -284,6 +287,7 @@ void StartUp() {
   LogStartupStep(kLogBgSets);
   LoadSetDefinition("_bgset", 1);
 
+  MakeSaveFolder();
   platform::KitSetLogEnabled(0);
   LogStartupStep(kLogDone);
   gStartupLog.Clear();

@@ -185,6 +185,9 @@ void ClickSlot(int position) {
     case kSaveLoadNormal:
       if (gSaveLoadIsSave == 0) {
         AskAbout(slot, state::gConfirmLoadText, kConfirmLoad);
+      } else if (!SlotSavesAllowed()) {
+        // Outside a game there is nothing to save: no slot is offered.
+        return;
       } else if (OnSaveOnlyPage()) {
         OpenConfirmPanel(state::gConfirmCantSaveText, kConfirmOkOnly);
       } else if (exists) {

@@ -35,6 +35,7 @@
 #include "state/display.h"
 #include "state/input_state.h"
 #include "state/seen_pictures.h"
+#include "support/menu_strip.h"
 #include "support/png_archive.h"
 #include "tests/core/interpreter_support.h"
 
@@ -434,11 +435,15 @@ TEST_F(GalleryTest, ScrollPicturesStartByTheirArrow) {
 
 TEST_F(GalleryTest, AReplayStartsAtItsLabelAndComesBackToItsPage) {
   state::SetGlobalFlag(130);
+  state::gScreenMode = 0;
+  BuildWindowMenuBar(1);
+  // "回想終了" under "終了": both stand on the strip only while a replay runs.
   ASSERT_NO_FATAL_FAILURE(Open(3));
   EXPECT_EQ(State(0, 1), kItemComplete);
   EXPECT_EQ(State(0, 2), kItemLocked);
   Click(1, 1);
   EXPECT_EQ(gVarBankS[S::PlayState], 2);
+  EXPECT_EQ(EndReplayItems(), 2);
   for (int f = 0; f < 50 && state::gGameMode != state::kModeGallery; ++f) Frame();
   Settle();
   EXPECT_EQ(V(4), 1);  // the label's line ran, not the script's first
@@ -448,6 +453,7 @@ TEST_F(GalleryTest, AReplayStartsAtItsLabelAndComesBackToItsPage) {
   EXPECT_EQ(gViewPage, 3);
   EXPECT_EQ(gViewReplaying, 0);
   EXPECT_EQ(gVarBankS[S::PlayState], 0);
+  EXPECT_EQ(EndReplayItems(), 0);
   // Leaving goes on behind VIEWER.
   Click(1, 1, platform::kMouseRight);
   Frame();

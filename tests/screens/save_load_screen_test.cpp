@@ -423,6 +423,11 @@ TEST_F(SaveLoadScreenTest, SavingIntoSlots) {
   Press(Panel(2));
   EXPECT_EQ(Contents(3), "<none>");
   EXPECT_EQ(screens::gSlotExists[2], 0);
+  // Nor is a used slot offered for overwriting.
+  Mark(2, "kept");
+  Press(Panel(1));
+  EXPECT_EQ(state::gConfirmKind, 0);
+  EXPECT_EQ(Contents(2), "kept");
   gVarBankS[S::PlayState] = 1;
 
   Press(state::gConfig.nextPageRect);
