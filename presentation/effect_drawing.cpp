@@ -29,13 +29,9 @@ bool HasFrame(int slot, int frame) { return frame >= 1 && frame <= gEffectFrameC
 void LoadOnDemand(int slot, int frame) {
   if (gEffectOffMem[slot] == 0 || frame == gEffectLoadedFrames[slot] || !HasFrame(slot, frame)) return;
   const int old = gEffectLoadedFrames[slot];
-  if (HasFrame(slot, old)) {
-    platform::KitReleaseGraph(gEffectFrameGraphs[slot][old - 1]);
-    platform::KitReleaseSoftImage(gEffectFrameSoftImages[slot][old - 1]);
-  }
+  if (HasFrame(slot, old)) DropEffectPicture(slot, old - 1);
   const int k = frame - 1;
-  platform::KitReleaseGraph(gEffectFrameGraphs[slot][k]);
-  platform::KitReleaseSoftImage(gEffectFrameSoftImages[slot][k]);
+  DropEffectPicture(slot, k);
   const int soft = resources::LoadPicture(gEffectFrameNames[slot][k]);
   gEffectFrameSoftImages[slot][k] = soft;
   gEffectFrameWidths[slot][k] = gEffectFrameHeights[slot][k] = 0;
