@@ -174,7 +174,7 @@ struct Scene {
   Needs needs;
 
   Scene() {
-    platform::ResetKitForTests();
+    platform::ResetKit();
     platform::UseHeadlessBackend();
     platform::KitSetDisplayMode(kW, kH, 32, 60);
     platform::KitInitialize();

@@ -30,7 +30,7 @@ struct Scene {
   int sprite = -1;
   int window = -1;
   Scene() {
-    ResetKitForTests();
+    ResetKit();
     UseHeadlessBackend();
     KitSetDisplayMode(kW, kH, 32, 60);
     KitInitialize();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/display_mode.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_graph_load.h"
@@ -70,6 +71,7 @@ ComposeSteps& Steps() {
   static ComposeSteps steps = DefaultComposeSteps();
   return steps;
 }
+KORU_FRESH_STATE(ComposeSteps, Steps());
 
 namespace {
 

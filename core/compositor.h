@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "screens/graphics_restore.h"
 
 namespace koru::core {
@@ -50,5 +51,7 @@ struct ComposeSteps {
 };
 ComposeSteps& Steps();
 ComposeSteps DefaultComposeSteps();
+
+KORU_FRESH_STATE(Compositor, gClickWaitFrame, gClickWaitTicks);
 
 }  // namespace koru::core

@@ -3,6 +3,7 @@
 #include "core/compositor.h"
 #include "core/input.h"
 #include "core/interpreter.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
@@ -57,6 +58,7 @@ FrameOps& Ops() {
   static FrameOps ops = DefaultFrameOps();
   return ops;
 }
+KORU_FRESH_STATE(FrameOps, Ops());
 
 namespace {
 

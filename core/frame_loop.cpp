@@ -7,6 +7,7 @@
 
 #include "core/dispatcher.h"
 #include "core/display_mode.h"
+#include "core/engine_reset.h"
 #include "core/new_game.h"
 #include "core/startup.h"
 #include "platform/instance_lock.h"
@@ -189,6 +190,8 @@ bool StartAndPlay() {
 }  // namespace
 
 int RunProgram() {
+  // Before the handlers: a signal that comes while the state is reset must not be forgotten.
+  ResetEngineState();
   InstallTerminationHandlers();
   if (!AcquireInstanceLock("MNCG_RFLA")) return 0;
   bool played = false;

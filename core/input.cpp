@@ -5,6 +5,7 @@
 #include "core/dispatcher.h"
 #include "core/display_mode.h"
 #include "platform/backend.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_input.h"
 #include "platform/kit_movie.h"
@@ -266,6 +267,7 @@ InputHandlers& Handlers() {
   static InputHandlers handlers = DefaultInputHandlers();
   return handlers;
 }
+KORU_FRESH_STATE(InputHandlers, Handlers());
 
 void ResetInputState() {
   Handlers() = DefaultInputHandlers();

@@ -9,6 +9,7 @@
 #include "core/interpreter_commands.h"
 #include "core/new_game.h"
 #include "core/opcode_table.h"
+#include "platform/fresh_state.h"
 #include "platform/sjis.h"
 #include "presentation/choices.h"
 #include "presentation/effects.h"
@@ -140,6 +141,7 @@ InterpreterOps& InterpOps() {
   static InterpreterOps ops = DefaultInterpreterOps();
   return ops;
 }
+KORU_FRESH_STATE(InterpreterOps, InterpOps());
 
 int32_t MarkTextLineRead(int slot) {
   bool changed = false;

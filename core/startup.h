@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "platform/string_list.h"
 
 namespace koru::core {
@@ -46,5 +47,8 @@ void LoadSetDefinition(const char* name, int mode);
 // keeps each side in one byte: the registry adjustment is dropped when it would
 // make a side 0 or less, or above 255. Answers the size to use.
 int32_t UsableFontSize(int32_t baseSize, int32_t adjustment);
+
+KORU_FRESH_STATE(Startup, gStartupFailed, gGlobalDataLoaded, gStartupLogA, gStartupLogB, gStartupLog, gRandomSeed,
+    gCurrentFolder);
 
 }  // namespace koru::core

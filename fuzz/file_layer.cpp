@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Packed entries are unpacked when opened; a small archive keeps that small.
   const std::string_view archive = input.substr(0, std::min<std::size_t>(nul, 4096));
   const std::string_view paths = nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
-  ResetFileLayerForTests();
+  ResetFileLayer();
   std::ofstream("kr_se.kru", std::ios::binary | std::ios::trunc)
       .write(archive.data(), static_cast<std::streamsize>(archive.size()));
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fresh_state.h"
+
 namespace koru::platform {
 
 // When a replacement reaches the disk: before the call returns (the file and
@@ -54,5 +56,7 @@ int RemoveLeftoverTemporaries(const std::string& folder, bool (*ownTarget)(std::
 // Test seam: while set, a write stops after the temporary file is complete and
 // before the rename, as a crash at that point would, and reports failure.
 inline bool gAtomicWriteFailBeforeRename = false;
+
+KORU_FRESH_STATE(AtomicFile, gAtomicWriteFailBeforeRename);
 
 }  // namespace koru::platform

@@ -67,6 +67,12 @@ class HandleTable {
     count_ = 0;
   }
 
+  // Empties the table and numbers new values as a new table does.
+  void Reset() {
+    Clear();
+    slots_.clear();
+  }
+
   // Removes every value for which `keep` answers false.
   template <typename F>
   void RemoveUnless(F&& keep) {

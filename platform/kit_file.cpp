@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "platform/regular_file.h"
 
 namespace koru::platform {
@@ -11,6 +12,7 @@ namespace {
 
 KitFileReader gReader = nullptr;
 std::string gArchiveExtension = kDefaultArchiveExtension;
+KORU_FRESH_STATE(KitFileLocals, gReader, gArchiveExtension);
 
 // A regular file only, never through a link, read to its end.
 std::optional<std::vector<uint8_t>> ReadFromDisk(std::string_view path) {

@@ -83,6 +83,8 @@ int KitDeleteAllGraphs() {
   return 0;
 }
 
+void ResetGraphs() { Table().Reset(); }
+
 Graph* GetGraph(int handle) { return Table().Get(handle); }
 std::size_t LiveGraphCount() { return Table().Count(); }
 

@@ -45,6 +45,8 @@ int KitDeleteAllGraphs();
 
 Graph* GetGraph(int handle);
 std::size_t LiveGraphCount();
+// Deletes every graph, movies too, and numbers new graphs as a fresh kit does.
+void ResetGraphs();
 
 // 0xAARRGGBB straight alpha -> premultiplied, rounding to nearest.
 uint32_t Premultiply(uint32_t argb);

@@ -106,6 +106,8 @@ int AdoptSoftImage(SoftImage image) {
   return Table().Add(std::make_unique<SoftImage>(std::move(image)));
 }
 
+void ResetSoftImages() { Table().Reset(); }
+
 std::size_t LiveSoftImageCount() { return Table().Count(); }
 
 }  // namespace koru::platform

@@ -55,5 +55,7 @@ bool ClipCopyRect(CopyRect& r, int srcWidth, int srcHeight, int dstWidth, int ds
 SoftImage* GetSoftImage(int handle);
 int AdoptSoftImage(SoftImage image);
 std::size_t LiveSoftImageCount();
+// Deletes every soft image and numbers new ones as a fresh kit does.
+void ResetSoftImages();
 
 }  // namespace koru::platform

@@ -306,10 +306,10 @@ std::vector<int16_t> KitTakeStreamCapture(int handle) {
   return out;
 }
 
-void ResetKitSoundForTests() {
+void ResetKitSound() {
   ClearMix();
-  State().sounds.Clear();
-  State().streams.Clear();
+  State().sounds.Reset();
+  State().streams.Reset();
   State().createRate = 1.0;
   State().events.clear();
 }

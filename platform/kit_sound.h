@@ -104,6 +104,6 @@ int KitCaptureStream(int handle, bool on);
 std::vector<int16_t> KitTakeStreamCapture(int handle);
 
 // Forgets every sound and stream and closes the output.
-void ResetKitSoundForTests();
+void ResetKitSound();
 
 }  // namespace koru::platform

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/font_face.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_window.h"
 #include "platform/sjis.h"
 
@@ -14,6 +15,7 @@ namespace {
 constexpr char kGothicFace[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
 
 int gDefaultFontSize = kKitStartFontSize;
+KORU_FRESH_STATE(KitTextLocals, gDefaultFontSize);
 
 // One rasteriser per pixel size, opened on first use; null when no face opens.
 FontRasterizer* RasterizerFor(int size) {

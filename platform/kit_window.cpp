@@ -7,8 +7,10 @@
 #include "platform/blend_rows.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_file.h"
+#include "platform/kit_graph.h"
 #include "platform/kit_log.h"
 #include "platform/kit_rule.h"
+#include "platform/kit_soft_image.h"
 #include "platform/kit_sound.h"
 #include "platform/kit_text.h"
 #include "platform/kit_text_input.h"
@@ -215,9 +217,12 @@ void GetDesktopSize(int* width, int* height) { CurrentBackend().DesktopSize(widt
 int GetScreenDpi() { return State().dpi > 0 ? State().dpi : 96; }
 void SleepMilliseconds(uint32_t ms) { CurrentBackend().Sleep(ms); }
 
-void ResetKitForTests() {
+void ResetKit() {
   KitShutdown();
-  ResetKitSoundForTests();
+  // Graphs first: a movie's graph stops its sound through the sound kit.
+  ResetGraphs();
+  ResetSoftImages();
+  ResetKitSound();
   State() = KitState{};
   KitSetLogEnabled(0);
   KitSetArchiveExtension(kDefaultArchiveExtension);

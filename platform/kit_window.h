@@ -81,7 +81,8 @@ void GetDesktopSize(int* width, int* height);
 int GetScreenDpi();
 void SleepMilliseconds(uint32_t ms);
 
-// Forgets every setting and closes the window; tests start from a clean kit.
-void ResetKitForTests();
+// Closes the window, deletes every kit object and forgets every setting, except
+// which backend draws: the kit as a fresh process finds it.
+void ResetKit();
 
 }  // namespace koru::platform

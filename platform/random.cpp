@@ -1,8 +1,11 @@
 #include "platform/random.h"
 
+#include "platform/fresh_state.h"
+
 namespace koru::platform {
 namespace {
 uint32_t gState = 1;
+KORU_FRESH_STATE(RandomLocals, gState);
 }
 
 void SeedRandom(uint32_t seed) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fresh_state.h"
+
 namespace koru::platform {
 
 // Opens `path` read-only as a regular file, blocking reads as usual once it is
@@ -32,5 +34,7 @@ FileRead ReadRegularFile(const std::string& path, std::vector<uint8_t>* out,
 // Test seam: while non-zero, every open through this module fails with this
 // errno, as it would in a process out of descriptors.
 inline int gRegularFileOpenFault = 0;
+
+KORU_FRESH_STATE(RegularFile, gRegularFileOpenFault);
 
 }  // namespace koru::platform

@@ -1,9 +1,12 @@
 #include "platform/vector_level.h"
 
+#include "platform/fresh_state.h"
+
 namespace koru::platform {
 namespace {
 
 int gForcedLevel = -1;
+KORU_FRESH_STATE(VectorLevelLocals, gForcedLevel);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 #include "presentation/transitions.h"
 
@@ -78,5 +79,9 @@ void DrawOverlayAtLayer(int key);
 // How the layer starts a screen transition; tests put a recorder here.
 using TransitionStarter = void (*)(int number);
 inline TransitionStarter gBackgroundTransition = StartTransition;
+
+KORU_FRESH_STATE(Background, gBgName, gBgSoftImage, gBgGraph, gBgColourSoftImage, gBgPartCount, gBgPartIndices,
+    gBgZoomSourceSoft, gBgZoomSourceGraph, gZoomBaseSoftImages, gZoomBaseNames, gZoomBaseWidths, gZoomBaseHeights,
+    gOverlayPictureName, gOverlayGraph, gBackgroundTransition);
 
 }  // namespace koru::presentation

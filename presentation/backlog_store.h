@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "platform/string_list.h"
 
 namespace koru::presentation {
@@ -42,5 +43,7 @@ void RecordBacklogPage(const platform::StringList& pageLines);
 
 // Deletes the 50 oldest entries from every list once the store holds more than 300.
 void TrimBacklogStore();
+
+KORU_FRESH_STATE(BacklogStore, gBacklogLists, gPageSpeaker, gPageVoices);
 
 }  // namespace koru::presentation

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
+
 namespace koru::presentation {
 
 struct BgAnim {
@@ -46,5 +48,7 @@ void StepBgFrameAnimation();
 // does nothing. Each pass takes the window's messages and the sound, so the
 // music plays on and a closed window ends the loop.
 void ScrollPicture(const std::string& name, int direction, int speed);
+
+KORU_FRESH_STATE(BgAnimation, gBgAnim, gBgAnimName, gBgAnimLoop);
 
 }  // namespace koru::presentation

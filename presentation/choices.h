@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 #include "platform/string_list.h"
 #include "script/interpreter_state.h"
@@ -117,5 +118,12 @@ void DrawClickMap();
 // Bit 0 left button pressed, bit 1 right.
 void HandleChoiceClick(int flags);
 void TrackChoiceHover();
+
+KORU_FRESH_STATE(Choices, gChoiceItemCount, gAreaLeft, gAreaTop, gAreaRight, gAreaBottom, gAreaSourceX, gAreaSourceY,
+    gAreaHoverFade, gAreaSlowFade, gAreaParts, gAreaHoverParts, gAreaPictureSofts, gAreaPictureGraphs, gAreaTarget,
+    gChoicePlateGraph, gChoiceHoverPlateGraph, gChoiceItemImages, gChoiceGraphs, gClickMapBaseSoft, gClickMapBaseGraph,
+    gClickMapHoverSoft, gClickMapHoverGraph, gClickMapPartsSoft, gClickMapExtraGraph, gClickMapPartSofts,
+    gClickMapPartGraphs, gClickMapPartWidths, gClickMapPartHeights, gClickMapType, gClickMapSlowFade,
+    gClickMapOverScene, gChoiceHover, gChoiceResult, gChoiceBlinkFrames, gChoiceCancelTarget);
 
 }  // namespace koru::presentation

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fresh_state.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "platform/sjis.h"
@@ -155,6 +156,7 @@ void EncodeLoopEnd(uint8_t opcode, int32_t start, Bytes& out) {
 // Appends a command when it fits with room left for the end byte; after one
 // that does not, the code is full and the rest of the definition is dropped.
 bool gCodeFull[kEffectSlots];
+KORU_FRESH_STATE(EffectDefinitionsLocals, gCodeFull);
 
 bool Append(int slot, const Bytes& bytes) {
   int32_t& length = gEffectCodeLengths[slot];

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 #include "platform/kit_soft_image.h"
 #include "platform/string_list.h"
@@ -219,5 +220,14 @@ void RunEffectsUntilIdle();
 
 // Draws the effect slots of `layer`: 0 behind, 1 in front of the characters.
 void DrawEffectLayer(int layer);
+
+KORU_FRESH_STATE(Effects, gEffectSlotStates, gEffectSlotNames, gEffectNames, gEffectBaseNames, gEffectChainNames,
+    gEffectCode, gEffectCodeLengths, gEffectPcs, gEffectLoopStarts, gEffectInnerLoopStarts, gEffectLoopCounts,
+    gEffectInnerLoopCounts, gEffectFrameCounts, gEffectFrameSoftImages, gEffectFrameGraphs, gEffectFrameWidths,
+    gEffectFrameHeights, gEffectFrameNames, gEffectOffMem, gEffectSoundNames, gEffectTables, gEffectTableLengths,
+    gEffectTableReadIndices, gEffectTableLoopBacks, gEffectRegisters, gEffectBaseXs, gEffectBaseYs, gEffectAbsolute2,
+    gEffectFrames, gEffectXs, gEffectYs, gEffectAlphas, gEffectZooms, gEffectRegR, gEffectRegRX, gEffectRegRY,
+    gEffectRegD, gEffectWaits, gEffectTicksPerFrame, gEffectLayers, gEffectCloneFrames, gEffectCloneXs, gEffectCloneYs,
+    gEffectCloneAlphas, gEffectCloneZooms, gEffectCloneAngles, gEffectWaitMode, gEffectErrorLine);
 
 }  // namespace koru::presentation

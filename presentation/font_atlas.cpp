@@ -8,6 +8,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/font_face.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
 #include "platform/regular_file.h"
@@ -350,6 +351,7 @@ struct UnsavedBuild {
   std::string face;
 };
 UnsavedBuild gUnsaved;
+KORU_FRESH_STATE(FontAtlasLocals, gUnsaved);
 
 // Through the atomic writer, so that a reader never sees a half-written atlas
 // and a link planted under the temporary's name is never written through.

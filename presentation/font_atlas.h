@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fresh_state.h"
 #include "platform/read_only_file.h"
 #include "platform/string_list.h"
 #include "state/config_record.h"
@@ -154,5 +155,9 @@ void BuildEdgePlane(const uint8_t* intensity, uint8_t* edge, uint8_t* work, int 
 // used when the settings name none.
 inline platform::StringList gFontNames;
 inline std::string gDefaultFontFace;
+
+KORU_FRESH_STATE(FontAtlas, gGlyphCellWidth, gGlyphCellHeight, gGlyphCellBytes, gGlyphAtlas, gFreeSizeGlyphBuffer,
+    gFreeSizeGlyphWidth, gFreeSizeGlyphHeight, gGaijiChars, gGaijiGraphs, gFontAtlasThreads, gFontNames,
+    gDefaultFontFace);
 
 }  // namespace koru::presentation

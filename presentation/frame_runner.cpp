@@ -1,5 +1,6 @@
 #include "presentation/frame_runner.h"
 
+#include "platform/fresh_state.h"
 #include "state/game_state.h"
 
 namespace koru::presentation {
@@ -7,6 +8,7 @@ namespace koru::presentation {
 namespace {
 
 FrameRunner gRunner{nullptr, nullptr, nullptr};
+KORU_FRESH_STATE(FrameRunnerLocals, gRunner);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "presentation/message_cells.h"
 
+#include "platform/fresh_state.h"
 #include "platform/kit_draw.h"
 #include "presentation/background.h"
 #include "presentation/effects.h"
@@ -168,6 +169,7 @@ CellActionOps& CellOps() {
   static CellActionOps ops = DefaultCellActionOps();
   return ops;
 }
+KORU_FRESH_STATE(CellActionOps, CellOps());
 
 void DrawMessageCells(int alpha) {
   if (gTextFadeSpeed == 0) gTextFadeSpeed = 100;

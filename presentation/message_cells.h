@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fresh_state.h"
+
 namespace koru::presentation {
 
 inline constexpr int kMaxMessageCells = 2000;
@@ -120,5 +122,9 @@ struct CellActionOps {
 };
 CellActionOps& CellOps();
 CellActionOps DefaultCellActionOps();
+
+KORU_FRESH_STATE(MessageCells, gCellKinds, gCellSofts, gCellGraphs, gCellColors, gCellX, gCellY, gCellLines, gCellSizes,
+    gCellCountdowns, gCellAppearEffects, gCellSpeeds, gCellCommands, gCellCount, gFirstPendingCell, gInlineActionCount,
+    gInlineActionKinds, gInlineActionArgs, gInlineActionArgs2, gInlineActionTexts, gCellClickState, gVoiceWaitTimer);
 
 }  // namespace koru::presentation

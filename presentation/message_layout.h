@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fresh_state.h"
 #include "platform/string_list.h"
 
 namespace koru::presentation {
@@ -98,5 +99,9 @@ void ReleaseCellPictures(int i);
 // holds at least one character; two-byte characters are stepped over whole), or
 // npos when the text has none.
 std::size_t FindTagEnd(std::string_view text, std::size_t open);
+
+KORU_FRESH_STATE(MessageLayout, gPendingMessage, gPageLines, gLayoutCharCount, gTextColumn, gTextLine,
+    gTextPageOverflow, gTextStartDelay, gTextFadeSpeed, gTextAppearEffect, gTextSizeMode, gMessageSpeedOverride,
+    gTextColor, gMessageSpeed, gCharsSinceWait);
 
 }  // namespace koru::presentation

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 #include "presentation/picture_cache.h"
 #include "sound/channels.h"
@@ -120,5 +121,13 @@ int BuildWindowFrame(int width, int height);
 void DrawQuickButtons(int offsetY);
 void TrackQuickButtonHover();
 bool QuickButtonsLive();
+
+KORU_FRESH_STATE(MessageWindow, gTextWindowSoft, gTextWindow2Soft, gTextWindowFaceSoft, gWindowPartsSoft,
+    gClickIconSoft, gNamePlateBaseSoft, gNamePlateSoft, gBacklogPartSofts, gChoicePlateSoft, gChoicePlateHoverSoft,
+    gTextWindowGraph, gTextWindow2Graph, gTextWindowFaceGraph, gNamePlateBaseGraph, gNamePlateGraph, gClickIconGraph,
+    gClickIconWidth, gClickIconHeight, gSubScreenPictureGraph, gCustomWindowPictureName, gTextWindowWidth,
+    gTextWindowHeight, gTextPitchX, gTextPitchY, gWindowFade, gQuickButtonSofts, gQuickButtonGraphs, gQuickButtonStates,
+    gQuickButtonWidths, gQuickButtonHeights, gQuickButtonZoom, gQuickButtonHover, gQuickButtonOnSofts,
+    gQuickButtonToggleGraphs, gSystemPictureLoader);
 
 }  // namespace koru::presentation

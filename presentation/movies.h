@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
+
 namespace koru::presentation {
 
 // 0 picture sequence, 1 none, 2 movie file (the movie-type setting at the ANIM).
@@ -50,5 +52,7 @@ int32_t MovieVolumeFor(int32_t master, int32_t effect);
 // effect of the same name. True when it started (the caller greys the window
 // menu); a sequence that cannot start leaves the frame rate at 0.
 bool StartAnimFrames(const std::string& name);
+
+KORU_FRESH_STATE(Movies, gMovieMode, gFrameAnim, gFrameAnimName, gMovieGraph, gMovieEnded, gMovieVolume);
 
 }  // namespace koru::presentation

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 
 namespace koru::presentation {
@@ -69,5 +70,8 @@ inline int32_t gFaceX = 0;
 inline int32_t gFaceY = 0;
 inline int32_t gFacePartDx = 0;
 inline int32_t gFacePartDy = 0;
+
+KORU_FRESH_STATE(Objects, gObjectNames, gObjectGraphs, gFaceName, gFaceTextIndent, gFaceState, gFaceGraph,
+    gFacePartGraph, gFaceX, gFaceY, gFacePartDx, gFacePartDy);
 
 }  // namespace koru::presentation

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 #include "resources/picture_lookup.h"
 
@@ -96,5 +97,13 @@ void ReloadFailedPart(const std::string& name, int32_t& softImage, int32_t& widt
 // Empties the picture caches (and drops the background voices, which are
 // reloaded with the scene).
 void FlushPictureCaches();
+
+KORU_FRESH_STATE(PictureCache, gPictureCacheNames, gPictureCacheSoftImages, gPictureCacheSizesKb, gPictureCacheWidths,
+    gPictureCacheHeights, gPictureCacheTotalKb, gPictureCacheCount, gPictureCacheNext, gCachedColourTone,
+    gCachedNegative, gBgPartCacheNames, gBgPartCacheGraphs, gBgPartCacheSoftImages, gBgPartCacheWidths,
+    gBgPartCacheHeights, gBgPartCacheOffsetsX, gBgPartCacheOffsetsY, gBgPartCacheAges, gSpriteCacheNames,
+    gSpriteCacheGraphs, gSpriteCacheSoftImages, gSpriteCacheWidths, gSpriteCacheHeights, gSpriteCacheAges,
+    gPartCacheNames, gPartCacheGraphs, gPartCacheSoftImages, gPartCacheWidths, gPartCacheHeights, gPartCacheOffsetsX,
+    gPartCacheOffsetsY, gPartCacheAges, gPictureLoader);
 
 }  // namespace koru::presentation

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/fresh_state.h"
+
 namespace koru::presentation {
 
 // The soft image of the last screen capture (-1 none).
@@ -12,5 +14,7 @@ inline int32_t gScreenCapture = -1;
 // Replaces gScreenCapture by a copy of the game-screen rectangle of the back
 // buffer; answers the kit copy's result.
 int CaptureScreenToSoftImage();
+
+KORU_FRESH_STATE(ScreenCapture, gScreenCapture);
 
 }  // namespace koru::presentation

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/fresh_state.h"
+
 namespace koru::presentation {
 
 // Screen shake offsets of this frame: [0], [1] background only (x, y); [2], [3]
@@ -24,5 +26,7 @@ inline Shake gShake;
 // One step of the shake, first step of the scene drawing: this frame's offsets,
 // the decay and the end of the shake (which ends a blocking effect).
 void UpdateScreenShake();
+
+KORU_FRESH_STATE(ScreenShake, gShakeOffsets, gShake);
 
 }  // namespace koru::presentation

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fresh_state.h"
 #include "platform/string_list.h"
 #include "resources/picture_sets.h"
 
@@ -43,5 +44,7 @@ struct SpriteCompoundLine {
 // at most `maxLines`, up to the end of the list or the next "#" line. False
 // when the set has no such compound.
 bool FindSpriteCompound(const std::string& name, int maxLines, std::vector<SpriteCompoundLine>* lines);
+
+KORU_FRESH_STATE(SetDefinitions, gVariantKeys, gFaceVariantLists, gSpriteRuleList, gBgRuleList);
 
 }  // namespace koru::presentation

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 #include "state/sys_slots.h"
 
@@ -146,5 +147,9 @@ int SpriteDrawPosition(int count, int pattern, int step);
 // the second byte of a double-byte character, when the name does not begin with
 // "@" and text follows it. Answers the effect name ("" none) and cuts `name`.
 std::string SplitEffectSuffix(std::string& name);
+
+KORU_FRESH_STATE(Sprites, gSpriteNames, gSpriteCount, gLastSpriteCommandPos, gSpriteCacheIndices, gSpritePartCounts,
+    gSpriteLefts, gSpriteTops, gSpriteHalfWidths, gSpriteBaseOffsetsY, gSpriteCentresX, gSpriteCentresY, gSpriteWidths,
+    gSpriteHeights, gSpriteZooms, gSpriteAlphas, gMergedSpriteGraph, gMergedSpriteOwner);
 
 }  // namespace koru::presentation

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 
 namespace koru::presentation {
@@ -74,5 +75,7 @@ void SetSpeakerName(const std::string& name, int32_t colour);
 void SetPageSpeaker(const std::string& name, int32_t colour);
 // A plate kept from the last page is hidden and its name emptied.
 void DropKeptNamePlate();
+
+KORU_FRESH_STATE(TextDraw, gNamePlateState, gSpeakerPlateName, gHiraganaSoftImages, gHiraganaGraphs);
 
 }  // namespace koru::presentation

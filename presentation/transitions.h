@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
+
 namespace koru::presentation {
 
 struct Transition {
@@ -71,5 +73,8 @@ void FillMaskRect(int x1, int y1, int x2, int value, int y2);
 void DrawMaskLine(int x1, int y1, int x2, int value, int y2);
 // The mask value at (x, y); -1 outside or without a mask.
 int MaskValueAt(int x, int y);
+
+KORU_FRESH_STATE(Transitions, gTransition, gTransitionOldScreen, gMaskPictureName, gRuleSoftImage, gRuleGraph,
+    gMaskSoftImage, gMaskGraph);
 
 }  // namespace koru::presentation

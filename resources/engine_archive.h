@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fresh_state.h"
 #include "platform/string_list.h"
 
 namespace koru::resources {
@@ -125,5 +126,12 @@ bool ReadScriptArchiveEntry(const ScriptArchiveEntry& entry, std::vector<uint8_t
 inline constexpr std::size_t kScriptPlainHeaderSize = 16;
 void ScrambleScriptBytes(std::span<uint8_t> entry);
 void DescrambleScriptBytes(std::span<uint8_t> entry);
+
+KORU_FRESH_STATE(EngineArchive, gScriptArchivePaths, gScriptArchiveNames, gScriptArchiveOffsets, gScriptArchiveSizes,
+    gScriptArchiveValues, gScriptArchiveCounts, gScriptArchiveScrambled, gPictureArchivePaths, gPictureArchiveNames,
+    gPictureArchiveOffsets, gPictureArchiveSizes, gPictureArchiveCounts, gPictureArchivePresent, gBgmArchivePath,
+    gBgmArchive, gOggArchivePath, gBgmIsWady, gVoiceArchivePresent, gPngArchivePresent, gVoiceArchivePrefixes,
+    gEffectArchivePrefixes, gPngArchivePrefixes, gAppendArchiveValid, gSpareLists, gSourceScriptNames,
+    gSourceScriptPaths);
 
 }  // namespace koru::resources

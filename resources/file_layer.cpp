@@ -645,7 +645,7 @@ void ShutdownFileLayer() {
   l.last = LastArchive{};
 }
 
-void ResetFileLayerForTests() {
+void ResetFileLayer() {
   Layer& l = TheLayer();
   std::lock_guard<std::mutex> guard(l.lock);
   for (int i = 0; i < kMaxFileStreams; ++i) {

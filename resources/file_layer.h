@@ -104,8 +104,8 @@ std::optional<std::vector<std::string>> SplitDataPath(std::string_view path);
 // The layer's end routine: closes the archives no stream uses and forgets the
 // last-archive cache.
 void ShutdownFileLayer();
-// Closes every stream, find and archive (tests start from a clean layer).
-void ResetFileLayerForTests();
+// Closes every stream, find and archive: the layer as a fresh process finds it.
+void ResetFileLayer();
 int OpenFileStreamCount();
 int OpenArchiveCount();
 

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fresh_state.h"
 #include "presentation/sprites.h"
 
 namespace koru::screens {
@@ -123,5 +124,7 @@ std::vector<std::string> WrapBacklogText(std::string_view text, int bytesPerLine
 // Empties the page lines and the four backlog lists (a new game, a scene
 // replay, a selection-tree jump).
 void ClearBacklog();
+
+KORU_FRESH_STATE(Backlog, gRewindBacklog, gListBacklog);
 
 }  // namespace koru::screens

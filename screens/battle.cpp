@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
@@ -120,6 +121,7 @@ static_assert(std::size(kPictureNames) == kFlashRight - kFrame + 1);
 
 std::array<int32_t, kPictureCount> gSofts = platform::NoHandles<kPictureCount>();
 std::array<int32_t, kPictureCount> gGraphs = platform::NoHandles<kPictureCount>();
+KORU_FRESH_STATE(BattleLocals, gSofts, gGraphs);
 
 // Definition values may be anything a line holds: products and sums are worked
 // out wide and kept inside 32 bits.

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "platform/string_list.h"
 
 namespace koru::screens {
@@ -143,5 +144,7 @@ void HandleBattleRelease();
 void TrackBattleHover();
 // A graph of every battle picture, made again (after the graphs were lost).
 void RebuildBattleGraphs();
+
+KORU_FRESH_STATE(Battle, gBattle);
 
 }  // namespace koru::screens

@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/folder_file.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
@@ -82,6 +83,7 @@ constexpr NamedPicture kTextPictures[] = {
 };
 
 bool gOpen = false;
+KORU_FRESH_STATE(CharViewerLocals, gOpen);
 
 int X0() { return state::gDrawOriginX; }
 int Y0() { return state::gDrawOriginY; }

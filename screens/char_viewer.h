@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 #include "platform/string_list.h"
 
@@ -136,5 +137,15 @@ bool TrackCharViewerDrag();
 void StopCharViewerScroll();
 void ScrollCharViewer(int steps);
 void DrawCharViewer();
+
+KORU_FRESH_STATE(CharViewer, gCharViewerCharLabels, gCharViewerCharNames, gCharViewerCharCount, gCharViewerBodyNames,
+    gCharViewerFaceNames, gCharViewerBodyCounts, gCharViewerFaceCounts, gCharViewerBackgroundLabels,
+    gCharViewerBackgroundPictures, gCharViewerBackgroundCount, gCharViewerFixed, gCharViewerSelectorY,
+    gCharViewerSelectorX, gCharViewerLabelOffset, gCharViewerPanelX, gCharViewerAxisButtons, gCharViewerAxisGiven,
+    gCharViewerScrollMode, gCharViewerTextWinRect, gCharViewerDarkColour, gCharViewerDarkGiven, gCharViewerAxis,
+    gCharViewerChar, gCharViewerBackground, gCharViewerHidden, gCharViewerUiFade, gCharViewerScrollState,
+    gCharViewerScrollOffset, gCharViewerScrollPressY, gCharViewerSpriteHeight, gCharViewerTextWinOn,
+    gCharViewerPictures, gCharViewerGraphs, gCharViewerLabelImages, gCharViewerLabelGraphs, gCharViewerLabelWidth,
+    gCharViewerSpriteName, gCharViewerMessageLines, gCharViewerMessageStamp);
 
 }  // namespace koru::screens

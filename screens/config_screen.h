@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 
 namespace koru::screens {
@@ -81,5 +82,7 @@ int ConfigSliderValue(int item, int current);
 // The message speed follows the text-speed setting through the running game's
 // own rule, which it hands in at start-up.
 void SetTextSpeedApplier(void (*apply)());
+
+KORU_FRESH_STATE(ConfigScreen, gConfigScreen);
 
 }  // namespace koru::screens

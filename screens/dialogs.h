@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
+
 namespace koru::screens {
 
 // Kinds of the confirmation panel (state::gConfirmKind holds the open one).
@@ -73,5 +75,7 @@ void RebuildConfirmPanelGraphs();
 // Sets the names-changed flag (gNamesChanged and S6) and writes the edited
 // name and every later one ("NAME1" to "NAME4") to the user's settings.
 void WriteNameSettings();
+
+KORU_FRESH_STATE(Dialogs, gConfirmPanel, gNameEntryIndex);
 
 }  // namespace koru::screens

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
+
 namespace koru::screens {
 
 inline constexpr int kFontChooserPageEntries = 48;
@@ -53,5 +55,7 @@ void CancelFontChooser();
 // Frees the panel and marks it closed without putting anything back (the
 // configuration screen's graphs were rebuilt under it).
 void DropFontChooser();
+
+KORU_FRESH_STATE(FontChooser, gFontChooser);
 
 }  // namespace koru::screens

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 #include "platform/string_list.h"
 
@@ -184,5 +185,16 @@ void DrawViewDigits(int value, int digits, int x, int y);
 // Makes the page's graphs again from their soft images (and closes the picture viewer).
 void RebuildViewGraphs();
 void CloseView();
+
+KORU_FRESH_STATE(Gallery, gViewPage, gViewLastPage, gViewType, gViewSetCount, gViewSubPage, gViewSubPageByPage,
+    gViewPictureFieldBase, gViewItemX, gViewItemY, gViewItemSlots, gViewItemStates, gViewItemTexts, gViewItemCaptions,
+    gViewItemThumbnails, gViewItemSeenCounts, gViewItemPictureCounts, gViewPictureTotal, gViewPictureSeenTotal,
+    gViewSetPictures, gViewPagePictures, gViewButtonRects, gViewPageButtonRects, gViewTabRects, gViewTrackX,
+    gViewTrackY, gViewTrackPictures, gViewTrackLimit, gViewTrackLocked, gViewReturnScript, gViewReturnPosition,
+    gViewReturnBlockDepth, gViewSavedBg, gViewReplaying, gViewBaseImage, gViewBaseGraph, gViewPlateImage,
+    gViewDigitImage, gViewDigitWidth, gViewPercentMode, gViewCountX, gViewTotalX, gViewThumbWidth, gViewCaptionImage,
+    gViewCaptionX, gViewCounterType, gViewCounterFont, gViewCounterGlyphWidth, gViewCounterX, gViewLoop, gViewHover,
+    gViewPreviousHover, gViewItemFades, gViewTabFades, gViewPageButtonFades, gViewButtonFades, gViewCurrentTrack,
+    gViewTrackGraphs, gViewBlinkCounter);
 
 }  // namespace koru::screens

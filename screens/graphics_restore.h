@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/fresh_state.h"
+
 namespace koru::screens {
 
 // A 1 x 1 graph the compositor draws first each frame: when that draw fails
@@ -21,5 +23,7 @@ void HandleGraphicsRestore();
 // their owners to make again. full 1: also the open sub-screen, the effect
 // objects and the current game mode's scene.
 void RebuildAllGraphs(int full);
+
+KORU_FRESH_STATE(GraphicsRestore, gProbeGraph);
 
 }  // namespace koru::screens

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "platform/string_list.h"
 
 namespace koru::screens {
@@ -15,5 +16,7 @@ void ShowStartupMessageBox(const std::string& text);
 
 // Every text shown, in order, for runs without a display and their tests.
 inline platform::StringList gShownStartupMessages;
+
+KORU_FRESH_STATE(MessageBox, gShownStartupMessages);
 
 }  // namespace koru::screens

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
+
 namespace koru::screens {
 
 enum PictureViewerMotion : int32_t {
@@ -57,5 +59,10 @@ void TrackPictureViewerSpeeds();
 // The wheel on a "◎" picture (steps: positive up, which zooms out).
 void ZoomPictureViewer(int steps);
 void DrawPictureViewer();
+
+KORU_FRESH_STATE(PictureViewer, gPictureViewerState, gPictureViewerItem, gPictureViewerIndex, gPictureViewerGraph,
+    gPictureViewerWidth, gPictureViewerHeight, gPictureViewerMotion, gPictureViewerZoomKind, gPictureViewerScrolling,
+    gPictureViewerChained, gPictureViewerX, gPictureViewerY, gPictureViewerSpeedX, gPictureViewerSpeedY,
+    gPictureViewerCentreX, gPictureViewerCentreY, gPictureViewerZoom);
 
 }  // namespace koru::screens

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/fresh_state.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_graph_load.h"
 #include "presentation/effects.h"
@@ -125,6 +126,7 @@ QuickButtonOps& QuickOps() {
   static QuickButtonOps ops = DefaultQuickButtonOps();
   return ops;
 }
+KORU_FRESH_STATE(QuickButtonOps, QuickOps());
 
 int HandleQuickButtonClick(int) {
   if (!presentation::QuickButtonsLive() || state::gBlockingEffect == state::kEffectEffect || gVarBankS[SysSlot::MessageWindowShown] == 0) {

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fresh_state.h"
 #include "platform/regular_file.h"
 
 namespace koru::screens {
@@ -175,5 +176,7 @@ std::string ReadSaveString(std::span<const uint8_t> block, std::size_t& offset);
 bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& out);
 // The same, telling a missing file from one that is there but unreadable.
 platform::FileRead ReadSaveFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& out);
+
+KORU_FRESH_STATE(SaveFiles, gSaveFolder, gSpareSystemFlagBytes, gGlobalFileUnreadable);
 
 }  // namespace koru::screens

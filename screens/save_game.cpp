@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/atomic_file.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
 #include "presentation/background.h"
@@ -64,6 +65,7 @@ RestoreOps& RestoreTable() {
   static RestoreOps ops = DefaultRestoreOps();
   return ops;
 }
+KORU_FRESH_STATE(RestoreOps, RestoreTable());
 
 std::string SaveHeader() {
   const platform::LocalDateTime t = platform::KitGetLocalDateTime();

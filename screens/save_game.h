@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fresh_state.h"
 #include "screens/save_files.h"
 
 namespace koru::screens {
@@ -73,5 +74,7 @@ struct RestoreOps {
 };
 RestoreOps& Restore();
 RestoreOps DefaultRestoreOps();
+
+KORU_FRESH_STATE(SaveGame, gBlockSaveWords, gSaveThumbnailName);
 
 }  // namespace koru::screens

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/backend.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
@@ -56,6 +57,7 @@ constexpr PictureNames kSaveNames = {"sys_sv1", "sys_sv2", "sys_sv3", "sys_sv4",
 constexpr PictureNames kLoadNames = {"sys_ld1", "sys_ld2", "sys_ld3", "sys_ld4", "sys_ld_on"};
 
 bool gScreenOpen = false;
+KORU_FRESH_STATE(SaveLoadScreenLocals, gScreenOpen);
 
 const state::ConfigRecord& Config() { return state::gConfig; }
 int Pages() { return std::clamp(Config().savePages, 1, kMaxSavePages); }

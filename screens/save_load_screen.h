@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 
 namespace koru::screens {
@@ -103,5 +104,10 @@ void SlotPanelCorner(int position, int& left, int& top);
 // lines: at each "\N" mark, else after at most `bytesPerLine` bytes (0: no
 // limit) of whole characters.
 std::array<std::string, kSlotTextLines> SplitSlotText(std::string_view text, int bytesPerLine);
+
+KORU_FRESH_STATE(SaveLoadScreen, gSlotExists, gSlotHeaders, gLatestSaveSlot, gSaveLoadPage, gSlotsPerPage,
+    gSaveSlotTotal, gSaveLoadIsSave, gSaveLoadHover, gSaveLoadMode, gSaveLoadSourceSlot, gSaveLoadActionSlot,
+    gRememberedSavePage, gRememberedLoadPage, gSaveLoadPictures, gSaveLoadGraphs, gSlotPanelImages, gSlotPanelGraphs,
+    gSaveThumbnailImage, gSaveThumbnailGraph, gLatestMarkImage, gLatestMarkGraph);
 
 }  // namespace koru::screens

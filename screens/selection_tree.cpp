@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
@@ -69,6 +70,7 @@ struct TreePictures {
   std::array<TreePicture, kTreePageButtons> page, pageHover;
 };
 TreePictures gPictures;
+KORU_FRESH_STATE(SelectionTreeLocals, gPictures);
 
 template <typename F>
 void ForEachPicture(F&& f) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fresh_state.h"
 #include "platform/string_list.h"
 
 namespace koru::screens {
@@ -109,5 +110,7 @@ void DrawSelectionTree();
 void HandleSelectionTreeClick(int buttons);
 void HandleSelectionTreeRelease();
 void TrackSelectionTreeHover();
+
+KORU_FRESH_STATE(SelectionTree, gTreeNodes, gTreeNodeCount, gTreeLayout, gTree);
 
 }  // namespace koru::screens

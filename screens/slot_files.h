@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 
+#include "platform/fresh_state.h"
+
 namespace koru::screens {
 
 // The header is read from the first 256 bytes of a slot file.
@@ -50,5 +52,7 @@ bool RotateSlotFiles(int first, int last, const std::string& fresh);
 // back to the slot it came from (or on to the slot it was going to), and the
 // temporaries of writes that never completed are removed.
 void RecoverSaveFolder();
+
+KORU_FRESH_STATE(SlotFiles, gSlotSwapFailStep);
 
 }  // namespace koru::screens

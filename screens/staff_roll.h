@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "platform/handles.h"
 
 namespace koru::screens {
@@ -75,5 +76,9 @@ void DrawStaffRoll();
 
 // Any click hurries the roll once the game has been cleared.
 void HandleStaffRollClick(int buttons);
+
+KORU_FRESH_STATE(StaffRoll, gRollCentreX, gRollInterval, gRollLineHeight, gRollSlotCount, gRollNextSlot,
+    gRollLineImages, gRollLineGraphs, gRollLineX, gRollLineY, gRollLineAlpha, gRollClock, gRollPictureImages,
+    gRollPictureGraphs, gRollPictureAlpha, gRollCurrentPicture, gRollFastForward, gRollEnding, gRollFrozen);
 
 }  // namespace koru::screens

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
+
 namespace koru::screens {
 
 enum SystemMenuMode : int32_t { kMenuNone = 0, kMenuPopup = 1, kMenuTopBar = 2 };
@@ -89,5 +91,8 @@ void UpdateWindowMenuState(int type);
 void SetScreenModeChanger(void (*change)(int mode));
 // Changes the display mode through the changer handed in (nothing before that).
 void ChangeScreenMode(int mode);
+
+KORU_FRESH_STATE(SystemMenu, gSystemMenuMode, gSystemMenuEnabled, gSystemMenuHover, gSystemMenuX, gSystemMenuY,
+    gSystemMenuSoft, gSystemMenuGraph, gQuickSaveForbidden, gWindowMenuEnabled);
 
 }  // namespace koru::screens

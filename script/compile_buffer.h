@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/fresh_state.h"
 #include "script/container.h"
 
 namespace koru::script {
@@ -19,5 +20,7 @@ void ResetCompileCode();
 void EmitCompileByte(uint8_t value);
 void EmitCompileU16(uint16_t value);  // little-endian
 void EmitCompileU32(uint32_t value);  // little-endian
+
+KORU_FRESH_STATE(CompileBuffer, gCompileCode, gCompileCodeLength, gCompileCodeOverflow);
 
 }  // namespace koru::script

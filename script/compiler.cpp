@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/fresh_state.h"
 #include "platform/read_file.h"
 #include "platform/sjis.h"
 #include "platform/vector_level.h"
@@ -222,6 +223,8 @@ class DefineIndex {
 };
 
 DefineIndex gDefineIndex;
+KORU_FRESH_STATE(CompilerLocals, gRunStarted, gTableMode, gRecordStart, gPreviousRecordStart, gBlockOpenLines,
+    gBlockOpenTexts, gStringIndex, gUpperText, gLabelIndex, gDefineIndex);
 
 void LoadGlobalDefines() {
   gDefNames.Clear();

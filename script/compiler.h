@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/fresh_state.h"
 #include "platform/string_list.h"
 
 namespace koru::script {
@@ -99,5 +100,10 @@ int CountSourceLines(std::string_view text);
 // Forgets what a run of the compiler keeps (the "_DEF" defines, the compile
 // buffer's contents), as a fresh start of the make step would.
 void ResetCompilerRun();
+
+KORU_FRESH_STATE(Compiler, gCompileStrings, gCompileLabelNames, gCompileLabelOffsets, gCompileSourceLineCount,
+    gDefValues, gDefineValues, gCompileBlockDepth, gCompileBlockStarts, gCompileLoopStarts, gCompileBlockKinds,
+    gPendingTargetLines, gPendingTargetPositions, gPendingTargetCount, gTextPending, gCompileLine, gCompilingScriptName,
+    gCommandKeywords);
 
 }  // namespace koru::script

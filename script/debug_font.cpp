@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/font_face.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_soft_image.h"
 #include "platform/sjis.h"
 
@@ -28,6 +29,7 @@ int gFacePoints = 0;  // the size set on the face; setting it again costs as muc
 // Which cells of gDebugFontGlyphs hold their glyph: a cell is rendered the
 // first time it is drawn, so a start renders none.
 std::vector<bool> gCellRendered;
+KORU_FRESH_STATE(DebugFontLocals, gCellRendered);
 
 FT_Face OpenFace() {
   if (gFaceTried) return gFace;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fresh_state.h"
+
 namespace koru::script {
 
 inline constexpr int kDebugFontCell = 16;
@@ -33,5 +35,7 @@ void DrawDebugText(std::string_view text, int x, int y, int softImage, uint32_t 
 // same coverage rule. Clipped at all four edges.
 void DrawScaledStringToSoftImage(std::string_view text, int x, int y, int size, int softImage,
                                  uint32_t colour);
+
+KORU_FRESH_STATE(DebugFont, gDebugFontGlyphs);
 
 }  // namespace koru::script

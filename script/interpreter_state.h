@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
+
 namespace koru::script {
 
 // 0 none; 1 the next record is skipped (a false IF or LOOP, or an ELSE after a run body);
@@ -27,5 +29,8 @@ inline int32_t gAreaEnabled[kMaxChoiceItems];
 
 // Clears the condition skip and the choice tables (a new game, a load).
 void ResetInterpreterState();
+
+KORU_FRESH_STATE(InterpreterState, gConditionSkip, gChoiceTexts, gChoiceTargets, gChoiceCounts, gChoiceBlockEnds,
+    gAreaEnabled);
 
 }  // namespace koru::script

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fresh_state.h"
 #include "platform/string_list.h"
 #include "state/error_entry.h"
 
@@ -39,5 +40,7 @@ void ReportCompileError(std::string_view text);
 // Writes "_LOG_ERR.TXT" and "_LOG_SEQ.TXT" (lines joined by CR LF, replacing the file) for
 // the logs whose switches are on.
 void SaveDebugLogs();
+
+KORU_FRESH_STATE(Logs, gSequenceLog, gErrorLog, gLogSequence, gLogErrors, gDebugPaneLines);
 
 }  // namespace koru::script

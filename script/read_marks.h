@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/fresh_state.h"
+
 namespace koru::script {
 
 // The S809 value last seen; a change refreshes the quick buttons (the caller's
@@ -16,5 +18,7 @@ inline int32_t gLastLineReadState = 0;
 // with a negative base and beyond the mark array are never recorded. `readStateChanged`,
 // when given, is set when S809 differs from gLastLineReadState (which then follows it).
 int32_t MarkLineRead(int slot, bool* readStateChanged = nullptr);
+
+KORU_FRESH_STATE(ReadMarks, gLastLineReadState);
 
 }  // namespace koru::script

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fresh_state.h"
 #include "platform/string_list.h"
 #include "script/container.h"
 
@@ -78,5 +79,9 @@ int ReturnFromCall();
 
 // The code offset of a label of a slot (case ignored), or -1.
 int FindSlotLabel(int slot, std::string_view label);
+
+KORU_FRESH_STATE(Slots, gSlotCode, gSlotCodeLength, gSlotStrings, gSlotLabelNames, gSlotLabelOffsets, gSlotPosition,
+    gSlotScriptName, gSlotSourceLines, gSlotLine, gOperandCursor, gScriptReadBase, gCallDepth, gCallStackNames,
+    gCallReturnPositions, gCallBlockDepths, gBlockDepth, gSubScriptName);
 
 }  // namespace koru::script

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
+
 namespace koru::script {
 
 inline constexpr int kMaxSyncEvents = 16;
@@ -55,5 +57,8 @@ int TakeDueSyncEvent(uint32_t now);
 
 // Forgets every pending event (a new voice starts a new timeline).
 void ClearSyncEvents();
+
+KORU_FRESH_STATE(SyncEvents, gSyncBaseTime, gSyncEventTimes, gSyncEventKinds, gSyncEventParams, gSyncEventSpriteCounts,
+    gSyncEventTexts, gSyncEventCount, gSyncEventNext);
 
 }  // namespace koru::script

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/fresh_state.h"
 #include "platform/kit_input.h"
 #include "platform/kit_sound.h"
 #include "platform/kit_window.h"
@@ -88,6 +89,7 @@ void StopLoopsKeepingName() {
 // Ogg music has no stream buffer to pause: an off switch stops it in place
 // instead, and clearing the switch lets it go on from there.
 bool gBgmPlaysOnce = false;
+KORU_FRESH_STATE(ChannelsLocals, gBgmPlaysOnce);
 
 void MuteOggMusic() {
   if (WadyMode() || gBgmSound < 0 || !Playing(gBgmSound)) return;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fresh_state.h"
+
 namespace koru::sound {
 
 inline int32_t gVoiceSound = -1;
@@ -98,5 +100,10 @@ void PlayMultiSound(std::string_view name);
 void StopMultiSounds();
 // Releases the slots that have ended; true while any still plays.
 bool ReleaseFinishedMultiSounds();
+
+KORU_FRESH_STATE(Channels, gVoiceSound, gVoiceCharacterVolume, gVoiceSuppressed, gVoiceRateFactor, gLastVoiceName,
+    gBackgroundVoices, gBackgroundVoiceVolume, gBackgroundVoiceName, gBgmSound, gBgmFade, gEffectSound, gSystemSounds,
+    gSystemSoundNext, gLoopSounds, gLoopLevels, gLoopSteps, gCrossFadeChannel, gLoopSoundName, gMultiSounds,
+    gMultiSoundNames, gBgmMuted);
 
 }  // namespace koru::sound

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fresh_state.h"
+
 namespace koru::sound {
 
 enum VolumeType : int32_t {
@@ -58,5 +60,8 @@ enum class SoundChannel {
 bool IsChannelRefused(SoundChannel channel);
 // True when the mute bit of the master or of `type` is set (extended layout).
 bool IsMuteBitSet(int type);
+
+KORU_FRESH_STATE(Volumes, gSoundEnabled, gVolumeSliderOfType, gVolumeDefault, gFilterMatchPrefix, gVoiceFilterX,
+    gVoiceFilterY, gVoiceFilterNames);
 
 }  // namespace koru::sound

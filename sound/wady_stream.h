@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fresh_state.h"
+
 namespace koru::sound {
 
 enum StreamPlayState : int32_t { kStreamStopped = 0, kStreamPlaying = 1, kStreamPaused = 2 };
@@ -59,5 +61,7 @@ void PauseWadyStream();
 // Plays the buffer again (looping, or once for a short piece) and sets Playing;
 // nothing without a buffer.
 void ResumeWadyStream();
+
+KORU_FRESH_STATE(WadyStream, gSoundReady, gStreamPlayState, gStreamBuffer, gWadyStream);
 
 }  // namespace koru::sound

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/bitmap24.h"
+#include "platform/fresh_state.h"
 
 namespace koru::state {
 
@@ -300,5 +301,12 @@ void ApplySettingDefaults();
 // the globals above, with every derivation, and fills the ConfigItem table.
 // Reads no settings. Part of LoadSettings, open for tests and tools.
 void ApplyConfigRecord(const uint8_t* bytes, std::size_t size);
+
+KORU_FRESH_STATE(ConfigRecord, gConfig, gGameName, gWindowTitle, gRegistryKey, gRegistrySection, gDefaultNames,
+    gBgmLoopPoints, gScreenWidth, gScreenHeight, gGraphWidth, gGraphHeight, gWindowSizePolicy, gRubySize, gRubyOffsetY,
+    gRightClickOption, gConfigScreenOption, gQuickButtonZoomMax, gVoiceCharacterPrefixes, gConfigOptionVariables,
+    gSliderArrowGeometryA, gConfigItemLefts, gConfigItemTops, gConfigItemRights, gConfigItemBottoms, gConfigItemKinds,
+    gConfigItemHoverPictures, gConfigItemHoverXs, gConfigItemHoverYs, gNameSlots, gNamesChanged, gFullScreenWidth,
+    gFullScreenHeight, gFontPrimitive, gAnimSafe, gFontName, gFontBold, gFontAdjust, gFontYAdjust, gFontSize);
 
 }  // namespace koru::state

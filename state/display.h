@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/fresh_state.h"
+
 namespace koru::state {
 
 // Offset of the game screen inside the graphics mode (letterbox).
@@ -15,5 +17,7 @@ inline int32_t gDisplayWidth = 640;
 inline int32_t gDisplayHeight = 480;
 // Bit 0: bars at the sides, bit 1: bars at top and bottom.
 inline int32_t gLetterboxBars = 0;
+
+KORU_FRESH_STATE(Display, gDrawOriginX, gDrawOriginY, gDisplayWidth, gDisplayHeight, gLetterboxBars);
 
 }  // namespace koru::state

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/fresh_state.h"
+
 namespace koru::state {
 
 enum GameMode : int32_t {
@@ -78,5 +80,10 @@ inline int32_t gLoadJustFinished = 0;
 inline int32_t gLoadInProgress = 0;
 // The title mode scripts set (0 in a game, 1 the title, 3 the extras).
 inline int32_t gTitleMode = 0;
+
+KORU_FRESH_STATE(GameState, gQuitRequested, gFrameStartTime, gFrameCounter, gLagFrames, gRefreshRate, gPacingMode,
+    gWindowScale, gScreenMode, gGameMode, gSubScreen, gPreviousSubScreen, gScriptWait, gBlockingEffect, gConfirmKind,
+    gSleepMilliseconds, gForcedSteps, gYieldRequest, gSkipActive, gSkipRequested, gCtrlSkipActive, gAutoLevel,
+    gAutoWaitFrames, gTextState, gRollMayStep, gLoadJustFinished, gLoadInProgress, gTitleMode);
 
 }  // namespace koru::state

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/fresh_state.h"
+
 namespace koru::state {
 
 // Kit key numbers the poll acts on.
@@ -41,5 +43,8 @@ inline uint8_t gKeyStates[2][256] = {};
 inline int32_t gKeyStateIndex = 0;
 // The item "標準サイズ" is on the menu bar.
 inline int32_t gStandardSizeItemAdded = 0;
+
+KORU_FRESH_STATE(InputState, gMouseX, gMouseY, gRawMouseX, gRawMouseY, gMouseButtons, gWheelSteps, gCtrlHeld,
+    gKeyStates, gKeyStateIndex, gStandardSizeItemAdded);
 
 }  // namespace koru::state

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/fresh_state.h"
 #include "platform/sjis.h"
 #include "state/variables.h"
 
@@ -13,6 +14,7 @@ namespace {
 // of a large gallery (FULLOPEN) does not scan the list once per name.
 std::unordered_map<std::string, std::vector<int>> gIndex;
 int gIndexedCount = -1;
+KORU_FRESH_STATE(SeenPicturesLocals, gIndex, gIndexedCount);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "platform/string_list.h"
 
 namespace koru::state {
@@ -20,5 +21,7 @@ void IndexCgNameList();
 // Upper-cases `name` and, when the gallery lists it, sets the global flag E998
 // and the seen-picture bit of every position that holds it; otherwise nothing.
 void MarkCgSeen(const std::string& name);
+
+KORU_FRESH_STATE(SeenPictures, gCgNameList);
 
 }  // namespace koru::state

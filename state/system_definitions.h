@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fresh_state.h"
 #include "state/config_record.h"
 
 namespace koru::state {
@@ -86,5 +87,10 @@ inline std::string gConfirmOversaveText;
 inline std::string gConfirmChangeNameText;
 inline std::string gConfirmCantSaveText;
 inline int32_t gConfirmImageLayout[3] = {};
+
+KORU_FRESH_STATE(SystemDefinitions, gSystemDefs, gVoiceFilterLinks, gVolTestSoundNames, gConfirmExitText,
+    gConfirmEndReplayText, gConfirmTitleText, gConfirmLoadText, gConfirmSavedText, gConfirmQuickLoadText,
+    gConfirmQuickSaveText, gConfirmDeleteText, gConfirmOvercopyText, gConfirmOversaveText, gConfirmChangeNameText,
+    gConfirmCantSaveText, gConfirmImageLayout);
 
 }  // namespace koru::state

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/fresh_state.h"
+
 namespace koru::state {
 
 inline constexpr int kMissingOperand = 0xFFFF;
@@ -77,5 +79,8 @@ int TestCgSeenFlag(int n);
 void SetReadLineFlag(int n);
 void ClearReadLineFlag(int n);
 int TestReadLineFlag(int n);
+
+KORU_FRESH_STATE(Variables, gVarBankV, gVarBankB, gVarBankF, gVarBankE, gVarBankD, gVarBankR, gVarBankS, gVarBankL,
+    gVarBankG, gReadLineFlags, gSeenPictureFlags);
 
 }  // namespace koru::state

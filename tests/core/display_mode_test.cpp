@@ -29,6 +29,7 @@
 #include "state/input_state.h"
 #include "state/registry.h"
 #include "support/headless.h"
+#include "support/scratch_folder.h"
 #include "support/sdl_offscreen.h"
 
 namespace koru::core {
@@ -39,7 +40,7 @@ using platform::DisplayModeInfo;
 class DisplayModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("koru-display-" + std::to_string(::getpid()));
+    folder_ = test::ScratchFolder() / "display";
     std::filesystem::remove_all(folder_);
     platform::SetSettingsFolderForTests(folder_.string());
     state::gRegistryKey = "DisplayModeTest";
@@ -56,7 +57,7 @@ class DisplayModeTest : public ::testing::Test {
     UseGame(640, 480);
     state::gLetterboxBars = 0;
     platform::KitClearMenu();
-    platform::ResetKitForTests();
+    platform::ResetKit();
     platform::SetSettingsFolderForTests("");
     std::filesystem::remove_all(folder_);
   }
@@ -346,7 +347,7 @@ TEST_F(DisplayModeTest, LeavingTheDesktopWindowFitsTheWorkArea) {
 // The system's pixel density as the window opened; 0 (unknown) reads as 96.
 TEST_F(DisplayModeTest, ScreenDensity) {
   for (const auto& [reported, read] : {std::pair{96, 96}, {0, 96}, {144, 144}}) {
-    platform::ResetKitForTests();
+    platform::ResetKit();
     platform::HeadlessBackend& b = platform::UseHeadlessBackend();
     EXPECT_EQ(platform::GetScreenDpi(), 96);  // before the window opens
     b.SetScreenDpi(reported);
@@ -379,7 +380,7 @@ TEST_F(DisplayModeTest, TheThreeModesOnSdl) {
   test::IgnoreDriverAllocations ignore;
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  platform::ResetKitForTests();
+  platform::ResetKit();
   platform::SetBackend(platform::MakeSdlBackend());
   UseGame(800, 450);
   state::gScreenMode = 0;

@@ -32,6 +32,7 @@
 #include "state/sys_slots.h"
 #include "state/variables.h"
 #include "support/headless.h"
+#include "support/scratch_folder.h"
 #include "support/script_errors.h"
 
 namespace koru::test {
@@ -51,6 +52,14 @@ struct InterpreterRecord {
 };
 inline InterpreterRecord gRecord;
 inline platform::HeadlessBackend* gClockForSteps = nullptr;
+inline int gStepsOnTheClock = 0;
+
+// The virtual clock moves on a little with the records, so that a script that never
+// yields still ends its frame at the time slice.
+inline bool StepScriptOnTheClock(int slot) {
+  if (++gStepsOnTheClock % 16 == 0) gClockForSteps->AdvanceClock(1);
+  return core::StepScript(slot);
+}
 
 inline void ClearVariableBanks() {
   using namespace script;
@@ -116,15 +125,10 @@ class InterpreterTest : public ::testing::Test {
     core::Ops().trackQuickButtonHover = [] { ++gRecord.hovers; };
     core::Ops().isVoicePlaying = [] { return gRecord.voicePlaying; };
     core::Ops().isSoundEffectPlaying = [] { return false; };
-    // The virtual clock moves on a little with the records, so that a script that never
-    // yields still ends its frame at the time slice.
-    core::Ops().stepScript = [](int slot) {
-      static int steps = 0;
-      if (++steps % 16 == 0) gClockForSteps->AdvanceClock(1);
-      return core::StepScript(slot);
-    };
+    core::Ops().stepScript = StepScriptOnTheClock;
     gClockForSteps = backend_;
-    folder_ = std::filesystem::temp_directory_path() / ("koru-interp-" + std::to_string(::getpid()));
+    gStepsOnTheClock = 0;
+    folder_ = ScratchFolder() / "interp";
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     old_ = std::filesystem::current_path();

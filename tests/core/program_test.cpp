@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/instance_lock.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ RunResult RunKoruIn(const fs::path& dir, const fs::path& runtimeDir) {
 }
 
 fs::path MakeTempDir(const char* name) {
-  const fs::path dir = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
+  const fs::path dir = koru::test::ScratchFolder() / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

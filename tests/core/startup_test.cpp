@@ -31,6 +31,7 @@
 #include "state/sys_slots.h"
 #include "state/variables.h"
 #include "support/headless.h"
+#include "support/scratch_folder.h"
 
 namespace koru::core {
 namespace {
@@ -43,13 +44,11 @@ std::string Sjis(std::string_view utf8) { return platform::Utf8ToSjis(utf8).valu
 class StartUpSequence : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ResetKitForTests();
+    platform::ResetKit();
     backend_ = &platform::UseHeadlessBackend();
     Ops() = DefaultFrameOps();
     ResetInputState();
-    folder_ = fs::temp_directory_path() /
-              ("koru-startup-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = test::ScratchFolder() / "startup";
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "data");
     old_ = fs::current_path();
@@ -77,7 +76,7 @@ class StartUpSequence : public ::testing::Test {
   void TearDown() override {
     fs::current_path(old_);
     platform::SetSettingsFolderForTests("");
-    platform::ResetKitForTests();
+    platform::ResetKit();
     std::error_code ec;
     fs::remove_all(folder_, ec);
     resources::gSourceScriptNames.Clear();

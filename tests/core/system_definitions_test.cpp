@@ -268,7 +268,7 @@ class DefinitionEntriesTest : public test::InterpreterTest {
     state::gConfig = config_;
     state::gSystemDefs = {};
     for (std::string& name : sound::gVoiceFilterNames) name.clear();
-    resources::ResetFileLayerForTests();
+    resources::ResetFileLayer();
     InterpreterTest::TearDown();
   }
   state::ConfigRecord config_;

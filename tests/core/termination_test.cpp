@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/instance_lock.h"
+#include "support/scratch_folder.h"
 
 extern char** environ;
 
@@ -55,7 +56,7 @@ class ScopedEnv {
 };
 
 fs::path MakeTempDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  const fs::path dir = test::ScratchFolder() / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -30,7 +30,7 @@ class FastStart : public SampleChapterTest {
   Start RunOnce() {
     Start s;
     closed_ = false;
-    platform::ResetKitForTests();
+    platform::ResetKit();
     backend_ = &platform::UseHeadlessBackend();
     Run([&](uint32_t presents) {
       if (presents == 1) {

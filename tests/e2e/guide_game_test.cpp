@@ -60,7 +60,7 @@ class GuideGameTest : public ::testing::Test {
     fs::current_path(old_);
     platform::SetSettingsFolderForTests("");
     unsetenv("XDG_RUNTIME_DIR");
-    platform::ResetKitForTests();
+    platform::ResetKit();
     fs::remove_all(root_);
   }
   fs::path root_, old_;
@@ -96,7 +96,7 @@ TEST_F(GuideGameTest, TheGuidesFirstGameBuildsAndPlays) {
   fs::current_path(root_ / "data");
   platform::SetSettingsFolderForTests((root_ / "settings").string());
   setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-  platform::ResetKitForTests();
+  platform::ResetKit();
   platform::HeadlessBackend& backend = platform::UseHeadlessBackend();
   core::Ops() = core::DefaultFrameOps();
   core::ResetInputState();

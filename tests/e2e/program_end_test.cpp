@@ -76,7 +76,7 @@ TEST_F(ProgramEndTest, FramesAreTimedAcrossTheClocksWrap) {
   ASSERT_NO_FATAL_FAILURE(StartWith(""));
   for (const uint32_t start : {0x7FFFFF00u, 0xFFFFFF00u}) {
     SCOPED_TRACE(start);
-    platform::ResetKitForTests();
+    platform::ResetKit();
     backend_ = &platform::UseHeadlessBackend();
     backend_->AdvanceClock(start);
     closed_ = false;

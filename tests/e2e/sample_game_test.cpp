@@ -30,6 +30,7 @@
 #include "state/sys_slots.h"
 #include "state/variables.h"
 #include "support/reference_frames.h"
+#include "support/scratch_folder.h"
 
 namespace koru::test {
 namespace {
@@ -102,9 +103,8 @@ struct Player {
 class SampleGameEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("koru-e2e-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "run");
+    root_ = ScratchFolder() / "e2e";
+    fs::create_directories(root_);
     const fs::path sample = fs::path(KORU_BINARY_DIR) / "sample" / "data";
     ASSERT_TRUE(fs::exists(sample / "_CONFIG.KRU")) << "build the sample_game target first";
     fs::copy(sample, root_ / "data", fs::copy_options::recursive);
@@ -113,10 +113,7 @@ class SampleGameEndToEnd : public ::testing::Test {
     old_ = fs::current_path();
     fs::current_path(root_ / "data");
     platform::SetSettingsFolderForTests((root_ / "settings").string());
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime) oldRuntime_ = runtime;
-    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-    platform::ResetKitForTests();
+    platform::ResetKit();
     backend_ = &platform::UseHeadlessBackend();
     core::Ops() = core::DefaultFrameOps();
     core::ResetInputState();
@@ -126,18 +123,12 @@ class SampleGameEndToEnd : public ::testing::Test {
   void TearDown() override {
     fs::current_path(old_);
     platform::SetSettingsFolderForTests("");
-    if (oldRuntime_.empty()) {
-      unsetenv("XDG_RUNTIME_DIR");
-    } else {
-      setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
-    }
-    platform::ResetKitForTests();
+    platform::ResetKit();
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
 
   fs::path root_, old_;
-  std::string oldRuntime_;
   platform::HeadlessBackend* backend_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/backend.h"
+#include "support/scratch_folder.h"
 
 namespace koru::platform {
 namespace {
@@ -116,7 +117,7 @@ TEST(HeadlessBackend, ScriptedInputArrivesAtItsPresent) {
 }
 
 TEST(HeadlessBackend, FramesRoundTripThroughPng) {
-  const std::string path = (std::filesystem::temp_directory_path() / "koru_png_test.png").string();
+  const std::string path = (test::ScratchFolder() / "test.png").string();
   const std::vector<uint32_t> frame = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF123456u, 0xFFFFFFFFu, 0xFF000000u};
   ASSERT_TRUE(WritePng(path, frame.data(), 3, 2));
   std::vector<uint32_t> back;

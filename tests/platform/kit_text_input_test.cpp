@@ -28,12 +28,12 @@ std::string Sjis(const std::string& utf8) { return Utf8ToSjis(utf8).value(); }
 class TextInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetKitForTests();
+    ResetKit();
     backend_ = &UseHeadlessBackend();
     KitSetDisplayMode(160, 120, 32, 60);
     KitInitialize();
   }
-  void TearDown() override { ResetKitForTests(); }
+  void TearDown() override { ResetKit(); }
 
   void Text(const std::string& utf8) { Queue({0, Kind::Text, 0, 0, utf8}); }
   void Compose(const std::string& utf8, int cursor) { Queue({0, Kind::Composition, cursor, 0, utf8}); }
@@ -181,7 +181,7 @@ using test::IgnoreDriverAllocations;
 class SdlTextInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetKitForTests();
+    ResetKit();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     SetBackend(MakeSdlBackend());

@@ -11,6 +11,7 @@
 #include "platform/atomic_file.h"
 #include "platform/regular_file.h"
 #include "platform/settings_store.h"
+#include "support/scratch_folder.h"
 #include "tests/support/planted_fifo.h"
 
 namespace koru::platform {
@@ -25,7 +26,7 @@ constexpr char kHalcyonSjis[] = "\x83\x6E\x83\x8B\x83\x56\x83\x49\x83\x93";
 class SettingsStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("koru-settings-" + std::to_string(getpid()));
+    folder_ = test::ScratchFolder() / "settings";
     fs::remove_all(folder_);
     SetSettingsFolderForTests((folder_ / "koru").string());
   }

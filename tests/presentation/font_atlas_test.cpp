@@ -16,6 +16,7 @@
 #include "platform/vector_level.h"
 #include "presentation/font_atlas.h"
 #include "state/registry.h"
+#include "support/scratch_folder.h"
 #include "tests/support/planted_fifo.h"
 
 namespace koru::presentation {
@@ -30,9 +31,7 @@ class FontAtlasTest : public ::testing::Test {
  protected:
   void SetUp() override {
     oldDir_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("koru_atlas_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = test::ScratchFolder() / "atlas";
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);

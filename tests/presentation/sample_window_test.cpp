@@ -52,11 +52,7 @@ class SampleMessageWindow : public SampleGameTest {
     // A 640 x 480 screen: a fresh kit whose clock still moves on with the records.
     backend_ = &FreshHeadlessKit(640, 480);
     gClockForSteps = backend_;
-    core::Ops().stepScript = [](int slot) {
-      static int steps = 0;
-      if (++steps % 16 == 0) gClockForSteps->AdvanceClock(1);
-      return core::StepScript(slot);
-    };
+    core::Ops().stepScript = StepScriptOnTheClock;
     state::gScreenWidth = state::gDisplayWidth = 640;
     state::gScreenHeight = state::gDisplayHeight = 480;
     state::gDrawOriginX = state::gDrawOriginY = 0;

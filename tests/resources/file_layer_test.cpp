@@ -63,11 +63,11 @@ TEST(FileLayer, ArchiveExtensionFollowsTheKitSetting) {
   WriteKit("kr_pg.dxa", {{"A.png", test::Bytes("dxa"), 0}});
   EXPECT_EQ(Read("kr_pg\\a.png"), test::Bytes("kru"));
   for (const std::string& ext : {std::string(), std::string(64, 'X')}) {
-    ResetFileLayerForTests();
+    ResetFileLayer();
     platform::KitSetArchiveExtension(ext);
     EXPECT_EQ(Read("kr_pg\\a.png"), test::Bytes("dxa")) << "extension of " << ext.size() << " characters";
   }
-  ResetFileLayerForTests();
+  ResetFileLayer();
   platform::KitSetArchiveExtension(std::string(63, 'Y'));
   EXPECT_FALSE(ReadWholeFile("kr_pg\\a.png"));
 }
@@ -212,7 +212,7 @@ TEST(FileLayer, AStoredEntryRunningPastTheFileIsRefused) {
   TempDataFolder folder;
   for (int version : {5, 6}) {
     SCOPED_TRACE(version);
-    ResetFileLayerForTests();
+    ResetFileLayer();
     std::string error;
     const auto archive =
         BuildKitArchive({{"a.bin", test::Bytes("0123456789"), 0}, {"b.bin", test::Bytes("fine"), 0}},

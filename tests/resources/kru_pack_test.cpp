@@ -55,7 +55,7 @@ TEST(KruPack, KitArchivesOfEveryWrittenVersionReadBackThroughTheStreamLayer) {
       args.insert(args.end(), options.begin(), options.end());
       const test::ToolRun run = RunPacker(args);
       ASSERT_EQ(run.status, 0) << run.output;
-      ResetFileLayerForTests();
+      ResetFileLayer();
       for (const auto& [path, bytes] : files) {
         std::string inside = "kr_cv\\" + path;
         std::replace(inside.begin(), inside.end(), '/', '\\');

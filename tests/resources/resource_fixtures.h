@@ -23,6 +23,7 @@
 #include "platform/kit_picture_load.h"
 #include "platform/kit_window.h"
 #include "resources/file_layer.h"
+#include "support/scratch_folder.h"
 
 extern char** environ;
 
@@ -44,12 +45,12 @@ struct TempDataFolder {
     data = root / dataName;
     fs::create_directories(data);
     fs::current_path(data);
-    resources::ResetFileLayerForTests();
+    resources::ResetFileLayer();
     resources::UseFileLayerForKitLoads();
     platform::KitSetArchiveExtension("KRU");
   }
   ~TempDataFolder() {
-    resources::ResetFileLayerForTests();
+    resources::ResetFileLayer();
     fs::current_path(previous);
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -150,7 +151,7 @@ struct ToolRun {
 // Runs the packer command with an argument vector (no shell) and collects its output.
 inline ToolRun RunPacker(const std::vector<std::string>& args) {
   const std::string tool = std::string(KORU_TOOLS_DIR) + "/kru-pack";
-  const fs::path log = fs::temp_directory_path() / ("kru-pack-" + std::to_string(::getpid()) + ".log");
+  const fs::path log = ScratchFolder() / "kru-pack.log";
   std::vector<std::string> all{tool};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -73,7 +73,7 @@ class QuickSavesTest : public ChoiceTest {
     presentation::gEffectWaitMode = 0;
     presentation::gScreenCapture = -1;
     platform::SetSettingsFolderForTests("");
-    resources::ResetFileLayerForTests();
+    resources::ResetFileLayer();
     ChoiceTest::TearDown();
   }
 

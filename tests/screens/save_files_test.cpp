@@ -16,6 +16,7 @@
 #include "state/config_record.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
+#include "support/scratch_folder.h"
 #include "tests/core/interpreter_support.h"
 #include "tests/support/planted_fifo.h"
 
@@ -41,9 +42,7 @@ void ClearGlobalData() {
 class SaveFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("koru-save-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = test::ScratchFolder() / "save";
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     oldFolder_ = screens::gSaveFolder;

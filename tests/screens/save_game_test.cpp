@@ -134,7 +134,7 @@ class SaveGameTest : public InterpreterTest {
     state::gScreenHeight = screenH_;
     platform::KitDeleteSoftImage(presentation::gScreenCapture);
     presentation::gScreenCapture = -1;
-    resources::ResetFileLayerForTests();
+    resources::ResetFileLayer();
     InterpreterTest::TearDown();
   }
 

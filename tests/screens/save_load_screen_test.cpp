@@ -105,7 +105,7 @@ class SaveLoadScreenTest : public ChoiceTest {
     screens::gSlotsPerPage = 0;
     presentation::gScreenCapture = -1;
     platform::SetSettingsFolderForTests("");
-    resources::ResetFileLayerForTests();
+    resources::ResetFileLayer();
     ChoiceTest::TearDown();
   }
 

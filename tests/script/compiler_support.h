@@ -16,6 +16,7 @@
 #include "script/compile_buffer.h"
 #include "script/compiler.h"
 #include "state/config_record.h"
+#include "support/scratch_folder.h"
 #include "support/script_errors.h"
 
 namespace koru::test {
@@ -38,7 +39,7 @@ inline Bytes Code(std::initializer_list<Bytes> records) {
 }
 
 inline std::filesystem::path MakeScratchFolder(const char* tag) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (std::string("koru-") + tag + "-XXXXXX")).string();
+  std::string pattern = (ScratchFolder() / (std::string(tag) + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) return {};
   return pattern;
 }

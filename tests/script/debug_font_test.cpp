@@ -8,11 +8,9 @@ namespace {
 
 class DebugFontTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (gDebugFontGlyphs.empty()) built = BuildDebugFont();
-  }
   void SetUp() override {
-    if (!built) GTEST_SKIP() << "no monospaced Japanese face installed";
+    // The build installs a monospaced Japanese face (IPAGothic).
+    ASSERT_TRUE(BuildDebugFont());
     image = platform::KitCreateSoftImage(96, 24);
     platform::KitFillSoftImage(image, 1, 2, 3, 4);
   }
@@ -40,7 +38,6 @@ class DebugFontTest : public ::testing::Test {
     return ink;
   }
 
-  static inline bool built = false;
   int image = -1;
 };
 
@@ -156,7 +153,7 @@ TEST_F(DebugFontTest, CellsDrawnBeforeAnyBuildAreRenderedAsTheBuildRendersThem) 
   EXPECT_EQ(CellInk('B'), 0);  // not drawn yet, so not rendered
   DrawDebugText("B", 0, 0, image, 0xFFFFFFFF, 200);
   EXPECT_EQ(cell(gDebugFontGlyphs, 'B'), cell(built, 'B'));
-  // The rest as the build left it, for the tests after this one.
+  // A build after the lazy draws gives the same cells as a build before them.
   BuildDebugFont();
   EXPECT_TRUE(gDebugFontGlyphs == built);
 }

@@ -1,5 +1,6 @@
 #include "script/logs.h"
 #include "state/variables.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,7 +28,7 @@ class LogsTest : public ::testing::Test {
     gErrorLog.Clear();
     gLogSequence = 0;
     gLogErrors = 0;
-    dir = fs::temp_directory_path() / ("koru_logs_" + std::to_string(::getpid()));
+    dir = test::ScratchFolder() / "logs";
     fs::create_directories(dir);
     old = fs::current_path();
     fs::current_path(dir);

@@ -18,6 +18,7 @@
 #include "state/sys_slots.h"
 #include "state/variables.h"
 #include "support/run_tool.h"
+#include "support/scratch_folder.h"
 #include "support/script_errors.h"
 
 namespace koru::script {
@@ -55,7 +56,7 @@ Bytes Scrambled(Bytes bytes) {
 class ScriptSlotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("koru_slots_" + std::to_string(::getpid()));
+    dir = test::ScratchFolder() / "slots";
     fs::create_directories(dir);
     old = fs::current_path();
     fs::current_path(dir);

@@ -113,7 +113,7 @@ class KitSoundTest : public ::testing::Test {
     ASSERT_EQ(KitInitSoundOutput(), 0);
     EXPECT_STREQ(SoundOutputName(), "null");
   }
-  void TearDown() override { ResetKitSoundForTests(); }
+  void TearDown() override { ResetKitSound(); }
   HeadlessBackend* backend_ = nullptr;
   test::ScratchDataFolder folder_{"kit_sound"};
 };
@@ -245,7 +245,7 @@ TEST(SdlMixer, RunsUnderTheDummyAudioDriver) {
   ASSERT_TRUE(KitGetSoundInfo(h, &info));
   EXPECT_TRUE(info.playing);
   KitDeleteSound(h);
-  ResetKitSoundForTests();
+  ResetKitSound();
 }
 
 }  // namespace

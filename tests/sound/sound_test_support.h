@@ -13,6 +13,7 @@
 
 #include "platform/mixer.h"
 #include "platform/sound_decode.h"
+#include "support/scratch_folder.h"
 #include "tests/resources/resource_fixtures.h"
 
 namespace koru::test {
@@ -43,7 +44,7 @@ class ScratchDataFolder {
  public:
   explicit ScratchDataFolder(const std::string& name) {
     old_ = std::filesystem::current_path();
-    path_ = std::filesystem::temp_directory_path() / ("koru_" + name + "_" + std::to_string(::getpid()));
+    path_ = ScratchFolder() / name;
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
     std::filesystem::current_path(path_);

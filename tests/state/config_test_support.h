@@ -14,6 +14,7 @@
 #include "platform/settings_store.h"
 #include "state/config_description.h"
 #include "state/config_record.h"
+#include "support/scratch_folder.h"
 
 namespace koru::test {
 
@@ -31,9 +32,7 @@ class ConfigFolderTest : public ::testing::Test {
     char cwd[4096];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     savedCwd_ = cwd;
-    root_ = std::filesystem::temp_directory_path() /
-            ("koru-config-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = ScratchFolder() / "config";
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "data");
     platform::SetSettingsFolderForTests((root_ / "settings").string());

@@ -11,7 +11,7 @@ namespace koru::test {
 
 // A fresh headless kit with a small back buffer and the engine's own frame operations.
 inline platform::HeadlessBackend& FreshHeadlessKit(int width = 64, int height = 48) {
-  platform::ResetKitForTests();
+  platform::ResetKit();
   platform::HeadlessBackend& backend = platform::UseHeadlessBackend();
   platform::KitSetDisplayMode(width, height, 32, 60);
   platform::KitInitialize();

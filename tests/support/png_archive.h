@@ -46,7 +46,7 @@ inline void WritePngArchive(const std::vector<PngPicture>& pictures,
   // The engine's archive extension; an archive of the same name from an
   // earlier test must not be served from the open ones.
   platform::KitSetArchiveExtension("KRU");
-  resources::ResetFileLayerForTests();
+  resources::ResetFileLayer();
 }
 
 }  // namespace koru::test

@@ -34,6 +34,7 @@
 #include "state/variables.h"
 #include "support/reference_frames.h"
 #include "support/run_tool.h"
+#include "support/scratch_folder.h"
 
 namespace koru::test {
 
@@ -43,9 +44,8 @@ class SampleChapterTest : public ::testing::Test {
 
   void SetUp() override {
     namespace fs = std::filesystem;
-    root_ = fs::temp_directory_path() / ("koru-chapter-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "run");
+    root_ = ScratchFolder() / "chapter";
+    fs::create_directories(root_);
     const fs::path sample = fs::path(KORU_BINARY_DIR) / data_;
     if (!fs::exists(sample / "_CONFIG.KRU")) GTEST_SKIP() << data_ << " is not built";
     fs::copy(sample, root_ / "data", fs::copy_options::recursive);
@@ -53,10 +53,7 @@ class SampleChapterTest : public ::testing::Test {
     old_ = fs::current_path();
     fs::current_path(root_ / "data");
     platform::SetSettingsFolderForTests((root_ / "settings").string());
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime) oldRuntime_ = runtime;
-    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-    platform::ResetKitForTests();
+    platform::ResetKit();
     backend_ = &platform::UseHeadlessBackend();
     core::Ops() = core::DefaultFrameOps();
     core::ResetInputState();
@@ -68,12 +65,7 @@ class SampleChapterTest : public ::testing::Test {
     if (old_.empty()) return;
     std::filesystem::current_path(old_);
     platform::SetSettingsFolderForTests("");
-    if (oldRuntime_.empty()) {
-      unsetenv("XDG_RUNTIME_DIR");
-    } else {
-      setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
-    }
-    platform::ResetKitForTests();
+    platform::ResetKit();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }
@@ -187,7 +179,6 @@ class SampleChapterTest : public ::testing::Test {
 
   platform::HeadlessBackend* backend_ = nullptr;
   std::filesystem::path root_, old_;
-  std::string oldRuntime_;
   uint32_t maxPresents_ = 6000;
   bool closed_ = false;
   bool stuck_ = false;

@@ -1,0 +1,80 @@
+// The engine's globals as a fresh process has them. Each module lists its mutable
+// globals once, beside their definitions, with KORU_FRESH_STATE; the list remembers
+// the value each had when the process started, and RestoreFreshState() puts every
+// listed global back to it. A run of the program starts from there, and so does
+// every test, so that nothing one run (or test) leaves behind reaches the next.
+//
+// The lists hold values, not resources: whatever a global owns through the kit
+// (graphs, sounds, soft images) is released by the kit's own reset, which runs
+// first.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace koru::platform {
+
+// Puts every global listed with KORU_FRESH_STATE back to its value at the start
+// of the process.
+void RestoreFreshState();
+
+namespace fresh_state {
+
+void AddRestorer(std::function<void()> restore);
+bool AllZero(const unsigned char* bytes, std::size_t size);
+
+template <typename T>
+auto* FirstElement(T& value) {
+  if constexpr (std::is_array_v<T>) {
+    return FirstElement(value[0]);
+  } else {
+    return &value;
+  }
+}
+
+template <typename T>
+void Remember(T& global) {
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    // Most globals start as zeros; only the others keep a copy of their bytes.
+    auto* bytes = reinterpret_cast<unsigned char*>(&global);
+    if (AllZero(bytes, sizeof(T))) {
+      AddRestorer([bytes] { std::memset(bytes, 0, sizeof(T)); });
+    } else {
+      AddRestorer([bytes, initial = std::vector<unsigned char>(bytes, bytes + sizeof(T))] {
+        std::memcpy(bytes, initial.data(), sizeof(T));
+      });
+    }
+  } else if constexpr (std::is_array_v<T>) {
+    using Element = std::remove_all_extents_t<T>;
+    constexpr std::size_t kCount = sizeof(T) / sizeof(Element);
+    Element* first = FirstElement(global);
+    AddRestorer([first, initial = std::vector<Element>(first, first + kCount)] {
+      for (std::size_t i = 0; i < kCount; ++i) first[i] = initial[i];
+    });
+  } else if constexpr (std::is_copy_constructible_v<T>) {
+    AddRestorer([&global, initial = global] { global = initial; });
+  } else {
+    // What cannot be copied (a mapped file, say) starts empty.
+    AddRestorer([&global] { global = T{}; });
+  }
+}
+
+// Registers its globals when it is initialised, which is after them: the list
+// stands below the globals it names.
+struct List {
+  template <typename... T>
+  explicit List(T&... globals) {
+    (Remember(globals), ...);
+  }
+};
+
+}  // namespace fresh_state
+}  // namespace koru::platform
+
+// Lists a module's mutable globals; `tag` names the list, unique in its namespace.
+#define KORU_FRESH_STATE(tag, ...) \
+  inline const ::koru::platform::fresh_state::List kFreshState##tag { __VA_ARGS__ }
