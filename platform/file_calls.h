@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/fresh_state.h"
+
 namespace koru::platform {
 
 // A new file that no name held before, write-only, never reached through a
@@ -43,5 +45,7 @@ struct FileCallSeam {
 };
 inline FileCallSeam gFileCalls;
 struct FileCallCrash {};
+
+KORU_FRESH_STATE(FileCalls, gFileCalls);
 
 }  // namespace koru::platform

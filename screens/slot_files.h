@@ -53,6 +53,4 @@ bool RotateSlotFiles(int first, int last, const std::string& fresh);
 // temporaries of writes that never completed are removed.
 void RecoverSaveFolder();
 
-KORU_FRESH_STATE(SlotFiles, gSlotSwapFailStep);
-
 }  // namespace koru::screens
