@@ -8,6 +8,7 @@
 #include "platform/kit_sound.h"
 #include "platform/web_address.h"
 #include "presentation/background.h"
+#include "presentation/picture_cache.h"
 #include "presentation/sprites.h"
 #include "presentation/transitions.h"
 #include "screens/dialogs.h"
@@ -19,6 +20,7 @@
 #include "script/sync_events.h"
 #include "sound/channels.h"
 #include "state/seen_pictures.h"
+#include "support/fake_pictures.h"
 #include "tests/core/sound_interpreter_support.h"
 #include "tests/resources/resource_fixtures.h"
 
@@ -99,6 +101,28 @@ TEST_F(SystemCommandTest, ANewVoiceDropsTheEventsNotYetFired) {
   EXPECT_EQ(Started(), (std::vector<std::string>{"kr_cv\\ONE.ogg", "kr_se\\DOOR.ogg", "kr_cv\\TWO.ogg"}));
   EXPECT_EQ(script::gSyncEventCount, 1);
   EXPECT_EQ(script::gSyncEventTimes[0], 1000);
+}
+
+// A sprite event stands its character at its place: a position beyond the
+// characters standing joins the set, and the positions it adds before it
+// stand empty, whatever names they kept from earlier scenes.
+TEST_F(SystemCommandTest, ASpriteEventStandsItsCharacter) {
+  FakePictures::Reset();
+  Sound("kr_cv/LINE.ogg", 2.0);
+  presentation::gSpriteCount = 0;
+  presentation::gSpriteNames[0] = "8X8_EARLIER";
+  Run1("*CV LINE\n*SYNC 100,T,8X8_GULL,1,0\n*UNTIL CV\n*STOP");
+  resources::gVoiceArchivePresent[0] = 1;
+  const uint32_t start = backend_->Milliseconds() + 16;
+  Frames(1);
+  while (backend_->Milliseconds() < start + 100) Frames(1);
+  EXPECT_EQ(presentation::gSpriteNames[1], "8X8_GULL");
+  EXPECT_EQ(presentation::gSpriteCount, 2);
+  EXPECT_EQ(presentation::gSpritePartCounts[1], 1);
+  EXPECT_EQ(presentation::gSpriteCacheNames[static_cast<std::size_t>(presentation::gSpriteCacheIndices[1][0])], "8X8_GULL");
+  EXPECT_TRUE(presentation::gSpriteNames[0].empty());
+  EXPECT_EQ(presentation::gSpritePartCounts[0], 0);
+  FakePictures::Restore();
 }
 
 // The compiler writes an effect event as its name and an effect slot: both are
@@ -284,12 +308,31 @@ TEST_F(SystemCommandTest, ReadFlagRangesAreKeptToTheReadBits) {
   EXPECT_EQ(state::TestReadLineFlag(1), 1);
   EXPECT_EQ(state::TestReadLineFlag(2), 0);
   EXPECT_TRUE(GlobalFileWritten());
+}
 
-  // A range wholly outside the bits changes nothing and writes nothing.
-  ForgetGlobalFile();
-  Run1("*READFLAG 1,600000,700000\n*READFLAG 1,20,10\n*STOP");
-  Frame();
-  EXPECT_FALSE(GlobalFileWritten());
+// The three commands on global flags share one rule: the loop over what of the range
+// lies in the bank, then the global write, even when the loop had nothing to do. The
+// banks of a game (F, V, S) are never written to the global file.
+TEST_F(SystemCommandTest, GlobalFlagCommandsWriteTheGlobalDataAfterTheirLoop) {
+  const struct {
+    const char* command;
+    bool written;
+  } cases[] = {
+      {"*READFLAG 1,10,12", true},          {"*READFLAG 1,600000,700000", true}, {"*READFLAG 1,20,10", true},
+      {"*FLAGSET E,5,6,1", true},           {"*FLAGSET E,2000,3000,1", true},    {"*FLAGSET E,9,5,1", true},
+      {"*FLAGSET2 E,20,1,0", true},         {"*FLAGSET2 E,1500,1,1", true},      {"*FLAGSET F,10,12,1", false},
+      {"*FLAGSET V,1,3,7", false},          {"*FLAGSET2 S,400,5", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ForgetGlobalFile();
+    Run1(std::string(c.command) + "\n*STOP");
+    Frame();
+    EXPECT_EQ(GlobalFileWritten(), c.written);
+  }
+  // Nothing outside the banks was touched on the way.
+  EXPECT_EQ(state::TestGlobalFlag(999), 0);
+  EXPECT_EQ(state::TestReadLineFlag(524287), 0);
 }
 
 TEST_F(SystemCommandTest, SeenFlagMarksTheGalleryRangeOnlyInOrder) {
