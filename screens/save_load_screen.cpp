@@ -157,7 +157,8 @@ void AskAbout(int slot, const std::string& text, int kind) {
 }
 
 void CopyIntoSlot(int from, int to) {
-  CopySlotFile(from, to, SlotFileSize(Config().thumbnailWidth, Config().thumbnailHeight));
+  const int w = Config().thumbnailWidth, h = Config().thumbnailHeight;
+  if (SlotFileFitsBudget(w, h)) CopySlotFile(from, to, SlotFileSize(w, h));
 }
 
 // The newest save's marker follows its file.

@@ -21,6 +21,8 @@
 #include "presentation/sprites.h"
 #include "state/display.h"
 #include "support/png_archive.h"
+#include "support/script_errors.h"
+#include "tests/resources/resource_fixtures.h"
 #include "tests/core/interpreter_support.h"
 
 namespace koru::test {
@@ -285,6 +287,55 @@ TEST_F(EffectTest, PictureLinesNameCountAndCutTheirPictures) {
   Compile("TYPE:ABS\nGRA_S:SHEET,256,128");
   EXPECT_EQ(gEffectFrameCounts[0], kEffectFrameCount);
   EXPECT_EQ(gEffectFrameWidths[0][254], 1);
+}
+
+// A picture named many times is loaded once: its pictures share one soft image
+// and one graph (a rebuild keeps it so), which go with the last of them.
+TEST_F(EffectTest, APictureNamedManyTimesIsLoadedOnce) {
+  const std::size_t softs = platform::LiveSoftImageCount(), graphs = platform::LiveGraphCount();
+  std::string names = "A";
+  for (int k = 1; k < kEffectFrameCount; ++k) names += ",A";
+  Compile("TYPE:ABS\nGRA:" + names + "\nP1,H");
+  ASSERT_EQ(gEffectFrameCounts[0], kEffectFrameCount);
+  EXPECT_EQ(platform::LiveSoftImageCount(), softs + 1);
+  EXPECT_EQ(platform::LiveGraphCount(), graphs + 1);
+  BuildEffectGraphs(0);
+  EXPECT_EQ(platform::LiveGraphCount(), graphs + 1);
+  for (int k = 0; k < kEffectFrameCount; ++k) {
+    EXPECT_EQ(gEffectFrameSoftImages[0][k], gEffectFrameSoftImages[0][0]) << k;
+    EXPECT_EQ(gEffectFrameGraphs[0][k], gEffectFrameGraphs[0][0]) << k;
+    EXPECT_EQ(gEffectFrameWidths[0][k], 16) << k;
+  }
+  ASSERT_NE(platform::GetGraph(gEffectFrameGraphs[0][0]), nullptr);
+
+  // A later line that takes some of the pictures keeps the one the rest share.
+  Compile("GRA:B,C");
+  EXPECT_EQ(platform::LiveSoftImageCount(), softs + 3);
+  ASSERT_NE(platform::GetGraph(gEffectFrameGraphs[0][2]), nullptr);
+  EXPECT_EQ(platform::GetGraph(gEffectFrameGraphs[0][2])->width, 16);
+  EXPECT_EQ(gEffectFrameWidths[0][1], 8);
+  ResetAllEffectSlots();
+  EXPECT_EQ(platform::LiveSoftImageCount(), softs);
+  EXPECT_EQ(platform::LiveGraphCount(), graphs);
+}
+
+// What one definition's pictures may hold, with their graphs, has the one
+// budget: a 600-byte picture file claiming 5800 x 5800 pixels (128 MiB, twice
+// with its graph) is left out and reported; the pictures beside it load.
+TEST_F(EffectTest, APictureBeyondTheBudgetIsLeftOutAndReported) {
+  WritePngArchive({Solid("A", 16, 16, 0xFFFF0000u), Solid("B", 16, 16, 0xFF00FF00u)},
+                  {{"HUGE.png", JpegClaiming(5800, 5800, false)}});
+  Definitions("*END\n");
+  ScriptErrorCapture errors;
+  const std::size_t softs = platform::LiveSoftImageCount();
+  Compile("TYPE:ABS\nGRA:A,HUGE,B,HUGE\nP1,H");
+  ASSERT_EQ(gEffectFrameCounts[0], 4);
+  EXPECT_GE(gEffectFrameSoftImages[0][0], 0);
+  EXPECT_EQ(gEffectFrameSoftImages[0][1], -1);
+  EXPECT_GE(gEffectFrameSoftImages[0][2], 0);
+  EXPECT_EQ(gEffectFrameSoftImages[0][3], -1);
+  EXPECT_EQ(platform::LiveSoftImageCount(), softs + 2);
+  EXPECT_TRUE(errors.Reported("Effect pictures beyond 256 MiB, left out: HUGE"));
 }
 
 TEST_F(EffectTest, TypeKeywordsPlaceAndHoldTheEffect) {
