@@ -1,0 +1,62 @@
+// The worked examples of the writer's guide's sections, each taken from the guide,
+// built with the tools and played headless, checking that the feature does what
+// its section says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/sjis.h"
+#include "platform/kit_window.h"
+#include "platform/menu.h"
+#include "presentation/effects.h"
+#include "presentation/transitions.h"
+#include "screens/dialogs.h"
+#include "script/slots.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
+#include "support/guide_example.h"
+
+namespace koru::test {
+namespace {
+
+constexpr uint32_t kRoom = 0xFF302820u;
+constexpr uint32_t kRoomLit = 0xFFE0C060u;
+
+TEST_F(GuideExampleTest, ClickMapExampleLeavesTheChosenAreaLit) {
+  const std::string heading = "## Click maps (`_MAP`)";
+  ScriptFromGuide(heading, "_MAP.S");
+  ScriptFromGuide(heading, "_start.S");
+  Picture("ROOM", 640, 480, kRoom);
+  Picture("ROOM_ON", 640, 480, kRoomLit);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  bool clicked = false, checked = false;
+  uint32_t mapPixel = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (!clicked && state::gGameMode == state::kModeClickMap) {
+      mapPixel = Pixel(500, 200);
+      Click(presents, 500, 200);
+      clicked = true;
+    } else if (clicked && AtPageWait()) {
+      // The door's branch ran, and the map stays as the background with the door lit.
+      EXPECT_EQ(state::gVarBankV[1], 2);
+      EXPECT_EQ(Pixel(500, 200), kRoomLit);
+      EXPECT_EQ(Pixel(140, 120), kRoom);
+      checked = true;
+      Close(presents);
+    }
+  });
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(mapPixel, kRoom);
+}
+
+}  // namespace
+}  // namespace koru::test
