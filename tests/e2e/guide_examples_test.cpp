@@ -58,5 +58,36 @@ TEST_F(GuideExampleTest, ClickMapExampleLeavesTheChosenAreaLit) {
   EXPECT_EQ(mapPixel, kRoom);
 }
 
+constexpr uint32_t kLampOne = 0xFFF0E080u;
+constexpr uint32_t kLampTwo = 0xFF80A0F0u;
+
+TEST_F(GuideExampleTest, EffectObjectExampleBlinksThreeTimesAndEnds) {
+  const std::string heading = "## Effect objects (`_object`, `_manpu`)";
+  ScriptFromGuide(heading, "_object.S");
+  ScriptFromGuide(heading, "_start.S");
+  Picture("LAMP1", 40, 40, kLampOne);
+  Picture("LAMP2", 40, 40, kLampTwo);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  // The colour at (320, 100) frame by frame, while the effect runs and after.
+  std::vector<uint32_t> seen;
+  bool ended = false;
+  Play([&](uint32_t presents) {
+    const uint32_t here = Pixel(320, 100);
+    if (seen.empty() || seen.back() != here) seen.push_back(here);
+    if (presents > 200 && AtPageWait()) {
+      ended = presentation::gEffectSlotStates[0] == presentation::kEffectFree;
+      Close(presents);
+    }
+  });
+  EXPECT_TRUE(ended);
+  // The screen there: black, then the two pictures in turn three times, then black again.
+  const std::vector<uint32_t> expected = {0xFF000000u, kLampOne, kLampTwo, kLampOne, kLampTwo, kLampOne, kLampTwo,
+                                          0xFF000000u};
+  std::vector<uint32_t> fromFirstLamp(std::find(seen.begin(), seen.end(), kLampOne), seen.end());
+  fromFirstLamp.insert(fromFirstLamp.begin(), 0xFF000000u);
+  EXPECT_EQ(fromFirstLamp, expected);
+}
+
 }  // namespace
 }  // namespace koru::test
