@@ -89,5 +89,37 @@ TEST_F(GuideExampleTest, EffectObjectExampleBlinksThreeTimesAndEnds) {
   EXPECT_EQ(fromFirstLamp, expected);
 }
 
+TEST_F(GuideExampleTest, ConfigurationExampleSetsTheMusicVolumeAndClosesWithOk) {
+  const std::string heading = "## The configuration screen";
+  extraConfig_ = Example(heading, "config.txt");
+  ScriptFromGuide(heading, "_start.S");
+  Picture("SYS_CFG1", 640, 480, 0xFF303030u);
+  Picture("SYS_CFG2", 640, 480, 0xFF806030u);
+  Picture("SYS_CFG3", 16, 20, 0xFFE0E0E0u);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  int step = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (step == 0 && state::gSubScreen == state::kSubConfig) {
+      Click(presents, 300, 150);
+      step = 1;
+    } else if (step == 1) {
+      EXPECT_EQ(state::gVarBankG[state::SettingSlot::Volumes + 1], 127);
+      // The music slider's knob stands at its value, the OK button is plain.
+      EXPECT_EQ(Pixel(40 + 127 * (520 - 16) / 256 + 8, 150), 0xFFE0E0E0u);
+      EXPECT_EQ(Pixel(520, 420), 0xFF303030u);
+      Click(presents, 520, 420);
+      step = 2;
+    } else if (step == 2 && AtPageWait()) {
+      EXPECT_EQ(state::gSubScreen, state::kSubNone);
+      EXPECT_EQ(state::gVarBankG[state::SettingSlot::Volumes + 1], 127);
+      step = 3;
+      Close(presents);
+    }
+  });
+  EXPECT_EQ(step, 3);
+}
+
 }  // namespace
 }  // namespace koru::test
