@@ -121,5 +121,60 @@ TEST_F(GuideExampleTest, ConfigurationExampleSetsTheMusicVolumeAndClosesWithOk) 
   EXPECT_EQ(step, 3);
 }
 
+TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
+  const std::string heading = "## The gallery (`_view`)";
+  ScriptFromGuide(heading, "_view.S");
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kPage = 0xFF283040u, kPageLit = 0xFF80A0C0u, kSea1 = 0xFF2060A0u, kSea2 = 0xFF60A020u;
+  Picture("GALLERY", 640, 480, kPage);
+  Picture("GALLERY_ON", 640, 480, kPageLit);
+  Picture("SEA1", 640, 480, kSea1);
+  Picture("SEA2", 640, 480, kSea2);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  std::vector<std::string> seen;
+  int step = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    switch (step) {
+      case 0:
+        if (!AtPageWait()) return;
+        Click(presents, 320, 200);
+        step = 1;
+        return;
+      case 1:
+        if (state::gGameMode != state::kModeGallery) return;
+        if (Pixel(300, 300) == kPage) seen.push_back("page");
+        MoveTo(presents, 100, 100);
+        step = 2;
+        return;
+      case 2:
+        if (Pixel(100, 100) == kPageLit) seen.push_back("item lit");
+        Click(presents, 100, 100);
+        busyUntil_ += 16;  // the picture grows from the item to the whole screen
+        step = 3;
+        return;
+      case 3:
+        if (Pixel(300, 300) == kSea1) seen.push_back("SEA1");
+        Click(presents, 300, 300);
+        step = 4;
+        return;
+      case 4:
+        if (Pixel(300, 300) == kSea2) seen.push_back("SEA2");
+        if (Pixel(300, 300) == kPage) seen.push_back("page");
+        Click(presents, 600, 440);
+        step = 5;
+        return;
+      default:
+        if (!AtPageWait()) return;
+        if (state::gGameMode == state::kModeScene) seen.push_back("closed");
+        Close(presents);
+        return;
+    }
+  });
+  const std::vector<std::string> expected = {"page", "item lit", "SEA1", "page", "closed"};
+  EXPECT_EQ(seen, expected);
+}
+
 }  // namespace
 }  // namespace koru::test
