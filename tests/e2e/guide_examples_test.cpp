@@ -121,6 +121,65 @@ TEST_F(GuideExampleTest, ConfigurationExampleSetsTheMusicVolumeAndClosesWithOk) 
   EXPECT_EQ(step, 3);
 }
 
+constexpr uint32_t kCredits = 0xFF204060u;
+
+// The columns and the topmost row of the pixels that are not `ground`.
+struct Ink {
+  int left = 640, right = -1, top = 480;
+};
+Ink InkOver(uint32_t ground, int fromY, int toY, int fromX = 0, int toX = 640) {
+  Ink ink;
+  for (int y = fromY; y < toY; ++y) {
+    for (int x = fromX; x < toX; ++x) {
+      if (Pixel(x, y) == ground) continue;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y);
+    }
+  }
+  return ink;
+}
+
+TEST_F(GuideExampleTest, StaffRollExampleRisesCentredAndFadesBackToTheScene) {
+  const std::string heading = "## The staff roll";
+  ScriptFromGuide(heading, "_start.S");
+  Picture("CREDITS", 640, 480, kCredits);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  maxPresents_ = 4000;
+  std::vector<Ink> lines;
+  bool sawPicture = false, backInScene = false;
+  Play([&](uint32_t presents) {
+    if (state::gGameMode == state::kModeStaffRoll) {
+      sawPicture = sawPicture || Pixel(2, 2) == kCredits;
+      // Every 60 frames, once the picture is in, where the roll's ink is.
+      if (Pixel(2, 2) == kCredits && presents % 60 == 0) lines.push_back(InkOver(kCredits, 1, 479));
+      return;
+    }
+    if (!lines.empty() && AtPageWait()) {
+      backInScene = Pixel(2, 2) == 0xFF000000u;
+      Close(presents);
+    }
+  });
+  EXPECT_TRUE(sawPicture);
+  EXPECT_TRUE(backInScene);
+  // The lines rise: the topmost ink stands higher a second later, and every line
+  // is centred on x 320 less half the box's margin.
+  int risen = 0, centred = 0, inked = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].right < 0) continue;
+    ++inked;
+    // A line's box is centred on x 320; its text starts at the box's left edge and
+    // leaves 20 pixels at its right end.
+    const int middle = (lines[i].left + lines[i].right) / 2;
+    centred += middle >= 320 - 10 - 8 && middle <= 320 - 10 + 8;
+    if (i > 0 && lines[i - 1].right >= 0) risen += lines[i].top < lines[i - 1].top;
+  }
+  EXPECT_GE(inked, 3);
+  EXPECT_EQ(centred, inked);
+  EXPECT_GE(risen, 2);
+}
+
 TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
   const std::string heading = "## The gallery (`_view`)";
   ScriptFromGuide(heading, "_view.S");
