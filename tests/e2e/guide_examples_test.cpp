@@ -180,6 +180,60 @@ TEST_F(GuideExampleTest, StaffRollExampleRisesCentredAndFadesBackToTheScene) {
   EXPECT_GE(risen, 2);
 }
 
+TEST_F(GuideExampleTest, SelectionTreeExampleReplaysASceneAndComesBackToItsLevel) {
+  const std::string heading = "## The selection tree (`seltree`)";
+  ScriptFromGuide(heading, "seltree.S");
+  ScriptFromGuide(heading, "_start.S");
+  ScriptFromGuide(heading, "harbour.S");
+  const uint32_t levels[3] = {0xFF401010u, 0xFF104010u, 0xFF101040u};
+  const char* names[3] = {"CP01", "CH1", "BR1"};
+  for (int level = 0; level < 3; ++level) {
+    Picture(names[level], 640, 480, levels[level]);
+    Picture(std::string(names[level]) + "_MASK", 200, 40, 0xFF000000u);
+    Picture(std::string(names[level]) + "_ONM", 200, 40, 0xFFF0F0F0u);
+  }
+  Picture("ST_EXIT", 72, 52, 0xFF808080u);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  // The level shown, by its background's colour at a place no node covers.
+  auto level = [&] {
+    for (int k = 0; k < 3; ++k) {
+      if (Pixel(400, 300) == levels[k]) return k;
+    }
+    return -1;
+  };
+  std::vector<std::string> seen;
+  auto see = [&](const std::string& what) {
+    if (seen.empty() || seen.back() != what) seen.push_back(what);
+  };
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (state::gGameMode == state::kModeSelectionTree) {
+      const int shown = level();
+      see("tree " + std::to_string(shown));
+      // Down to the scene on the first visit, then back up and out.
+      const bool returned = std::count(seen.begin(), seen.end(), "replay") != 0;
+      if (!returned) {
+        Click(presents, 60, 50);
+      } else {
+        Click(presents, 400, 300, platform::kMouseRight);
+      }
+      return;
+    }
+    if (!AtPageWait()) return;
+    if (script::gSlotScriptName[script::ScriptSlotId::MainSlot] == "HARBOUR") {
+      EXPECT_EQ(state::gVarBankS[state::SysSlot::PlayState], 2);
+      see("replay");
+      Click(presents, 400, 300);
+      return;
+    }
+    see("closed");
+    Close(presents);
+  });
+  const std::vector<std::string> expected = {"tree 0", "tree 1", "tree 2", "replay", "tree 2", "tree 1", "tree 0", "closed"};
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
   const std::string heading = "## The gallery (`_view`)";
   ScriptFromGuide(heading, "_view.S");
