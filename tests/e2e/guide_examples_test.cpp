@@ -234,6 +234,40 @@ TEST_F(GuideExampleTest, SelectionTreeExampleReplaysASceneAndComesBackToItsLevel
   EXPECT_EQ(seen, expected);
 }
 
+TEST_F(GuideExampleTest, NameEntryExampleShowsThePanelAndKeepsTheName) {
+  const std::string heading = "## Name entry and the confirmation panel";
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kPanel = 0xFF305030u;
+  Picture("SYS_PANEL", 400, 160, kPanel);
+  for (const char* button : {"SYS_PANEL_O1", "SYS_PANEL_O2", "SYS_PANEL_Y1", "SYS_PANEL_Y2", "SYS_PANEL_N1", "SYS_PANEL_N2"}) {
+    Picture(button, 80, 32, 0xFFA0A0A0u);
+  }
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  int step = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (step == 0 && state::gConfirmKind == screens::kConfirmNameEntry &&
+        screens::gConfirmPanel.animation == screens::kPanelIdle) {
+      // The panel is centred on the screen.
+      EXPECT_EQ(Pixel(120 + 10, 160 + 10), kPanel);
+      backend_->Queue({presents, Kind::Text, 0, 0, "灯"});
+      backend_->Queue({presents + 2, Kind::KeyDown, state::kKeyEnter, 0});
+      backend_->Queue({presents + 3, Kind::KeyUp, state::kKeyEnter, 0});
+      busyUntil_ = presents + 8;
+      step = 1;
+    } else if (step == 1 && AtPageWait()) {
+      EXPECT_EQ(state::gConfirmKind, 0);
+      EXPECT_EQ(platform::SjisToUtf8(state::gNameSlots[0]).value_or(""), "灯");
+      // The speaker's plate is shown on the page of ">$0".
+      EXPECT_EQ(Pixel(20 + 16 + 110, 330 - 34 + 20), kPlateColour);
+      step = 2;
+      Close(presents);
+    }
+  });
+  EXPECT_EQ(step, 2);
+}
+
 TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
   const std::string heading = "## The gallery (`_view`)";
   ScriptFromGuide(heading, "_view.S");
