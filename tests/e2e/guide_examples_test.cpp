@@ -268,6 +268,54 @@ TEST_F(GuideExampleTest, NameEntryExampleShowsThePanelAndKeepsTheName) {
   EXPECT_EQ(step, 2);
 }
 
+TEST_F(GuideExampleTest, ListBacklogExampleListsTheFirstPageAndClosesOnItsExitButton) {
+  const std::string heading = "## The list backlog";
+  extraConfig_ = Example(heading, "config.txt");
+  ScriptFromGuide(heading, "_system.S");
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kBase = 0xFF102030u, kBar = 0xFF505050u, kExit = 0xFF806040u;
+  Picture("SYS_BL_BASE", 640, 480, kBase);
+  Picture("SYS_BL_BAR", 24, 424, kBar);
+  Picture("SYS_BL_CUR", 24, 24, 0xFFD0D0D0u);
+  for (const char* button : {"SYS_BL_UP1", "SYS_BL_UP2", "SYS_BL_DOWN1", "SYS_BL_DOWN2"}) Picture(button, 24, 24, 0xFF909090u);
+  Picture("SYS_BL_END1", 72, 32, kExit);
+  Picture("SYS_BL_END2", 72, 32, kExit);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  int step = 0, pages = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (step == 0 && AtPageWait()) {
+      if (++pages < 2) {
+        Click(presents, 320, 200);
+        return;
+      }
+      backend_->Queue({presents, Kind::KeyDown, state::kKeyBackspace, 0});
+      backend_->Queue({presents + 1, Kind::KeyUp, state::kKeyBackspace, 0});
+      busyUntil_ = presents + 6;
+      step = 1;
+    } else if (step == 1 && state::gSubScreen == state::kSubListBacklog) {
+      EXPECT_EQ(Pixel(300, 460), kBase);
+      EXPECT_EQ(Pixel(610, 200), kBar);
+      EXPECT_EQ(Pixel(540, 460), kExit);
+      // The speaker's row and the first page's row hold text, inside the text area.
+      const Ink speaker = InkOver(kBase, 40, 72, 0, 600), text = InkOver(kBase, 72, 104, 0, 600);
+      EXPECT_GE(speaker.left, 40);
+      EXPECT_LT(speaker.right, 580);
+      EXPECT_GE(text.left, 40);
+      EXPECT_GT(text.right, speaker.right);
+      Click(presents, 540, 460);
+      step = 2;
+    } else if (step == 2) {
+      EXPECT_EQ(state::gSubScreen, state::kSubNone);
+      EXPECT_TRUE(AtPageWait());
+      step = 3;
+      Close(presents);
+    }
+  });
+  EXPECT_EQ(step, 3);
+}
+
 TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
   const std::string heading = "## The gallery (`_view`)";
   ScriptFromGuide(heading, "_view.S");
