@@ -316,6 +316,29 @@ TEST_F(GuideExampleTest, ListBacklogExampleListsTheFirstPageAndClosesOnItsExitBu
   EXPECT_EQ(step, 3);
 }
 
+TEST_F(GuideExampleTest, FaceExampleStandsAtTheRecordsPlace) {
+  const std::string heading = "## The face picture";
+  extraConfig_ = Example(heading, "config.txt");
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kFace = 0xFFC08060u;
+  Picture("MIO_FACE", 96, 96, kFace);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  bool checked = false;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents) || !AtPageWait()) return;
+    // From x 24 to 120 and from y 354 to 450; the window around it.
+    EXPECT_EQ(Pixel(25, 360), kFace);
+    EXPECT_EQ(Pixel(119, 448), kFace);
+    EXPECT_EQ(Pixel(22, 400), kWindowColour);
+    EXPECT_EQ(Pixel(60, 452), kWindowColour);
+    EXPECT_EQ(Pixel(60, 350), kWindowColour);
+    checked = true;
+    Close(presents);
+  });
+  EXPECT_TRUE(checked);
+}
+
 TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
   const std::string heading = "## The gallery (`_view`)";
   ScriptFromGuide(heading, "_view.S");
