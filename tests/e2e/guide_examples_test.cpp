@@ -339,6 +339,40 @@ TEST_F(GuideExampleTest, FaceExampleStandsAtTheRecordsPlace) {
   EXPECT_TRUE(checked);
 }
 
+// Each channel of `a` within one level of `b`'s.
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 1) return false;
+  }
+  return true;
+}
+
+TEST_F(GuideExampleTest, RuleWipeExampleWipesFromTheOldSceneToTheNewOne) {
+  const std::string heading = "## Rule wipes by name (`*MFADE`)";
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kDay = 0xFFE0D0A0u, kNight = 0xFF101830u;
+  Picture("DAY", 640, 480, kDay);
+  Picture("NIGHT", 640, 480, kNight);
+  std::vector<uint32_t> rule(640u * 480u);
+  for (std::size_t i = 0; i < rule.size(); ++i) rule[i] = i % 640 < 320 ? 0xFF000000u : 0xFFFFFFFFu;
+  PictureOf("RULE_LR", 640, 480, rule);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  bool halfway = false, after = false;
+  Play([&](uint32_t presents) {
+    if (presentation::gTransition.type != 0) {
+      // The wipe's last step leaves a pixel within a level of where it goes.
+      halfway = halfway || (Pixel(100, 100) == kNight && Near(Pixel(540, 100), kDay));
+      return;
+    }
+    if (!AtPageWait()) return;
+    after = Pixel(100, 100) == kNight && Pixel(540, 100) == kNight;
+    Close(presents);
+  });
+  EXPECT_TRUE(halfway);
+  EXPECT_TRUE(after);
+}
+
 TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
   const std::string heading = "## The gallery (`_view`)";
   ScriptFromGuide(heading, "_view.S");
