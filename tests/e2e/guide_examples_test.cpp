@@ -316,6 +316,50 @@ TEST_F(GuideExampleTest, ListBacklogExampleListsTheFirstPageAndClosesOnItsExitBu
   EXPECT_EQ(step, 3);
 }
 
+TEST_F(GuideExampleTest, RubyExampleStandsAboveTheStartOfTheWordItReads) {
+  ScriptFromGuide("### Tags inside text", "_start.S");
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  std::vector<std::vector<uint32_t>> pages;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents) || !AtPageWait()) return;
+    pages.push_back(platform::BackBuffer().pixels);
+    if (pages.size() == 2) {
+      Close(presents);
+      return;
+    }
+    Click(presents, 320, 200);
+  });
+  ASSERT_EQ(pages.size(), 2u);
+  // The pixels the ruby added: above the first line's text, from the left edge of
+  // its first character (the text area starts at 20 + 24), two characters of 10 pixels.
+  int left = 640, right = -1, top = 480, bottom = -1;
+  for (int y = 330; y < 460; ++y) {
+    for (int x = 20; x < 620; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * 640 + x;
+      if (pages[0][i] == pages[1][i]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GE(right, 0) << "no ruby drawn";
+  EXPECT_GE(left, 44);
+  EXPECT_LT(right, 44 + 10 + 8 + 12);  // the second character's cell: 10 pixels on, 8 + 12 wide
+  // The line's own characters begin lower than the ruby.
+  int textTop = 480;
+  for (int y = 331; y < 459 && textTop == 480; ++y) {
+    for (int x = 80; x < 200; ++x) {
+      if ((pages[0][static_cast<std::size_t>(y) * 640 + x] | 0xFF000000u) != kWindowColour) {
+        textTop = y;
+        break;
+      }
+    }
+  }
+  EXPECT_LT(top, textTop) << "ruby " << left << ".." << right << " x " << top << ".." << bottom;
+}
+
 TEST_F(GuideExampleTest, FaceExampleStandsAtTheRecordsPlace) {
   const std::string heading = "## The face picture";
   extraConfig_ = Example(heading, "config.txt");
