@@ -316,6 +316,25 @@ TEST_F(GuideExampleTest, ListBacklogExampleListsTheFirstPageAndClosesOnItsExitBu
   EXPECT_EQ(step, 3);
 }
 
+TEST_F(GuideExampleTest, DefinesExampleReplacesWholeCommandsAndSpeakers) {
+  const std::string heading = "### Defines";
+  ScriptFromGuide(heading, "_DEF.S");
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kHarbour = 0xFF102040u;
+  Picture("HARBOUR", 640, 480, kHarbour);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  bool checked = false;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents) || !AtPageWait()) return;
+    EXPECT_EQ(Pixel(320, 100), kHarbour);
+    EXPECT_EQ(Pixel(20 + 16 + 110, 330 - 34 + 20), kPlateColour);
+    checked = true;
+    Close(presents);
+  });
+  EXPECT_TRUE(checked);
+}
+
 TEST_F(GuideExampleTest, RubyExampleStandsAboveTheStartOfTheWordItReads) {
   ScriptFromGuide("### Tags inside text", "_start.S");
   ASSERT_NO_FATAL_FAILURE(Build());
