@@ -436,6 +436,61 @@ TEST_F(GuideExampleTest, RuleWipeExampleWipesFromTheOldSceneToTheNewOne) {
   EXPECT_TRUE(after);
 }
 
+TEST_F(GuideExampleTest, GameEndExampleQuitsWhenThePlayerSaysYes) {
+  const std::string heading = "### How a game ends";
+  ScriptFromGuide(heading, "_start.S");
+  ScriptFromGuide(heading, "stitle.S");
+  Picture("SYS_PANEL", 400, 160, 0xFF305030u);
+  for (const char* button : {"SYS_PANEL_O1", "SYS_PANEL_O2", "SYS_PANEL_Y1", "SYS_PANEL_Y2", "SYS_PANEL_N1", "SYS_PANEL_N2"}) {
+    Picture(button, 80, 32, 0xFFA0A0A0u);
+  }
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  int step = 0;
+  const int status = Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (step == 0 && AtPageWait()) {
+      Click(presents, 320, 200);
+      step = 1;
+    } else if (step == 1 && state::gConfirmKind == screens::kConfirmExit &&
+               screens::gConfirmPanel.animation == screens::kPanelIdle) {
+      Click(presents, screens::gConfirmPanel.x1 + 10, screens::gConfirmPanel.y1 + 10);
+      step = 2;
+    }
+  });
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(closed_) << "the program ended by itself";
+}
+
+// A main script that runs off its end leaves the program open, showing its last
+// scene with the window menu greyed, until the window is closed.
+TEST_F(GuideExampleTest, AScriptThatRunsOffItsEndLeavesTheProgramOpen) {
+  Script("_start", "*BG HARBOUR,0\n終わり。\n");
+  constexpr uint32_t kHarbour = 0xFF102040u;
+  Picture("HARBOUR", 640, 480, kHarbour);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  uint32_t stoppedAt = 0;
+  std::string menu;
+  uint32_t shown = 0;
+  Play([&](uint32_t presents) {
+    if (stoppedAt == 0) {
+      if (Ready(presents) && AtPageWait()) Click(presents, 320, 200);
+      if (state::gGameMode == state::kModeStopped) stoppedAt = presents;
+      return;
+    }
+    if (presents < stoppedAt + 60) return;
+    shown = Pixel(320, 100);
+    for (const platform::MenuItem& m : platform::MenuItems()) menu += m.enabled ? "+" : "-";
+    Close(presents);
+  });
+  EXPECT_NE(stoppedAt, 0u);
+  EXPECT_EQ(shown, kHarbour);
+  // The window menu's six items, all greyed.
+  EXPECT_EQ(menu, "------");
+}
+
 TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
   const std::string heading = "## The gallery (`_view`)";
   ScriptFromGuide(heading, "_view.S");
