@@ -34,10 +34,13 @@ bool CopySlotFile(int from, int to, std::size_t limit);
 // undone, so both files keep their names.
 bool MoveSlotFile(int from, int to);
 
-// Test seam: while 1 to 3, that rename step of a swap fails (1 the target to
-// the temporary, 2 the source to the target, 3 the temporary to the source).
+// Test seams: while 1 to 3, that rename step of a swap fails (1 the target to
+// the temporary, 2 the source to the target, 3 the temporary to the source);
+// while set, removing a slot file fails as it would in a folder the player may
+// not write (which the tests, run as root, cannot make).
 inline int gSlotSwapFailStep = 0;
+inline bool gSlotDeleteFails = false;
 
-KORU_FRESH_STATE(SlotFiles, gSlotSwapFailStep);
+KORU_FRESH_STATE(SlotFiles, gSlotSwapFailStep, gSlotDeleteFails);
 
 }  // namespace koru::screens

@@ -102,6 +102,25 @@ TEST_F(GraphicsRestoreTest, TheSceneComposesAsBefore) {
   EXPECT_EQ(presentation::gSpriteNames[7], "CHARA");
 }
 
+// Three characters standing over one another, one moved, one faded out, one half
+// opaque, in the script's own draw order: showing the set again would put them back at
+// their places at full opacity, so the rebuild keeps what the script left.
+TEST_F(GraphicsRestoreTest, SetModeCharactersComeBackMovedFadedAndInTheirOrder) {
+  namespace S = state::SysSlot;
+  WritePngArchive({Patterned("BGA", 640, 480, 0x204000), Patterned("SETA", 120, 300, 0x600000),
+                   Patterned("SETB", 120, 300, 0x006000), Patterned("SETC", 120, 300, 0x000060)});
+  Run1("*BG BGA,0\n!S73=200\n!S74=260\n!S75=320\n*SPR SETA,SETB,SETC,0\n*MOV_SPR 0,160,-20,30\n"
+       "*OUT_SPR 2,160,0,0\n!S96=32768\n!S50=1\n*CLICK\n");
+  for (int f = 0; f < 200 && state::gScriptWait != state::kWaitClick; ++f) Step();
+  ASSERT_EQ(state::gScriptWait, state::kWaitClick);
+  ASSERT_EQ(presentation::gSpriteCount, 3);
+  const std::vector<int32_t> kept(state::gVarBankS + 50, state::gVarBankS + 150);
+  ASSERT_NE(state::gVarBankS[S::CharOffsetX], 0);
+  ASSERT_EQ(state::gVarBankS[S::CharAlpha + 2], 0);
+  ExpectSameFrameAfterRebuild();
+  EXPECT_EQ(std::vector<int32_t>(state::gVarBankS + 50, state::gVarBankS + 150), kept);
+}
+
 TEST_F(GraphicsRestoreTest, AChoiceListComposesAsBefore) {
   Run1(std::string(kScene) + "*SELECT\n{\n<a\n!V1=1\n<b\n!V1=2\n}\n");
   StepToChoice();
