@@ -198,7 +198,8 @@ TEST_F(SoundCommandTest, TheRewoundPageSpeaksItsFirstVoice) {
   state::gScreenWidth = 64;
   state::gScreenHeight = 48;
   using presentation::gBacklogLists;
-  for (const auto& [text, voices] : {std::pair{"one", ","}, std::pair{"two", "Mio,V1,V3"}, std::pair{"three", "Rin,V2"}}) {
+  const std::pair<const char*, const char*> pages[] = {{"one", ","}, {"two", "Mio,V1,V3"}, {"three", "Rin,V2"}};
+  for (const auto& [text, voices] : pages) {
     gBacklogLists[presentation::kBacklogText].Add(text);
     gBacklogLists[presentation::kBacklogBackground].Add("");
     gBacklogLists[presentation::kBacklogVoices].Add(voices);

@@ -302,8 +302,8 @@ TEST_F(SystemCommandTest, TitleModesSetThePlayStateAndQuietTheScene) {
   Sound("kr_se/WAVES.ogg", 5.0);
   Sound("kr_se/BOOM.ogg", 5.0);
   std::string error;
-  const auto music = resources::BuildEngineArchive("KRB2", {{"M01", sound::EncodeWady(MakeTone(8000, 1, 5.0), 8000), 0}},
-                                                   false, &error);
+  const std::vector<uint8_t> piece = sound::EncodeWady(MakeTone(8000, 1, 5.0), 8000);
+  const auto music = resources::BuildEngineArchive("KRB2", {{"M01", piece, 0}}, false, &error);
   ASSERT_TRUE(music) << error;
   WriteBytes(folder_ / "kr_bgm.kru", *music);
   screens::BuildWindowMenuBar(1);

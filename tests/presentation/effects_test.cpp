@@ -445,6 +445,7 @@ struct CloneCase {
   int clone;
   std::array<int32_t, 6> fields;  // frame, x, y, opacity, zoom, angle
 };
+void PrintTo(const CloneCase& c, std::ostream* os) { *os << c.name; }
 
 class EffectClones : public EffectTest, public ::testing::WithParamInterface<CloneCase> {};
 

@@ -128,7 +128,8 @@ class GalleryTest : public InterpreterTest {
   // The pictures of the tests and `more`.
   static void WritePictures(std::vector<PngPicture> more = {}) {
     for (const Picture& p : kPictures) {
-      more.push_back({p.name, p.width, p.height, std::vector<uint32_t>(static_cast<std::size_t>(p.width) * p.height, p.colour)});
+      more.push_back(
+          {p.name, p.width, p.height, std::vector<uint32_t>(static_cast<std::size_t>(p.width) * p.height, p.colour)});
     }
     ASSERT_NO_FATAL_FAILURE(WritePngArchive(more));
   }
@@ -413,7 +414,9 @@ TEST_F(GalleryTest, PercentPicturesAndTheCounterFont) {
   };
   // Glyph g of the font: 2 x 2 pixels of blue 10 + 20 g.
   PngPicture font{"GLYPHS", 2, 22, {}};
-  for (int g = 0; g < 11; ++g) font.pixels.insert(font.pixels.end(), 4, 0xFF800000u | static_cast<uint32_t>(10 + 20 * g));
+  for (int g = 0; g < 11; ++g) {
+    font.pixels.insert(font.pixels.end(), 4, 0xFF800000u | static_cast<uint32_t>(10 + 20 * g));
+  }
   ASSERT_NO_FATAL_FAILURE(WritePictures({font, {"PERCENT000", 4, 4, std::vector<uint32_t>(16, 0xFF00A000)},
                                          {"PERCENT050", 4, 4, std::vector<uint32_t>(16, 0xFF00A050)},
                                          {"PERCENT100", 4, 4, std::vector<uint32_t>(16, 0xFF00A100)}}));
