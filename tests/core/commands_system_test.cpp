@@ -29,7 +29,6 @@
 #include "sound/wady.h"
 #include "sound/wady_stream.h"
 #include "state/seen_pictures.h"
-#include "state/system_definitions.h"
 #include "tests/core/sound_interpreter_support.h"
 #include "tests/resources/resource_fixtures.h"
 
@@ -297,7 +296,7 @@ TEST_F(SystemCommandTest, TitleModesSetThePlayStateAndQuietTheScene) {
     int menuLock, playState;
     bool variablesKept, overlayKept, loopKept, effectKept, musicKept;
     int32_t noSaveExists;     // S24, 5 before: the title probes for saves
-    const char* saveAndLoad;  // the window menu's items, "S-" before: the title modes but 2 update it
+    const char* saveAndLoad;  // the window menu's items, "S-" before: each mode but 2 sets them anew
   };
   Sound("kr_se/WAVES.ogg", 5.0);
   Sound("kr_se/BOOM.ogg", 5.0);
