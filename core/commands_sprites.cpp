@@ -30,6 +30,11 @@ void ReportBeyond(const StepRecord& r, const std::string& what, int value) {
 }
 
 constexpr int kLayoutEntries = 15;
+// BRING brings a standing character nearer by a quarter of its size a step. The
+// sprite zooms are per cent, as ZOOM_SPR gives them and the drawer reads them,
+// so its reset is the character's own size.
+constexpr int kBringOwnSize = 100;
+constexpr int kBringStepPercent = 25;
 constexpr int kNoChange = 0x7FFF;
 // The object-parameter record's three values lie inside the object records.
 constexpr int kObjectRecordsEnd = SysSlot::ObjSlots + presentation::kObjectSlots * presentation::kObjectRecordSize;
@@ -65,14 +70,16 @@ int Bring(StepRecord& r) {
   ReadOperandU8(r);  // the speed: all zooms are immediate
   const int count = ReadOperandU8(r);
   if (count == 0) {
-    for (int q = 0; q < kSpritePositions; ++q) presentation::gSpriteZooms[static_cast<std::size_t>(q)] = 256;
+    for (int q = 0; q < kSpritePositions; ++q) presentation::gSpriteZooms[static_cast<std::size_t>(q)] = kBringOwnSize;
     return 0;
   }
   S(SysSlot::BringCount) = count;
   if (count > kSpritePositions) ReportBeyond(r, "BRING count", count);
   for (int i = 0; i < count; ++i) {
     const int step = ReadOperandU8(r);
-    if (i < kSpritePositions) presentation::gSpriteZooms[static_cast<std::size_t>(i)] = 256 + 64 * step;
+    if (i < kSpritePositions) {
+      presentation::gSpriteZooms[static_cast<std::size_t>(i)] = kBringOwnSize + kBringStepPercent * step;
+    }
   }
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "platform/random.h"
 #include "platform/sjis.h"
 #include "presentation/backlog_store.h"
+#include "presentation/effects.h"
 #include "presentation/font_atlas.h"
 #include "presentation/hooks.h"
 #include "presentation/message_layout.h"
@@ -201,6 +202,10 @@ void StartUp() {
   LogStartupStep(kLogKitUp);
   MeasureRefreshRate();
   platform::KitSetSamplingMode(1);
+  // A section without a "TYPE:" line keeps the base values a slot has: they
+  // start as a load leaves them, not at zero (invisible). Done before any
+  // picture is made, as the slots hold none yet.
+  presentation::ResetAllEffectSlots();
 
   TakeFolders();
 

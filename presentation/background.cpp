@@ -315,6 +315,44 @@ void SetBackground(const std::string& name, int transition) {
   ShowPlain(key, transition);
 }
 
+void ShowBackgroundView(const std::string& name, int picture, int x, int y) {
+  if (V(View::State) == 5) StopBgFrameAnimation();
+  gBgName = name;
+  // The background graph no longer shows a picture of the cache: the next
+  // background, of any name, makes its graph anew. Parts of a compound shown
+  // before would lie over the view.
+  gBgSoftImage = -1;
+  gBgPartCount = 0;
+  ClearBgZoomBases();
+  gBgZoomSourceSoft = CloneSoftImage(picture);
+  gBgZoomSourceGraph = platform::KitCreateGraphFromSoftImage(gBgZoomSourceSoft);
+  const auto [w, h] = SizeOf(picture);
+  constexpr int32_t kOneToOne = 1000 * 256;
+  V(View::Zoom) = kOneToOne;
+  V(View::FramesLeft) = 0;
+  V(View::CentreX) = V(View::TargetX) = Wrap32((int64_t{x} + state::gScreenWidth / 2) * 256);
+  V(View::CentreY) = V(View::TargetY) = Wrap32((int64_t{y} + state::gScreenHeight / 2) * 256);
+  V(View::SourceWidth) = w;
+  V(View::SourceHeight) = h;
+  V(View::StepX) = V(View::StepY) = V(View::ZoomStep) = 0;
+  V(View::State) = 3;
+}
+
+void ShowBackgroundAgain(int transition) {
+  const std::string name = gBgName;
+  if (V(View::State) != 3 || name.empty() || IsColourText(presentation::RemapPictureName(name))) {
+    SetBackground(name, transition);
+    return;
+  }
+  // The plain picture first, the graph shown once a zoom leaves the view; then
+  // the view made again from the picture, at the centre and zoom recorded.
+  V(View::State) = 0;
+  SetBackground(name, -1);
+  V(View::State) = 2;
+  SetBackground(name, transition);
+  if (V(View::State) == 2) V(View::State) = 3;
+}
+
 void SetBgZoom(int zoom, int time, int x, int y) {
   if (zoom == 0) {
     if (V(View::State) != 0) V(View::State) = 3;

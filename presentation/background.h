@@ -59,6 +59,17 @@ int32_t& BgViewSlot(int element);
 // ("#" + a name of the background set); transition >= 0 starts that transition
 // after the change. The empty name changes nothing but the recorded name.
 void SetBackground(const std::string& name, int transition);
+// The view of the picture `name` (its soft image `picture`, from the picture
+// cache) with the view's top-left corner at (x, y) of the picture, shown as
+// the background until the next one: the end of a scroll. The view is kept as
+// a zoom view at 1:1 that the next background leaves (state 3), so the name
+// and the view elements, which a save keeps, say what is on screen.
+void ShowBackgroundView(const std::string& name, int picture, int x, int y);
+// The background again as the name and the view elements record it, after its
+// graphs were lost, a game was loaded or the backlog put the scene back: a view
+// that the next background leaves (the end of a scroll, a zoom view being
+// left) is shown as it stood, not left. `transition` as for SetBackground.
+void ShowBackgroundAgain(int transition);
 // BGZOOM: zoom in thousandths, time in milliseconds, (x, y) a point of the
 // background; zoom 0 leaves the zoom view at the next background.
 void SetBgZoom(int zoom, int time, int x, int y);

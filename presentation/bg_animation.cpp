@@ -52,15 +52,17 @@ bool PathFor(int direction, int w, int h, ScrollPath& p) {
 }
 
 // The screen-size view of the picture at the scroll's end becomes the
-// background graph. Past the picture's edges (a picture smaller than the
-// screen) the view is black.
-void ShowEndView(int picture, const ScrollPath& p) {
+// background graph, and the background the view of that picture, named, so
+// that a rebuild and a load show it again. Past the picture's edges (a picture
+// smaller than the screen) the view is black.
+void ShowEndView(const std::string& name, int picture, const ScrollPath& p) {
   const int view = platform::KitCreateSoftImageNoAlpha(state::gScreenWidth, state::gScreenHeight);
   if (view < 0) return;
   platform::KitFillSoftImage(view, 0, 0, 0, 255);
   CopySoftImageRect(view, 0, 0, p.endY + state::gScreenHeight, p.endX + state::gScreenWidth, p.endY, p.endX, picture);
   ReplaceGraph(gBgGraph, view);
   platform::KitDeleteSoftImage(view);
+  ShowBackgroundView(name, picture, p.endX, p.endY);
 }
 
 // One frame of the scroll: the picture at (x, y) of the game screen, only
@@ -133,7 +135,7 @@ void ScrollPicture(const std::string& name, int direction, int speed) {
   ScrollPath path;
   if (!PathFor(direction, w, h, path)) return;
   const int picture = platform::KitCreateGraphFromSoftImage(soft);
-  ShowEndView(soft, path);
+  ShowEndView(name, soft, path);
   const int step = 1 << std::clamp(speed, 0, kMaxScrollSpeed);
   for (int s = 0; s < path.distance; s += step) {
     const int32_t passStart = static_cast<int32_t>(platform::KitGetMilliseconds());

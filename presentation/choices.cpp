@@ -513,8 +513,13 @@ void EndClickMap() {
   gChoiceHover = 0;
   for (int32_t& fade : gAreaHoverFade) fade = 0;
   // The map stays on screen as the background; a map without a picture of its
-  // own leaves the background as it was.
-  if (gClickMapType >= 0 && gClickMapType <= 2 && gClickMapBaseSoft >= 0) ReplaceGraph(gBgGraph, gClickMapBaseSoft);
+  // own leaves the background as it was. The background graph no longer shows
+  // the picture the background layer holds: the next background, even of the
+  // name the map was made of, makes its graph anew, without the lit area.
+  if (gClickMapType >= 0 && gClickMapType <= 2 && gClickMapBaseSoft >= 0) {
+    ReplaceGraph(gBgGraph, gClickMapBaseSoft);
+    gBgSoftImage = -1;
+  }
   ReleaseClickMapPictures();
   gChoiceItemCount = 0;
   gChoiceBlinkFrames = 0;

@@ -550,7 +550,7 @@ void ReleaseEffectPictures(int slot) {
   if (!ValidEffectSlot(slot)) return;
   for (int k = 0; k < kEffectFrameCount; ++k) ReleasePicture(slot, k);
   gEffectFrameCounts[slot] = 0;
-  gEffectLoadedFrames[slot] = 0;
+  gEffectLoadedFrames[slot] = gEffectLoadedBacks[slot] = 0;
 }
 
 void ResetEffectSlot(int slot) {

@@ -25,24 +25,43 @@ double Radians(int32_t turn) { return turn * std::numbers::pi / 128; }
 
 bool HasFrame(int slot, int frame) { return frame >= 1 && frame <= gEffectFrameCounts[slot] && frame <= kEffectFrameCount; }
 
-// With "OFF_MEM" the one picture shown is loaded when it changes.
+void ReleaseOnDemand(int slot, int frame) {
+  platform::KitReleaseGraph(gEffectFrameGraphs[slot][frame - 1]);
+  platform::KitReleaseSoftImage(gEffectFrameSoftImages[slot][frame - 1]);
+}
+
 void LoadOnDemand(int slot, int frame) {
-  if (gEffectOffMem[slot] == 0 || frame == gEffectLoadedFrames[slot] || !HasFrame(slot, frame)) return;
-  const int old = gEffectLoadedFrames[slot];
-  if (HasFrame(slot, old)) {
-    platform::KitReleaseGraph(gEffectFrameGraphs[slot][old - 1]);
-    platform::KitReleaseSoftImage(gEffectFrameSoftImages[slot][old - 1]);
-  }
   const int k = frame - 1;
-  platform::KitReleaseGraph(gEffectFrameGraphs[slot][k]);
-  platform::KitReleaseSoftImage(gEffectFrameSoftImages[slot][k]);
+  ReleaseOnDemand(slot, frame);
   const int soft = resources::LoadPicture(gEffectFrameNames[slot][k]);
   gEffectFrameSoftImages[slot][k] = soft;
   gEffectFrameWidths[slot][k] = gEffectFrameHeights[slot][k] = 0;
   platform::KitGetSoftImageSize(soft, &gEffectFrameWidths[slot][k], &gEffectFrameHeights[slot][k]);
   if (soft >= 0) gEffectFrameGraphs[slot][k] = platform::KitCreateGraphFromSoftImage(soft);
-  gEffectLoadedFrames[slot] = frame;
 }
+
+// With "OFF_MEM" only the pictures shown are loaded: the frame, and while the
+// picture turns in depth its back (the next frame) beside it, so that a turn
+// showing both sides reads neither again frame after frame. Any other picture
+// loaded before is released.
+void KeepShownLoaded(int slot, int frame, int back) {
+  if (gEffectOffMem[slot] == 0) return;
+  if (!HasFrame(slot, frame)) frame = 0;
+  if (!HasFrame(slot, back)) back = 0;
+  int32_t* loaded[2] = {&gEffectLoadedFrames[slot], &gEffectLoadedBacks[slot]};
+  for (int32_t* l : loaded) {
+    if (*l == 0 || *l == frame || *l == back) continue;
+    if (HasFrame(slot, *l)) ReleaseOnDemand(slot, *l);
+    *l = 0;
+  }
+  for (const int wanted : {frame, back}) {
+    if (wanted == 0 || *loaded[0] == wanted || *loaded[1] == wanted) continue;
+    LoadOnDemand(slot, wanted);
+    *(*loaded[0] == 0 ? loaded[0] : loaded[1]) = wanted;
+  }
+}
+
+bool TurnsInDepth(int slot) { return gEffectRegRX[slot] != 0 || gEffectRegRY[slot] != 0; }
 
 struct Picture {
   int graph = -1;
@@ -109,11 +128,7 @@ void DrawTurned(int slot, int frame, const Picture& p, int64_t cx, int64_t cy) {
   // front turned half about the centre.
   static constexpr int kOrders[4][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}, {3, 2, 1, 0}, {2, 3, 0, 1}};
   const int* o = kOrders[mirror];
-  Picture shown = p;
-  if (mirror == 1 || mirror == 2) {
-    LoadOnDemand(slot, frame + 1);
-    shown = PictureOf(slot, frame + 1);
-  }
+  const Picture shown = mirror == 1 || mirror == 2 ? PictureOf(slot, frame + 1) : p;
   platform::KitDrawGraphQuad(sx[o[0]], sy[o[0]], sx[o[1]], sy[o[1]], sx[o[2]], sy[o[2]], sx[o[3]], sy[o[3]],
                              shown.graph, 1);
 }
@@ -123,12 +138,12 @@ void DrawSlot(int slot) {
   DrawClones(slot, x0, y0);
   const int frame = gEffectFrames[slot];
   if (frame == 0) return;
-  LoadOnDemand(slot, frame);
+  KeepShownLoaded(slot, frame, TurnsInDepth(slot) ? frame + 1 : 0);
   const Picture p = PictureOf(slot, frame);
   platform::KitSetBlendMode(1, gEffectAlphas[slot]);
   const int64_t cx = x0 + gEffectXs[slot] + gEffectBaseXs[slot];
   const int64_t cy = y0 + gEffectYs[slot] + gEffectBaseYs[slot];
-  if (gEffectRegRX[slot] != 0 || gEffectRegRY[slot] != 0) {
+  if (TurnsInDepth(slot)) {
     DrawTurned(slot, frame, p, cx, cy);
   } else {
     DrawCentred(p, cx, cy, gEffectZooms[slot], gEffectRegR[slot]);

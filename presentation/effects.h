@@ -108,7 +108,9 @@ inline int32_t gEffectFrameHeights[kEffectSlots][kEffectFrameCount];
 // With "OFF_MEM" the pictures are loaded one at a time, by these names, when shown.
 inline std::string gEffectFrameNames[kEffectSlots][kEffectFrameCount];
 inline int32_t gEffectOffMem[kEffectSlots];
-inline int32_t gEffectLoadedFrames[kEffectSlots];  // the one loaded on demand (0 none)
+// The frames loaded on demand (0 none): the one shown, and the back of a turn.
+inline int32_t gEffectLoadedFrames[kEffectSlots];
+inline int32_t gEffectLoadedBacks[kEffectSlots];
 // Names of the "S" command, numbered from 1.
 inline std::string gEffectSoundNames[kEffectSlots][kEffectSounds];
 
@@ -214,10 +216,11 @@ void DrawEffectLayer(int layer);
 KORU_FRESH_STATE(Effects, gEffectSlotStates, gEffectSlotNames, gEffectNames, gEffectBaseNames, gEffectChainNames,
     gEffectCode, gEffectCodeLengths, gEffectPcs, gEffectLoopStarts, gEffectInnerLoopStarts, gEffectLoopCounts,
     gEffectInnerLoopCounts, gEffectFrameCounts, gEffectFrameSoftImages, gEffectFrameGraphs, gEffectFrameWidths,
-    gEffectFrameHeights, gEffectFrameNames, gEffectOffMem, gEffectSoundNames, gEffectTables, gEffectTableLengths,
-    gEffectTableReadIndices, gEffectTableLoopBacks, gEffectRegisters, gEffectBaseXs, gEffectBaseYs, gEffectAbsolute2,
-    gEffectFrames, gEffectXs, gEffectYs, gEffectAlphas, gEffectZooms, gEffectRegR, gEffectRegRX, gEffectRegRY,
-    gEffectRegD, gEffectWaits, gEffectTicksPerFrame, gEffectLayers, gEffectCloneFrames, gEffectCloneXs, gEffectCloneYs,
-    gEffectCloneAlphas, gEffectCloneZooms, gEffectCloneAngles, gEffectWaitMode, gEffectErrorLine);
+    gEffectFrameHeights, gEffectFrameNames, gEffectOffMem, gEffectLoadedFrames, gEffectLoadedBacks, gEffectSoundNames,
+    gEffectTables, gEffectTableLengths, gEffectTableReadIndices, gEffectTableLoopBacks, gEffectRegisters, gEffectBaseXs,
+    gEffectBaseYs, gEffectAbsolute2, gEffectFrames, gEffectXs, gEffectYs, gEffectAlphas, gEffectZooms, gEffectRegR,
+    gEffectRegRX, gEffectRegRY, gEffectRegD, gEffectWaits, gEffectTicksPerFrame, gEffectLayers, gEffectCloneFrames,
+    gEffectCloneXs, gEffectCloneYs, gEffectCloneAlphas, gEffectCloneZooms, gEffectCloneAngles, gEffectWaitMode,
+    gEffectErrorLine);
 
 }  // namespace koru::presentation

@@ -92,9 +92,11 @@ void AnimateObject(int kind, int slot, int milliseconds, int x, int y) {
 }
 
 void RestoreObjects() {
+  // Every object with a name, also one a script hid by its state: set visible
+  // again it must show its picture.
   for (int k = 0; k < kObjectSlots; ++k) {
     platform::KitReleaseGraph(gObjectGraphs[static_cast<std::size_t>(k)]);
-    if (ObjectField(k, kState) != 0 && !gObjectNames[k].empty()) LoadGraph(k);
+    if (!gObjectNames[k].empty()) LoadGraph(k);
   }
 }
 

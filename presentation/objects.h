@@ -42,7 +42,8 @@ void DeleteObject(int slot);
 // OBJ_MOV (2) moves it to (x, y). Blocking: runs whole frames (input, sound,
 // compositor, present) until it ends; the end state is set in every case.
 void AnimateObject(int kind, int slot, int milliseconds, int x, int y);
-// After a load: every object with a state and a name gets its graph again.
+// After a load or a graphics rebuild: every object with a name gets its graph
+// again, a hidden one (state 0) too.
 void RestoreObjects();
 
 // The compositor's object step: the objects whose state equals `key`, in slot

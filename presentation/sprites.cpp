@@ -47,6 +47,7 @@ int PlacementY(int height) {
 void ClearSlotPictures(int slot) {
   gSpriteCacheIndices[static_cast<std::size_t>(slot)] = platform::NoHandles<kSpriteLayers>();
   gSpritePartCounts[static_cast<std::size_t>(slot)] = 0;
+  if (slot < kSpritePositions) gKeptPositions[static_cast<std::size_t>(slot)] = KeptPosition{};
 }
 
 // The size and placement of a slot whose base picture is sprite-cache slot `cache`,
@@ -131,13 +132,21 @@ void LayOutPosition(int q, int base) {
 
 // CHAR after SPR: the positions on screen stay as free slots; those beyond the count and
 // those an OUT animation left invisible go, names too, so a load shows what play showed.
+// A slot kept is named by the picture it shows (its variant chosen, a compound's base,
+// no effect suffix) and keeps its point, so that a rebuild and a load set it again as
+// it stands.
 void LeaveSetMode() {
   for (int q = 0; q < kSpritePositions; ++q) {
-    const bool onScreen =
-        q < gSpriteCount && gSpritePartCounts[static_cast<std::size_t>(q)] != 0 && S(SysSlot::CharAlpha + q) != 0;
-    if (onScreen) continue;
-    ClearSlotPictures(q);
-    gSpriteNames[q].clear();
+    const auto k = static_cast<std::size_t>(q);
+    const bool onScreen = q < gSpriteCount && gSpritePartCounts[k] != 0 && S(SysSlot::CharAlpha + q) != 0;
+    if (!onScreen) {
+      ClearSlotPictures(q);
+      gSpriteNames[q].clear();
+      continue;
+    }
+    const auto cache = static_cast<std::size_t>(gSpriteCacheIndices[k][0]);
+    gSpriteNames[q] = gSpriteCacheNames[cache];
+    gKeptPositions[k] = {true, gSpriteLefts[k] + gSpriteWidths[k] / 2, gSpriteTops[k] - PlacementY(gSpriteHeights[k])};
   }
 }
 
@@ -171,6 +180,20 @@ void ShowSpriteSet(int transition) {
   if (transition < 0) return;
   StartTransition(transition);
   if (state::gBlockingEffect != state::kEffectNone) state::gBlockingEffect = state::kEffectSpriteTransition;
+}
+
+void ShowSpriteAtPosition(int position, const std::string& name, int transition) {
+  if (!ValidSlot(position)) return;
+  if (position < kSpritePositions) {
+    if (gSpriteCount == -1) {
+      ClearAllSprites(0);
+      gSpriteCount = 0;
+    }
+    for (int q = gSpriteCount; q < position; ++q) gSpriteNames[q].clear();
+    gSpriteCount = std::max(gSpriteCount, position + 1);
+  }
+  gSpriteNames[position] = name;
+  ShowSpriteSet(transition);
 }
 
 void SetCharSlot(int slot, const std::string& name, int x, int y) {
@@ -214,16 +237,37 @@ void MoveSpriteSlot(int slot, int x, int y) {
 
 void RestoreCharSlots() {
   // The points are read before any slot is set: setting a slot zeroes elements that
-  // hold the points of slots from 30 on.
+  // hold the points of slots from 30 on. A position kept from set mode has its own.
   SpriteSlotTable xs{}, ys{};
   for (int k = 0; k < kSpriteSlots; ++k) {
     xs[static_cast<std::size_t>(k)] = S(SysSlot::CharPosX + k);
     ys[static_cast<std::size_t>(k)] = S(SysSlot::CharPosY + k);
   }
+  const auto kept = gKeptPositions;
   for (int k = 0; k < kSpriteSlots; ++k) {
+    const auto i = static_cast<std::size_t>(k);
     ClearSlotPictures(k);
     if (gSpriteNames[k].empty()) continue;
-    SetCharSlot(k, std::string(gSpriteNames[k]), xs[static_cast<std::size_t>(k)], ys[static_cast<std::size_t>(k)]);
+    const KeptPosition p = k < kSpritePositions ? kept[i] : KeptPosition{};
+    if (!p.kept) {
+      SetCharSlot(k, std::string(gSpriteNames[k]), xs[i], ys[i]);
+      continue;
+    }
+    SetCharSlot(k, std::string(gSpriteNames[k]), p.x, p.y);
+    // Its point stays out of the S bank, whose elements serve the layout.
+    S(SysSlot::CharPosX + k) = xs[i];
+    S(SysSlot::CharPosY + k) = ys[i];
+    if (gSpritePartCounts[i] != 0) gKeptPositions[i] = p;
+  }
+}
+
+void WriteKeptPositionPoints(int32_t* bankS) {
+  if (gSpriteCount != -1) return;
+  for (int q = 0; q < kSpritePositions; ++q) {
+    const KeptPosition& p = gKeptPositions[static_cast<std::size_t>(q)];
+    if (!p.kept) continue;
+    bankS[SysSlot::CharPosX + q] = p.x;
+    bankS[SysSlot::CharPosY + q] = p.y;
   }
 }
 

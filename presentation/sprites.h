@@ -74,10 +74,21 @@ inline SpriteSlotTable gSpriteCentresY{};
 inline SpriteSlotTable gSpriteWidths{};
 inline SpriteSlotTable gSpriteHeights{};
 // Free mode: 0 unscaled, else drawn at zoom per cent about the centre (ZOOM_SPR;
-// BRING writes 256 + 64 x step into positions 0-4).
+// BRING writes 100 + 25 x step into positions 0-4, and 100 for its reset).
 inline SpriteSlotTable gSpriteZooms{};
 // Free mode: opacity 0-255 (255 when a slot is set; TRANS_SPR).
 inline SpriteSlotTable gSpriteAlphas{};
+
+// Free mode: the positions set mode left on screen when CHAR took the stage
+// over. Each stands where the set's layout put it, a point its S-bank elements
+// do not hold (they still serve the layout of SPR), as a free slot would take
+// it in SetCharSlot; its name is the picture it shows.
+struct KeptPosition {
+  bool kept = false;
+  int32_t x = 0;
+  int32_t y = 0;
+};
+inline std::array<KeptPosition, kSpritePositions> gKeptPositions{};
 
 // While a compound sprite is animated: its base and parts merged into one graph,
 // drawn in place of position owner - 1 (owner 0, graph -1: none).
@@ -91,6 +102,13 @@ inline int32_t gMergedSpriteOwner = 0;
 // SpriteTransition. While a game is loaded effects are not attached again.
 void ShowSpriteSet(int transition);
 
+// A timed sync event's change of one position: `name` stands at `position`
+// (0-39) and the set is shown again with `transition`. A position 0-4 beyond
+// the characters standing joins the set: the layout grows to hold it, and the
+// positions it adds before it stand empty. From free mode the stage is cleared
+// first, as for SPR.
+void ShowSpriteAtPosition(int position, const std::string& name, int transition);
+
 // Free mode. CHAR: slot 0-39 shows `name` (not remapped) centred on x, with its
 // placement by the configured vertical mode below y; a missing picture or a
 // larger slot changes nothing. Switching from set mode keeps the positions shown.
@@ -101,8 +119,12 @@ void DeleteCharSlot(int slot);
 // the S bank does not change.
 void MoveSpriteSlot(int slot, int x, int y);
 // After a load in free mode: every named slot is set again at its point from the
-// S bank; unnamed slots show nothing.
+// S bank (a position kept from set mode at its own point); unnamed slots show
+// nothing.
 void RestoreCharSlots();
+// Writes the points of the positions kept from set mode into `bankS` (a copy of
+// the S bank for a save), where a load's RestoreCharSlots reads them.
+void WriteKeptPositionPoints(int32_t* bankS);
 // After the graphs were lost: every character gets its pictures again as it
 // stood. Free mode: each named slot as RestoreCharSlots sets it, then drawn
 // where and how it was (point, zoom, opacity, motion offsets); set mode: the
@@ -150,6 +172,6 @@ std::string SplitEffectSuffix(std::string& name);
 
 KORU_FRESH_STATE(Sprites, gSpriteNames, gSpriteCount, gLastSpriteCommandPos, gSpriteCacheIndices, gSpritePartCounts,
     gSpriteLefts, gSpriteTops, gSpriteHalfWidths, gSpriteBaseOffsetsY, gSpriteCentresX, gSpriteCentresY, gSpriteWidths,
-    gSpriteHeights, gSpriteZooms, gSpriteAlphas, gMergedSpriteGraph, gMergedSpriteOwner);
+    gSpriteHeights, gSpriteZooms, gSpriteAlphas, gMergedSpriteGraph, gMergedSpriteOwner, gKeptPositions);
 
 }  // namespace koru::presentation

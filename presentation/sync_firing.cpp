@@ -16,12 +16,9 @@ void Fire(int i) {
   const std::string& text = script::gSyncEventTexts[i];
   switch (script::gSyncEventKinds[i]) {
     case script::kSyncSprite: {
-      const int position = script::gSyncEventParams[i];
       // A position past the sprite table names no sprite; the change is dropped.
-      if (position < 0 || position >= kSpriteSlots) return;
-      gSpriteNames[position] = text;
       const int transition = script::gSyncEventSpriteCounts[i];
-      ShowSpriteSet(transition == 0 ? 1 : transition);
+      ShowSpriteAtPosition(script::gSyncEventParams[i], text, transition == 0 ? 1 : transition);
       return;
     }
     case script::kSyncBackground:

@@ -103,17 +103,24 @@ void RestoreScene() {
   Bg(BgView::Zoom) = r.bgZoom;
   Bg(BgView::CentreX) = r.bgCentreX;
   Bg(BgView::CentreY) = r.bgCentreY;
-  if (Bg(BgView::State) != 0 && r.bgState == 0) {
+  if (r.bgState == 3) {
+    // A view the next background leaves (the end of a scroll) stays one.
     Bg(BgView::State) = 3;
-  } else if (Bg(BgView::State) == 0 && r.bgState != 0) {
-    Bg(BgView::State) = 1;
+    ShowBackgroundAgain(kInstantChange);
+  } else {
+    if (Bg(BgView::State) != 0 && r.bgState == 0) {
+      Bg(BgView::State) = 3;
+    } else if (Bg(BgView::State) == 0 && r.bgState != 0) {
+      Bg(BgView::State) = 1;
+    }
+    SetBackground(std::string(gBgName), kInstantChange);
   }
-  SetBackground(std::string(gBgName), kInstantChange);
   if (r.spriteCount == -1) {
     // Free mode: every slot at its point again, scaled and faded as it was.
     std::copy(r.spriteNames.begin(), r.spriteNames.end(), gSpriteNames);
     std::copy(r.spriteState.begin(), r.spriteState.end(), gVarBankS + kSpriteStateFirst);
     gSpriteCount = -1;
+    gKeptPositions = r.keptPositions;
     RestoreCharSlots();
     gSpriteZooms = r.spriteZooms;
     gSpriteAlphas = r.spriteAlphas;
@@ -166,6 +173,7 @@ void OpenRewindBacklog() {
   std::copy_n(gVarBankS + kSpriteStateFirst, kSpriteStateCount, r.spriteState.begin());
   r.spriteZooms = gSpriteZooms;
   r.spriteAlphas = gSpriteAlphas;
+  r.keptPositions = gKeptPositions;
   // The stored pages show set-mode characters: free slots would stay over them.
   if (gSpriteCount == -1) ClearAllSprites(-1);
   r.bgName = gBgName;

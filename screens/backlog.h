@@ -39,6 +39,7 @@ struct RewindBacklogState {
   std::array<std::string, presentation::kSpriteSlots> spriteNames;
   std::array<int32_t, presentation::kSpriteStateCount> spriteState{};
   presentation::SpriteSlotTable spriteZooms{}, spriteAlphas{};
+  std::array<presentation::KeptPosition, presentation::kSpritePositions> keptPositions{};
   std::string bgName, speakerName, faceName;
   int32_t namePlateState = 0;
   // S150, S151, S153, S154: the view's state, zoom and centre.

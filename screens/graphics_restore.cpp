@@ -53,13 +53,14 @@ void RebuildRuleGraphs() {
   gMaskGraph = platform::KitCreateRuleGraph(gMaskSoftImage);
 }
 
-// The background as it was, and with `characters` the characters, the overlay
-// and the face too. The background call stops a running frame animation and
-// forgets its name: the name is kept here so that the animation starts again.
+// The background as it was (the end view of a scroll too), and with
+// `characters` the characters, the overlay and the face too. The background
+// call stops a running frame animation and forgets its name: the name is kept
+// here so that the animation starts again.
 void RebuildScene(bool characters) {
   const std::string animation = gBgAnimName;
   gBgSoftImage = -1;
-  SetBackground(std::string(gBgName), -1);
+  ShowBackgroundAgain(-1);
   if (characters) {
     RebuildCharacterGraphs();
     SetOverlayPicture(std::string(gOverlayPictureName), -1);

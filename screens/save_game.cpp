@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <span>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/fresh_state.h"
@@ -156,6 +158,18 @@ void StoreInterpreterState() {
   gVarBankS[S::CurrentLine] = script::gSlotLine[script::ScriptSlotId::MainSlot];
 }
 
+// The banks for a save: the positions set mode left on screen in free mode have
+// their points where a load reads a free slot's, while the live bank keeps the
+// layout there that SPR still uses.
+std::vector<uint8_t> CaptureBanksAsALoadReadsThem() {
+  std::array<int32_t, std::size(gVarBankS)> live;
+  std::copy(std::begin(gVarBankS), std::end(gVarBankS), live.begin());
+  presentation::WriteKeptPositionPoints(gVarBankS);
+  std::vector<uint8_t> banks = CaptureSlotBanks();
+  std::copy(live.begin(), live.end(), std::begin(gVarBankS));
+  return banks;
+}
+
 // Nearest-neighbour: thumbnail pixel (x, y) takes the source pixel
 // ((x * (W << shift) / w) >> shift, likewise for y).
 void ScaleInto(int soft, int shift, int width, int height, std::vector<uint8_t>& out) {
@@ -257,7 +271,7 @@ void RestoreScene() {
   if (!gBgAnimName.empty()) {
     Restore().startBgFrameAnimation(std::string(gBgAnimName));
   } else {
-    SetBackground(std::string(gBgName), -1);
+    ShowBackgroundAgain(-1);
   }
   SetOverlayPicture(std::string(gOverlayPictureName), -1);
 
@@ -443,7 +457,7 @@ int SaveGame(int slot) {
   const int w = state::gConfig.thumbnailWidth;
   const int h = state::gConfig.thumbnailHeight;
   save.thumbnail = MakeSaveThumbnail(w, h);
-  save.banks = CaptureSlotBanks();
+  save.banks = CaptureBanksAsALoadReadsThem();
   const std::vector<uint8_t> bytes = EncodeSlotSave(save, w, h);
   if (!platform::WriteFileAtomically(SaveFilePath(slot),
                                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {

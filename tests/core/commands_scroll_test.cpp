@@ -17,9 +17,11 @@
 #include "presentation/bg_animation.h"
 #include "presentation/movies.h"
 #include "presentation/picture_cache.h"
+#include "screens/backlog.h"
 #include "screens/graphics_restore.h"
 #include "screens/system_menu.h"
 #include "state/display.h"
+#include "support/scratch_saves.h"
 #include "tests/core/interpreter_support.h"
 #include "tests/resources/resource_fixtures.h"
 
@@ -208,6 +210,45 @@ TEST_F(ScrollCommandTest, NoPictureNoDirectionOrASmallPicture) {
   EXPECT_EQ(Screen(31, kH - 1), PicturePixel(31, 23));
   EXPECT_EQ(Screen(3, 23) & 0xFFFFFF, 0u);
   EXPECT_EQ(Screen(32, 30) & 0xFFFFFF, 0u);
+}
+
+// The end view is what the background shows until the next background, also
+// after a graphics rebuild, a load and the rewind backlog; the background from
+// before the scroll, shown again, is its own picture and not the end view.
+TEST_F(ScrollCommandTest, TheEndViewStaysThroughARebuildAndALoad) {
+  Run1("*BG LITTLE,0\n*SCROLL TALL,2,4\n!V1=1\n*CLICK\n*BG LITTLE,0\n!V1=2\n*CLICK");
+  Frame();
+  Frame();
+  ASSERT_EQ(V(1), 1);
+  const auto expectEndView = [](const char* after) {
+    for (const auto& [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {17, 29}, {kW - 1, kH - 1}}) {
+      EXPECT_EQ(Screen(x, y), PicturePixel(x, 96 + y)) << after << " " << x << "," << y;
+    }
+  };
+  expectEndView("the scroll");
+  screens::RebuildAllGraphs(1);
+  Frame();
+  expectEndView("a rebuild");
+  {
+    ScratchSaves saves(folder_);
+    ScratchSaves::SaveChangeAndLoad([] { presentation::SetBackground("S000", -1); });
+  }
+  Frame();
+  expectEndView("a load");
+  screens::gRewindBacklog = screens::RewindBacklogState{};  // none left open by an earlier test
+  screens::OpenRewindBacklog();
+  ASSERT_TRUE(screens::gRewindBacklog.open);
+  screens::CloseRewindBacklog();
+  Frame();
+  expectEndView("the rewind backlog");
+  for (int f = 0; f < 3 && V(1) != 2; ++f) {
+    state::gScriptWait = state::kWaitNone;
+    Frame();
+  }
+  ASSERT_EQ(V(1), 2);
+  EXPECT_EQ(Screen(3, 4), PicturePixel(3, 4));
+  EXPECT_EQ(Screen(40, 4) & 0xFFFFFF, 0u);
+  EXPECT_EQ(gVarBankS[SysSlot::BgState], 0);
 }
 
 // --- Background frame animation ------------------------------------------------------

@@ -7,8 +7,10 @@
 
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "presentation/background.h"
 #include "presentation/message_window.h"
@@ -146,8 +148,9 @@ TEST_F(PresentationCommandTest, LayoutCommandsWriteTheirTables) {
   gVarBankS[SysSlot::CharPosX + 4] = 44;
   Frame();
   EXPECT_EQ(gVarBankS[SysSlot::BringCount], 2);
-  EXPECT_EQ(gSpriteZooms[0], 256 + 64);
-  EXPECT_EQ(gSpriteZooms[1], 256 + 128);
+  // Per cent, as ZOOM_SPR gives it: a quarter more a step.
+  EXPECT_EQ(gSpriteZooms[0], 125);
+  EXPECT_EQ(gSpriteZooms[1], 150);
   // Three values: the layout of three characters, entries 3 to 5; an empty value keeps its entry.
   EXPECT_EQ(gVarBankS[SysSlot::CharPosX + 3], 100);
   EXPECT_EQ(gVarBankS[SysSlot::CharPosX + 4], 44);
@@ -160,9 +163,38 @@ TEST_F(PresentationCommandTest, LayoutCommandsWriteTheirTables) {
   EXPECT_EQ(V(1), 1);
   state::gScriptWait = state::kWaitNone;
   Frame();
-  for (int q = 0; q < kSpritePositions; ++q) EXPECT_EQ(gSpriteZooms[static_cast<std::size_t>(q)], 256);
+  for (int q = 0; q < kSpritePositions; ++q) EXPECT_EQ(gSpriteZooms[static_cast<std::size_t>(q)], 100);
   EXPECT_EQ(gVarBankS[SysSlot::CharPosX + 0], kW / 2);  // the layout the record gives, again
   EXPECT_EQ(gVarBankS[SysSlot::CharPosY + 0], 0);
+}
+
+// Positions that set mode leaves on screen are drawn as free slots, at the
+// zoom BRING gave them: its reset draws them at their own size, each step a
+// quarter larger about their centre.
+TEST_F(PresentationCommandTest, BringEnlargesByItsStepsAndItsResetIsTheOwnSize) {
+  // SPR reads a name that begins with a digit as its transition: 8 x 8 pictures by compounds.
+  resources::gSpriteSetList.items = {"#A", "8X8_A", "#B", "8X8_B"};
+  Run1("*SET_SPR R\n*SET_SPR X:20,44\n*SPR #A,#B,0\n*BRING FAST\n*CHAR 7,8X8_C,30,0\n*CLICK\n*BRING FAST,2\n*CLICK");
+  // The left edge and the width of each character drawn, in the order drawn.
+  const auto drawn = [] {
+    std::vector<platform::DrawCall> log;
+    platform::KitRecordDraws(&log);
+    DrawCharacterSprites();
+    platform::KitRecordDraws(nullptr);
+    std::vector<std::pair<int, int>> edges;
+    for (const platform::DrawCall& c : log) {
+      if (c.op == "KitDrawGraphStretched") edges.emplace_back(c.args[0], c.args[2] - c.args[0]);
+      if (c.op == "KitDrawGraph") edges.emplace_back(c.args[0], 8);
+    }
+    return edges;
+  };
+  Frame();
+  ASSERT_EQ(gSpriteCount, -1);
+  using Edges = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(drawn(), (Edges{{16, 8}, {40, 8}, {26, 8}}));
+  state::gScriptWait = state::kWaitNone;
+  Frame();
+  EXPECT_EQ(drawn(), (Edges{{14, 12}, {40, 8}, {26, 8}}));
 }
 
 TEST_F(PresentationCommandTest, SpriteCommandsReachTheLayer) {
@@ -337,7 +369,7 @@ TEST_F(PresentationCommandTest, CountsAndIndexesBeyondTheirTablesAreLeftOut) {
               {"8X8_A"});
   Frame();
   EXPECT_EQ(state::gScriptWait, state::kWaitClick);  // every record was read whole
-  for (int q = 0; q < kSpritePositions; ++q) EXPECT_EQ(gSpriteZooms[static_cast<std::size_t>(q)], 256 + 64);
+  for (int q = 0; q < kSpritePositions; ++q) EXPECT_EQ(gSpriteZooms[static_cast<std::size_t>(q)], 125);
   EXPECT_EQ(gVarBankS[SysSlot::BringCount], 9);
   for (int i = 0; i < 15; ++i) EXPECT_NE(gVarBankS[SysSlot::CharPosX + i], 5) << i;
   for (int i = 0; i < 5; ++i) EXPECT_EQ(gVarBankS[SysSlot::CharTargetAlpha + i], i + 1);

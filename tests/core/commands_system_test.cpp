@@ -13,6 +13,7 @@
 #include "platform/menu.h"
 #include "platform/web_address.h"
 #include "presentation/background.h"
+#include "presentation/picture_cache.h"
 #include "presentation/sprites.h"
 #include "presentation/transitions.h"
 #include "resources/engine_archive_writer.h"
@@ -29,6 +30,7 @@
 #include "sound/wady.h"
 #include "sound/wady_stream.h"
 #include "state/seen_pictures.h"
+#include "support/fake_pictures.h"
 #include "tests/core/sound_interpreter_support.h"
 #include "tests/resources/resource_fixtures.h"
 
@@ -109,6 +111,28 @@ TEST_F(SystemCommandTest, ANewVoiceDropsTheEventsNotYetFired) {
   EXPECT_EQ(Started(), (std::vector<std::string>{"kr_cv\\ONE.ogg", "kr_se\\DOOR.ogg", "kr_cv\\TWO.ogg"}));
   EXPECT_EQ(script::gSyncEventCount, 1);
   EXPECT_EQ(script::gSyncEventTimes[0], 1000);
+}
+
+// A sprite event stands its character at its place: a position beyond the
+// characters standing joins the set, and the positions it adds before it
+// stand empty, whatever names they kept from earlier scenes.
+TEST_F(SystemCommandTest, ASpriteEventStandsItsCharacter) {
+  FakePictures::Reset();
+  Sound("kr_cv/LINE.ogg", 2.0);
+  presentation::gSpriteCount = 0;
+  presentation::gSpriteNames[0] = "8X8_EARLIER";
+  Run1("*CV LINE\n*SYNC 100,T,8X8_GULL,1,0\n*UNTIL CV\n*STOP");
+  resources::gVoiceArchivePresent[0] = 1;
+  const uint32_t start = backend_->Milliseconds() + 16;
+  Frames(1);
+  while (backend_->Milliseconds() < start + 100) Frames(1);
+  EXPECT_EQ(presentation::gSpriteNames[1], "8X8_GULL");
+  EXPECT_EQ(presentation::gSpriteCount, 2);
+  EXPECT_EQ(presentation::gSpritePartCounts[1], 1);
+  EXPECT_EQ(presentation::gSpriteCacheNames[static_cast<std::size_t>(presentation::gSpriteCacheIndices[1][0])], "8X8_GULL");
+  EXPECT_TRUE(presentation::gSpriteNames[0].empty());
+  EXPECT_EQ(presentation::gSpritePartCounts[0], 0);
+  FakePictures::Restore();
 }
 
 // The compiler writes an effect event as its name and an effect slot: both are

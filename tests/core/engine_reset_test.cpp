@@ -104,6 +104,7 @@ TEST(EngineReset, EveryMutableGlobalIsListed) {
       }
       std::istringstream lines(source);
       for (std::string line; std::getline(lines, line);) {
+        line = line.substr(0, line.find("//"));
         if (line.empty() || std::string(" \t/#}").find(line[0]) != std::string::npos) continue;
         const std::string head = line.substr(0, line.find('='));
         if (head.find("constexpr") != std::string::npos || head.find('(') != std::string::npos) continue;

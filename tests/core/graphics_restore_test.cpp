@@ -2,7 +2,9 @@
 // click maps (with their own picture and over the scene) compose to the same
 // pixels after every graph was deleted and made again, the count of live graphs
 // stays where it is however often it runs, the probe and the rule picture come
-// back, and the screens that keep soft images get their graphs again.
+// back, and the screens that keep soft images get their graphs again. Beside
+// it a load, for what both must bring back as it stood: characters that set
+// mode left on screen in free mode, and objects a script hid.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,12 +16,15 @@
 #include "presentation/background.h"
 #include "presentation/choices.h"
 #include "presentation/objects.h"
+#include "presentation/set_definitions.h"
 #include "presentation/sprites.h"
 #include "presentation/transitions.h"
+#include "screens/backlog.h"
 #include "screens/graphics_restore.h"
 #include "screens/staff_roll.h"
 #include "screens/system_menu.h"
 #include "support/png_archive.h"
+#include "support/scratch_saves.h"
 #include "tests/presentation/choice_test_support.h"
 
 namespace koru::test {
@@ -51,7 +56,13 @@ class GraphicsRestoreTest : public ChoiceTest {
                      Patterned("SETB", 120, 300, 0x006000), Patterned("CHARA", 100, 200, 0x800080),
                      Patterned("OBJP", 40, 40, 0x008080), Patterned("OVERP", 50, 50, 0xA0A000),
                      Patterned("RULEP", 640, 480, 0), Patterned("MAPBASE", 640, 480, 0x303030),
-                     Patterned("MAPHOVER", 640, 480, 0xC0C0C0)});
+                     Patterned("MAPHOVER", 640, 480, 0xC0C0C0), Patterned("KEEP_A", 120, 300, 0x0000C0),
+                     Patterned("KEEP_B", 120, 300, 0xC00000), Patterned("BODY", 100, 200, 0x00C000),
+                     Patterned("EYES", 20, 10, 0xC0C000), Patterned("TAGGED", 80, 160, 0x00C0C0)});
+    // A variant key KEEP_ whose second variant is chosen by S700, and a compound.
+    presentation::gVariantKeys.items = {"KEEP_"};
+    presentation::gFaceVariantLists[0].items = {"_A", "_B"};
+    resources::gSpriteSetList.items = {"#MIO", "BODY,6,-4", "EYES,30,20"};
     // Nothing of an earlier test's scene: its pictures stay in the cache, and
     // a background already showing its picture would not be made again.
     presentation::LoadPictureCached("");
@@ -66,12 +77,23 @@ class GraphicsRestoreTest : public ChoiceTest {
     presentation::DeleteObject(-1);
     presentation::DeleteCharSlot(-1);
     presentation::SetOverlayPicture("OFF", -1);
+    presentation::gVariantKeys.Clear();
+    presentation::gFaceVariantLists[0].Clear();
+    resources::gSpriteSetList.Clear();
     ChoiceTest::TearDown();
   }
 
   static std::vector<uint32_t> Composed() {
     core::ComposeFrame();
     return platform::BackBuffer().pixels;
+  }
+
+  // Differing pixels of two frames.
+  static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) differing += a[i] != b[i];
+    return differing;
   }
 
   // The frame before and after a full rebuild, and the rebuild really made
@@ -81,16 +103,83 @@ class GraphicsRestoreTest : public ChoiceTest {
     const int32_t oldBackground = presentation::gBgGraph;
     screens::RebuildAllGraphs(1);
     EXPECT_EQ(platform::GetGraph(oldBackground), nullptr);
-    const std::vector<uint32_t> after = Composed();
-    ASSERT_EQ(before.size(), after.size());
-    int differing = 0;
-    for (std::size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i];
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(Differing(before, Composed()), 0);
     EXPECT_EQ(probeResets_, 0);  // the probe was made again: the screen mode stays
+  }
+
+  // The scene put back one way: a rebuild of every graph, a save, another scene
+  // and the load, or the rewind backlog opened and closed.
+  void PutBack(const std::string& how) {
+    if (how == "Rebuild") {
+      screens::RebuildAllGraphs(1);
+    } else if (how == "Load") {
+      ScratchSaves saves(folder_);
+      ScratchSaves::SaveChangeAndLoad([] {
+        presentation::DeleteCharSlot(-1);
+        presentation::DeleteObject(-1);
+        presentation::SetBackground("S000", -1);
+      });
+    } else {
+      screens::gRewindBacklog = screens::RewindBacklogState{};  // none left open by an earlier test
+      screens::OpenRewindBacklog();
+      ASSERT_TRUE(screens::gRewindBacklog.open);
+      screens::CloseRewindBacklog();
+    }
   }
 
   static inline int probeResets_ = 0;
 };
+
+// Set mode leaves its positions on screen when CHAR takes the stage over: the
+// variant the key chose, a compound's base and a picture named with an effect
+// after "@" stand as they stood after every way the scene is put back, at
+// their places, and the layout the set stood on is the script's still.
+class KeptPositions : public GraphicsRestoreTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KeptPositions, StandAsTheyStood) {
+  Run1("*BG BGA,0\n!S700=2\n*SET_SPR R\n*SPR KEEP_A,#MIO,TAGGED@NOEFFECT,0\n*CHAR 7,CHARA,400,300\n*CLICK\n");
+  Step();
+  ASSERT_EQ(presentation::gSpriteCount, -1);
+  const std::vector<uint32_t> before = Composed();
+  std::vector<int32_t> layout(state::gVarBankS + state::SysSlot::CharPosY, state::gVarBankS + state::SysSlot::CharPosX + 15);
+  PutBack(GetParam());
+  EXPECT_EQ(Differing(before, Composed()), 0);
+  if (std::string(GetParam()) != "Load") {
+    EXPECT_EQ(std::vector<int32_t>(state::gVarBankS + state::SysSlot::CharPosY,
+                                   state::gVarBankS + state::SysSlot::CharPosX + 15),
+              layout);
+  }
+  // Put back twice: what the first left is as good.
+  PutBack(GetParam());
+  EXPECT_EQ(Differing(before, Composed()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restores, KeptPositions, ::testing::Values("Rebuild", "Load", "Rewind"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// An object hidden by its state keeps its picture: set visible again after a
+// rebuild or a load, it shows as it did before it was hidden.
+class HiddenObjects : public GraphicsRestoreTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HiddenObjects, AnObjectShownAgainHasItsPicture) {
+  Run1("*BG BGA,0\n*OBJ_SET 1,OBJP,20,30,2\n*CLICK\n!S208=0\n*CLICK\n!S208=2\n*CLICK\n");
+  Step();
+  const std::vector<uint32_t> shown = Composed();
+  state::gScriptWait = state::kWaitNone;
+  Step();
+  ASSERT_EQ(state::gVarBankS[state::SysSlot::ObjSlots + 8], 0);
+  PutBack(GetParam());
+  // A load goes on at the record it saved at: the click is waited for again.
+  for (int f = 0; f < 3 && state::gVarBankS[state::SysSlot::ObjSlots + 8] != 2; ++f) {
+    state::gScriptWait = state::kWaitNone;
+    Step();
+  }
+  ASSERT_EQ(state::gVarBankS[state::SysSlot::ObjSlots + 8], 2);
+  EXPECT_EQ(Differing(shown, Composed()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restores, HiddenObjects, ::testing::Values("Rebuild", "Load"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(GraphicsRestoreTest, TheSceneComposesAsBefore) {
   Run1(std::string(kScene) + "*CLICK\n");

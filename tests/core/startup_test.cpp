@@ -17,6 +17,7 @@
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
+#include "presentation/effects.h"
 #include "presentation/font_atlas.h"
 #include "resources/engine_archive.h"
 #include "screens/message_box.h"
@@ -214,6 +215,27 @@ TEST_F(StartUpSequence, FullStartWithTheLogsOff) {
   const uint32_t now = static_cast<uint32_t>(t.day * 86400 + t.hour * 3600 + t.minute * 60 + t.second);
   EXPECT_LE(gRandomSeed, now);
   EXPECT_GE(gRandomSeed + 60, now);
+}
+
+// Every effect slot starts in its reset state, as a load leaves it: a section
+// without a "TYPE:" line keeps the base values, and those must draw.
+TEST_F(StartUpSequence, EffectSlotsStartInTheirResetState) {
+  using namespace presentation;
+  Scripts({{"_start", "テキスト\n"}});
+  // What a fresh process holds before anything set the tables.
+  for (int slot = 0; slot < kEffectSlots; ++slot) {
+    gEffectAlphas[slot] = gEffectZooms[slot] = gEffectLayers[slot] = gEffectTicksPerFrame[slot] = gEffectRegD[slot] = 0;
+  }
+  StartUp();
+  ASSERT_EQ(state::gQuitRequested, 0);
+  for (int slot = 0; slot < kEffectSlots; ++slot) {
+    EXPECT_EQ(gEffectAlphas[slot], 255) << slot;
+    EXPECT_EQ(gEffectZooms[slot], 1000) << slot;
+    EXPECT_EQ(gEffectLayers[slot], 1) << slot;
+    EXPECT_EQ(gEffectTicksPerFrame[slot], 2) << slot;
+    EXPECT_EQ(gEffectRegD[slot], 1000) << slot;
+    EXPECT_EQ(gEffectSlotStates[slot], kEffectFree) << slot;
+  }
 }
 
 TEST_F(StartUpSequence, FullStartLogsEveryStep) {

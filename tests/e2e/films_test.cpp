@@ -1,6 +1,6 @@
 // The film evening of the sample game, played headless through the program's
 // own entry: the title modes and titles, a voice line with a gull and a bell
-// timed to it, the gulls' picture sequence, the harbour as a Theora movie and
+// timed to it (a key frame of the gull standing), the gulls' picture sequence, the harbour as a Theora movie and
 // the lamp as an MPEG movie, key frames at fixed virtual times of each, their
 // sound in the mixer's record, and the cleared game's flags at the end.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "platform/sjis.h"
 #include "presentation/movies.h"
 #include "presentation/sprites.h"
+#include "presentation/transitions.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
 #include "state/sys_slots.h"
@@ -55,6 +56,12 @@ TEST_F(Films, TheFilmEveningPlaysItsTimedEventsSequenceAndBothMovies) {
               const uint32_t now = platform::KitGetMilliseconds();
               if (state::gTitleMode == 1) sawTitleMode1 = true;
               if (gullAt == 0 && presentation::gSpriteNames[0] == "GULL") gullAt = now;
+              // The gull on screen once its fade is over.
+              if (gullAt != 0 && !captured["gull_stands"] && presentation::gTransition.type == 0) {
+                captured["gull_stands"] = true;
+                SCOPED_TRACE("gull_stands");
+                ExpectBackBufferMatches("films", "gull_stands");
+              }
               // When each full-screen piece began.
               if (presentation::gFrameAnim.fps != 0 && shownAt[0] == 0) shownAt[0] = presentation::gFrameAnim.startTime;
               if (presentation::gMovieGraph != -1 && presentation::gMovieGraph != lastGraph) {
@@ -81,6 +88,7 @@ TEST_F(Films, TheFilmEveningPlaysItsTimedEventsSequenceAndBothMovies) {
             0);
   EXPECT_FALSE(stuck_);
   for (const Capture& c : captures) EXPECT_TRUE(captured[c.reference]) << c.reference;
+  EXPECT_TRUE(captured["gull_stands"]);
   EXPECT_TRUE(sawTitleMode1);
   EXPECT_EQ(movies, 2);
 

@@ -1,11 +1,15 @@
 // A part of the sample game played from its own script: the lighthouse scene,
-// entered directly, plays its voice line and runs on to the story's ending.
+// entered directly, plays its voice line and runs on to the story's ending; and
+// a line of the sample's text, each character clear of the one before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/kit_sound.h"
+#include "presentation/font_atlas.h"
+#include "presentation/message_cells.h"
 #include "script/slots.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
@@ -40,6 +44,41 @@ TEST_F(SampleChapter, StartsAtTheChosenScriptAndKeepsTheStorysLabels) {
   EXPECT_EQ(started, std::vector<std::string>{"kr_cv\\GRANDPA01.ogg"});
   EXPECT_GE(pages, 5);
 
+}
+
+// The sample's glyphs fit its character pitch: a comma after a name is drawn
+// beside the name, not under its last strokes, on the page as in the game.
+TEST_F(SampleChapter, ACommaAfterANameIsDrawnBesideIt) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("!S1=1\n*BG HARBOUR,0\n凛、いち。\n*END\n"));
+  // The columns of the glyph's ink (its intensity plane) inside its cell.
+  const auto inkColumns = [](int code) {
+    const uint8_t* plane = presentation::GlyphCellPlanes(presentation::GlyphNumber(code));
+    int first = presentation::gGlyphCellWidth, last = -1;
+    for (int y = 0; plane != nullptr && y < presentation::gGlyphCellHeight; ++y) {
+      for (int x = 0; x < presentation::gGlyphCellWidth; ++x) {
+        if (plane[y * presentation::gGlyphCellWidth + x] == 0) continue;
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+    return std::pair{first, last};
+  };
+  bool shown = false;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (presentation::gCellCount < 2 || state::gScriptWait != state::kWaitPageClick ||
+                  state::gTextState != 0) {
+                return;
+              }
+              const auto [nameFirst, nameLast] = inkColumns(0x997A);  // 凛
+              const auto [commaFirst, commaLast] = inkColumns(0x8141);  // 、
+              ASSERT_GE(nameLast, 0);
+              ASSERT_GE(commaLast, 0);
+              EXPECT_LT(presentation::gCellX[0] + nameLast, presentation::gCellX[1] + commaFirst);
+              shown = true;
+              Close(presents);
+            }),
+            0);
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ class ClickMapTest : public ChoiceTest {
                      Solid("MAPTHIRD", 640, 480, kThird), Solid("P100", 100, 50, 0xFF800000),
                      Solid("P10", 10, 10, 0xFF0000FF), Solid("STAMP", 20, 20, 0xFFFFFFFF), Solid("NORM", 100, 50, 0xFF101010),
                      Solid("HOV", 100, 50, 0xFF202020), Solid("CHO", 100, 50, 0xFF303030), Solid("DIS", 100, 50, 0xFF404040)});
+    // Nothing over the background an earlier test left.
+    presentation::SetOverlayPicture("OFF", -1);
   }
 
   void Open(const std::string& script, const std::string& maps = kMaps) {
@@ -207,6 +209,30 @@ TEST_F(ClickMapTest, TakenAreaStaysOnScreenAsTheBackground) {
   EXPECT_EQ(presentation::gClickMapBaseSoft, -1);
   EXPECT_EQ(presentation::gClickMapHoverGraph, -1);
 }
+
+// The map left behind with its area lit is the background until the next
+// one; the picture the map was made of, shown again by BG or BGKEEP, is its
+// own picture without the lit area, as the cache keeps it.
+class MapPictureShownAgain : public ClickMapTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MapPictureShownAgain, ShowsThePictureWithoutTheLitArea) {
+  Open("*BG MAPBASE,0\n" + Block("T0") + "*CLICK\n*" + GetParam() + " MAPBASE,0\n!V3=1\n*CLICK\n");
+  ASSERT_EQ(state::gGameMode, state::kModeClickMap);
+  Press(250, 25);
+  EXPECT_EQ(StepToScene(), 1);
+  Step();
+  ASSERT_EQ(V(2), 1);
+  EXPECT_EQ(platform::BackBuffer().pixels[25 * 640 + 250], kHover);
+  state::gScriptWait = state::kWaitNone;
+  Step();
+  ASSERT_EQ(V(3), 1);
+  Step();
+  EXPECT_EQ(platform::BackBuffer().pixels[25 * 640 + 250], kBase);
+  EXPECT_EQ(platform::BackBuffer().pixels[25 * 640 + 50], kBase);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, MapPictureShownAgain, ::testing::Values("BG", "BGKEEP"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A map without a picture of its own is drawn over the scene and leaves the
 // background as it was.

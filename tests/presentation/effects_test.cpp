@@ -613,6 +613,30 @@ TEST_F(EffectTest, PicturesOnDemandAreLoadedWhenShownAndReleasedAfter) {
   EXPECT_EQ(platform::LiveSoftImageCount(), live);
 }
 
+// A turn in depth that shows the back keeps both sides loaded while it turns:
+// neither is read again frame after frame; when the turn ends the back goes.
+TEST_F(EffectTest, PicturesOnDemandKeepBothSidesWhileATurnShowsThem) {
+  Compile("TYPE:OFF_MEM,ABS\nGRA:FRONT,BACKSIDE\nX100,Y50,RY128,P1,H");
+  StepEffects();
+  DrawEffectLayer(1);
+  const int front = gEffectFrameSoftImages[0][0], back = gEffectFrameSoftImages[0][1];
+  ASSERT_GE(front, 0);
+  ASSERT_GE(back, 0);
+  const std::size_t live = platform::LiveSoftImageCount();
+  for (int frame = 0; frame < 3; ++frame) {
+    const auto draws = DrawLayer(1);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].args[8], Graph(0, 2));  // the back shows
+    EXPECT_EQ(gEffectFrameSoftImages[0][0], front);
+    EXPECT_EQ(gEffectFrameSoftImages[0][1], back);
+  }
+  EXPECT_EQ(platform::LiveSoftImageCount(), live);
+  gEffectRegRY[0] = 0;
+  DrawEffectLayer(1);
+  EXPECT_EQ(gEffectFrameSoftImages[0][0], front);
+  EXPECT_EQ(gEffectFrameSoftImages[0][1], -1);
+}
+
 TEST_F(EffectTest, GraphsAreBuiltAgainFromTheSoftImages) {
   Compile("TYPE:ABS\nGRA:A,B", 3);
   platform::KitDeleteAllGraphs();

@@ -189,10 +189,12 @@ TEST_F(ObjectTest, EachLayerDrawsTheObjectsOfItsKeyAtTheirOpacity) {
 TEST_F(ObjectTest, RestoreMakesTheGraphsOfNamedObjectsAgain) {
   gObjectNames[3] = "8X8_A";
   ObjectField(3, 0) = 2;
-  gObjectNames[4] = "8X8_B";  // no state: stays without a graph
+  gObjectNames[4] = "8X8_B";  // hidden by its state: its picture is there when a script shows it
+  ObjectField(5, 0) = 2;      // no name: nothing to load
   RestoreObjects();
   EXPECT_NE(gObjectGraphs[3], -1);
-  EXPECT_EQ(gObjectGraphs[4], -1);
+  EXPECT_NE(gObjectGraphs[4], -1);
+  EXPECT_EQ(gObjectGraphs[5], -1);
 }
 
 class FaceTest : public ObjectTest {

@@ -22,7 +22,10 @@ platform::StringList Definition(const Lines& lines) {
 
 class SetDefinitions : public ::testing::Test {
  protected:
-  void TearDown() override {
+  // Empty lists before and after: a game played before (its "_sprset") leaves its own.
+  void SetUp() override { ClearLists(); }
+  void TearDown() override { ClearLists(); }
+  static void ClearLists() {
     resources::gSpriteSetList.Clear();
     resources::gBgSetList.Clear();
     gSpriteRuleList.Clear();

@@ -52,7 +52,9 @@ const std::vector<CommandNote>& CommandNotes() {
       {"GAMEINIT", "*GAMEINIT", "Resets the game variables as a new game does."},
       {"LOOP", "*LOOP CONDITION",
        "Runs the { } block that follows again and again while CONDITION holds (without one, until a jump leaves it)."},
-      {"BRING ", "*BRING STEP0,STEP1,...", "Zooms the standing positions: 256 + 64 x STEP each; without steps all go back to 256."},
+      {"BRING ", "*BRING STEP0,STEP1,...",
+       "Brings the standing positions nearer, each STEP a quarter of the picture larger (shown once CHAR keeps "
+       "them on screen); without steps all go back to their own size."},
       {"TITLE ", "*TITLE TEXT", "The scene title written into the headers of saves."},
       {"SAVECTRL ", "*SAVECTRL LEVEL",
        "Locks the menus: 0 everything open, 1 no saving, 2 no saving or loading, 3 not even the settings."},
