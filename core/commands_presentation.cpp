@@ -100,15 +100,17 @@ int WindowShown(StepRecord& r) {
   return 0;
 }
 
+namespace {
+// The window menu is greyed while a scroll holds the game: a choice made meanwhile
+// would be taken only after it.
+void GreyMenuWhilePanning(bool panning) { screens::UpdateWindowMenuState(panning ? 3 : 0); }
+}  // namespace
+
 int ScrollPicture(StepRecord& r) {
   const std::string name = ReadOperandString(r);
   const int direction = ReadOperandU8(r);
   const int speed = ReadOperandU8(r);
-  // The window menu is greyed while the scroll holds the game: a choice made
-  // meanwhile would be taken only after it.
-  screens::UpdateWindowMenuState(3);
-  presentation::ScrollPicture(name, direction, speed);
-  screens::UpdateWindowMenuState(0);
+  presentation::ScrollPicture(name, direction, speed, GreyMenuWhilePanning);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/display_mode.h"
 #include "core/new_game.h"
+#include "platform/kit_graph.h"
 #include "platform/kit_movie.h"
 #include "platform/sjis.h"
 #include "platform/web_address.h"
@@ -50,14 +51,15 @@ constexpr int kBankSizes[4] = {1000, 10000, 10000, 1000};
 constexpr int kNameEntrySlots = 4;
 constexpr int kDefaultAnimFrameRate = 30;
 
-// first..last kept to 0..size-1; false when nothing of it lies in there.
-bool ClampRange(int64_t first, int64_t last, int64_t size, int& from, int& to) {
+// first..last kept to 0..size-1: from > to when nothing of it lies in there.
+struct BankRange {
+  int from = 0, to = -1;
+};
+BankRange ClampRange(int64_t first, int64_t last, int64_t size) {
   first = std::max<int64_t>(first, 0);
   last = std::min<int64_t>(last, size - 1);
-  if (first > last) return false;
-  from = static_cast<int>(first);
-  to = static_cast<int>(last);
-  return true;
+  if (first > last) return {};
+  return {static_cast<int>(first), static_cast<int>(last)};
 }
 
 // One element of a bank by FLAGSET's rules: bits set for a non-zero value and
@@ -181,6 +183,9 @@ int Anim(StepRecord& r) {
       break;
     case 2:
       if (name.find('.') == std::string::npos) name += ".ogv";
+      // A movie that stopped in the frame before is let go by the compositor
+      // only after this step: the new one would leave it behind.
+      platform::KitReleaseGraph(gMovieGraph);
       gMovieEnded = 0;
       gMovieGraph = OpenMovieFile(name);
       if (gMovieGraph != -1) {
@@ -211,8 +216,7 @@ int Web(StepRecord& r) {
 
 int Special(StepRecord& r) {
   presentation::RunSpecialCommand(ReadOperandU8(r));
-  state::gYieldRequest = 1;
-  return 0;
+  return 1;
 }
 
 int GameYield(StepRecord&) { return 1; }
@@ -227,13 +231,14 @@ int SaveThumbnail(StepRecord& r) {
   return 0;
 }
 
+// READFLAG, FLAGSET and FLAGSET2 on global data share one rule: the loop over what of
+// the range lies in the bank (perhaps nothing), then the global write.
 int ReadFlags(StepRecord& r) {
   const bool set = ReadOperandU8(r) != 0;
   const int32_t first = ReadOperandI32(r);
   const int32_t last = ReadOperandI32(r);
-  int from = 0, to = 0;
-  if (!ClampRange(first, last, state::kReadLineFlagBits, from, to)) return 0;
-  for (int n = from; n <= to; ++n) set ? state::SetReadLineFlag(n) : state::ClearReadLineFlag(n);
+  const BankRange range = ClampRange(first, last, state::kReadLineFlagBits);
+  for (int n = range.from; n <= range.to; ++n) set ? state::SetReadLineFlag(n) : state::ClearReadLineFlag(n);
   screens::OverwriteGlobalSaveData();
   return 0;
 }
@@ -253,11 +258,11 @@ int FlagSet(StepRecord& r) {
   const int first = ReadOperandU16(r);
   const int last = ReadOperandU16(r);
   const int32_t value = ReadOperandU16(r);
-  int from = 0, to = 0;
-  if (bank > kBankS || !ClampRange(first, last, kBankSizes[bank], from, to)) return 0;
+  if (bank > kBankS) return 0;
   // V and S are only ever set by this command, never cleared.
   if ((bank == kBankV || bank == kBankS) && value == 0) return 0;
-  for (int n = from; n <= to; ++n) SetBankElement(bank, n, value);
+  const BankRange range = ClampRange(first, last, kBankSizes[bank]);
+  for (int n = range.from; n <= range.to; ++n) SetBankElement(bank, n, value);
   if (bank == kBankE) screens::OverwriteGlobalSaveData();
   return 0;
 }

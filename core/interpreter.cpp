@@ -222,8 +222,11 @@ int CommentLine(StepRecord& r) {
 }
 
 int BlankLine(StepRecord&) {
-  if (InStaffRoll()) InterpOps().addStaffRollLine(std::string());
-  return 0;
+  if (!InStaffRoll()) return 0;
+  // A blank line is a line of the roll: it ends the step as a text line does, also
+  // in the frame whose stepping loop started the roll.
+  InterpOps().addStaffRollLine(std::string());
+  return 1;
 }
 
 int PageWaitLine(StepRecord&) {

@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/fresh_state.h"
 #include "platform/kit_log.h"
+#include "platform/movie_decode.h"
 
 namespace koru::platform {
 
 namespace {
+
+bool gMissingForTests = false;
+KORU_FRESH_STATE(FfmpegLibraryLocals, gMissingForTests);
 
 // By soname, so that a library of another major version (another interface)
 // is never taken. libavformat brings libavcodec and libavutil with it.
@@ -51,14 +56,21 @@ const Ffmpeg* Load() {
 #undef KORU_FFMPEG_FIND
   if (!found) return nullptr;
   ffmpeg.av_log_set_level(AV_LOG_QUIET);
+  // Before a movie's size is known the demuxer decodes a picture or two at
+  // whatever size the file claims; no block may pass a quarter of the budget
+  // (a plane of 8192 x 8192), so a claim far past the largest movie fails there.
+  ffmpeg.av_max_alloc(static_cast<std::size_t>(kMovieByteBudget / 4));
   return &ffmpeg;
 }
 
 }  // namespace
 
 const Ffmpeg* LoadFfmpeg() {
+  if (gMissingForTests) return nullptr;
   static const Ffmpeg* const loaded = Load();
   return loaded;
 }
+
+void SetFfmpegMissingForTests(bool missing) { gMissingForTests = missing; }
 
 }  // namespace koru::platform

@@ -28,6 +28,7 @@ namespace koru::platform {
   X(av_freep)                                                                                                    \
   X(av_log_set_level)                                                                                            \
   X(av_malloc)                                                                                                   \
+  X(av_max_alloc)                                                                                                \
   X(av_packet_alloc)                                                                                             \
   X(av_packet_free)                                                                                              \
   X(av_packet_unref)                                                                                             \
@@ -67,5 +68,9 @@ struct Ffmpeg {
 // against. Loaded on the first call (later calls answer at once); nullptr when
 // a library or a function is missing, which leaves the movies unplayable.
 const Ffmpeg* LoadFfmpeg();
+
+// Tests: while set, LoadFfmpeg answers nullptr as on a machine without the
+// libraries (decoders made before keep the libraries they have).
+void SetFfmpegMissingForTests(bool missing);
 
 }  // namespace koru::platform

@@ -128,32 +128,101 @@ FontFileRef FindFontFile(std::string_view faceSjis, bool bold) {
   return ref;
 }
 
-std::vector<std::string> ListJapaneseFaces() {
+std::vector<InstalledFace> ListInstalledJapaneseFaces() {
   EnsureFontconfig();
-  std::vector<std::string> names;
+  std::vector<InstalledFace> faces;
   FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return names;
+  if (!pattern) return faces;
   FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr);
   FcFontSet* set = objects ? FcFontList(nullptr, pattern, objects) : nullptr;
   if (set) {
     for (int i = 0; i < set->nfont; ++i) {
-      // A face may carry several family names (Latin and Japanese); each is a name
-      // a user may have chosen, so each is listed.
+      InstalledFace face;
       FcChar8* name = nullptr;
       for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k) {
-        std::optional<std::string> sjis = Utf8ToSjis(reinterpret_cast<const char*>(name));
-        if (!sjis || sjis->empty() || (*sjis)[0] == '@') continue;
-        names.push_back(*sjis);
+        FcChar8* language = nullptr;
+        const bool given = FcPatternGetString(set->fonts[i], FC_FAMILYLANG, k, &language) == FcResultMatch && language;
+        face.push_back({reinterpret_cast<const char*>(name), given ? reinterpret_cast<const char*>(language) : ""});
       }
+      faces.push_back(std::move(face));
     }
     FcFontSetDestroy(set);
   }
   if (objects) FcObjectSetDestroy(objects);
   FcPatternDestroy(pattern);
+  return faces;
+}
+
+std::string LocaleLanguage(const char* lcAll, const char* lcMessages, const char* lang) {
+  for (const char* value : {lcAll, lcMessages, lang}) {
+    if (value == nullptr || *value == '\0') continue;
+    const std::string_view locale(value);
+    const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
+    if (language == "C" || language == "POSIX") return std::string();
+    return std::string(language);
+  }
+  return std::string();
+}
+
+std::string PlayerLanguage() {
+  return LocaleLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+}
+
+namespace {
+
+// "ja" of "ja", "zh" of "zh-tw": the part of a language tag that names the language.
+std::string_view PrimaryLanguage(std::string_view tag) { return tag.substr(0, tag.find_first_of("-_")); }
+
+// The name a face is listed under: its first name in `language`, else its first
+// English one, else its first; a name Shift-JIS cannot hold, and a vertical face's
+// name, give way to the next. Empty when none will do.
+std::string ListedName(const InstalledFace& face, std::string_view language) {
+  std::vector<const FaceFamily*> order;
+  auto add = [&](auto&& wanted) {
+    for (const FaceFamily& family : face) {
+      if (wanted(family)) order.push_back(&family);
+    }
+  };
+  if (!language.empty()) add([&](const FaceFamily& f) { return PrimaryLanguage(f.language) == language; });
+  add([](const FaceFamily& f) { return PrimaryLanguage(f.language) == "en"; });
+  add([](const FaceFamily&) { return true; });
+  for (const FaceFamily* family : order) {
+    std::optional<std::string> sjis = Utf8ToSjis(family->name);
+    if (sjis && !sjis->empty() && (*sjis)[0] != '@') return *sjis;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> ChooserFaceNames(const std::vector<InstalledFace>& faces, std::string_view language) {
+  // fontconfig gives each face under every name it has (IPAGothic and IPAゴシック):
+  // the player sees one entry per face. Two files of one face give one entry.
+  std::vector<std::string> names;
+  for (const InstalledFace& face : faces) {
+    std::string name = ListedName(face, PrimaryLanguage(language));
+    if (!name.empty()) names.push_back(std::move(name));
+  }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
+}
+
+namespace {
+// A test's own input, as the machine's faces are: the program's reset of its state
+// at start leaves it as the test set it.
+std::optional<FaceCatalogue>& CatalogueForTests() {
+  static std::optional<FaceCatalogue> catalogue;
+  return catalogue;
+}
+}  // namespace
+
+void SetFaceCatalogueForTests(std::optional<FaceCatalogue> catalogue) { CatalogueForTests() = std::move(catalogue); }
+
+std::vector<std::string> ListJapaneseFaces() {
+  if (const std::optional<FaceCatalogue>& set = CatalogueForTests()) return ChooserFaceNames(set->faces, set->language);
+  return ChooserFaceNames(ListInstalledJapaneseFaces(), PlayerLanguage());
 }
 
 struct FontRasterizer::Impl {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,35 @@ struct FontFileRef {
 // they are, and an unknown name falls back to the best Japanese face installed.
 // An empty path when fontconfig finds nothing at all.
 FontFileRef FindFontFile(std::string_view faceSjis, bool bold);
+
+// A face as fontconfig lists it: each of its family names (UTF-8) with the language
+// fontconfig gives for it ("" when it gives none), in fontconfig's order.
+struct FaceFamily {
+  std::string name;
+  std::string language;
+};
+using InstalledFace = std::vector<FaceFamily>;
+
+// The installed faces that cover Japanese.
+std::vector<InstalledFace> ListInstalledJapaneseFaces();
+
+// The language of a locale as the variables LC_ALL, LC_MESSAGES and LANG give it, the
+// first set one counting ("ja" for "ja_JP.UTF-8"); "" for the C and POSIX locales or
+// when none is set.
+std::string LocaleLanguage(const char* lcAll, const char* lcMessages, const char* lang);
+// The player's language, from this process's environment.
+std::string PlayerLanguage();
+
+// The font chooser's names for `faces`, as Shift-JIS, sorted.
+std::vector<std::string> ChooserFaceNames(const std::vector<InstalledFace>& faces, std::string_view language);
+
+// The faces ListJapaneseFaces reads and the language it names them in. A test fixes
+// them here; std::nullopt goes back to the installed faces and the player's language.
+struct FaceCatalogue {
+  std::vector<InstalledFace> faces;
+  std::string language;
+};
+void SetFaceCatalogueForTests(std::optional<FaceCatalogue> catalogue);
 
 // Installed faces that cover Japanese, as Shift-JIS names, sorted, without the
 // vertical-writing faces (names beginning with "@").

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/handles.h"
+#include "platform/kit_movie.h"
 #include "platform/kit_soft_image.h"
 
 namespace koru::platform {
@@ -58,7 +59,12 @@ int KitCreateGraph(int width, int height, int alpha) {
   return Table().Add(std::move(g));
 }
 
-int KitDeleteGraph(int graph, int) { return Table().Remove(graph); }
+int KitDeleteGraph(int graph, int) {
+  Graph* g = Table().Get(graph);
+  if (g == nullptr) return -1;
+  KitEndGraphMovie(*g);
+  return Table().Remove(graph);
+}
 
 int KitGetGraphSize(int graph, int* width, int* height) {
   const Graph* g = Table().Get(graph);
@@ -75,7 +81,15 @@ int KitDeleteAllGraphs() {
   return 0;
 }
 
-void ResetGraphs() { Table().Reset(); }
+void KitDeleteEveryGraph() {
+  Table().ForEach([](int, Graph& g) { KitEndGraphMovie(g); });
+  Table().Clear();
+}
+
+void ResetGraphs() {
+  KitDeleteEveryGraph();
+  Table().Reset();
+}
 
 Graph* GetGraph(int handle) { return Table().Get(handle); }
 std::size_t LiveGraphCount() { return Table().Count(); }

@@ -37,6 +37,8 @@ inline void KitReleaseGraph(int32_t& handle) {
 int KitGetGraphSize(int graph, int* width, int* height);
 // Every graph but the movies' (the graphics device was lost).
 int KitDeleteAllGraphs();
+// Every graph, the movies' too, each movie ended first (the kit ends).
+void KitDeleteEveryGraph();
 
 Graph* GetGraph(int handle);
 std::size_t LiveGraphCount();

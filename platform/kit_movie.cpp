@@ -10,10 +10,9 @@
 
 namespace koru::platform {
 
+// Its sound is a kit sound, deleted by KitEndGraphMovie and not by a
+// destructor: a graph table destroyed at exit must reach no other table.
 struct GraphMovie {
-  ~GraphMovie() {
-    if (sound >= 0) KitDeleteSound(sound);
-  }
   std::unique_ptr<MovieDecoder> decoder;
   int sound = -1;           // the sound track, -1 none
   bool playing = false;
@@ -87,6 +86,12 @@ int KitPauseGraphMovie(int graph, int) {
   if (g == nullptr) return -1;
   if (m != nullptr && m->playing) Stop(*m);
   return 0;
+}
+
+void KitEndGraphMovie(Graph& graph) {
+  if (!graph.movie) return;
+  if (graph.movie->sound >= 0) KitDeleteSound(graph.movie->sound);
+  graph.movie.reset();
 }
 
 int KitSetGraphMovieVolume(int volume, int graph) {

@@ -4,7 +4,7 @@
 // to date whenever the engine asks whether it still plays, which the
 // compositor does before every draw. The movie's sound plays as a kit sound
 // (so the sound record shows it) in step with the pictures. Deleting the
-// graph ends the movie and frees its sound.
+// graph ends the movie and frees its decoder and its sound.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace koru::platform {
+
+struct Graph;
 
 // A new movie graph for the file's bytes, paused at its start; -1 when they
 // hold no movie that plays. `path` names its sound in the sound record.
@@ -26,6 +28,9 @@ int KitPlayGraphMovie(int graph, int playType, int sysPlay);
 int KitIsGraphMoviePlaying(int graph);
 // Pauses the movie and its sound; `seek` is unused. 0, or -1 for a bad handle.
 int KitPauseGraphMovie(int graph, int seek);
+// Ends the movie a graph plays: its decoder and its sound go, its pixels
+// stay. KitDeleteGraph does it before the graph goes.
+void KitEndGraphMovie(Graph& graph);
 // The movie's sound volume: 0 silent, 1-10000 as 100ths of a decibel below
 // full at 10000 (kept to 0..10000). 0, or -1 for a graph without a movie.
 int KitSetGraphMovieVolume(int volume, int graph);

@@ -29,6 +29,7 @@ int Create(int width, int height, bool alpha) {
 int KitCreateSoftImage(int width, int height) { return Create(width, height, true); }
 int KitCreateSoftImageNoAlpha(int width, int height) { return Create(width, height, false); }
 int KitDeleteSoftImage(int handle) { return Table().Remove(handle); }
+void KitDeleteEverySoftImage() { Table().Clear(); }
 
 int KitGetSoftImageSize(int handle, int* width, int* height) {
   const SoftImage* s = Table().Get(handle);

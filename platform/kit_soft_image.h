@@ -29,6 +29,8 @@ struct SoftImage {
 int KitCreateSoftImage(int width, int height);
 int KitCreateSoftImageNoAlpha(int width, int height);
 int KitDeleteSoftImage(int handle);
+// Every soft image (the kit ends).
+void KitDeleteEverySoftImage();
 // Deletes the soft image a handle holds and leaves the handle at -1.
 inline void KitReleaseSoftImage(int32_t& handle) {
   KitDeleteSoftImage(handle);

@@ -306,7 +306,18 @@ std::vector<int16_t> KitTakeStreamCapture(int handle) {
   return out;
 }
 
+void KitDeleteEverySound() {
+  {
+    MixerLock lock;
+    State().sounds.ForEach([](int, Sound& s) { RemoveMixVoice(s.voice.get()); });
+    State().streams.ForEach([](int, Stream& s) { RemoveMixStream(s.mix.get()); });
+  }
+  State().sounds.Clear();
+  State().streams.Clear();
+}
+
 void ResetKitSound() {
+  KitDeleteEverySound();
   ClearMix();
   State().sounds.Reset();
   State().streams.Reset();

@@ -33,6 +33,8 @@ int KitLoadSoundFromPcm(Pcm pcm, const std::string& path);
 int KitPlaySound(int handle, int type, int fromStart = 1);
 int KitStopSound(int handle);
 int KitDeleteSound(int handle, int logOff = 0);
+// Every sound and stream buffer, out of the mixer too (the kit ends).
+void KitDeleteEverySound();
 // 1 while playing, 0 when not, -1 for a bad handle.
 int KitIsSoundPlaying(int handle);
 // The volume curve: 0-255 to a device level (hundredths of a decibel), set on the sound.

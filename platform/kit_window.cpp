@@ -171,6 +171,13 @@ int KitInitialize() {
 }
 
 int KitShutdown() {
+  // Every kit object goes now, in order, while all it reaches still stands:
+  // the static tables that hold them are destroyed at exit in no order that
+  // would let a movie's graph still reach its sound.
+  KitDeleteEveryGraph();
+  KitDeleteEverySoftImage();
+  KitDeleteAllTextInputs();
+  KitDeleteEverySound();
   KitEndSoundOutput();
   if (State().initialized) CurrentBackend().Close();
   State().initialized = false;
@@ -219,7 +226,7 @@ void SleepMilliseconds(uint32_t ms) { CurrentBackend().Sleep(ms); }
 
 void ResetKit() {
   KitShutdown();
-  // Graphs first: a movie's graph stops its sound through the sound kit.
+  // The shutdown released every object; the tables number new ones afresh.
   ResetGraphs();
   ResetSoftImages();
   ResetKitSound();

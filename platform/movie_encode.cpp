@@ -235,6 +235,29 @@ std::vector<uint8_t> EncodeTheoraMovie(const MovieSource& source) {
   return out;
 }
 
+void SealOggPages(std::vector<uint8_t>& bytes) {
+  constexpr std::size_t kHeader = 27;  // up to the segment count
+  for (std::size_t at = 0; at + kHeader <= bytes.size();) {
+    if (std::memcmp(bytes.data() + at, "OggS", 4) != 0) {
+      ++at;
+      continue;
+    }
+    const std::size_t segments = bytes[at + 26];
+    const std::size_t headerLength = kHeader + segments;
+    if (at + headerLength > bytes.size()) break;
+    std::size_t bodyLength = 0;
+    for (std::size_t i = 0; i < segments; ++i) bodyLength += bytes[at + kHeader + i];
+    if (at + headerLength + bodyLength > bytes.size()) break;
+    ogg_page page;
+    page.header = bytes.data() + at;
+    page.header_len = static_cast<long>(headerLength);
+    page.body = bytes.data() + at + headerLength;
+    page.body_len = static_cast<long>(bodyLength);
+    ogg_page_checksum_set(&page);
+    at += headerLength + bodyLength;
+  }
+}
+
 // --- MPEG-1 program stream ---------------------------------------------------------------
 
 namespace {

@@ -27,4 +27,9 @@ struct MovieSource {
 std::vector<uint8_t> EncodeTheoraMovie(const MovieSource& source);
 std::vector<uint8_t> EncodeMpegMovie(const MovieSource& source);
 
+// Sets the checksum of every whole Ogg page in `bytes`, so that a file changed
+// after it was made (a test's claim written into a header, a fuzzer's
+// mutation) still reaches the decoders behind the page check.
+void SealOggPages(std::vector<uint8_t>& bytes);
+
 }  // namespace koru::platform

@@ -16,8 +16,10 @@ namespace {
 
 constexpr int kIoBufferSize = 32768;
 
-// Loaded before the first decoder is made (OpenMpegMovie checks).
-const Ffmpeg& Av() { return *LoadFfmpeg(); }
+// The libraries, taken by OpenMpegMovie before the first decoder is made and
+// kept for every decoder after it.
+const Ffmpeg* gAv = nullptr;
+const Ffmpeg& Av() { return *gAv; }
 
 // The file's bytes as an FFmpeg stream.
 struct MemoryFile {
@@ -146,10 +148,11 @@ class Demuxer {
   int refused_ = 0;
 };
 
-// The sound track as 16-bit stereo at its own rate; empty when there is none.
-// The first frame with samples fixes the layout, format and rate the resampler
-// converts; a later frame that differs would be read wrongly and is left out.
-Pcm DecodeMpegSound(const std::vector<uint8_t>* bytes, bool programStream) {
+// The sound track as 16-bit stereo at its own rate, as far as `room` lets it;
+// empty when there is none. The first frame with samples fixes the layout,
+// format and rate the resampler converts; a later frame that differs would be
+// read wrongly and is left out.
+Pcm DecodeMpegSound(const std::vector<uint8_t>* bytes, bool programStream, MovieSoundRoom room) {
   Pcm pcm;
   Demuxer demuxer;
   if (!demuxer.Open(bytes, programStream) || !demuxer.OpenDecoder(AVMEDIA_TYPE_AUDIO)) return pcm;
@@ -174,15 +177,19 @@ Pcm DecodeMpegSound(const std::vector<uint8_t>* bytes, bool programStream) {
     }
     if (resampler != nullptr && frame->nb_samples > 0 && Av().av_channel_layout_compare(&frame->ch_layout, &layout) == 0 &&
         frame->format == format && frame->sample_rate == pcm.rate) {
-      const std::size_t room = (kMaxMovieSoundSamples - pcm.samples.size()) / 2;
       const int wanted = Av().swr_get_out_samples(resampler, frame->nb_samples);
-      const int out = wanted > 0 ? static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(wanted), room)) : 0;
+      const std::size_t fit = wanted > 0 ? room.Take(pcm.samples, static_cast<std::size_t>(wanted) * 2) / 2 : 0;
+      const int out = static_cast<int>(fit);
       if (out > 0) {
         const std::size_t at = pcm.samples.size();
         pcm.samples.resize(at + static_cast<std::size_t>(out) * 2);
         auto* target = reinterpret_cast<uint8_t*>(pcm.samples.data() + at);
         const int made = Av().swr_convert(resampler, &target, out, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
         pcm.samples.resize(at + static_cast<std::size_t>(std::max(made, 0)) * 2);
+      }
+      if (wanted > 0 && out < wanted) {
+        Av().av_frame_unref(frame);
+        break;  // the room is full
       }
     }
     Av().av_frame_unref(frame);
@@ -201,22 +208,38 @@ class MpegDecoder final : public MovieDecoder {
     Av().av_frame_free(&due_);
   }
 
-  bool Open(std::vector<uint8_t> bytes, bool programStream) {
+  // False when the file holds no MPEG video that plays, or when the file and
+  // the pictures would pass `budget`.
+  bool Open(std::vector<uint8_t> bytes, bool programStream, int64_t budget) {
     bytes_ = std::move(bytes);
     if (!demuxer_.Open(&bytes_, programStream) || !demuxer_.OpenDecoder(AVMEDIA_TYPE_VIDEO)) return false;
-    const AVCodecContext* codec = demuxer_.Codec();
+    AVCodecContext* codec = demuxer_.Codec();
     if (codec->width <= 0 || codec->height <= 0 || codec->width > kMaxMovieSide || codec->height > kMaxMovieSide) return false;
     width_ = codec->width;
     height_ = codec->height;
+    // The decoder's pictures (those it refers to, the one it makes and the two
+    // kept here) with their borders, by what they were measured to take.
+    const int bytesPerPixel = codec->pix_fmt == AV_PIX_FMT_YUV444P ? 19 : (codec->pix_fmt == AV_PIX_FMT_YUV422P ? 13 : 10);
+    const auto fileBytes = static_cast<int64_t>(bytes_.size());
+    const int frameWidth = (width_ + 15) & ~15;
+    const int frameHeight = (height_ + 15) & ~15;
+    heldBytes_ = fileBytes + MoviePictureBytes(width_, height_, frameWidth, frameHeight, bytesPerPixel);
+    if (!MoviePicturesFit(fileBytes, heldBytes_ - fileBytes, width_, height_, budget)) return false;
+    // A later sequence header may not make the pictures larger than the budget
+    // was reckoned for. The decoder checks its scratch rows (a few hundred of
+    // the frame's width, aligned) against the same bound.
+    codec->max_pixels = int64_t{frameWidth + 128} * std::max(frameHeight + 128, 512);
     const AVStream* stream = demuxer_.Stream();
     timeBase_ = stream->time_base;
     start_ = stream->start_time;
     AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-    if (rate.num > 0 && rate.den > 0) frameMs_ = std::clamp<int64_t>(Av().av_rescale(1000, rate.den, rate.num), 1, 10000);
+    if (rate.num > 0 && rate.den > 0) {
+      frameMs_ = std::clamp<int64_t>(Av().av_rescale(1000, rate.den, rate.num), kMinMovieFrameMs, kMaxMovieFrameMs);
+    }
     pending_ = Av().av_frame_alloc();
     due_ = Av().av_frame_alloc();
     if (pending_ == nullptr || due_ == nullptr) return false;
-    sound_ = DecodeMpegSound(&bytes_, programStream);
+    sound_ = DecodeMpegSound(&bytes_, programStream, MovieSoundRoom(heldBytes_, budget));
     return TakePending();
   }
 
@@ -265,12 +288,14 @@ class MpegDecoder final : public MovieDecoder {
 
 }  // namespace
 
-std::unique_ptr<MovieDecoder> OpenMpegMovie(std::vector<uint8_t> bytes) {
+std::unique_ptr<MovieDecoder> OpenMpegMovie(std::vector<uint8_t> bytes, int64_t budget) {
   if (bytes.size() < 4) return nullptr;
   const bool programStream = bytes[3] == 0xBA;
-  if (LoadFfmpeg() == nullptr) return nullptr;
+  const Ffmpeg* av = LoadFfmpeg();
+  if (av == nullptr) return nullptr;
+  gAv = av;
   auto decoder = std::make_unique<MpegDecoder>();
-  if (!decoder->Open(std::move(bytes), programStream)) return nullptr;
+  if (!decoder->Open(std::move(bytes), programStream, budget)) return nullptr;
   return decoder;
 }
 

@@ -7,10 +7,6 @@
 #include <theora/theoradec.h>
 #include <vorbis/codec.h>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -46,15 +42,21 @@ ogg_packet AsOgg(const Packet& p) {
   return op;
 }
 
+// The file goes through the page reader a piece at a time, so that its bytes
+// are not held a second time beside the packets taken out of them.
 StreamPackets Demux(const std::vector<uint8_t>& bytes) {
+  constexpr std::size_t kPiece = 65536;
   StreamPackets packets;
   ogg_sync_state sync;
   ogg_sync_init(&sync);
   std::map<int, ogg_stream_state> streams;
-  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
-  if (buffer != nullptr) {
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t n = std::min(kPiece, bytes.size() - at);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(n));
+    if (buffer == nullptr) break;
+    std::memcpy(buffer, bytes.data() + at, n);
+    ogg_sync_wrote(&sync, static_cast<long>(n));
+    at += n;
     ogg_page page;
     for (int r; (r = ogg_sync_pageout(&sync, &page)) != 0;) {
       if (r < 0) continue;  // bytes skipped up to the next page
@@ -91,9 +93,9 @@ bool StartsWith(const std::vector<Packet>& stream, uint8_t type, const char* nam
   return b.size() > n && b[0] == type && std::memcmp(b.data() + 1, name, n) == 0;
 }
 
-// The whole Vorbis stream as 16-bit samples (its first two channels); empty when
-// its headers are broken or its rate is out of range.
-Pcm DecodeVorbis(const std::vector<Packet>& packets) {
+// The Vorbis stream as 16-bit samples (its first two channels), as far as
+// `room` lets it; empty when its headers are broken or its rate is out of range.
+Pcm DecodeVorbis(const std::vector<Packet>& packets, MovieSoundRoom room) {
   Pcm pcm;
   vorbis_info info;
   vorbis_comment comment;
@@ -112,13 +114,19 @@ Pcm DecodeVorbis(const std::vector<Packet>& packets) {
     const int channels = std::min(info.channels, 2);
     pcm.rate = static_cast<int>(info.rate);
     pcm.channels = channels;
-    for (std::size_t i = 3; i < packets.size(); ++i) {
+    // The last granule position is the track's length in frames.
+    int64_t frames = 0;
+    for (const Packet& p : packets) frames = std::max(frames, p.granule);
+    room.Expect(pcm.samples, static_cast<uint64_t>(frames) * static_cast<uint64_t>(channels));
+    bool full = false;
+    for (std::size_t i = 3; !full && i < packets.size(); ++i) {
       ogg_packet op = AsOgg(packets[i]);
       if (vorbis_synthesis(&block, &op) != 0 || vorbis_synthesis_blockin(&dsp, &block) != 0) continue;
       float** out = nullptr;
-      for (int n; (n = vorbis_synthesis_pcmout(&dsp, &out)) > 0;) {
-        const std::size_t room = (kMaxMovieSoundSamples - pcm.samples.size()) / channels;
-        const int take = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), room));
+      for (int n; !full && (n = vorbis_synthesis_pcmout(&dsp, &out)) > 0;) {
+        const std::size_t wanted = static_cast<std::size_t>(n) * static_cast<std::size_t>(channels);
+        const int take = static_cast<int>(room.Take(pcm.samples, wanted) / static_cast<std::size_t>(channels));
+        full = take < n;
         for (int s = 0; s < take; ++s) {
           for (int c = 0; c < channels; ++c) {
             const float v = std::clamp(out[c][s], -1.0f, 1.0f);
@@ -143,8 +151,9 @@ class TheoraDecoder final : public MovieDecoder {
     if (decoder_ != nullptr) th_decode_free(decoder_);
   }
 
-  // False when the headers are broken or the sizes out of range.
-  bool Open(std::vector<Packet> packets) {
+  // False when the headers are broken, the sizes out of range or the file and
+  // the pictures beyond `budget`.
+  bool Open(std::vector<Packet> packets, int64_t fileBytes, int64_t budget) {
     th_info info;
     th_comment comment;
     th_info_init(&info);
@@ -166,6 +175,15 @@ class TheoraDecoder final : public MovieDecoder {
          info.frame_width <= static_cast<uint32_t>(kMaxMovieSide) + 16 &&
          info.frame_height <= static_cast<uint32_t>(kMaxMovieSide) + 16 && info.fps_numerator > 0 &&
          info.fps_denominator > 0 && info.pixel_fmt != TH_PF_RSVD;
+    if (ok) {
+      // libtheora's frames with their borders and tables, by what it was measured to take.
+      const int bytesPerPixel = info.pixel_fmt == TH_PF_444 ? 17 : (info.pixel_fmt == TH_PF_422 ? 12 : 9);
+      heldBytes_ = fileBytes + MoviePictureBytes(static_cast<int>(info.pic_width), static_cast<int>(info.pic_height),
+                                                 static_cast<int>(info.frame_width), static_cast<int>(info.frame_height),
+                                                 bytesPerPixel);
+      ok = MoviePicturesFit(fileBytes, heldBytes_ - fileBytes, static_cast<int>(info.pic_width),
+                            static_cast<int>(info.pic_height), budget);
+    }
     if (ok) decoder_ = th_decode_alloc(&info, setup);
     th_setup_free(setup);
     th_comment_clear(&comment);
@@ -178,8 +196,7 @@ class TheoraDecoder final : public MovieDecoder {
     picX_ = static_cast<int>(info.pic_x);
     picY_ = static_cast<int>(info.pic_y);
     format_ = info.pixel_fmt;
-    fpsNumerator_ = info.fps_numerator;
-    fpsDenominator_ = info.fps_denominator;
+    KeepFrameRate(info.fps_numerator, info.fps_denominator);
     th_info_clear(&info);
     packets.erase(packets.begin(), packets.begin() + static_cast<std::ptrdiff_t>(first));
     frames_ = std::move(packets);
@@ -191,24 +208,21 @@ class TheoraDecoder final : public MovieDecoder {
     if (target <= shown_) return;
     for (; next_ <= target; ++next_) {
       ogg_packet op = AsOgg(frames_[static_cast<std::size_t>(next_)]);
-      th_decode_packetin(decoder_, &op, nullptr);  // a damaged frame leaves the last one standing
+      // A damaged frame leaves the last one standing.
+      if (th_decode_packetin(decoder_, &op, nullptr) == 0) decodedAny_ = true;
     }
     shown_ = target;
+    // Until a frame has decoded, libtheora has no picture to give out.
     th_ycbcr_buffer planes;
-    if (th_decode_ycbcr_out(decoder_, planes) != 0) return;
-    const int xShift = format_ == TH_PF_444 ? 0 : 1;
-    const int yShift = format_ == TH_PF_420 ? 1 : 0;
-    const uint8_t* data[3];
-    int strides[3];
+    if (!decodedAny_ || th_decode_ycbcr_out(decoder_, planes) != 0) return;
+    YcbcrPlanes picture;
     for (int p = 0; p < 3; ++p) {
-      const int x = p == 0 ? picX_ : picX_ >> xShift;
-      const int y = p == 0 ? picY_ : picY_ >> yShift;
-      strides[p] = planes[p].stride;
-      data[p] = planes[p].data + static_cast<std::ptrdiff_t>(y) * planes[p].stride + x;
+      picture.data[p] = planes[p].data;
+      picture.strides[p] = planes[p].stride;
     }
-    const AVPixelFormat format =
-        format_ == TH_PF_444 ? AV_PIX_FMT_YUV444P : (format_ == TH_PF_422 ? AV_PIX_FMT_YUV422P : AV_PIX_FMT_YUV420P);
-    converter_.Convert(data, strides, width_, height_, format, pixels);
+    picture.xShift = format_ == TH_PF_444 ? 0 : 1;
+    picture.yShift = format_ == TH_PF_420 ? 1 : 0;
+    ConvertYcbcr(picture, picX_, picY_, width_, height_, pixels);
   }
 
   bool EndedAt(int64_t ms) const override { return FrameAt(ms) >= static_cast<int64_t>(frames_.size()); }
@@ -216,6 +230,20 @@ class TheoraDecoder final : public MovieDecoder {
   void SetSound(Pcm pcm) { sound_ = std::move(pcm); }
 
  private:
+  // A frame lasts denominator / numerator seconds, kept to the frame times
+  // every movie has.
+  void KeepFrameRate(uint32_t numerator, uint32_t denominator) {
+    fpsNumerator_ = numerator;
+    fpsDenominator_ = denominator;
+    if (uint64_t{denominator} * 1000 > uint64_t{numerator} * kMaxMovieFrameMs) {
+      fpsNumerator_ = 1000;
+      fpsDenominator_ = kMaxMovieFrameMs;
+    } else if (uint64_t{denominator} * 1000 < uint64_t{numerator} * kMinMovieFrameMs) {
+      fpsNumerator_ = 1000;
+      fpsDenominator_ = kMinMovieFrameMs;
+    }
+  }
+
   // The frame index due at `ms`: frame n starts at n x denominator / numerator seconds.
   int64_t FrameAt(int64_t ms) const {
     if (ms < 0) return -1;
@@ -227,19 +255,20 @@ class TheoraDecoder final : public MovieDecoder {
   std::vector<Packet> frames_;
   int64_t next_ = 0;
   int64_t shown_ = -1;
+  bool decodedAny_ = false;
   int picX_ = 0;
   int picY_ = 0;
   th_pixel_fmt format_ = TH_PF_420;
   uint32_t fpsNumerator_ = 1;
   uint32_t fpsDenominator_ = 1;
-  YuvConverter converter_;
 };
 
 }  // namespace
 
-std::unique_ptr<MovieDecoder> OpenTheoraMovie(std::vector<uint8_t> bytes) {
+std::unique_ptr<MovieDecoder> OpenTheoraMovie(std::vector<uint8_t> bytes, int64_t budget) {
+  const auto fileBytes = static_cast<int64_t>(bytes.size());
   StreamPackets streams = Demux(bytes);
-  bytes.clear();
+  std::vector<uint8_t>().swap(bytes);  // the packets hold what is needed of it
   std::vector<Packet>* video = nullptr;
   std::vector<Packet>* sound = nullptr;
   for (auto& [serial, packets] : streams) {
@@ -248,8 +277,8 @@ std::unique_ptr<MovieDecoder> OpenTheoraMovie(std::vector<uint8_t> bytes) {
   }
   if (video == nullptr) return nullptr;
   auto decoder = std::make_unique<TheoraDecoder>();
-  if (!decoder->Open(std::move(*video))) return nullptr;
-  if (sound != nullptr) decoder->SetSound(DecodeVorbis(*sound));
+  if (!decoder->Open(std::move(*video), fileBytes, budget)) return nullptr;
+  if (sound != nullptr) decoder->SetSound(DecodeVorbis(*sound, MovieSoundRoom(decoder->HeldBytes(), budget)));
   return decoder;
 }
 

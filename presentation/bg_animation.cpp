@@ -127,15 +127,17 @@ void StepBgFrameAnimation() {
   gBgAnim.graph = LoadFrame(1);
 }
 
-void ScrollPicture(const std::string& name, int direction, int speed) {
+void ScrollPicture(const std::string& name, int direction, int speed, void (*panning)(bool)) {
   state::MarkCgSeen(name);
   int w = 0, h = 0;
   const int soft = LoadPictureCached(name, &w, &h);
   if (soft == -1) return;
   ScrollPath path;
   if (!PathFor(direction, w, h, path)) return;
-  const int picture = platform::KitCreateGraphFromSoftImage(soft);
   ShowEndView(name, soft, path);
+  if (path.distance <= 0) return;
+  const int picture = platform::KitCreateGraphFromSoftImage(soft);
+  panning(true);
   const int step = 1 << std::clamp(speed, 0, kMaxScrollSpeed);
   for (int s = 0; s < path.distance; s += step) {
     const int32_t passStart = static_cast<int32_t>(platform::KitGetMilliseconds());
@@ -144,6 +146,7 @@ void ScrollPicture(const std::string& name, int direction, int speed) {
     PaceScrollFrame(passStart);
   }
   platform::KitDeleteGraph(picture);
+  panning(false);
 }
 
 }  // namespace koru::presentation

@@ -46,8 +46,11 @@ void StepBgFrameAnimation();
 // background graph first, so a mouse button held to end the loop early leaves
 // it; a direction past 3 leaves the background as it was. A missing picture
 // does nothing. Each pass takes the window's messages and the sound, so the
-// music plays on and a closed window ends the loop.
-void ScrollPicture(const std::string& name, int direction, int speed);
+// music plays on and a closed window ends the loop. `panning` is called with true
+// before the first frame of the pan and with false after its last; a scroll that
+// does not pan (no picture, no direction, a picture that does not reach past the
+// screen along its way) never calls it.
+void ScrollPicture(const std::string& name, int direction, int speed, void (*panning)(bool));
 
 KORU_FRESH_STATE(BgAnimation, gBgAnim, gBgAnimName, gBgAnimLoop);
 

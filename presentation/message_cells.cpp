@@ -171,11 +171,14 @@ CellActionOps& CellOps() {
 }
 KORU_FRESH_STATE(CellActionOps, CellOps());
 
-void DrawMessageCells(int alpha) {
+void DrawMessageCells(int alpha) { DrawMessageCellsShifted(alpha, 0); }
+
+void DrawMessageCellsShifted(int alpha, int shiftY) {
   if (gTextFadeSpeed == 0) gTextFadeSpeed = 100;
   bool busy = false, waiting = false;
   const int windowX = state::gDrawOriginX + gVarBankS[state::WindowGeometry::WindowX] + gVarBankS[state::WindowGeometry::TextOffsetX];
-  const int windowY = state::gDrawOriginY + gVarBankS[state::WindowGeometry::WindowY] + gVarBankS[state::WindowGeometry::TextOffsetY];
+  const int windowY = state::gDrawOriginY + gVarBankS[state::WindowGeometry::WindowY] +
+                      gVarBankS[state::WindowGeometry::TextOffsetY] + shiftY;
   const int compressedPitch = gVarBankS[state::WindowGeometry::LinePitch] - 8;
   const int count = gCellCount < kMaxMessageCells ? gCellCount : kMaxMessageCells;
   for (int i = gFirstPendingCell < 0 ? 0 : gFirstPendingCell; i < count; ++i) {

@@ -97,6 +97,8 @@ inline int32_t gVoiceWaitTimer = 0;
 // once the text before them has appeared. `alpha` (0-255) is the window's
 // opacity. gTextState falls to 0 on the first frame with nothing pending.
 void DrawMessageCells(int alpha);
+// The same with the text `shiftY` pixels below its place (negative: above).
+void DrawMessageCellsShifted(int alpha, int shiftY);
 // The first pending command cell gets countdown 1, so it fires as soon as the
 // text before it is shown (a button press in scene and battle modes).
 void HastenNextCommandCell();

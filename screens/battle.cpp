@@ -456,11 +456,11 @@ void ApplyPlayerAttack(int n) {
   Add(b.opponentHp, -int64_t{MulDiv(b.attackPower[e], b.comboValue, 10)});
   Add(b.charge, -int64_t{MulDiv(n, b.chargeMax, kBattleLevels)});
   if (b.opponentHp < 1 && b.finishOnly != 0 && n < kBattleLevels) b.opponentHp = 1;
-  if (b.opponentHp < 1) {
+  const bool won = b.opponentHp < 1;
+  if (won) {
     b.opponentHp = 0;
     state::gVarBankV[VSlot::BattleResult] = kResultWon;
     b.over = 1;
-    presentation::StartEffect(kWinEffect, 0, 0);
   }
   FollowHpStage(b.opponentHp, b.opponentHpMax, b.opponentPictures, b.opponentThresholds, b.opponentPictureIndex,
                 b.opponentPicture);
@@ -469,6 +469,9 @@ void ApplyPlayerAttack(int n) {
     b.opponentPicture = b.opponentHitPictures[e];
     BuildBattleComposite(1);
   }
+  // Building the composite lays out sprite slot 0, which stops effect slot 0: the win
+  // starts after the last hit's pictures are up.
+  if (won) presentation::StartEffect(kWinEffect, 0, 0);
   if (!b.opponentHitSounds[e].empty()) sound::PlayMultiSound(b.opponentHitSounds[e]);
   b.pendingAttack = 0;
 }
@@ -476,7 +479,9 @@ void ApplyPlayerAttack(int n) {
 void RunLogicSteps() {
   BattleState& b = gBattle;
   b.stepClock += state::gLagFrames + 1;
-  while (b.stepClock > 1) {
+  // A step that starts an effect is the frame's last: the effect holds the duel from
+  // then on, and a later step's new picture would rebuild the composite and stop it.
+  while (b.stepClock > 1 && !EffectHolds()) {
     b.attackLevel = MulDiv(b.charge, kBattleLevels, b.chargeMax);
     if (b.attackLevel == kBattleLevels && b.opponentHp > b.attackPower[kBattleLevels - 1]) {
       b.attackLevel = kBattleLevels - 1;

@@ -53,9 +53,13 @@ constexpr int kBackgroundTransition = 1;
 constexpr char kFullWidthBlank[] = "\x81\x40";
 // "メッセージ機能の説明" and the two lines shown while there is no message file.
 constexpr char kExplanationTitle[] = "\x83\x81\x83\x62\x83\x5a\x81\x5b\x83\x57\x8b\x40\x94\x5c\x82\xcc\x90\xe0\x96\xbe";
-constexpr char kExplanationLine1[] =  // "インストールフォルダに以下のファイルを作成すると"
-    "\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5b\x83\x8b\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xc9\x88\xc8\x89\xba\x82"
-    "\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8d\xec\x90\xac\x82\xb7\x82\xe9\x82\xc6";
+// The first line in two parts, "インストールフォルダに" and "以下のファイルを作成すると":
+// a window whose line cannot hold it whole breaks it there rather than leaving its
+// last character alone on a line.
+constexpr char kExplanationLine1Head[] =
+    "\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5b\x83\x8b\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xc9";
+constexpr char kExplanationLine1Tail[] =
+    "\x88\xc8\x89\xba\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8d\xec\x90\xac\x82\xb7\x82\xe9\x82\xc6";
 constexpr char kExplanationLine2[] =  // "『メッセージ．ＴＸＴ 』の内容が表示されます。"
     "\x81\x77\x83\x81\x83\x62\x83\x5a\x81\x5b\x83\x57\x81\x44\x82\x73\x82\x77\x82\x73\x20\x81\x78\x82\xcc\x93\xe0"
     "\x97\x65\x82\xaa\x95\x5c\x8e\xa6\x82\xb3\x82\xea\x82\xdc\x82\xb7\x81\x42";
@@ -255,6 +259,14 @@ void DrawCharacters() {
   }
 }
 
+// The lines of the message cells on screen.
+int MessageRows() {
+  int32_t rows = 0;
+  const int count = std::min(presentation::gCellCount, presentation::kMaxMessageCells);
+  for (int i = 0; i < count; ++i) rows = std::max(rows, presentation::gCellLines[static_cast<std::size_t>(i)]);
+  return rows;
+}
+
 void DrawMessageWindow() {
   LoadCharViewerMessage(1);
   const int opacity = state::gVarBankG[state::SettingSlot::WindowOpacity];
@@ -263,7 +275,10 @@ void DrawMessageWindow() {
   platform::KitSetBlendMode(1, opacity);
   DrawPicture(kCvWindow, wx, wy);
   platform::KitSetBlendMode(1, 255);
-  presentation::DrawMessageCells(255);
+  // The window is made for two lines: more are raised by half a line each, so the
+  // block sits where two lines would and the last stays clear of the frame.
+  const int raise = std::max(MessageRows() - kMessageLines, 0) * gVarBankS[Geometry::LinePitch] / 2;
+  presentation::DrawMessageCellsShifted(255, -raise);
   if (presentation::gNamePlateState != presentation::kNamePlateHidden) {
     if (c.namePlateAltStyle != 0) {
       DrawPicture(kCvTitle, wx + c.namePlateTextX, wy + c.namePlateTextY);
@@ -348,11 +363,31 @@ platform::StringList SplitLines(const std::string& text) {
 }
 
 void ShowMessage(const std::string& name, const platform::StringList& lines) {
-  DrawCharViewerTitle(name, kWhite);
   // The game's own plate is drawn over the title in the standard style: it shows
-  // the same name, not the story's last speaker.
-  presentation::SetSpeakerName(name, -1);
+  // the same name, not the story's last speaker. A name wider than that plate shows
+  // on the title alone, whole; the game's plate then shows nothing.
+  int plateWidth = 0, plateHeight = 0;
+  const bool plate = platform::KitGetSoftImageSize(presentation::gNamePlateSoft, &plateWidth, &plateHeight) == 0;
+  const bool fitsPlate = !plate || presentation::VisibleTextLength(name) * Pitch() / 2 <= plateWidth;
+  presentation::SetSpeakerName(fitsPlate ? name : std::string(kFullWidthBlank), -1);
+  DrawCharViewerTitle(name, kWhite);
   presentation::RenderTextLinesInstant(static_cast<int>(kWhite), lines);
+}
+
+// The built-in help, while there is no message file: its two lines when the window's
+// line holds the first whole, else three (the window then raises them, so the last
+// stays clear of its frame).
+void ShowExplanation() {
+  const std::string head = kExplanationLine1Head, tail = kExplanationLine1Tail;
+  gCharViewerMessageLines.Clear();
+  if (presentation::VisibleTextLength(head + tail) <= 2 * gVarBankS[Geometry::CharsPerLine]) {
+    gCharViewerMessageLines.Add(head + tail);
+  } else {
+    gCharViewerMessageLines.Add(head);
+    gCharViewerMessageLines.Add(tail);
+  }
+  gCharViewerMessageLines.Add(kExplanationLine2);
+  ShowMessage(kExplanationTitle, gCharViewerMessageLines);
 }
 
 }  // namespace
@@ -451,9 +486,11 @@ void SetUpCharViewer() {
   }
   LoadPictures();
   gOpen = true;
-  MakeGraphs();
   RefreshCharViewer(0);
   RefreshCharViewer(1);
+  // The graphs, the labels' among them, are made from what the refreshes wrote: the
+  // viewer opens showing its choice.
+  MakeGraphs();
   gCharViewerMessageLines.Clear();
   LoadCharViewerMessage(0);
 }
@@ -555,7 +592,8 @@ void DrawCharViewerTitle(const std::string& text, uint32_t colour) {
   }
   const state::ConfigRecord& c = state::gConfig;
   const int length = static_cast<int>(text.size());
-  const int x = c.namePlateCentred != 0 ? c.namePlateWidth / 2 - length * Pitch() / 4 - Pitch() / 2 : 0;
+  // A name too long to centre on the plate starts at its left edge, whole.
+  const int x = c.namePlateCentred != 0 ? std::max(c.namePlateWidth / 2 - length * Pitch() / 4 - Pitch() / 2, 0) : 0;
   presentation::DrawColouredStringToSoftImage(text, x, 0, colour, soft, Pitch());
   presentation::gNamePlateState = presentation::kNamePlateShown;
   presentation::ReplaceGraph(gCharViewerGraphs[kCvTitle], soft);
@@ -581,10 +619,7 @@ void LoadCharViewerMessage(int mode) {
     return;
   }
   if (mode != 0 && gCharViewerMessageStamp == 0) return;
-  gCharViewerMessageLines.Clear();
-  gCharViewerMessageLines.Add(kExplanationLine1);
-  gCharViewerMessageLines.Add(kExplanationLine2);
-  ShowMessage(kExplanationTitle, gCharViewerMessageLines);
+  ShowExplanation();
   gCharViewerMessageStamp = 0;
 }
 

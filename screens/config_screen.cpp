@@ -59,7 +59,7 @@ enum Item : int {
   kItemVoiceSliders = 100,
   kItemVoiceTests = 132,
   kItemVoiceMutes = 164,
-  kItemLastVoiceItem = 226,  // with a second page, the voice items up to here live on it
+  kItemLastVoiceItem = 227,  // with a second page, the voice items up to here live on it
   kItemExtendedSliders = 240,
   kItemExtendedMutes = 250,
   kItemVolumeTests = 270,
@@ -193,7 +193,8 @@ void FollowChange(Follow follow) {
   if (follow == Follow::Tint) Retint();
 }
 
-// The slider under the mouse takes the mouse's value; true when `item` is a slider.
+// The slider under the mouse takes the mouse's value, on a click as on a drag; true
+// when `item` is a slider.
 bool MoveSlider(int item) {
   const SliderSetting setting = SettingOfSlider(item);
   if (setting.slot < 0) return false;
@@ -208,14 +209,6 @@ bool MoveSlider(int item) {
   }
   FollowChange(setting.follow);
   return true;
-}
-
-void DragSlider(int item) {
-  const SliderSetting setting = SettingOfSlider(item);
-  if (setting.slot < 0) return;
-  int32_t& value = gVarBankG[setting.slot];
-  value = ConfigSliderValue(item, value);
-  FollowChange(setting.follow);
 }
 
 void Flip(int slot) { gVarBankG[slot] = 1 - gVarBankG[slot]; }
@@ -298,7 +291,7 @@ void RunItem(int item) {
     sound::PlayVoice(sound::gVoiceFilterNames[item - kItemVoiceTests] + "_TEST");
     return;
   }
-  if (item >= kItemVoiceMutes && item <= 227) return ClickVoiceMute(item);
+  if (item >= kItemVoiceMutes && item <= kItemLastVoiceItem) return ClickVoiceMute(item);
   if (item >= kItemExtendedMutes && item < kItemVolumeTests) return ClickExtendedMute(item);
   if (item >= kItemVolumeUp && item < kItemVolumeUp + 10) {
     int32_t& v = gVarBankG[G::ExtVolumes + item - kItemVolumeUp];
@@ -615,7 +608,7 @@ void TrackConfigHover() {
   const int item = FindHoveredItem(&part);
   s.hovered = item + 1;
   s.hoveredPart = item >= 0 ? part : kSliderBody;
-  if (s.dragging && item >= 0) DragSlider(item);
+  if (s.dragging && item >= 0) MoveSlider(item);
 }
 
 void HandleConfigClick(int buttons) {

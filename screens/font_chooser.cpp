@@ -22,23 +22,29 @@ constexpr uint32_t kChosenColour = 0xFF00FF00u;
 constexpr uint32_t kPlainColour = 0xFFD0D0D0u;
 constexpr uint32_t kOutlineColour = 0xFFFFFFFFu;
 constexpr int kPanelGrey = 64;
-constexpr int kPanelAlpha = 208;
+// Nearly opaque: the screen's sliders behind must not cross the names.
+constexpr int kPanelAlpha = 248;
 constexpr int kEntryX = 8;
 constexpr int kEntryWidth = 180;
+constexpr int kHeaderTextY = 4;
+// Room DrawDebugText takes for a label of up to two double-byte characters.
+constexpr int kLabelWidth = 50;
 
-// The header: label, left edge, text width, and the hover code of each control.
+// The header's controls: label, left edge, the width that answers the mouse, and the
+// hover code. Apply and close are two buttons with clear space between them; the
+// page arrows keep the panel's top right.
 struct HeaderControl {
   const char* label;
   int x;
   int width;
   int code;
 };
-constexpr HeaderControl kBold = {"\x91\xbe\x8e\x9a", 250, 50, kFontCodeBold};              // "太字"
-constexpr HeaderControl kApply = {"\x93\x4b\x97\x70\x8f\x49\x97\xb9", 290, 100, kFontCodeApply};  // "適用終了"
-constexpr HeaderControl kPrevious = {"\x81\xa9", 356, 50, kFontCodePreviousPage};          // "←"
-constexpr HeaderControl kNext = {"\x81\xa8", 374, 50, kFontCodeNextPage};                  // "→"
-// Where each header control answers the mouse; from 400 on nothing does.
-constexpr int kHeaderEnd = 400;
+constexpr HeaderControl kBold = {"\x91\xbe\x8e\x9a", 186, 40, kFontCodeBold};     // "太字"
+constexpr HeaderControl kApply = {"\x93\x4b\x97\x70", 234, 40, kFontCodeApply};  // "適用"
+constexpr HeaderControl kClose = {"\x8f\x49\x97\xb9", 282, 40, kFontCodeClose};  // "終了"
+constexpr HeaderControl kPrevious = {"\x81\xa9", 356, 18, kFontCodePreviousPage};  // "←"
+constexpr HeaderControl kNext = {"\x81\xa8", 374, 26, kFontCodeNextPage};          // "→"
+constexpr HeaderControl kHeaderControls[] = {kBold, kApply, kClose, kPrevious, kNext};
 
 FontChooserState& Chooser() { return gFontChooser; }
 
@@ -60,11 +66,9 @@ void Close(bool restore) {
 }
 
 int HeaderCode(int dx) {
-  if (dx < kBold.x) return kFontCodeNone;
-  if (dx < kApply.x) return kFontCodeBold;
-  if (dx < kPrevious.x) return kFontCodeApply;
-  if (dx < kNext.x) return kFontCodePreviousPage;
-  if (dx < kHeaderEnd) return kFontCodeNextPage;
+  for (const HeaderControl& control : kHeaderControls) {
+    if (dx >= control.x && dx < control.x + control.width) return control.code;
+  }
   return kFontCodeNone;
 }
 
@@ -89,7 +93,7 @@ int CodeUnderMouse() {
 void DrawHeader(const HeaderControl& control, bool chosen) {
   const FontChooserState& c = Chooser();
   const uint32_t colour = c.hovered == control.code ? kHoverColour : chosen ? kChosenColour : kPlainColour;
-  script::DrawDebugText(control.label, control.x, 4, c.soft, colour, control.width);
+  script::DrawDebugText(control.label, control.x, kHeaderTextY, c.soft, colour, kLabelWidth);
 }
 
 void Apply() {
@@ -148,6 +152,7 @@ void RedrawFontChooser() {
   }
   DrawHeader(kBold, state::gFontBold != 0);
   DrawHeader(kApply, false);
+  DrawHeader(kClose, false);
   if (c.pages > 1) {
     DrawHeader(kPrevious, false);
     DrawHeader(kNext, false);
@@ -189,6 +194,7 @@ void HandleFontChooserClick(int buttons) {
       c.page = c.page + 1 >= c.pages ? 0 : c.page + 1;
       RedrawFontChooser();
       return;
+    case kFontCodeClose:  // leaves without applying, as any other click does
     default: Close(true); return;
   }
 }

@@ -1,7 +1,8 @@
 // The font chooser: a small panel of the configuration screen that lists the
 // installed faces (presentation::gFontNames) in pages of 48 names, picks the
 // message face and switches bold on or off. Applying rebuilds the glyph atlas
-// and redraws the page on screen; any other way out puts bold back as it was.
+// and redraws the page on screen; closing, or any other way out, puts bold back
+// as it was.
 // While it is open the configuration screen hands it its drawing, hover and
 // clicks.
 #pragma once
@@ -26,6 +27,7 @@ enum FontChooserCode : int32_t {
   kFontCodeApply = 111,
   kFontCodePreviousPage = 112,
   kFontCodeNextPage = 113,
+  kFontCodeClose = 114,
 };
 
 struct FontChooserState {

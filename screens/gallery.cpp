@@ -240,6 +240,14 @@ void StartReplay(int k) {
   ShowEndReplayMenuItem(1);
 }
 
+// Another page of this visit, as its page button shows it; the page left is the way back.
+void ShowViewPage(int page) {
+  const int32_t from = gViewPage, before = gViewPreviousPage;
+  CloseView();
+  OpenViewPage(page);
+  gViewPreviousPage = gViewPage != from ? from : before;
+}
+
 void ClickItem(int k) {
   gViewHover = 0;
   switch (gViewType) {
@@ -274,6 +282,12 @@ void ClickButton(int button) {
       BuildViewPageImage();
       break;
     case kButtonExit:
+      // The character viewer's way back leads to the page it was reached from; opened
+      // on its own, it leaves the gallery as EXIT does elsewhere.
+      if (gViewType == kViewCharacterViewer && gViewPreviousPage != 0) {
+        ShowViewPage(gViewPreviousPage);
+        break;
+      }
       sound::FadeOutBgm(kMusicFadeStep);
       CloseView();
       break;
@@ -456,8 +470,7 @@ void HandleViewClick(int buttons) {
   } else if (hit >= kHitFirstButton && hit < kHitFirstPageButton) {
     ClickButton(hit - kHitFirstButton);
   } else if (hit >= kHitFirstPageButton && hit < kHitFirstPageButton + kViewPageButtons) {
-    CloseView();
-    OpenViewPage(hit - kHitFirstPageButton);
+    ShowViewPage(hit - kHitFirstPageButton);
   } else if (hit >= kHitFirstTab && hit < kHitFirstTab + kViewTabs) {
     if (hit - kHitFirstTab >= gViewSetCount) return;
     gViewSubPage = hit - kHitFirstTab;

@@ -69,6 +69,9 @@ using ViewSetTable = std::array<std::array<T, kViewItems>, kViewSets>;
 
 inline int32_t gViewPage = 0;
 inline int32_t gViewLastPage = 0;
+// The page a page button left for this one, in this visit; 0 when the gallery opened
+// on this page. The character viewer's way back ("←") returns there.
+inline int32_t gViewPreviousPage = 0;
 inline int32_t gViewType = kViewPictures;
 inline int32_t gViewSetCount = 0;
 inline int32_t gViewSubPage = 0;
@@ -143,9 +146,10 @@ inline constexpr const char* kPictureMarks[] = {"\x81\xaa", "\x81\xab", "\x81\xa
 // The name with the first occurrence of each of the seven marks removed.
 std::string RemovePictureMarks(const std::string& name);
 
-// One pass over the entry's lines that numbers the picture items' pictures: the
-// start-up list, the unlock and the page's seen counts all come from it, so a
-// picture's bit is the same wherever it is looked at.
+// The walk that numbers the picture items' pictures: every page the gallery can open,
+// in file order, read as the page reader reads it (the same TYPE, field base and SET
+// blocks). The start-up list, the unlock and the page's seen counts all come from it,
+// so a picture's bit is the same wherever it is looked at.
 struct ViewEntryWalk {
   std::vector<std::string> pictures;  // every picture, marks removed, in order
   std::vector<int32_t> replayFlags;   // the flag of every scene-replay item
@@ -186,15 +190,15 @@ void DrawViewDigits(int value, int digits, int x, int y);
 void RebuildViewGraphs();
 void CloseView();
 
-KORU_FRESH_STATE(Gallery, gViewPage, gViewLastPage, gViewType, gViewSetCount, gViewSubPage, gViewSubPageByPage,
-    gViewPictureFieldBase, gViewItemX, gViewItemY, gViewItemSlots, gViewItemStates, gViewItemTexts, gViewItemCaptions,
-    gViewItemThumbnails, gViewItemSeenCounts, gViewItemPictureCounts, gViewPictureTotal, gViewPictureSeenTotal,
-    gViewSetPictures, gViewPagePictures, gViewButtonRects, gViewPageButtonRects, gViewTabRects, gViewTrackX,
-    gViewTrackY, gViewTrackPictures, gViewTrackLimit, gViewTrackLocked, gViewReturnScript, gViewReturnPosition,
-    gViewReturnBlockDepth, gViewSavedBg, gViewReplaying, gViewBaseImage, gViewBaseGraph, gViewPlateImage,
-    gViewDigitImage, gViewDigitWidth, gViewPercentMode, gViewCountX, gViewTotalX, gViewThumbWidth, gViewCaptionImage,
-    gViewCaptionX, gViewCounterType, gViewCounterFont, gViewCounterGlyphWidth, gViewCounterX, gViewLoop, gViewHover,
-    gViewPreviousHover, gViewItemFades, gViewTabFades, gViewPageButtonFades, gViewButtonFades, gViewCurrentTrack,
-    gViewTrackGraphs, gViewBlinkCounter);
+KORU_FRESH_STATE(Gallery, gViewPage, gViewLastPage, gViewPreviousPage, gViewType, gViewSetCount, gViewSubPage,
+    gViewSubPageByPage, gViewPictureFieldBase, gViewItemX, gViewItemY, gViewItemSlots, gViewItemStates, gViewItemTexts,
+    gViewItemCaptions, gViewItemThumbnails, gViewItemSeenCounts, gViewItemPictureCounts, gViewPictureTotal,
+    gViewPictureSeenTotal, gViewSetPictures, gViewPagePictures, gViewButtonRects, gViewPageButtonRects, gViewTabRects,
+    gViewTrackX, gViewTrackY, gViewTrackPictures, gViewTrackLimit, gViewTrackLocked, gViewReturnScript,
+    gViewReturnPosition, gViewReturnBlockDepth, gViewSavedBg, gViewReplaying, gViewBaseImage, gViewBaseGraph,
+    gViewPlateImage, gViewDigitImage, gViewDigitWidth, gViewPercentMode, gViewCountX, gViewTotalX, gViewThumbWidth,
+    gViewCaptionImage, gViewCaptionX, gViewCounterType, gViewCounterFont, gViewCounterGlyphWidth, gViewCounterX,
+    gViewLoop, gViewHover, gViewPreviousHover, gViewItemFades, gViewTabFades, gViewPageButtonFades, gViewButtonFades,
+    gViewCurrentTrack, gViewTrackGraphs, gViewBlinkCounter);
 
 }  // namespace koru::screens

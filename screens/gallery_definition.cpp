@@ -26,7 +26,6 @@ using resources::GetParamField;
 using resources::GetParamFieldNumber;
 using script::ScriptSlotId::SubSlot;
 
-constexpr int kTypeNone = -1;
 constexpr int kOpeningTransition = 2;
 constexpr char kStartUpEntry[] = "_VIEW";
 constexpr char kPageEntry[] = "_view";
@@ -131,7 +130,76 @@ int TabNumber(std::string_view key) {
   return n >= 1 && n <= kViewTabs ? n : 0;
 }
 
-void ReadHeaderLine(const KeyValue& kv, bool& typeSeen) {
+// The keys that decide how a page's items read: TYPE (pictures when the header gives
+// none), the field base that GRA gives after a TYPE of pictures, scene replays or a
+// list, and the SET count. The walk that numbers the pictures and the page reader
+// both take them from here, so the two read every page alike.
+struct PageLayout {
+  int32_t type = kViewPictures;
+  bool typeSeen = false;
+  int base = 0;
+  int32_t sets = 0;
+};
+
+void ReadLayoutKey(PageLayout& layout, const KeyValue& kv) {
+  if (kv.key == "TYPE") {
+    layout.type = GetParamFieldNumber(kv.value, 0);
+    layout.typeSeen = true;
+  } else if (kv.key == "GRA") {
+    if (layout.typeSeen && layout.type >= kViewPictures && layout.type <= kViewList) layout.base = 1;
+  } else if (kv.key == "SET") {
+    layout.sets = std::clamp(GetParamFieldNumber(kv.value, 0), 0, kViewSets);
+  }
+}
+
+// The header after the page marker at line `marker`, up to its "}": each key line goes
+// to the layout and then to `other`. Answers the line of the "}" (the line count when
+// there is none).
+template <typename Other>
+int ReadPageHeader(const platform::StringList& lines, int marker, PageLayout& layout, Other&& other) {
+  int i = marker + 1;
+  for (; i < lines.Count() && lines.At(i) != "}"; ++i) {
+    const KeyValue kv = SplitLine(lines.At(i));
+    if (kv.key.empty() || !kv.colon) continue;
+    ReadLayoutKey(layout, kv);
+    other(kv);
+  }
+  return i;
+}
+
+// The lines of the `sets` SET blocks after the header's "}" at line `at`: `visit`
+// (block, line, key and value, item number) for each; the item number is the key's
+// number, the next of the block for a key that begins with "0", and 0 for a key that
+// is no number. A line with an empty key ends the reading of the page's items (a SET
+// count above the blocks written stops at the next page's marker).
+template <typename Visit>
+void ForEachSetLine(const platform::StringList& lines, int at, int sets, Visit&& visit) {
+  int i = at + 1;
+  for (int s = 0; s < sets; ++s) {
+    int next = 1;
+    for (; i < lines.Count(); ++i) {
+      const std::string& line = lines.At(i);
+      if (line == "{") {
+        next = 1;
+        continue;
+      }
+      if (line == "}") break;
+      const KeyValue kv = SplitLine(line);
+      if (!kv.colon || kv.key.empty()) return;
+      int32_t item = 0;
+      if (StartsWithDigit(kv.key)) item = kv.key[0] == '0' ? next++ : resources::ParseScriptNumber(kv.key);
+      visit(s, i, kv, item);
+    }
+    ++i;  // past the block's "}"
+  }
+}
+
+// The line of page `page`'s marker, or -1.
+int FindPageMarker(const platform::StringList& lines, int page) {
+  return FindLine(lines, ":VIEW_" + std::to_string(page));
+}
+
+void ReadHeaderLine(const KeyValue& kv, const PageLayout& layout) {
   const std::string_view key = kv.key;
   const std::string_view value = kv.value;
   if (StartsWithDigit(key)) {
@@ -148,15 +216,11 @@ void ReadHeaderLine(const KeyValue& kv, bool& typeSeen) {
       return;
     }
   }
-  if (key == "TYPE") {
-    gViewType = GetParamFieldNumber(value, 0);
-    typeSeen = true;
+  if (key == "TYPE" || key == "SET") {
+    return;  // the layout's
   } else if (key == "GRA") {
     gViewPagePictures = std::string(value);
-    if (typeSeen && gViewType >= kViewPictures && gViewType <= kViewList) gViewPictureFieldBase = 1;
-    if (gViewType == kViewCharacterViewer) ReadCharViewerHeaderKey(std::string(key), std::string(value));
-  } else if (key == "SET") {
-    gViewSetCount = std::clamp(GetParamFieldNumber(value, 0), 0, kViewSets);
+    if (layout.type == kViewCharacterViewer) ReadCharViewerHeaderKey(std::string(key), std::string(value));
   } else if (key == "MUSIC") {
     gViewPageMusic = GetParamFieldNumber(value, 0);
   } else if (key == "THM_SIZE") {
@@ -288,46 +352,31 @@ void ReadReplayItem(int s, int item, std::string_view value) {
   gViewItemStates[k][i] = seen ? kItemComplete : kItemLocked;
 }
 
-// The SET blocks after the header that ends at line `at`. A line with an empty key
-// ends the reading of the page's items (a SET count above the blocks written stops
-// at the next page's marker).
+// The SET blocks after the header that ends at line `at`.
 void ReadSets(const platform::StringList& lines, int at, const std::vector<int32_t>& firstBitByLine) {
-  int i = at + 1;
-  for (int s = 0; s < gViewSetCount; ++s) {
-    ClearSet(s);
-    int next = 1;
-    for (; i < lines.Count(); ++i) {
-      const std::string& line = lines.At(i);
-      if (line == "{") {
-        next = 1;
-        continue;
-      }
-      if (line == "}") break;
-      const KeyValue kv = SplitLine(line);
-      if (!kv.colon || kv.key.empty()) return;
-      if (kv.key == "GRA") {
-        gViewSetPictures[static_cast<std::size_t>(s)] = std::string(kv.value);
-        continue;
-      }
-      if (gViewType == kViewCharacterViewer) {
-        ReadCharViewerItemLine(s, std::string(kv.key), std::string(kv.value));
-        continue;
-      }
-      if (!StartsWithDigit(kv.key)) continue;
-      const int32_t item = kv.key[0] == '0' ? next++ : resources::ParseScriptNumber(kv.key);
-      if (item < 1 || item > kViewItems) continue;
-      switch (gViewType) {
-        case kViewPictures: ReadPictureItem(s, item - 1, kv.value, firstBitByLine[static_cast<std::size_t>(i)]); break;
-        case kViewSceneReplay: ReadReplayItem(s, item - 1, kv.value); break;
-        case kViewList:
-          gViewItemTexts[static_cast<std::size_t>(s)][static_cast<std::size_t>(item - 1)] = std::string(kv.value);
-          gViewItemStates[static_cast<std::size_t>(s)][static_cast<std::size_t>(item - 1)] = kItemPartly;
-          break;
-        default: break;  // the music room's items are its tracks
-      }
+  for (int s = 0; s < gViewSetCount; ++s) ClearSet(s);
+  ForEachSetLine(lines, at, gViewSetCount, [&](int s, int i, const KeyValue& kv, int32_t item) {
+    const auto k = static_cast<std::size_t>(s);
+    if (kv.key == "GRA") {
+      gViewSetPictures[k] = std::string(kv.value);
+      return;
     }
-    ++i;  // past the block's "}"
-  }
+    if (gViewType == kViewCharacterViewer) {
+      ReadCharViewerItemLine(s, std::string(kv.key), std::string(kv.value));
+      return;
+    }
+    if (item < 1 || item > kViewItems) return;
+    const auto n = static_cast<std::size_t>(item - 1);
+    switch (gViewType) {
+      case kViewPictures: ReadPictureItem(s, item - 1, kv.value, firstBitByLine[static_cast<std::size_t>(i)]); break;
+      case kViewSceneReplay: ReadReplayItem(s, item - 1, kv.value); break;
+      case kViewList:
+        gViewItemTexts[k][n] = std::string(kv.value);
+        gViewItemStates[k][n] = kItemPartly;
+        break;
+      default: break;  // the music room's items are its tracks
+    }
+  });
 }
 
 // Steps 5 to 9 of the opening; false when the gallery does not open.
@@ -339,18 +388,16 @@ bool ReadPage(const platform::StringList& lines) {
     if (kv.colon) ReadSharedLine(kv);
   }
   ResetPageSettings();
-  const int marker = FindLine(lines, ":VIEW_" + std::to_string(gViewPage));
+  const int marker = FindPageMarker(lines, gViewPage);
   if (marker < 0) return false;
-  int i = marker + 1;
-  bool typeSeen = false;
-  for (; i < lines.Count() && lines.At(i) != "}"; ++i) {
-    const KeyValue kv = SplitLine(lines.At(i));
-    if (kv.key.empty() || !kv.colon) continue;
-    ReadHeaderLine(kv, typeSeen);
-  }
+  PageLayout layout;
+  const int end = ReadPageHeader(lines, marker, layout, [&](const KeyValue& kv) { ReadHeaderLine(kv, layout); });
+  gViewType = layout.type;
+  gViewPictureFieldBase = layout.base;
+  gViewSetCount = layout.sets;
   gViewPictureTotal = gViewPictureSeenTotal = 0;
   const ViewEntryWalk walk = WalkViewEntry(lines);
-  ReadSets(lines, i, walk.firstBitByLine);
+  ReadSets(lines, end, walk.firstBitByLine);
   return true;
 }
 
@@ -368,38 +415,29 @@ std::string RemovePictureMarks(const std::string& name) {
 ViewEntryWalk WalkViewEntry(const platform::StringList& lines) {
   ViewEntryWalk walk;
   walk.firstBitByLine.assign(static_cast<std::size_t>(lines.Count()), -1);
-  int32_t type = kTypeNone;
-  bool header = false;
-  int base = 0;
-  int32_t setsLeft = 0;
-  for (int i = 0; i < lines.Count(); ++i) {
-    const std::string& line = lines.At(i);
-    if (line.empty() || line == "{" || line[0] == ':' || line[0] == '#') continue;
-    if (line == "}") {
-      if (header) {
-        header = false;
-      } else if (--setsLeft <= 0) {
-        type = kTypeNone;
-      }
-      continue;
-    }
-    const KeyValue kv = SplitLine(line);
-    if (kv.key == "SET") {
-      setsLeft = GetParamFieldNumber(kv.value, 0);
-    } else if (kv.key == "TYPE") {
-      type = GetParamFieldNumber(kv.value, 0);
-      header = true;
-      base = 0;
-    } else if (kv.key == "GRA") {
-      if (header && type == kViewPictures) base = 1;
-    } else if (!header && StartsWithDigit(kv.key)) {
-      if (type == kViewPictures) {
-        walk.firstBitByLine[static_cast<std::size_t>(i)] = static_cast<int32_t>(walk.pictures.size());
-        for (const std::string& picture : ItemPictures(kv.value, base)) walk.pictures.push_back(RemovePictureMarks(picture));
-      } else if (type == kViewSceneReplay) {
+  // The pages a gallery can open, read as the page reader reads them, in file order.
+  std::vector<int> markers;
+  for (int page = 1; page < kViewPages; ++page) {
+    const int marker = FindPageMarker(lines, page);
+    if (marker >= 0) markers.push_back(marker);
+  }
+  std::sort(markers.begin(), markers.end());
+  for (const int marker : markers) {
+    PageLayout layout;
+    const int end = ReadPageHeader(lines, marker, layout, [](const KeyValue&) {});
+    ForEachSetLine(lines, end, layout.sets, [&](int, int i, const KeyValue& kv, int32_t) {
+      if (!StartsWithDigit(kv.key)) return;
+      int32_t& firstBit = walk.firstBitByLine[static_cast<std::size_t>(i)];
+      if (layout.type == kViewPictures && firstBit < 0) {
+        // A line two pages share (a page written inside another) keeps its first bits.
+        firstBit = static_cast<int32_t>(walk.pictures.size());
+        for (const std::string& picture : ItemPictures(kv.value, layout.base)) {
+          walk.pictures.push_back(RemovePictureMarks(picture));
+        }
+      } else if (layout.type == kViewSceneReplay) {
         walk.replayFlags.push_back(GetParamFieldNumber(kv.value, 0));
       }
-    }
+    });
   }
   return walk;
 }
@@ -427,6 +465,7 @@ void OpenViewPage(int page) {
   // Pages are 1-9 (0 the last one): another number names none, and would reach
   // past the sub-page memory of the pages.
   if (page < 0 || page >= kViewPages) return;
+  gViewPreviousPage = 0;
   gViewSavedBg = presentation::gBgName;
   gViewReturnScript = script::gSlotScriptName[script::ScriptSlotId::MainSlot];
   gViewReturnPosition = script::gSlotPosition[script::ScriptSlotId::MainSlot];

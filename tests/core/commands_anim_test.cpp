@@ -187,6 +187,48 @@ TEST_P(AnimMovieTest, AClickEndsAMovieUnlessTheScriptForbidsIt) {
   EXPECT_EQ(V(1), 1);
 }
 
+// Two movies with no frame-ending record between them: the second ANIM runs in
+// the frame after the first movie stopped, before the compositor would let the
+// first go. The second releases the first (its graph, its decoder with it, and
+// its sound) before it opens, so nothing of it is left behind.
+TEST_P(AnimMovieTest, AMovieThatFollowsAnotherReleasesTheFirstBeforeItOpens) {
+  WriteBytes(folder_ / "kr_anim" / "FIRST.OGV", MakeTestMovie(GetParam(), 4, 25));
+  WriteBytes(folder_ / "kr_anim" / "SECOND.OGV", MakeTestMovie(GetParam(), 4, 25));
+  Run1("*ANIM first\n*ANIM second\n!V1=1\n*STOP");
+  gVarBankG[SettingSlot::MovieType] = 2;
+  Frame();
+  const int first = presentation::gMovieGraph;
+  ASSERT_NE(first, -1);
+  // Counted with the first movie open: the first frame also makes the screen's own graphs.
+  const std::size_t graphsWithOne = platform::LiveGraphCount();
+  const std::size_t soundsWithOne = platform::KitLiveSoundCount();
+  int firstSound = -1;
+  for (const auto& e : platform::KitSoundEvents()) {
+    if (e.kind == platform::SoundEvent::Kind::Play && e.path == "kr_anim\\FIRST.OGV") firstSound = e.handle;
+  }
+  ASSERT_NE(firstSound, -1);
+  for (int i = 0; i < 20 && presentation::gMovieEnded == 0; ++i) Frames(1, 40);
+  ASSERT_EQ(presentation::gMovieEnded, 1);
+  ASSERT_EQ(presentation::gMovieGraph, first);
+
+  Frames(1);  // *ANIM second
+  ASSERT_NE(presentation::gMovieGraph, -1);
+  EXPECT_NE(presentation::gMovieGraph, first);
+  EXPECT_EQ(presentation::gMovieEnded, 0);
+  EXPECT_EQ(platform::GetGraph(first), nullptr);
+  platform::SoundInfo info;
+  EXPECT_FALSE(platform::KitGetSoundInfo(firstSound, &info));
+  EXPECT_EQ(platform::LiveGraphCount(), graphsWithOne);
+  EXPECT_EQ(platform::KitLiveSoundCount(), soundsWithOne);
+  EXPECT_TRUE(NearColour(Shown(), kTestMovieColours[0]));  // the second movie shows
+
+  for (int i = 0; i < 20 && V(1) == 0; ++i) Frames(1, 40);
+  EXPECT_EQ(V(1), 1);
+  EXPECT_EQ(presentation::gMovieGraph, -1);
+  EXPECT_EQ(platform::LiveGraphCount(), graphsWithOne - 1);
+  EXPECT_EQ(platform::KitLiveSoundCount(), soundsWithOne - 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, AnimMovieTest, ::testing::Values(TestMovieKind::Theora, TestMovieKind::Mpeg),
                          [](const auto& info) { return info.param == TestMovieKind::Theora ? "Theora" : "Mpeg"; });
 

@@ -251,6 +251,18 @@ TEST_F(ScrollCommandTest, TheEndViewStaysThroughARebuildAndALoad) {
   EXPECT_EQ(gVarBankS[SysSlot::BgState], 0);
 }
 
+// Only a scroll that pans greys the window menu: one that shows nothing, or a picture
+// that does not move, leaves the menu as another screen left it.
+TEST_F(ScrollCommandTest, AScrollThatDoesNotPanLeavesTheWindowMenuAlone) {
+  platform::KitAddMenuItem("", screens::kItemSave);
+  platform::KitEnableMenuItem(screens::kItemSave, 0);
+  Run1("*SCROLL MISSING,0,3\n*SCROLL TALL,4,3\n*SCROLL LITTLE,2,3\n!V1=1\n*CLICK");
+  Frame();
+  EXPECT_EQ(V(1), 1);
+  EXPECT_TRUE(corners_.empty());
+  EXPECT_FALSE(MenuEnabled());
+}
+
 // --- Background frame animation ------------------------------------------------------
 
 struct DigitCase {

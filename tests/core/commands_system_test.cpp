@@ -421,12 +421,31 @@ TEST_F(SystemCommandTest, ReadFlagRangesAreKeptToTheReadBits) {
   EXPECT_EQ(state::TestReadLineFlag(1), 1);
   EXPECT_EQ(state::TestReadLineFlag(2), 0);
   EXPECT_TRUE(GlobalFileWritten());
+}
 
-  // A range wholly outside the bits changes nothing and writes nothing.
-  ForgetGlobalFile();
-  Run1("*READFLAG 1,600000,700000\n*READFLAG 1,20,10\n*STOP");
-  Frame();
-  EXPECT_FALSE(GlobalFileWritten());
+// The three commands on global flags share one rule: the loop over what of the range
+// lies in the bank, then the global write, even when the loop had nothing to do. The
+// banks of a game (F, V, S) are never written to the global file.
+TEST_F(SystemCommandTest, GlobalFlagCommandsWriteTheGlobalDataAfterTheirLoop) {
+  const struct {
+    const char* command;
+    bool written;
+  } cases[] = {
+      {"*READFLAG 1,10,12", true},          {"*READFLAG 1,600000,700000", true}, {"*READFLAG 1,20,10", true},
+      {"*FLAGSET E,5,6,1", true},           {"*FLAGSET E,2000,3000,1", true},    {"*FLAGSET E,9,5,1", true},
+      {"*FLAGSET2 E,20,1,0", true},         {"*FLAGSET2 E,1500,1,1", true},      {"*FLAGSET F,10,12,1", false},
+      {"*FLAGSET V,1,3,7", false},          {"*FLAGSET2 S,400,5", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ForgetGlobalFile();
+    Run1(std::string(c.command) + "\n*STOP");
+    Frame();
+    EXPECT_EQ(GlobalFileWritten(), c.written);
+  }
+  // Nothing outside the banks was touched on the way.
+  EXPECT_EQ(state::TestGlobalFlag(999), 0);
+  EXPECT_EQ(state::TestReadLineFlag(524287), 0);
 }
 
 TEST_F(SystemCommandTest, SeenFlagMarksTheGalleryRangeOnlyInOrder) {

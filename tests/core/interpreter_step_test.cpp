@@ -167,7 +167,7 @@ TEST_F(InterpreterTest, StaffRollTakesTheTextLines) {
   EXPECT_TRUE(core::StepScript(0));
   EXPECT_TRUE(core::StepScript(0));  // the page wait behind the text
   EXPECT_EQ(state::gScriptWait, state::kWaitPageClick);
-  EXPECT_FALSE(core::StepScript(0));  // the empty line, even while a wait is set
+  EXPECT_TRUE(core::StepScript(0));  // the empty line, a line of the roll, even while a wait is set
   EXPECT_TRUE(core::StepScript(0));
   EXPECT_EQ(gRecord.staffRoll, (std::vector<std::string>{"Cast", "", "Staff"}));
   EXPECT_TRUE(gRecord.texts.empty());

@@ -3,31 +3,25 @@
 // only a regular file of the user's own.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/instance_lock.h"
+#include "support/program_process.h"
 #include "support/scratch_folder.h"
-
-extern char** environ;
 
 namespace koru {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 // Sets (or, with nullptr, removes) an environment variable for one scope.
 class ScopedEnv {
@@ -68,37 +62,7 @@ int RunSampleUntilSignal(const fs::path& root, int signal, const std::vector<std
   const fs::path data = root / "data";
   fs::copy(fs::path(KORU_BINARY_DIR) / "sample" / "data", data, fs::copy_options::recursive);
   fs::remove_all(data / "save");
-  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + root.string(), "XDG_CONFIG_HOME=" + root.string(),
-                                  "HOME=" + root.string(), "PATH=/usr/bin:/bin"};
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = std::string(KORU_TOOLS_DIR) + "/koru";
-  char* argv[] = {program.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, data.c_str());
-  const std::string log = (root / "out.txt").string();
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  // Running: the start-up has made the save folder (the handlers came before it).
-  for (int i = 0; i < 600 && !fs::exists(data / "save"); ++i) std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(300ms);
-  ::kill(pid, signal);
-  int status = -1;
-  for (int i = 0; i < 600; ++i) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-    std::this_thread::sleep_for(50ms);
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  ADD_FAILURE() << "still running 30 s after the signal";
-  return status;
+  return test::RunProgramUntilSignal(root, data, signal, extraEnv);
 }
 
 // Each signal ends the loop; the shutdown then writes the global save data,

@@ -1,17 +1,21 @@
 // The sample's configuration screen played through the program's own entry:
 // opened from the window menu, the music slider dragged (the music stream's
 // level follows at once) and the screen cancelled (level and setting back),
-// the voice page shown and left by a right click, and the font chooser picking
-// another installed face and applying it, which redraws the page on screen.
+// the voice page shown and left by a right click, and the font chooser (one entry a
+// face, under the player's language; the faces set by the test) picking IPA Mincho and
+// applying it, which redraws the page on screen.
 // Key frames are compared with tests/data/config_screen/.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/font_face.h"
 #include "platform/kit_sound.h"
+#include "platform/sjis.h"
 #include "platform/kit_window.h"
 #include "presentation/font_atlas.h"
 #include "presentation/message_window.h"
@@ -35,6 +39,8 @@ namespace {
 using state::gVarBankG;
 namespace G = state::SettingSlot;
 
+std::string Sjis(const char* utf8) { return platform::Utf8ToSjis(utf8).value_or(utf8); }
+
 // The sample's layout (sample/config.txt, sample/scripts/_system.S).
 constexpr int kMusicRowY = 260;
 constexpr int kFontButtonX = 72, kPageSwitchX = 348, kOkX = 468, kBottomRowY = 445;
@@ -45,7 +51,19 @@ class ConfigScreenScene : public SampleChapterTest {
   void SetUp() override {
     SampleChapterTest::SetUp();
     screens::gWindowMenuEnabled = 0;  // as a program starts
+    // The faces the build installs, for a Japanese player, whatever else the machine has.
+    platform::SetFaceCatalogueForTests(platform::FaceCatalogue{kIpaFaces, "ja"});
   }
+  void TearDown() override {
+    platform::SetFaceCatalogueForTests(std::nullopt);
+    SampleChapterTest::TearDown();
+  }
+  static inline const std::vector<platform::InstalledFace> kIpaFaces = {
+      {{"IPAGothic", "en"}, {"IPAゴシック", "ja"}},
+      {{"IPAMincho", "en"}, {"IPA明朝", "ja"}},
+      {{"IPAPGothic", "en"}, {"IPA Pゴシック", "ja"}},
+      {{"IPAPMincho", "en"}, {"IPA P明朝", "ja"}},
+  };
   bool Idle() const { return !backend_->HasQueuedEvents(); }
   bool PageShown() const {
     return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 &&
@@ -138,14 +156,11 @@ TEST_F(ConfigScreenScene, SliderCancelVoicePageAndFontChooser) {
                   const screens::FontChooserState& c = screens::gFontChooser;
                   const platform::StringList& faces = presentation::gFontNames;
                   if (mark == 0) {
-                    // Another installed face: a Mincho when there is one.
-                    int pick = -1;
-                    for (int i = 0; i < faces.Count() && i < screens::kFontChooserPageEntries; ++i) {
-                      if (faces.At(i) == state::gFontName) continue;
-                      if (pick < 0 || faces.At(i).find("Mincho") != std::string::npos) pick = i;
-                      if (faces.At(i).find("Mincho") != std::string::npos) break;
-                    }
-                    ASSERT_GE(pick, 0) << "no installed face to choose";
+                    // One entry a face, under its Japanese name; IPA Mincho is chosen.
+                    EXPECT_EQ(faces.items, (std::vector<std::string>{Sjis("IPA Pゴシック"), Sjis("IPA P明朝"),
+                                                                     Sjis("IPAゴシック"), Sjis("IPA明朝")}));
+                    const int pick = faces.IndexOf(Sjis("IPA明朝"));
+                    ASSERT_GE(pick, 0);
                     chosen = faces.At(pick);
                     mark = static_cast<uint32_t>(pick + 1);
                     return Move(presents, c.x + pick / 16 * 200 + 20, c.y + pick % 16 * 20 + 40);
@@ -155,7 +170,7 @@ TEST_F(ConfigScreenScene, SliderCancelVoicePageAndFontChooser) {
                   done.push_back("chooser");
                   Click(presents, c.x + static_cast<int>(mark - 1) / 16 * 200 + 20,
                         c.y + static_cast<int>(mark - 1) % 16 * 20 + 40);
-                  Click(presents + 2, c.x + 300, c.y + 5);  // apply
+                  Click(presents + 2, c.x + 240, c.y + 5);  // apply
                   phase = kApplied;
                   return;
                 }

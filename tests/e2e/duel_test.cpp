@@ -10,8 +10,8 @@
 // frame early is followed by one that lands.
 //
 // Reference frames in tests/data/duel/: the duel at its start, with the charge
-// gauge half full, with the opponent's HP bar blinking (its hidden phase), and the
-// scene after a win and after a loss.
+// gauge half full, with the opponent's HP bar blinking (its hidden phase), the win's
+// effect, and the scene after a win and after a loss.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -88,6 +88,7 @@ class Duel : public SampleChapterTest {
   }
 
   std::size_t movesPlayed_ = 0;
+  int winEffectFrames_ = 0;
 
   static bool PageWaits() { return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0; }
 
@@ -122,7 +123,14 @@ class Duel : public SampleChapterTest {
     Run([&](uint32_t presents) {
       if (state::gGameMode == state::kModeStopped) return Close(presents);
       if (state::gGameMode == state::kModeBattle) {
-        if (presentation::gEffectWaitMode != 0) return;
+        if (presentation::gEffectWaitMode != 0) {
+          // The win's golden light, whole frames of it, also after a finishing hit
+          // that shows the opponent's hit picture.
+          if (presentation::gEffectNames[0] == "BATTLE_WIN" && ++winEffectFrames_ == 20) {
+            ExpectBackBufferMatches("duel", "win_effect");
+          }
+          return;
+        }
         if (++duelFrames > 1) during(duelFrames, drawn);
         drawn = gBattle;
         for (; next < plan.size() && plan[next].at <= duelFrames; ++next) Queue(plan[next], presents);
@@ -170,6 +178,7 @@ TEST_F(Duel, GuardedAndStruckToAWin) {
   EXPECT_TRUE(blinkSeen);
   EXPECT_EQ(guardedHits, 2);
   EXPECT_EQ(state::gVarBankV[screens::VSlot::BattleResult], 1);
+  EXPECT_GE(winEffectFrames_, 40);
   EXPECT_GT(frames, 700u);
   // The first try of level 5 won: its two others were never needed.
   EXPECT_EQ(movesPlayed_, plan.size() - 2);

@@ -5,11 +5,15 @@
 // the music room, and the character viewer with a message file of the player's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/kit_soft_image.h"
 #include "platform/sjis.h"
+#include "presentation/message_cells.h"
 #include "presentation/transitions.h"
 #include "screens/char_viewer.h"
 #include "screens/gallery.h"
@@ -189,7 +193,20 @@ class Gallery : public SampleChapterTest {
       case kCharacters:
         if (!Ready(presents) || gViewType != kViewCharacterViewer) return;
         if (gCharViewerTextWinOn == 0) {
+          // The viewer opens on its choice: the four rows' labels, no window yet.
+          if (!openedSeen_ && !Compared(presents, "characters_opened")) return;
+          openedSeen_ = true;
           ClickAt(presents, kTextWindowX, kTextWindowY);
+          return;
+        }
+        if (!helpSeen_) {
+          // No message file of the player's yet: the built-in help, its name and its
+          // two lines whole inside the window.
+          if (!Compared(presents, "characters_help")) return;
+          helpSeen_ = true;
+          helpGlyphs_ = GlyphsByLine();
+          helpTitleWidth_ = TitleInkWidth();
+          WriteMessageFile("澪\n灯台の灯を、今夜はわたしがともす。\nおじいちゃん、見ていてね。\n");
           return;
         }
         if (!Compared(presents, "characters")) return;
@@ -215,8 +232,17 @@ class Gallery : public SampleChapterTest {
         return;
       case kLeaving:
         if (!Ready(presents)) return;
-        if (state::gGameMode == state::kModeGallery) {
+        if (gViewType == kViewCharacterViewer) {
           if (gCharViewerHidden == 0 && gCharViewerUiFade == 0) ClickAt(presents, kExitX, kExitY);
+          return;
+        }
+        // "←" closed the viewer: the music room it was reached from is back; a right
+        // click leaves the gallery.
+        if (state::gGameMode == state::kModeGallery) {
+          if (backPage_ == 0) {
+            backPage_ = gViewPage;
+            ClickAt(presents, kAsideX, kAsideY, platform::kMouseRight);
+          }
           return;
         }
         phase_ = kDone;
@@ -225,6 +251,34 @@ class Gallery : public SampleChapterTest {
       case kDone:
         return;
     }
+  }
+
+  // The glyphs of each line of the message window, in line order.
+  static std::vector<int> GlyphsByLine() {
+    std::vector<int> glyphs;
+    for (int i = 0; i < presentation::gCellCount; ++i) {
+      const int32_t line = presentation::gCellLines[static_cast<std::size_t>(i)];
+      if (line < 1) continue;
+      if (glyphs.size() < static_cast<std::size_t>(line)) glyphs.resize(static_cast<std::size_t>(line), 0);
+      ++glyphs[static_cast<std::size_t>(line - 1)];
+    }
+    return glyphs;
+  }
+  // The width from the first to the last column with ink on the viewer's name plate.
+  static int TitleInkWidth() {
+    const int soft = gCharViewerPictures[kCvTitle];
+    int w = 0, h = 0;
+    if (platform::KitGetSoftImageSize(soft, &w, &h) != 0) return 0;
+    const uint8_t* px = platform::KitGetSoftImagePixels(soft);
+    int first = w, last = -1;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (px[(y * w + x) * 4 + 3] == 0) continue;
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+    return last - first + 1;
   }
 
   // The player's message file beside the game, in Shift-JIS.
@@ -240,6 +294,9 @@ class Gallery : public SampleChapterTest {
   int capeZoom_ = 0, zoomed_ = 0, actualSize_ = 0;
   bool replayed_ = false;
   int returnedPage_ = 0, track_ = 0, requestedMusic_ = 0;
+  bool openedSeen_ = false, helpSeen_ = false;
+  std::vector<int> helpGlyphs_;
+  int helpTitleWidth_ = 0, backPage_ = 0;
 };
 
 TEST_F(Gallery, PagesViewerReplayMusicAndCharacters) {
@@ -247,7 +304,6 @@ TEST_F(Gallery, PagesViewerReplayMusicAndCharacters) {
   ASSERT_NO_FATAL_FAILURE(StartWith(
       "!E100=1\n!E101=1\n!E102=1\n*GRA_ENTRY HARBOUR\n*GRA_ENTRY LIGHTHOUSE\n*GRA_ENTRY #DESK_LETTER\n*JMP gallery\n"));
   state::gTitleMode = 0;  // as a program starts; an earlier test may have left the extras' mode
-  WriteMessageFile("澪\n灯台の灯を、今夜はわたしがともす。\nおじいちゃん、見ていてね。\n");
   EXPECT_EQ(Run([this](uint32_t presents) { OnPresent(presents); }), 0);
   EXPECT_FALSE(stuck_);
   EXPECT_EQ(phase_, kDone);
@@ -264,6 +320,12 @@ TEST_F(Gallery, PagesViewerReplayMusicAndCharacters) {
   EXPECT_EQ(track_, 2);
   EXPECT_EQ(requestedMusic_, 2);
   EXPECT_EQ(state::gVarBankS[state::SysSlot::RequestedBgm], 0);  // STOP
+  // The help in the sample's 23-column window: its first line broken after
+  // 「フォルダに」, no character alone (the reference frame shows the three lines
+  // raised clear of the frame); its name whole (ten characters at a 24-pixel pitch).
+  EXPECT_EQ(helpGlyphs_, (std::vector<int>{11, 13, 23}));
+  EXPECT_GT(helpTitleWidth_, 9 * 24);
+  EXPECT_EQ(backPage_, 3);
   // Closing the gallery went on behind VIEWER, not into it again.
   EXPECT_NE(state::gGameMode, state::kModeGallery);
 }

@@ -1,17 +1,31 @@
 // How the program ends when something goes wrong while the game runs.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "platform/instance_lock.h"
+#include "platform/kit_graph.h"
+#include "platform/kit_sound.h"
+#include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
+#include "platform/termination.h"
+#include "presentation/movies.h"
+#include "support/program_process.h"
 #include "support/sample_chapter.h"
 
 namespace koru::test {
 namespace {
 
 class ProgramEndTest : public SampleChapterTest {};
+
+// One movie after another, each with its sound, for ever.
+constexpr char kMovieLoop[] = "!G52=2\n:loop\n*ANIM HARBOUR\n*ANIM LAMP.MPG\n*JMP _start:loop\n";
 
 // An error that reaches the entry is said on standard error; the shutdown
 // still closes the window and writes the global data, the lock is given back,
@@ -49,6 +63,42 @@ TEST_F(ProgramEndTest, FramesAreTimedAcrossTheClocksWrap) {
     // Frames kept their pace: no present was followed by a sleep of a wrapped length.
     for (uint32_t ms : backend_->SleepLog()) EXPECT_LE(ms, 16u);
   }
+}
+
+// SIGTERM while a movie plays with its sound: the shutdown releases every kit
+// object (graphs, the movie with its decoder and sound, soft images, sounds)
+// before the program returns, so that nothing is left for the destructors of
+// the kit's static tables, which run after the subsystems they would reach.
+TEST_F(ProgramEndTest, ASignalDuringAMovieLeavesNoKitObjectForTheExit) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(kMovieLoop));
+  bool signalled = false;
+  const int status = Run([&](uint32_t) {
+    if (signalled || presentation::gMovieGraph == -1 || presentation::gMovieEnded != 0) return;
+    for (const auto& e : platform::KitSoundEvents()) {
+      if (e.kind == platform::SoundEvent::Kind::Play && e.path.starts_with("kr_anim")) signalled = true;
+    }
+    if (signalled) ::raise(SIGTERM);
+  });
+  platform::ResetTerminationForTests();
+  EXPECT_TRUE(signalled);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(stuck_);
+  EXPECT_EQ(platform::LiveGraphCount(), 0u);
+  EXPECT_EQ(platform::LiveSoftImageCount(), 0u);
+  EXPECT_EQ(platform::KitLiveSoundCount(), 0u);
+}
+
+// The same loop as a program of its own, ended by SIGTERM: its exit, static
+// destructors included, ends with status 0 and nothing thrown or reported.
+TEST_F(ProgramEndTest, TheMovieLoopAsAProgramEndsCleanlyOnSigterm) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(kMovieLoop));
+  const int status = RunProgramUntilSignal(root_, root_ / "data", SIGTERM, {"KORU_BACKEND=headless"});
+  std::ifstream in(root_ / "out.txt", std::ios::binary);
+  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ": " << out;
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << out;
+  EXPECT_EQ(out.find("terminate called"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -573,7 +573,7 @@ TEST(FontFaceTest, DefaultFacesResolveToIpaFonts) {
   EXPECT_EQ(platform::SjisCodeToCodePoint(0x82A0), U'あ');
   EXPECT_EQ(platform::SjisCodeToCodePoint(0xB1), U'ｱ');
   EXPECT_EQ(platform::SjisCodeToCodePoint(0x8540), 0u);
-  const auto faces = platform::ListJapaneseFaces();
+  const auto faces = platform::ChooserFaceNames(platform::ListInstalledJapaneseFaces(), "en");
   EXPECT_NE(std::find(faces.begin(), faces.end(), std::string("IPAGothic")), faces.end());
 }
 

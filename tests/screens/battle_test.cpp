@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,10 @@ class Battle : public InterpreterTest {
 
   // MAP in a script, the transition cut short and the step clock at 0.
   void Open(const std::string& start = "*MAP FOE\n!V1=1\n*MAP FOE2\n!V2=1\n",
-            const std::string& definition = kDefinition) {
-    ASSERT_NO_FATAL_FAILURE(Scripts({{"mapctrl", definition}, {"_start", start}}));
+            const std::string& definition = kDefinition, const std::string& effects = "") {
+    std::vector<std::pair<std::string, std::string>> sources = {{"mapctrl", definition}, {"_start", start}};
+    if (!effects.empty()) sources.emplace_back("_object", effects);
+    ASSERT_NO_FATAL_FAILURE(Scripts(sources));
     Start();
     Frame();
     ASSERT_EQ(state::gGameMode, state::kModeBattle);
@@ -626,6 +629,58 @@ TEST_F(Battle, AHoldingEffectFreezesTheDuel) {
   EXPECT_EQ(gBattle.opponentFlash, 8);
   EXPECT_EQ(gBattle.opponentPicture, "O_HIT");
   EXPECT_EQ(gBattle.charge, frozen.charge - 40);
+}
+
+// Effects that hold the duel for 20 ticks: the win, and the opponent's first attack.
+constexpr char kHoldingEffects[] =
+    "#RULE_ETC\n"
+    ":BATTLE_WIN\nTYPE:DEVOTE,ABS\nGRA:O_EYES\nP1,W20,E\n"
+    ":FOE_A1\nTYPE:DEVOTE,ABS\nGRA:O_EYES\nP1,W20,E\n";
+
+// Frames in battle mode while an effect holds the duel, up to `limit`.
+int HeldFrames(const std::function<void()>& frame, int limit = 100) {
+  int held = 0;
+  for (int f = 0; f < limit && state::gGameMode == state::kModeBattle && presentation::gEffectWaitMode != 0; ++f) {
+    ++held;
+    frame();
+  }
+  return held;
+}
+
+// The finishing hit shows its hit picture, which builds the composite again; the win
+// effect starts after that and holds the duel to its end.
+TEST_F(Battle, TheWinShowsItsEffectAfterTheLastHitsPicture) {
+  ASSERT_NO_FATAL_FAILURE(Open("*MAP FOE2\n!V1=1\n", kDefinition, kHoldingEffects));
+  gBattle.countdown = 100000;
+  gBattle.opponentHp = 10;
+  gBattle.charge = 100;
+  gBattle.attackLevel = 5;
+  ClickButton(5);  // the attack lands in the frame of the press
+  ASSERT_EQ(gBattle.over, 1);
+  EXPECT_EQ(gBattle.opponentPicture, "O_HIT");
+  EXPECT_EQ(presentation::gEffectNames[0], "BATTLE_WIN");
+  EXPECT_GE(HeldFrames([this] { Frame(); }), 15);
+  Frame();
+  EXPECT_EQ(state::gGameMode, state::kModeScene);
+  EXPECT_EQ(V(1), 1);
+}
+
+// Lagged frames run several logic steps in one frame; a step that starts an effect is
+// the frame's last, so a later step's picture change cannot cut the effect short.
+TEST_F(Battle, AnEffectStartedInALaggedFrameHoldsTheRestOfItsSteps) {
+  ASSERT_NO_FATAL_FAILURE(Open("*MAP FOE\n!V1=1\n", kDefinition, kHoldingEffects));
+  gBattle.countdown = 33;       // step 1: the attack comes
+  gBattle.playerHitTimer = 99;  // step 3: the player's hit picture runs out
+  gBattle.playerPicture = "P_HIT";
+  gBattle.stepClock = 0;
+  state::gLagFrames = 5;  // six steps' worth of clock in this frame
+  Frame();
+  EXPECT_EQ(gBattle.attackStep, 1);  // step 2 started the attack effect
+  EXPECT_EQ(presentation::gEffectNames[0], "FOE_A1");
+  EXPECT_EQ(gBattle.playerPicture, "P_HIT");  // step 3 waits for the effect
+  EXPECT_GE(HeldFrames([this] { Frame(); }), 15);
+  Steps(1);
+  EXPECT_EQ(gBattle.playerHp, 100 - 10);  // the attack lands after its effect
 }
 
 // Maxima, the charge maximum and the delays of 0 give empty bars and level 0.

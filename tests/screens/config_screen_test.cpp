@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input.h"
 #include "core/new_game.h"
 #include "platform/backend.h"
 #include "platform/kit_draw.h"
@@ -85,7 +86,8 @@ void Item(int item, int left, int top, int right, int bottom, int kind = 1) {
 class ConfigScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::FreshHeadlessKit(640, 480);
+    backend_ = &test::FreshHeadlessKit(640, 480);
+    core::ResetInputState();
     folder_ = std::make_unique<test::TempDataFolder>();
     std::string error;
     test::WriteBytes("kr_scr.kru", *resources::BuildEngineArchive("KRE0", {}, true, &error));
@@ -188,7 +190,21 @@ class ConfigScreenTest : public ::testing::Test {
     return log;
   }
 
+  // One frame of input as the program polls it: the events, the kit's messages, the
+  // poll, the present.
+  void Polled(std::vector<platform::ScriptedEvent> events) {
+    for (platform::ScriptedEvent& e : events) {
+      e.atPresent = backend_->PresentCount();
+      backend_->Queue(e);
+    }
+    platform::KitPumpMessages();
+    core::PollInput();
+    platform::KitPresentScreen();
+  }
+  using Kind = platform::ScriptedEvent::Kind;
+
   std::unique_ptr<test::TempDataFolder> folder_;
+  platform::HeadlessBackend* backend_ = nullptr;
 };
 
 TEST_F(ConfigScreenTest, SliderValueFollowsTheMouseAndTheArrowsStepBySixteen) {
@@ -451,6 +467,48 @@ TEST_F(ConfigScreenTest, VoiceFilterLinksAndMutePairs) {
   EXPECT_EQ(lefts, (std::vector<int>{400100, 430130})) << "entry 0 off-button clear, entry 1 set, entry 2 clear";
 }
 
+// Dragging a voice slider sets what a click on it sets: the entries that follow it too.
+TEST_F(ConfigScreenTest, DraggingAVoiceSliderCarriesTheEntriesThatFollowIt) {
+  Item(101, kSliderLeft, 100, kSliderRight, 120, 2);  // entry 1
+  state::gVoiceFilterLinks[3] = 1;
+  OpenConfigScreen(1);
+  std::fill_n(gVarBankG + G::VoiceVolumes, 5, 9);
+  Polled({{0, Kind::MouseMove, 228, 110}, {0, Kind::ButtonDown, platform::kMouseLeft, 0}});
+  EXPECT_EQ(gVarBankG[G::VoiceVolumes + 1], 127);
+  EXPECT_EQ(gVarBankG[G::VoiceVolumes + 3], 127);
+  Polled({{0, Kind::MouseMove, 300, 110}});
+  EXPECT_EQ(gVarBankG[G::VoiceVolumes + 1], 205);
+  EXPECT_EQ(gVarBankG[G::VoiceVolumes + 3], 205) << "the entry that follows 1 goes with the drag";
+  EXPECT_EQ(gVarBankG[G::VoiceVolumes + 4], 9);
+  Polled({{0, Kind::ButtonUp, platform::kMouseLeft, 0}});
+  EXPECT_FALSE(gConfigScreen.dragging);
+}
+
+// The two buttons of voice entry 31's pair (items 226 and 227) live on the second page.
+TEST_F(ConfigScreenTest, TheLastVoicePairLivesOnTheSecondPageWhole) {
+  Item(89, 500, 20, 600, 50);    // page switch
+  Item(226, 400, 100, 420, 120);  // entry 31: clear
+  Item(227, 430, 100, 450, 120);  // entry 31: set
+  OpenConfigScreen(1);
+  for (const int x : {410, 440}) {
+    Polled({{0, Kind::MouseMove, x, 110}, {0, Kind::ButtonDown, platform::kMouseLeft, 0}});
+    Polled({{0, Kind::ButtonUp, platform::kMouseLeft, 0}});
+    EXPECT_EQ(gConfigScreen.hovered, 0) << "page 1 at " << x;
+    EXPECT_EQ(gVarBankG[G::VoiceMuteMask], 0) << "page 1 at " << x;
+  }
+  Polled({{0, Kind::MouseMove, 550, 30}, {0, Kind::ButtonDown, platform::kMouseLeft, 0}});
+  Polled({{0, Kind::ButtonUp, platform::kMouseLeft, 0}});
+  ASSERT_TRUE(gConfigScreen.page2);
+  Polled({{0, Kind::MouseMove, 440, 110}, {0, Kind::ButtonDown, platform::kMouseLeft, 0}});
+  Polled({{0, Kind::ButtonUp, platform::kMouseLeft, 0}});
+  EXPECT_EQ(gConfigScreen.hovered, 228);
+  EXPECT_EQ(static_cast<uint32_t>(gVarBankG[G::VoiceMuteMask]), 1u << 31);
+  Polled({{0, Kind::MouseMove, 410, 110}, {0, Kind::ButtonDown, platform::kMouseLeft, 0}});
+  Polled({{0, Kind::ButtonUp, platform::kMouseLeft, 0}});
+  EXPECT_EQ(gConfigScreen.hovered, 227);
+  EXPECT_EQ(gVarBankG[G::VoiceMuteMask], 0);
+}
+
 TEST_F(ConfigScreenTest, ExtendedMutePairsSetClearAndFlip) {
   state::gConfig.extendedVolumes = 1;
   Item(250, 10, 10, 30, 30);  // slider 0: a pair
@@ -695,7 +753,7 @@ TEST_F(ConfigScreenTest, TheFontChooserTakesOverAndARebuildDropsIt) {
 
   ClickItem(30);
   ASSERT_TRUE(gFontChooser.open);
-  state::gMouseX = gFontChooser.x + 260;
+  state::gMouseX = gFontChooser.x + 200;  // bold
   state::gMouseY = gFontChooser.y + 5;
   TrackConfigHover();
   HandleConfigClick(platform::kMouseLeft);

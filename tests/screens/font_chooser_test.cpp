@@ -87,16 +87,51 @@ TEST_F(FontChooserTest, TenFacesMakeOnePageWithoutArrows) {
   ASSERT_NE(px, nullptr);
   EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}), (std::vector<int>{255, 255, 255, 255}));
   const uint8_t* inside = px + (5 * 400 + 5) * 4;
-  EXPECT_EQ((std::vector<int>{inside[0], inside[1], inside[2], inside[3]}), (std::vector<int>{64, 64, 64, 208}));
+  // Opaque enough that the screen behind does not cross the names.
+  EXPECT_EQ((std::vector<int>{inside[0], inside[1], inside[2], inside[3]}), (std::vector<int>{64, 64, 64, 248}));
 
   const struct {
     int dx, dy, code;
   } cases[] = {
-      {249, 5, 0},   {250, 5, kFontCodeBold},  {289, 31, kFontCodeBold}, {290, 5, kFontCodeApply},
-      {355, 5, kFontCodeApply},  {360, 5, 0},  {380, 5, 0},             {10, 32, 1},
+      {185, 5, 0},   {186, 5, kFontCodeBold},   {225, 31, kFontCodeBold},  {226, 5, 0},
+      {234, 5, kFontCodeApply},  {273, 5, kFontCodeApply},  {274, 5, 0},  {282, 5, kFontCodeClose},
+      {321, 5, kFontCodeClose},  {322, 5, 0},   {360, 5, 0},  {380, 5, 0},  {10, 32, 1},
       {199, 231, 10}, {210, 40, 0},  {-1, 40, 0},  {10, 232, 0},          {400, 5, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(CodeAt(c.dx, c.dy), c.code) << c.dx << "," << c.dy;
+}
+
+// The header's buttons stand apart: bold, apply and close are three runs of text with
+// clear space between them, each answering under its own text.
+TEST_F(FontChooserTest, TheHeaderButtonsStandApart) {
+  Faces(10);
+  OpenFontChooser();
+  const uint8_t* px = platform::KitGetSoftImagePixels(gFontChooser.soft);
+  ASSERT_NE(px, nullptr);
+  const auto [w, h] = PanelSize();
+  // Columns of the header's text rows that hold any text.
+  std::vector<bool> ink(static_cast<std::size_t>(w), false);
+  for (int y = 4; y < 4 + 16; ++y) {
+    for (int x = 1; x < w - 1; ++x) {
+      const uint8_t* p = px + (y * w + x) * 4;
+      if (p[0] != 64 || p[1] != 64 || p[2] != 64) ink[static_cast<std::size_t>(x)] = true;
+    }
+  }
+  // Runs of text at least 8 clear columns apart.
+  std::vector<std::pair<int, int>> runs;
+  for (int x = 0; x < w; ++x) {
+    if (!ink[static_cast<std::size_t>(x)]) continue;
+    if (!runs.empty() && x - runs.back().second <= 8) {
+      runs.back().second = x;
+    } else {
+      runs.push_back({x, x});
+    }
+  }
+  ASSERT_EQ(runs.size(), 3u);
+  const int codes[] = {kFontCodeBold, kFontCodeApply, kFontCodeClose};
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(CodeAt((runs[i].first + runs[i].second) / 2, 10), codes[i]) << i;
+  }
 }
 
 TEST_F(FontChooserTest, HundredFacesMakeThreeColumnsAndThreePagesThatWrap) {
@@ -140,11 +175,13 @@ TEST_F(FontChooserTest, LeavingWithoutApplyPutsBoldAndTheAdjustmentsBack) {
   const struct {
     const char* name;
     int dx, dy, buttons;
-  } ways[] = {{"right click", 10, 40, platform::kMouseRight}, {"click on nothing", 220, 40, platform::kMouseLeft}};
+  } ways[] = {{"right click", 10, 40, platform::kMouseRight},
+              {"click on nothing", 220, 40, platform::kMouseLeft},
+              {"the close button", 290, 5, platform::kMouseLeft}};
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
     OpenFontChooser();
-    ClickAt(260, 5);
+    ClickAt(200, 5);
     EXPECT_EQ(state::gFontBold, 1);
     state::gFontAdjust = 9;
     ClickAt(way.dx, way.dy, way.buttons);
@@ -167,16 +204,16 @@ TEST_F(FontChooserTest, ApplyTakesTheChosenFaceOrKeepsOneThatIsNotInstalled) {
   state::gFontName = "Missing Face";
   OpenFontChooser();
   EXPECT_EQ(gFontChooser.selected, 0) << "nothing selected";
-  ClickAt(300, 5);
+  ClickAt(240, 5);
   EXPECT_FALSE(gFontChooser.open);
   EXPECT_EQ(state::gFontName, "Missing Face");
   EXPECT_EQ(state::ReadUserString("FONT_NAME", ""), "Missing Face");
 
   OpenFontChooser();
-  ClickAt(260, 5);  // bold
+  ClickAt(200, 5);  // bold
   const auto [x, y] = Entry(1);
   ClickAt(x, y);
-  ClickAt(300, 5);
+  ClickAt(240, 5);
   EXPECT_FALSE(gFontChooser.open);
   EXPECT_EQ(state::gFontName, "Face 2");
   EXPECT_EQ(state::gFontBold, 1) << "applied settings stay";

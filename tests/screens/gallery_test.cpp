@@ -203,7 +203,18 @@ TEST_F(GalleryTest, OneWalkNumbersThePicturesForTheListTheUnlockAndThePages) {
   const std::string graOnPageOne =
       "#RULE_VIEWER\n:VIEW_0\n{\n}\n:VIEW_1\n{\nTYPE:0\nGRA:PAGE\nSET:1\n1:0,0\n}\n{\n1:TH1,P1,P2\n}\n"
       ":VIEW_2\n{\nTYPE:0\nSET:1\n1:0,0\n}\n{\n1:TH1,P1,P2\n}\n";
+  // A page whose header gives no TYPE is a page of pictures, in the list as on screen.
+  const std::string noType =
+      "#RULE_VIEWER\n:VIEW_0\n{\n}\n:VIEW_1\n{\nTYPE:0\nSET:1\n1:0,0\n}\n{\n1:A1\n}\n"
+      ":VIEW_2\n{\nSET:1\n1:0,0\n}\n{\n1:B1,B2\n}\n";
+  // GRA means thumbnails only after a TYPE; a TYPE repeated after it changes nothing.
+  const std::string typeAgain =
+      "#RULE_VIEWER\n:VIEW_0\n{\n}\n:VIEW_1\n{\nTYPE:0\nGRA:PAGE\nTYPE:0\nSET:1\n1:0,0\n}\n{\n1:TH,P1,P2\n}\n"
+      ":VIEW_2\n{\nGRA:PAGE\nTYPE:0\nSET:1\n1:0,0\n}\n{\n1:TH2,P3\n}\n";
   const Case cases[] = {
+      {"a page without TYPE", noType, {"A1", "B1", "B2"}, 2, "B2", 2, kItemPartly},
+      {"a TYPE again after GRA", typeAgain, {"P1", "P2", "TH2", "P3"}, 1, "P2", 2, kItemPartly},
+      {"GRA before TYPE", typeAgain, {"P1", "P2", "TH2", "P3"}, 2, "TH2", 2, kItemPartly},
       // "B1" is bit 3 of the list, and that bit is the one page 2 reads.
       {"page 2 counts on from page 1", twoPages, {"A1", "A2", "A3", "B1", "B2", "B3", "B4"}, 2, "B1", 2, kItemPartly},
       {"a thumbnail is not a picture", graOnPageOne, {"P1", "P2", "TH1", "P1", "P2"}, 1, "P2", 2, kItemPartly},
@@ -223,6 +234,20 @@ TEST_F(GalleryTest, OneWalkNumbersThePicturesForTheListTheUnlockAndThePages) {
     ASSERT_EQ(state::gGameMode, state::kModeGallery);
     EXPECT_EQ(gViewItemPictureCounts[0][0], c.pictures);
     EXPECT_EQ(State(0, 1), c.state);
+    CloseView();
+  }
+
+  // The unlock walks the same pages: every one of them whole.
+  for (const auto& [definition, page] : {std::pair{noType, 2}, std::pair{typeAgain, 1}, std::pair{typeAgain, 2}}) {
+    SCOPED_TRACE(page);
+    std::memset(state::gSeenPictureFlags, 0, sizeof state::gSeenPictureFlags);
+    ASSERT_NO_FATAL_FAILURE(Load("*END\n", definition));
+    UnlockAllGallery();
+    OpenViewPage(page);
+    ASSERT_EQ(state::gGameMode, state::kModeGallery);
+    EXPECT_GT(gViewPictureTotal, 0);
+    EXPECT_EQ(gViewPictureSeenTotal, gViewPictureTotal);
+    EXPECT_EQ(State(0, 1), kItemComplete);
     CloseView();
   }
 }
@@ -855,12 +880,22 @@ TEST_F(GalleryTest, TheMessageFileIsReadAgainWhenItChangesAndExplainedWhenGone) 
   Frame();
   EXPECT_EQ(presentation::gSpeakerPlateName, "\x81\x40");  // an empty file: a blank name, the lines stay
   EXPECT_EQ(gCharViewerMessageLines.Count(), 0);
-  // Gone: the explanation.
+  // Gone: the explanation, its two lines in a window of 24 columns.
+  gVarBankS[state::WindowGeometry::CharsPerLine] = 24;
   std::filesystem::remove(file.substr(0, file.size() - 3) + "TXT");
   Frame();
   ASSERT_EQ(gCharViewerMessageLines.Count(), 2);
   EXPECT_EQ(gCharViewerMessageStamp, 0);
   EXPECT_NE(presentation::gSpeakerPlateName, "FOURTH");
+  // A narrower window breaks the first line in two rather than leaving its last
+  // character alone on a line.
+  const std::vector<std::string> wide = gCharViewerMessageLines.items;
+  gVarBankS[state::WindowGeometry::CharsPerLine] = 23;
+  LoadCharViewerMessage(0);
+  ASSERT_EQ(gCharViewerMessageLines.Count(), 3);
+  EXPECT_EQ(gCharViewerMessageLines.At(0) + gCharViewerMessageLines.At(1), wide[0]);
+  EXPECT_EQ(gCharViewerMessageLines.At(2), wide[1]);
+  EXPECT_GT(gCharViewerMessageLines.At(1).size(), 2u);
   // A link planted in its place is not followed.
   std::ofstream("target.txt") << "LINKED\nZ\n";
   std::filesystem::create_symlink("target.txt", file);

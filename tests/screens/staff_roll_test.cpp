@@ -141,6 +141,44 @@ TEST_F(StaffRoll, SleepFreezesTheLinesAndTheEndFadesEverythingFor256Frames) {
   EXPECT_EQ(V(1), 1);  // the script goes on in the scene
 }
 
+// A blank line is a line of the roll: it takes its own request, in the frame that
+// starts the roll as anywhere else.
+TEST_F(StaffRoll, ABlankLineTakesItsOwnStepWhereverItStands) {
+  Run1("*ROLLMODE 1,320,1000,40\n\nCast\n\nStaff\n");
+  Frame();  // ROLLMODE, then the blank line at once
+  EXPECT_EQ(gRollNextSlot, 1);
+  EXPECT_EQ(LiveLines(), 0);
+  EXPECT_EQ(state::gRollMayStep, 0);
+  // 61 × 166 = 10126 is the first multiple above 10000: the roll asks again 61 steps
+  // later, and the record runs in the frame after.
+  Frames(62);
+  EXPECT_EQ(gRollNextSlot, 2);
+  EXPECT_EQ(LiveLines(), 1);
+  EXPECT_EQ(gRollLineY[2], kRollLineStartY - 1);
+  // The page wait behind "Cast", the blank line in a slot of its own, then "Staff".
+  for (int f = 0; f < 400 && gRollNextSlot < 4; ++f) Frame();
+  EXPECT_EQ(gRollNextSlot, 4);
+  EXPECT_EQ(gRollLineImages[3], -1);
+  EXPECT_GE(gRollLineImages[4], 0);
+  EXPECT_EQ(LiveLines(), 2);
+}
+
+// SPECIAL, stepped by the roll once a frame, leaves nothing behind that would cut the
+// first scene frame after the roll short.
+TEST_F(StaffRoll, SpecialInTheRollLeavesTheSceneAfterItAWholeFrame) {
+  Run1("*ROLLMODE 1,320,1,40\nCast\n*SPECIAL 1\n*ROLLMODE 0\n!V1=1\n!V2=1\n!V3=1\n*STOP");
+  Frame();
+  ASSERT_EQ(state::gGameMode, state::kModeStaffRoll);
+  for (int f = 0; f < 400 && state::gGameMode != state::kModeScene; ++f) Frame();
+  EXPECT_EQ(state::gYieldRequest, 0);
+  ASSERT_EQ(state::gGameMode, state::kModeScene);
+  ASSERT_EQ(V(1), 0);
+  Frame();
+  EXPECT_EQ(V(1), 1);
+  EXPECT_EQ(V(2), 1);
+  EXPECT_EQ(V(3), 1);
+}
+
 TEST_F(StaffRoll, ALineFadesInRisesAndFadesOutBelowHeight128) {
   StartStaffRoll(320, 30000, 40);
   AddStaffRollLine("A");

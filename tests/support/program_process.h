@@ -1,0 +1,61 @@
+// The built program run as a process of its own in a data folder, ended from
+// outside by a signal once it runs.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace koru::test {
+
+// Starts the program in `data` with an environment of its own below `root`
+// (plus `extraEnv`), its output in root/out.txt; once it runs (the start-up
+// has made the save folder, after the signal handlers) it gets `signal`.
+// Answers the wait status; a program still running 30 s after the signal is
+// killed and the test fails.
+inline int RunProgramUntilSignal(const std::filesystem::path& root, const std::filesystem::path& data, int signal,
+                                 const std::vector<std::string>& extraEnv) {
+  namespace fs = std::filesystem;
+  using namespace std::chrono_literals;
+  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + root.string(), "XDG_CONFIG_HOME=" + root.string(),
+                                  "HOME=" + root.string(), "PATH=/usr/bin:/bin"};
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = std::string(KORU_TOOLS_DIR) + "/koru";
+  char* argv[] = {program.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, data.c_str());
+  const std::string log = (root / "out.txt").string();
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  for (int i = 0; i < 600 && !fs::exists(data / "save"); ++i) std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(300ms);
+  ::kill(pid, signal);
+  int status = -1;
+  for (int i = 0; i < 600; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(50ms);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  ADD_FAILURE() << "still running 30 s after the signal";
+  return status;
+}
+
+}  // namespace koru::test
