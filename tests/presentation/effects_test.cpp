@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,12 +20,9 @@
 #include "presentation/picture_cache.h"
 #include "presentation/screen_shake.h"
 #include "presentation/sprites.h"
-#include "presentation/transitions.h"
-#include "screens/save_files.h"
-#include "screens/save_game.h"
 #include "state/display.h"
-#include "state/sys_slots.h"
 #include "support/png_archive.h"
+#include "support/scratch_saves.h"
 #include "tests/core/interpreter_support.h"
 
 namespace koru::test {
@@ -701,29 +697,25 @@ TEST_F(EffectTest, ALoadLeavesTheEffectsToTheSave) {
     const char* effect;
     bool ended;  // before the save
   };
-  std::filesystem::create_directories(folder_ / "save");
-  screens::gSaveFolder.clear();
+  ScratchSaves saves(folder_);
   for (const Case& c : {Case{"AGAIN", true}, Case{"STAY", false}}) {
     SCOPED_TRACE(c.effect);
     ResetAllEffectSlots();
     Definitions(std::string("*SPR A@") + c.effect + ",0\n*CLICK\n*SPR B,0\n*CLICK\n");
     Start();
     state::gScriptWait = state::kWaitNone;
-    state::gVarBankS[state::SysSlot::PlayState] = 1;
     for (int f = 0; f < 4; ++f) Frame();  // AGAIN shows its picture and ends; STAY halts
     ASSERT_EQ(gEffectSlotStates[0], c.ended ? kEffectFree : kEffectHalted);
-    ASSERT_EQ(screens::SaveGame(1), 0);
-    state::gScriptWait = state::kWaitNone;
-    Frame();
-    ASSERT_EQ(gSpriteNames[0], "B");
-    ASSERT_EQ(gEffectSlotStates[0], kEffectFree);
-
-    ASSERT_EQ(screens::LoadGame(1), 0);
+    ScratchSaves::SaveChangeAndLoad([&] {
+      state::gScriptWait = state::kWaitNone;
+      Frame();
+      ASSERT_EQ(gSpriteNames[0], "B");
+      ASSERT_EQ(gEffectSlotStates[0], kEffectFree);
+    });
     EXPECT_EQ(gSpriteNames[0], std::string("A@") + c.effect);
     EXPECT_EQ(gSpritePartCounts[0], 1);
     EXPECT_EQ(gEffectSlotStates[0] != kEffectFree, !c.ended);
     EXPECT_EQ(gEffectNames[0], c.ended ? "" : c.effect);
-    presentation::EndTransition();
   }
 }
 
