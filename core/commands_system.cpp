@@ -176,6 +176,11 @@ int Anim(StepRecord& r) {
   const int32_t rate = gVarBankS[SysSlot::AnimFrameRate];
   gFrameAnim.fps = rate == 0 ? kDefaultAnimFrameRate : rate;
   gMovieMode = state::gVarBankG[SettingSlot::MovieType];
+  // A movie that stopped in the frame before is let go by the compositor only
+  // after this step: a new movie would leave it behind, and a new picture
+  // sequence would be stopped by its late release.
+  platform::KitReleaseGraph(gMovieGraph);
+  gMovieEnded = 0;
   switch (gMovieMode) {
     case 0:
       if (const auto dot = name.find('.'); dot != std::string::npos) name.erase(dot);
@@ -183,10 +188,6 @@ int Anim(StepRecord& r) {
       break;
     case 2:
       if (name.find('.') == std::string::npos) name += ".ogv";
-      // A movie that stopped in the frame before is let go by the compositor
-      // only after this step: the new one would leave it behind.
-      platform::KitReleaseGraph(gMovieGraph);
-      gMovieEnded = 0;
       gMovieGraph = OpenMovieFile(name);
       if (gMovieGraph != -1) {
         state::gBlockingEffect = state::kEffectEffect;

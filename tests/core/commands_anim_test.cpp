@@ -229,6 +229,30 @@ TEST_P(AnimMovieTest, AMovieThatFollowsAnotherReleasesTheFirstBeforeItOpens) {
   EXPECT_EQ(platform::KitLiveSoundCount(), soundsWithOne - 1);
 }
 
+// A picture sequence in the frame after a movie ended: the movie is let go before
+// the sequence starts, so that its late release does not stop the sequence.
+TEST_P(AnimMovieTest, APictureSequenceRightAfterAMovieRunsItsCourse) {
+  WriteBytes(folder_ / "kr_anim" / "FIRST.OGV", MakeTestMovie(GetParam(), 4, 25));
+  for (int n = 1; n <= 3; ++n) FrameFile("WAVE" + std::to_string(n) + ".JPG", 0x101010u * n);
+  Run1("*ANIM first\n*ANIM wave\n!V1=1\n*STOP");
+  gVarBankG[SettingSlot::MovieType] = 2;
+  gVarBankS[SysSlot::AnimFrameRate] = 15;
+  Frame();
+  ASSERT_NE(presentation::gMovieGraph, -1);
+  for (int i = 0; i < 20 && presentation::gMovieEnded == 0; ++i) Frames(1, 40);
+  ASSERT_EQ(presentation::gMovieEnded, 1);
+
+  gVarBankG[SettingSlot::MovieType] = 0;
+  Frames(1);  // *ANIM wave
+  EXPECT_EQ(presentation::gMovieGraph, -1);
+  EXPECT_EQ(presentation::gFrameAnimName, "WAVE");
+  EXPECT_EQ(presentation::gFrameAnim.fps, 15);
+  EXPECT_EQ(Shown(), 0x101010u);
+  Frames(1, 70);
+  EXPECT_EQ(Shown(), 0x202020u);
+  EXPECT_EQ(V(1), 0);  // the sequence still holds the script
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, AnimMovieTest, ::testing::Values(TestMovieKind::Theora, TestMovieKind::Mpeg),
                          [](const auto& info) { return info.param == TestMovieKind::Theora ? "Theora" : "Mpeg"; });
 
