@@ -192,7 +192,7 @@ bool ReadSlotBytes(int slot, std::size_t offset, std::span<uint8_t> out) {
 }
 
 bool DeleteSlotFile(int slot) {
-  if (!ValidSlot(slot)) return false;
+  if (!ValidSlot(slot) || gSlotDeleteFails) return false;
   const std::string path = SaveFilePath(slot);
   if (platform::RemoveFile(path.c_str()) == 0) return true;
   return errno == ENOENT;

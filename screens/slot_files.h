@@ -53,4 +53,10 @@ bool RotateSlotFiles(int first, int last, const std::string& fresh);
 // temporaries of writes that never completed are removed.
 void RecoverSaveFolder();
 
+// Test seam: while set, removing a slot file fails as it would in a folder the
+// player may not write (which the tests, run as root, cannot make).
+inline bool gSlotDeleteFails = false;
+
+KORU_FRESH_STATE(SlotFiles, gSlotDeleteFails);
+
 }  // namespace koru::screens

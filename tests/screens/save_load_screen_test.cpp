@@ -460,6 +460,32 @@ TEST_F(SaveLoadScreenTest, DeletingTheLatestSave) {
   EXPECT_EQ(screens::gSaveLoadMode, 0);
 }
 
+// A deletion that cannot remove the file keeps the slot: the file, its header and the
+// newest-save marker stay, and delete mode ends as after any answer.
+TEST_F(SaveLoadScreenTest, ADeletionThatFailsKeepsTheSlot) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  screens::OpenSaveLoadScreen(1, 1);
+  Press(Panel(0));
+  ASSERT_EQ(screens::gLatestSaveSlot, 1);
+  const std::string saved = Contents(1);
+  const std::string header = screens::gSlotHeaders[0];
+  ASSERT_FALSE(header.empty());
+  Press(state::gConfig.deleteButtonRect);
+  Press(Panel(0));
+  ASSERT_EQ(state::gConfirmKind, screens::kConfirmDelete);
+  screens::gSlotDeleteFails = true;
+  ASSERT_NO_FATAL_FAILURE(Yes());
+  EXPECT_EQ(Contents(1), saved);
+  EXPECT_EQ(screens::gSlotExists[0], 1);
+  EXPECT_EQ(screens::gSlotHeaders[0], header);
+  EXPECT_EQ(screens::gLatestSaveSlot, 1);
+  EXPECT_EQ(state::ReadUserInt("LATEST_SAVE", -1), 1);
+  EXPECT_EQ(screens::gSaveLoadMode, 0);
+  // The page read again from the folder still shows the save.
+  screens::RefreshSaveLoadPage(0);
+  EXPECT_EQ(screens::gSlotExists[0], 1);
+}
+
 // A copy onto an empty slot is made at once, onto a used one after asking; onto
 // itself nothing happens and the target is still to be chosen.
 TEST_F(SaveLoadScreenTest, CopyingSlots) {
