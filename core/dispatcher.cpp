@@ -204,8 +204,22 @@ void RunFrame() {
   Ops().composeFrame();
 }
 
+namespace {
+
+// The window's messages, so that what the player does reaches the next poll.
+// False once the window was closed or a signal asked the program to end: it
+// then ends after the frame it stands in.
+bool PumpWindowMessages() {
+  if (platform::KitPumpMessages() != -1) return true;
+  state::gQuitRequested = 1;
+  return false;
+}
+
+}  // namespace
+
 int StepFrameWithInput() {
   state::gFrameStartTime = static_cast<int32_t>(platform::KitGetMilliseconds());
+  if (!PumpWindowMessages()) return presentation::kWindowClosed;
   Ops().pollInput();
   Ops().updateSound();
   Ops().composeFrame();
@@ -216,15 +230,17 @@ int StepFrameWithInput() {
   return state::gLagFrames;
 }
 
-void RunFrameWithoutInput() {
+bool RunFrameWithoutInput() {
+  if (!PumpWindowMessages()) return false;
   Ops().updateSound();
   Ops().composeFrame();
   platform::KitPresentScreen();
   ++state::gFrameCounter;
+  return true;
 }
 
 bool PumpMessagesAndSound() {
-  if (platform::KitPumpMessages() == -1) return false;
+  if (!PumpWindowMessages()) return false;
   Ops().updateSound();
   return true;
 }

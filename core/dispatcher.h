@@ -4,12 +4,16 @@
 namespace koru::core {
 
 void RunFrame();
-// The frame step that blocking animations run in their own loop; answers gLagFrames.
+// The frame step that blocking animations run in their own loop: the window's
+// messages, input, sound, compositor and present. Answers gLagFrames, or
+// presentation::kWindowClosed once the window was closed or a signal came
+// (gQuitRequested is then set).
 int StepFrameWithInput();
-// Sound, compositor and present with no input read (the transition wait).
-void RunFrameWithoutInput();
+// The window's messages, sound, compositor and present with no input read (the
+// transition wait); false, with gQuitRequested set, once the window was closed.
+bool RunFrameWithoutInput();
 // The window's messages and the sound with nothing drawn (the scroll draws its
-// own frames); false once the window was closed.
+// own frames); false, with gQuitRequested set, once the window was closed.
 bool PumpMessagesAndSound();
 // Hands StepFrameWithInput, RunFrameWithoutInput and PumpMessagesAndSound to the blocking
 // animations and waits of the lower floors, and the automatic save to the

@@ -174,6 +174,15 @@ int SetScreenMode(int mode) {
   }
 }
 
+void ApplySavedScreenMode(int mode) {
+  state::gScreenMode = kWindow;
+  if (SetScreenMode(mode) == 0 || state::gScreenMode != kWindow) return;
+  // The window was opened while the saved mode was in force, so it has no menu
+  // strip yet; and a mode this display cannot show is not tried at every start.
+  screens::BuildWindowMenuBar(1);
+  state::WriteUserInt("CFG_SCR", kWindow);
+}
+
 void LeaveFullScreen() {
   platform::KitSetWindowStyle(0);
   const int result = platform::KitSetWindowed(1);

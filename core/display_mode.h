@@ -17,6 +17,11 @@ namespace koru::core {
 // refresh rate again.
 int SetScreenMode(int mode);
 
+// Start-up: the mode saved as "CFG_SCR", applied from the window. One that
+// cannot be applied leaves the window as a first start has it, with its menu
+// strip, and "CFG_SCR" 0.
+void ApplySavedScreenMode(int mode);
+
 // Back from the desktop-size window to a window at the game size; the screen
 // mode is left to the caller.
 void LeaveDesktopWindow();

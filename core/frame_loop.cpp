@@ -140,9 +140,10 @@ void ShutDown() {
     }
   });
   // Start-up may have stopped before the global data was read; writing it then
-  // would put defaults over the player's progress.
+  // would put defaults over the player's progress. A folder that holds no game
+  // gets nothing written into it.
   Attempt("saving the global data", [] {
-    if (gGlobalDataLoaded) screens::SaveGame(0);
+    if (gGlobalDataLoaded && !gStartupFailed) screens::SaveGame(0);
   });
   Attempt("closing the window", [] { KitShutdown(); });
 }

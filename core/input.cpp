@@ -87,6 +87,7 @@ void StopSkip() {
 
 // Step 2: the window menu bar. True when a choice consumed the frame.
 bool PollMenuBar() {
+  screens::FollowPlayStateInWindowMenu();
   if (presentation::gEffectWaitMode != 0 || presentation::gMovieGraph != -1 || PictureSequenceRuns()) {
     // Choices made while an effect holds the game are dropped.
     for (const char* item : {screens::kItemSave, screens::kItemLoad, screens::kItemSettings, screens::kItemEnd,

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "core/definition_reader.h"
@@ -17,6 +19,7 @@
 #include "platform/kit_log.h"
 #include "platform/kit_window.h"
 #include "platform/random.h"
+#include "platform/settings_store.h"
 #include "platform/sjis.h"
 #include "presentation/backlog_store.h"
 #include "presentation/effects.h"
@@ -32,6 +35,7 @@
 #include "screens/graphics_restore.h"
 #include "screens/message_box.h"
 #include "screens/save_game.h"
+#include "screens/slot_files.h"
 #include "script/logs.h"
 #include "script/slots.h"
 #include "sound/channels.h"
@@ -107,12 +111,34 @@ uint32_t SeedFromLocalTime() {
   return static_cast<uint32_t>(t.day * 86400 + t.hour * 3600 + t.minute * 60 + t.second);
 }
 
+// The files the engine itself writes in the data folder.
+bool OwnDataFile(std::string_view name) {
+  return name == presentation::kFontAtlasFileName || name == platform::SjisPathToUtf8(kStartupLogFileName);
+}
+
+// What a crash cut short in the folders the engine writes: the save folder's
+// stranded swap and temporaries, and the temporaries of the settings files and
+// of the data folder's own files. One instance runs at a time, so none of
+// them can belong to a write still going on.
+void RecoverFolders() {
+  screens::RecoverSaveFolder();
+  const std::string settings = platform::SettingsFolder();
+  if (!settings.empty()) platform::RemoveLeftoverTemporaries(settings);
+  platform::RemoveLeftoverTemporaries(gCurrentFolder, OwnDataFile);
+}
+
 void TakeFolders() {
   char cwd[4096];
   gCurrentFolder = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
   screens::gSaveFolder = gCurrentFolder + "/save";
+}
+
+// Made once the start knows it will write there: a folder that turns out to
+// hold no game is left as it was found.
+void MakeSaveFolder() {
   std::error_code ignored;
   std::filesystem::create_directory(screens::gSaveFolder, ignored);
+  RecoverFolders();
 }
 
 void LoadGlobalData() {
@@ -215,16 +241,14 @@ void StartUp() {
   if (platform::KitIsKeyDown(kKeyLeftShift) || platform::KitIsKeyDown(kKeyRightShift)) {
     state::gScreenMode = 0;
     state::WriteUserInt("CFG_SCR", 0);
+    // The shutdown writes the global data back.
+    MakeSaveFolder();
     Fail(kMsgFullScreenOff, nullptr);
     return;
   }
 
   LogStartupStep(kLogScreenMode);
-  if (state::gScreenMode != 0) {
-    const int32_t mode = state::gScreenMode;
-    state::gScreenMode = 0;
-    SetScreenMode(mode);
-  }
+  if (state::gScreenMode != 0) ApplySavedScreenMode(state::gScreenMode);
 
   LogStartupStep(kLogSoundStart);
   sound::ResetSoundSystem();
@@ -284,6 +308,7 @@ void StartUp() {
   LogStartupStep(kLogBgSets);
   LoadSetDefinition("_bgset", 1);
 
+  MakeSaveFolder();
   platform::KitSetLogEnabled(0);
   LogStartupStep(kLogDone);
   gStartupLog.Clear();

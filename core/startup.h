@@ -14,7 +14,8 @@ namespace koru::core {
 void StartUp();
 
 // True when start-up ended because the game could not come up (no window, no
-// script archive, no first script); the reason went to standard error.
+// script archive, no first script); the reason went to standard error, and
+// nothing is written into the data folder.
 inline bool gStartupFailed = false;
 
 // True once start-up has loaded the global save data: only then may shutdown

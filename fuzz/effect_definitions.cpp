@@ -3,9 +3,11 @@
 // or any bytes taken as a slot's compiled code; then ticks of effect time with
 // their draws, a click's run to the end, and the stop with its chain. An
 // "_object" entry with a few sections exists for the chains, and pictures "A"
-// (16 x 12) and "SHEET" (32 x 24) for the picture lines, so hostile frames,
-// turns, zooms, distances and clones reach the kit's turned and four-corner
-// draws.
+// (16 x 12), "SHEET" (32 x 24) and "BIG" (1024 x 768, 3 MiB) for the picture
+// lines, so hostile frames, turns, zooms, distances and clones reach the kit's
+// turned and four-corner draws. A line naming BIG 255 times would hold 1.5 GiB
+// if each name loaded its own copy: run with -rss_limit_mb=256 and
+// -malloc_limit_mb=256, the budget of what one input may make the engine hold.
 //
 // The first byte: bit 0 code bytes instead of lines, bits 1-3 the slot (mod 5),
 // bit 4 run at once, bit 5 skipping, bits 6-7 the lag; the second byte the ticks.
@@ -62,7 +64,8 @@ bool Prepare() {
   fs::create_directories(folder);
   fs::current_path(folder);
   std::string error;
-  const auto pictures = resources::BuildKitArchive({{"A.png", Png(16, 12, 90)}, {"SHEET.png", Png(32, 24, 200)}}, {}, &error);
+  const auto pictures = resources::BuildKitArchive(
+      {{"A.png", Png(16, 12, 90)}, {"SHEET.png", Png(32, 24, 200)}, {"BIG.png", Png(1024, 768, 60)}}, {}, &error);
   if (!pictures) std::abort();
   std::ofstream("kr_pg.kru", std::ios::binary)
       .write(reinterpret_cast<const char*>(pictures->data()), static_cast<std::streamsize>(pictures->size()));

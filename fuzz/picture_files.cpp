@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/kit_graph.h"
 #include "platform/kit_picture_load.h"
 #include "platform/kit_soft_image.h"
 #include "resources/packed_picture.h"
@@ -28,6 +29,17 @@ void Check(int image) {
     __builtin_trap();
   }
   platform::KitDeleteSoftImage(image);
+}
+
+// The same picture decoded straight into a graph, as a picture sequence's frame is.
+void CheckGraph(int graph) {
+  if (graph == -1) return;
+  const platform::Graph* g = platform::GetGraph(graph);
+  if (!g || !platform::PictureFitsBudget(g->width, g->height) ||
+      g->pixels.size() != static_cast<std::size_t>(g->width) * g->height) {
+    __builtin_trap();
+  }
+  platform::KitDeleteGraph(graph);
 }
 
 }  // namespace
@@ -49,11 +61,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   Check(platform::KitLoadSoftImageFromMemory(bytes));
+  CheckGraph(platform::KitLoadGraphFromMemory(bytes));
   Check(resources::DecodePackedPictureBytes(bytes));
   if (std::FILE* stream = ::fmemopen(const_cast<uint8_t*>(data), size, "rb")) {
     Check(resources::DecodePackedPicture(stream));
     std::fclose(stream);
   }
-  if (platform::LiveSoftImageCount() != 0) __builtin_trap();
+  if (platform::LiveSoftImageCount() != 0 || platform::LiveGraphCount() != 0) __builtin_trap();
   return 0;
 }

@@ -27,6 +27,32 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, unsigne
 bool WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces, unsigned mode = 0600,
                          Durability durability = Durability::Synced);
 
+// The two halves of that replacement, for a caller with more to do between
+// them: the contents written (and synced) to a new temporary file beside
+// `path`, whose name is answered ("" when it failed, nothing left behind);
+// then the temporary takes the name it was made for (false when it could not;
+// the temporary is then gone too).
+std::string WriteTemporaryBeside(const std::string& path, std::span<const std::string_view> pieces,
+                                 unsigned mode = 0600, Durability durability = Durability::Synced);
+std::string WriteTemporaryBeside(const std::string& path, std::string_view data, unsigned mode = 0600,
+                                 Durability durability = Durability::Synced);
+bool CommitTemporary(const std::string& temporary, const std::string& path, Durability durability = Durability::Synced);
+
+// A second name, made beside `path` as a temporary of it, for the file at
+// `existing` (a name no file had before); "" with errno set when the file
+// system cannot make one (EPERM where it has no links).
+std::string LinkTemporaryBeside(const std::string& path, const std::string& existing);
+
+// A temporary's name is the name of the file it was made for (at most 200
+// bytes of it) followed by "." and 16 hexadecimal digits and ".tmp". Whether
+// `entry` is one; `target` gets the name it was made for.
+bool IsTemporaryName(std::string_view entry, std::string_view* target = nullptr);
+// Removes from `folder` the temporaries that writes cut short by a crash left
+// there, of the files `ownTarget` accepts (any file when null): regular files
+// only, each looked at and removed without following a link. Answers how many
+// went.
+int RemoveLeftoverTemporaries(const std::string& folder, bool (*ownTarget)(std::string_view target) = nullptr);
+
 // Test seam: while set, a write stops after the temporary file is complete and
 // before the rename, as a crash at that point would, and reports failure.
 inline bool gAtomicWriteFailBeforeRename = false;

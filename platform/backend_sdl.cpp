@@ -297,22 +297,26 @@ class SdlBackend : public Backend {
   // The texture is 32-bit whatever depth is asked for: the depth only matters
   // to the display, and SDL keeps the desktop's.
   bool SetBackBufferSize(int width, int height, int) override {
+    if (window_ && fullScreen_) {
+      if (!DisplayOffers(width, height)) return false;
+      const SDL_DisplayMode mode{0, width, height, 0, nullptr};
+      if (SDL_SetWindowDisplayMode(window_, &mode) != 0 || !DisplayShows(width, height)) return false;
+    }
     options_.width = width;
     options_.height = height;
-    if (!window_) return true;
-    if (fullScreen_) {
-      const SDL_DisplayMode mode{0, width, height, 0, nullptr};
-      return SDL_SetWindowDisplayMode(window_, &mode) == 0;
-    }
-    ApplyWindowSize();
+    if (window_ && !fullScreen_) ApplyWindowSize();
     return true;
   }
 
   int SetFullScreen(bool on) override {
     if (!window_) return -1;
     if (on) {
-      const SDL_DisplayMode mode{0, options_.width, options_.height, 0, nullptr};
-      if (SDL_SetWindowDisplayMode(window_, &mode) != 0) return -1;
+      // Full screen starts in the display's own mode; the graphics mode set
+      // next (SetBackBufferSize) takes the exact mode the game chose.
+      const int display = SDL_GetWindowDisplayIndex(window_);
+      SDL_DisplayMode desktop{};
+      if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &desktop) != 0) return -1;
+      if (SDL_SetWindowDisplayMode(window_, &desktop) != 0) return -1;
       if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return -1;
       fullScreen_ = true;
       return 0;
@@ -378,6 +382,27 @@ class SdlBackend : public Backend {
   bool StartSdl() const {
     if (!sdlUp_ && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0) sdlUp_ = true;
     return sdlUp_;
+  }
+
+  // Full screen shows a mode the display has, exactly: SDL would take the
+  // closest one and the game would be stretched over it. A display that lists
+  // no modes shows only its desktop's.
+  bool DisplayOffers(int width, int height) const {
+    const std::vector<DisplayModeInfo> modes = DisplayModes();
+    if (modes.empty()) {
+      int w = 0, h = 0;
+      DesktopSize(&w, &h);
+      return w == width && h == height;
+    }
+    return std::any_of(modes.begin(), modes.end(),
+                       [&](const DisplayModeInfo& m) { return m.width == width && m.height == height; });
+  }
+
+  // The window's display is in that mode now.
+  bool DisplayShows(int width, int height) const {
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_DisplayMode m{};
+    return SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &m) == 0 && m.w == width && m.h == height;
   }
 
   int GameWidthAt(double scale) const { return std::max(1, static_cast<int>(std::lround(options_.width * scale))); }

@@ -34,19 +34,27 @@ uint32_t Premultiply(uint32_t argb) {
 int KitCreateGraphFromSoftImage(int softImage) {
   const SoftImage* s = GetSoftImage(softImage);
   if (!s) return -1;
-  auto g = std::make_unique<Graph>();
-  g->width = s->width;
-  g->height = s->height;
-  g->hasAlpha = s->hasAlpha;
+  Graph g;
+  g.width = s->width;
+  g.height = s->height;
+  g.hasAlpha = s->hasAlpha;
   const std::size_t n = static_cast<std::size_t>(s->width) * s->height;
-  g->pixels.resize(n);
-  std::memcpy(g->pixels.data(), s->pixels.data(), n * 4);
-  if (s->hasAlpha) {
-    for (uint32_t& p : g->pixels) p = Premultiply(p);
-  } else {
-    for (uint32_t& p : g->pixels) p |= 0xFF000000u;
+  g.pixels.resize(n);
+  std::memcpy(g.pixels.data(), s->pixels.data(), n * 4);
+  return AdoptGraph(std::move(g));
+}
+
+int AdoptGraph(Graph graph) {
+  if (graph.width <= 0 || graph.height <= 0 ||
+      graph.pixels.size() != static_cast<std::size_t>(graph.width) * static_cast<std::size_t>(graph.height)) {
+    return -1;
   }
-  return Table().Add(std::move(g));
+  if (graph.hasAlpha) {
+    for (uint32_t& p : graph.pixels) p = Premultiply(p);
+  } else {
+    for (uint32_t& p : graph.pixels) p |= 0xFF000000u;
+  }
+  return Table().Add(std::make_unique<Graph>(std::move(graph)));
 }
 
 int KitCreateGraph(int width, int height, int alpha) {

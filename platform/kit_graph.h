@@ -27,6 +27,11 @@ struct Graph {
 };
 
 int KitCreateGraphFromSoftImage(int softImage);
+// Takes a graph whose pixels hold straight alpha (or none, with hasAlpha
+// false), premultiplying them (or making them opaque) in place: a picture
+// decoded straight into a graph is held once. -1 when they are not a whole
+// picture of its size.
+int AdoptGraph(Graph graph);
 int KitCreateGraph(int width, int height, int alpha);
 int KitDeleteGraph(int graph, int keepLost = 0);
 // Deletes the graph a handle holds and leaves the handle at -1.

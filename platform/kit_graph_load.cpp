@@ -13,11 +13,7 @@ int KitLoadGraph(std::string_view path, int) {
   auto bytes = KitReadFile(path);
   if (!bytes) return -1;
   if (SniffMovie(*bytes) != MovieKind::None) return KitLoadGraphMovie(std::move(*bytes), path);
-  const int soft = KitLoadSoftImageFromMemory(*bytes);
-  if (soft < 0) return -1;
-  const int graph = KitCreateGraphFromSoftImage(soft);
-  KitDeleteSoftImage(soft);
-  return graph;
+  return KitLoadGraphFromMemory(*bytes);
 }
 
 }  // namespace koru::platform

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/kit_window.h"
 
 namespace koru::platform {
 
@@ -45,7 +46,8 @@ int KitWaitForKey() {
   if (backend.IsHeadless()) return 0;
   InputSnapshot before = backend.Input();
   for (;;) {
-    if (!backend.Pump()) return -1;
+    // A termination signal ends the wait as the window's close does.
+    if (KitPumpMessages() == -1) return -1;
     const InputSnapshot& now = backend.Input();
     if ((now.buttons & ~before.buttons) != 0) return 0;
     for (int k = 0; k < 256; ++k) {

@@ -17,8 +17,8 @@ int KitGetMouseButtons();
 int KitGetWheelTurns(int clear);
 int KitIsWindowActive();
 // Waits until a key or mouse button goes down (one already held does not
-// count) or the window is closed; -1 when it was closed, else 0. Without a
-// display it answers 0 at once.
+// count), the window is closed or a termination signal comes; -1 for the last
+// two, else 0. Without a display it answers 0 at once.
 int KitWaitForKey();
 
 }  // namespace koru::platform

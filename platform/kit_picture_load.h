@@ -16,6 +16,9 @@ namespace koru::platform {
 int KitLoadSoftImage(std::string_view path);
 // The same over the file's bytes in memory.
 int KitLoadSoftImageFromMemory(std::span<const uint8_t> bytes);
+// The picture file's bytes decoded straight into a new graph (no soft image
+// is made on the way), or -1.
+int KitLoadGraphFromMemory(std::span<const uint8_t> bytes);
 // PNG file bytes of BGRA pixels (rows top-down, alpha kept); empty on failure.
 // The packer and the tests write pictures with it.
 std::vector<uint8_t> EncodePngBytes(std::span<const uint8_t> bgra, int width, int height);

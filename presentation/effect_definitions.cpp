@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -172,10 +173,8 @@ bool Append(int slot, const Bytes& bytes) {
 // --- Pictures -------------------------------------------------------------------
 
 void ReleasePicture(int slot, int k) {
-  platform::KitReleaseSoftImage(gEffectFrameSoftImages[slot][k]);
-  platform::KitReleaseGraph(gEffectFrameGraphs[slot][k]);
+  DropEffectPicture(slot, k);
   gEffectFrameNames[slot][k].clear();
-  gEffectFrameWidths[slot][k] = gEffectFrameHeights[slot][k] = 0;
 }
 
 void SetPicture(int slot, int k, int soft) {
@@ -184,14 +183,33 @@ void SetPicture(int slot, int k, int soft) {
   platform::KitGetSoftImageSize(soft, &gEffectFrameWidths[slot][k], &gEffectFrameHeights[slot][k]);
 }
 
-// A picture by name: loaded now, or with "OFF_MEM" only named.
-void NamePicture(int slot, int k, const std::string& name) {
-  if (gEffectOffMem[slot] != 0) {
-    ReleasePicture(slot, k);
-    gEffectFrameNames[slot][k] = name;
-    return;
+int64_t PixelBytes(int soft) {
+  int w = 0, h = 0;
+  if (platform::KitGetSoftImageSize(soft, &w, &h) != 0) return 0;
+  return int64_t{w} * h * 4;
+}
+
+// What the slot's pictures hold now: each distinct soft image and its graph.
+int64_t HeldBytes(int slot) {
+  std::array<int32_t, kEffectFrameCount> softs = gEffectFrameSoftImages[slot];
+  std::sort(softs.begin(), softs.end());
+  int64_t bytes = 0;
+  for (std::size_t k = 0; k < softs.size(); ++k) {
+    if (softs[k] >= 0 && (k == 0 || softs[k] != softs[k - 1])) bytes += 2 * PixelBytes(softs[k]);
   }
-  SetPicture(slot, k, resources::LoadPicture(name));
+  return bytes;
+}
+
+// A picture newly loaded into picture k, unless it would carry the slot past
+// its budget: then it is let go, reported, and the picture stays missing.
+void TakePicture(int slot, int k, const std::string& name, int soft) {
+  if (soft >= 0 && HeldBytes(slot) + 2 * PixelBytes(soft) > kEffectPictureBudget) {
+    platform::KitDeleteSoftImage(soft);
+    const std::string budget = std::to_string(kEffectPictureBudget >> 20);
+    state::ReportScriptError(state::kErrorPlay, "Effect pictures beyond " + budget + " MiB, left out: " + name);
+    soft = -1;
+  }
+  SetPicture(slot, k, soft);
 }
 
 struct Compile {
@@ -201,6 +219,28 @@ struct Compile {
   bool back = false;
   bool resetFirst = false;  // a "TYPE:" line without "CONT" resets before the next pictures
   bool setsWait = false;
+  // The pictures this definition loaded, by name and the picture number that
+  // holds each: a name given again shares the picture instead of loading it.
+  std::map<std::string, int> loaded;
+
+  // A picture by name: with "OFF_MEM" only named; else shared or loaded now.
+  void NamePicture(int k, const std::string& name) {
+    ReleasePicture(slot, k);
+    if (gEffectOffMem[slot] == 0) {
+      const auto it = loaded.find(name);
+      const int j = it == loaded.end() ? -1 : it->second;
+      if (j >= 0 && gEffectFrameSoftImages[slot][j] >= 0 && gEffectFrameNames[slot][j] == name) {
+        gEffectFrameSoftImages[slot][k] = gEffectFrameSoftImages[slot][j];
+        gEffectFrameGraphs[slot][k] = gEffectFrameGraphs[slot][j];
+        gEffectFrameWidths[slot][k] = gEffectFrameWidths[slot][j];
+        gEffectFrameHeights[slot][k] = gEffectFrameHeights[slot][j];
+      } else {
+        TakePicture(slot, k, name, resources::LoadPicture(name));
+        loaded[name] = k;
+      }
+    }
+    gEffectFrameNames[slot][k] = name;
+  }
 
   void BeginPictures() {
     if (!resetFirst) return;
@@ -223,7 +263,7 @@ struct Compile {
     for (int k = 0; k < count; ++k) {
       char number[8];
       std::snprintf(number, sizeof number, format, k + 1);
-      NamePicture(slot, k, base + number);
+      NamePicture(k, base + number);
     }
     EndPictures(count);
   }
@@ -240,10 +280,12 @@ struct Compile {
     const int w = width / columns, h = height / rows;
     const int count = static_cast<int>(std::min<int64_t>(int64_t{columns} * rows, kEffectFrameCount));
     BeginPictures();
+    const std::string name = GetParamField(line, 1);
     for (int k = 0; k < count; ++k) {
       const int soft = platform::KitCreateSoftImage(w, h);
       platform::KitCopySoftImageRect(k % columns * w, k / columns * h, w, h, sheet, 0, 0, soft);
-      SetPicture(slot, k, soft);
+      ReleasePicture(slot, k);
+      TakePicture(slot, k, name, soft);
     }
     platform::KitDeleteSoftImage(sheet);
     EndPictures(count);
@@ -256,7 +298,7 @@ struct Compile {
     while (count < kEffectFrameCount) {
       const std::string name = GetParamField(line, count + 1);
       if (name.empty()) break;
-      NamePicture(slot, count++, name);
+      NamePicture(count++, name);
     }
     EndPictures(count);
   }
@@ -595,15 +637,42 @@ void ResetAllEffectSlots() {
   gEffectWaitMode = kEffectWaitNone;
 }
 
+void DropEffectPicture(int slot, int k) {
+  if (!ValidEffectSlot(slot) || k < 0 || k >= kEffectFrameCount) return;
+  int32_t& soft = gEffectFrameSoftImages[slot][k];
+  int32_t& graph = gEffectFrameGraphs[slot][k];
+  bool shared = false;
+  for (int j = 0; j < kEffectFrameCount && !shared; ++j) {
+    shared = j != k && ((soft >= 0 && gEffectFrameSoftImages[slot][j] == soft) ||
+                        (graph >= 0 && gEffectFrameGraphs[slot][j] == graph));
+  }
+  if (shared) {
+    soft = graph = -1;
+  } else {
+    platform::KitReleaseSoftImage(soft);
+    platform::KitReleaseGraph(graph);
+  }
+  gEffectFrameWidths[slot][k] = gEffectFrameHeights[slot][k] = 0;
+}
+
 void BuildEffectGraphs(int slot) {
   for (int s = 0; s < kEffectSlots; ++s) {
     if (slot == -1 ? gEffectSlotStates[s] == kEffectFree : s != slot) continue;
+    // Every graph goes once, however many pictures share it; then each soft
+    // image gets one graph, which the pictures sharing it share too.
+    std::array<int32_t, kEffectFrameCount> graphs = gEffectFrameGraphs[s];
+    std::sort(graphs.begin(), graphs.end());
+    for (std::size_t k = 0; k < graphs.size(); ++k) {
+      if (k == 0 || graphs[k] != graphs[k - 1]) platform::KitDeleteGraph(graphs[k]);
+    }
+    gEffectFrameGraphs[s].fill(-1);
     for (int k = 0; k < kEffectFrameCount; ++k) {
       const int soft = gEffectFrameSoftImages[s][k];
-      platform::KitReleaseGraph(gEffectFrameGraphs[s][k]);
       if (soft < 0) continue;
-      gEffectFrameGraphs[s][k] = platform::KitCreateGraphFromSoftImage(soft);
       platform::KitGetSoftImageSize(soft, &gEffectFrameWidths[s][k], &gEffectFrameHeights[s][k]);
+      int j = 0;
+      while (j < k && gEffectFrameSoftImages[s][j] != soft) ++j;
+      gEffectFrameGraphs[s][k] = j < k ? gEffectFrameGraphs[s][j] : platform::KitCreateGraphFromSoftImage(soft);
     }
   }
 }

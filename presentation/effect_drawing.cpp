@@ -25,10 +25,7 @@ double Radians(int32_t turn) { return turn * std::numbers::pi / 128; }
 
 bool HasFrame(int slot, int frame) { return frame >= 1 && frame <= gEffectFrameCounts[slot] && frame <= kEffectFrameCount; }
 
-void ReleaseOnDemand(int slot, int frame) {
-  platform::KitReleaseGraph(gEffectFrameGraphs[slot][frame - 1]);
-  platform::KitReleaseSoftImage(gEffectFrameSoftImages[slot][frame - 1]);
-}
+void ReleaseOnDemand(int slot, int frame) { DropEffectPicture(slot, frame - 1); }
 
 void LoadOnDemand(int slot, int frame) {
   const int k = frame - 1;

@@ -17,6 +17,7 @@
 
 #include "platform/fresh_state.h"
 #include "platform/handles.h"
+#include "platform/kit_soft_image.h"
 #include "platform/string_list.h"
 
 namespace koru::presentation {
@@ -105,7 +106,9 @@ inline EffectFrameHandles gEffectFrameSoftImages = platform::NoHandleRows<kEffec
 inline EffectFrameHandles gEffectFrameGraphs = platform::NoHandleRows<kEffectSlots, kEffectFrameCount>();
 inline int32_t gEffectFrameWidths[kEffectSlots][kEffectFrameCount];
 inline int32_t gEffectFrameHeights[kEffectSlots][kEffectFrameCount];
-// With "OFF_MEM" the pictures are loaded one at a time, by these names, when shown.
+// The name of each picture: a picture named more than once in a slot is loaded
+// once and shared by name; with "OFF_MEM" the pictures are loaded one at a
+// time, by these names, when shown.
 inline std::string gEffectFrameNames[kEffectSlots][kEffectFrameCount];
 inline int32_t gEffectOffMem[kEffectSlots];
 // The frames loaded on demand (0 none): the one shown, and the back of a turn.
@@ -177,6 +180,13 @@ void EncodeEffectCommand(const std::string& text, int slot);
 void ResetEffectSlot(int slot);
 // The slot's pictures released (soft images, graphs, names); frame count 0.
 void ReleaseEffectPictures(int slot);
+// Lets go of picture k of a slot: its soft image and graph go unless another
+// picture of the slot shares them. The name stays.
+void DropEffectPicture(int slot, int k);
+// What the pictures of one slot may hold, soft images and their graphs
+// together: the one budget for what an input may make the engine hold. A
+// picture that would carry the slot past it is left out and reported.
+inline constexpr int64_t kEffectPictureBudget = platform::kPictureByteBudget;
 // Every effect slot back to its empty state, names too; no chain is started and
 // nothing holds the script.
 void ResetAllEffectSlots();

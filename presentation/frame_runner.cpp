@@ -22,12 +22,12 @@ int RunFrameWithInput() {
   return gRunner.frameWithInput();
 }
 
-void RunFrameWithoutInput() {
+bool RunFrameWithoutInput() {
   if (gRunner.frameWithoutInput == nullptr) {
     state::gBlockingEffect = state::kEffectNone;
-    return;
+    return true;
   }
-  gRunner.frameWithoutInput();
+  return gRunner.frameWithoutInput();
 }
 
 bool PumpMessagesAndSound() { return gRunner.pumpMessagesAndSound == nullptr || gRunner.pumpMessagesAndSound(); }

@@ -81,12 +81,19 @@ void AnimateObject(int kind, int slot, int milliseconds, int x, int y) {
     const int64_t startX = ObjectField(slot, kX), startY = ObjectField(slot, kY);
     const int64_t stepX = (targetX - startX) / frames, stepY = (targetY - startY) / frames;
     state::gLagFrames = 0;
-    for (int64_t s = 0; s < frames; s += RunFrameWithInput() + 1) {
+    const int32_t resets = state::gSceneResets;
+    for (int64_t s = 0; s < frames;) {
       MoveTo(slot, startX + s * stepX, startY + s * stepY);
       ObjectField(slot, kOpacity) = AnimationAlpha(kind, s, frames);
+      const int lag = RunFrameWithInput();
+      if (lag == kWindowClosed) break;
+      // A load under the animation: the slot now holds the loaded scene's object.
+      if (state::gSceneResets != resets) return;
+      s += lag + 1;
     }
   }
-  // Also when the animation rounds to no frame at all (skipping): it ends where it would.
+  // Also when the animation rounds to no frame at all (skipping), or the
+  // window closed under it: it ends where it would.
   MoveTo(slot, targetX, targetY);
   ObjectField(slot, kOpacity) = AnimationAlpha(kind, frames, 0);
 }

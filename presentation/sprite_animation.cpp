@@ -82,14 +82,24 @@ void AnimateSprite(int kind, int position, int milliseconds, int offsetA, int of
     const int64_t stepX = (targetX - startX) / frames, stepY = (targetY - startY) / frames;
     state::gLagFrames = 0;
     MergeCompound(position);
-    for (int64_t s = 0; s < frames; s += RunFrameWithInput() + 1) {
+    const int32_t resets = state::gSceneResets;
+    for (int64_t s = 0; s < frames;) {
       offsetX = static_cast<int32_t>((s * stepX + startX) * 256);
       offsetY = static_cast<int32_t>((s * stepY + startY) * 256);
       S(SysSlot::CharAlpha + position) = AnimationAlpha(kind, s, frames) * 256;
+      const int lag = RunFrameWithInput();
+      if (lag == kWindowClosed) break;
+      if (state::gSceneResets != resets) {
+        // A load under the animation: the position now holds the loaded scene's sprite.
+        ReleaseMerged();
+        return;
+      }
+      s += lag + 1;
     }
     ReleaseMerged();
   }
-  // Also when the animation rounds to no frame at all (skipping): it ends where it would.
+  // Also when the animation rounds to no frame at all (skipping), or the
+  // window closed under it: it ends where it would.
   offsetX = targetX * 256;
   offsetY = targetY * 256;
   S(SysSlot::CharAlpha + position) = AnimationAlpha(kind, frames, 0) * 256;

@@ -224,7 +224,12 @@ void StartMaskPictureTransition(int duration, const std::string& name) {
 }
 
 void WaitTransitionEnd() {
-  while (state::gBlockingEffect != state::kEffectNone) RunFrameWithoutInput();
+  while (state::gBlockingEffect != state::kEffectNone) {
+    if (RunFrameWithoutInput()) continue;
+    // The window closed: the program ends, and the transition with it.
+    EndTransition();
+    return;
+  }
 }
 
 void EndTransition() {

@@ -19,6 +19,7 @@
 #include "screens/gallery.h"
 #include "screens/save_load_screen.h"
 #include "screens/scene_reset.h"
+#include "screens/selection_tree.h"
 #include "screens/system_menu.h"
 #include "script/slots.h"
 #include "sound/channels.h"
@@ -222,6 +223,16 @@ void DrawTwoButtons(int x0, int y0) {
   platform::KitDrawGraph(x0 + p.x1, y0 + p.y1, yes, 1);
 }
 
+// A replay ends where it began: on the tree for a scene chosen there, on the
+// gallery's page otherwise.
+void EndReplay() {
+  if (TreeReplayRuns()) {
+    EndTreeReplay();
+  } else {
+    ReturnFromReplayToView();
+  }
+}
+
 void AcceptYes() {
   ConfirmPanelState& p = Panel();
   p.animation = kPanelBlinking;
@@ -249,7 +260,7 @@ void AcceptYes() {
       sound::PlaySystemSound(sound::SystemSound::Click);
       break;
     case kConfirmEndReplay:
-      ReturnFromReplayToView();
+      EndReplay();
       sound::PlaySystemSound(sound::SystemSound::Click);
       break;
     default: break;
@@ -282,7 +293,7 @@ void OpenConfirmPanel(const std::string& text, int kind) {
       return;
     }
     if (kind == kConfirmEndReplay) {
-      ReturnFromReplayToView();
+      EndReplay();
       return;
     }
   }

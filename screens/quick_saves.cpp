@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "presentation/screen_capture.h"
 #include "screens/save_files.h"
 #include "screens/save_game.h"
 #include "screens/save_load_screen.h"
+#include "screens/slot_files.h"
 #include "screens/system_menu.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
@@ -54,31 +58,28 @@ bool PageSet(int page, int& first, int& last) {
   return true;
 }
 
-// Moves the set's saves up a slot, the oldest of a full set going, and saves
-// the game into the freed first slot: 0, or 1 when refused. What would make the
-// save refuse is checked before any file is touched, and a delete or rename
-// that fails stops the rotation there, every save kept.
+// Saves the game into the first slot of the page's set, the saves before the
+// first free slot moving up one and the oldest of a full set going: 0, or 1
+// when refused. The new save is written whole before any slot changes, so a
+// save that fails (or is refused) leaves every file as it was, and a crash at
+// any moment leaves each slot with its old save or its new one.
 int RotateIntoPage(int page) {
   int first = 0, last = 0;
   if (!SlotSavesAllowed() || !PageSet(page, first, last)) return 1;
   presentation::CaptureScreenToSoftImage();
-  int free = first;
-  while (free <= last && SlotFileExists(free)) ++free;
-  if (free > last) {
-    std::error_code ec;
-    if (!fs::remove(SaveFilePath(last), ec)) return 1;
-    ForgetSlot(last);
-    free = last;
-  }
-  for (int slot = free; slot > first; --slot) {
-    std::error_code ec;
-    fs::rename(SaveFilePath(slot - 1), SaveFilePath(slot), ec);
-    if (ec) return 1;
-    MoveSlotRecord(slot - 1, slot);
-  }
-  SaveGame(first);
-  // The first slot was emptied above: a file there now is this save.
-  return SlotFileExists(first) ? 0 : 1;
+  PreparedSave save;
+  if (!PrepareSlotSave(save)) return 1;
+  const std::string fresh = platform::WriteTemporaryBeside(
+      SaveFilePath(first), std::string_view(reinterpret_cast<const char*>(save.bytes.data()), save.bytes.size()));
+  if (fresh.empty()) return 1;
+  int end = first;
+  while (end < last && SlotFileExists(end)) ++end;
+  if (!RotateSlotFiles(first, end, fresh)) return 1;
+  for (int slot = end; slot > first; --slot) MoveSlotRecord(slot - 1, slot);
+  NoteSlotSaved(first, save.header);
+  // The global data follows the save, as with every save; the page is already whole.
+  WriteGlobalSaveData(GlobalWrite::Merge);
+  return 0;
 }
 
 }  // namespace

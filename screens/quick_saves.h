@@ -11,8 +11,8 @@ namespace koru::screens {
 // opens: only while a game is in play with no menu lock, and not right after a
 // load (the choice a load shows again keeps the newest automatic save).
 void WriteAutoSave();
-// Rotates the game into the quick-save page: 0 saved, 1 refused. A refused
-// save leaves every file as it was.
+// Rotates the game into the quick-save page: 0 saved, 1 refused or failed; a
+// save that is not made leaves every file as it was.
 int WriteQuickSave();
 // Loads the newest quick save (the first slot of the quick-save page).
 void LoadLatestQuickSave();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/atomic_file.h"
+#include "platform/kit_soft_image.h"
 #include "platform/little_endian.h"
 #include "platform/regular_file.h"
 #include "platform/sjis.h"
@@ -92,11 +93,12 @@ constexpr int kPageOrder[4] = {3, 1, 2, 0};
 
 }  // namespace
 
+std::string SaveFolderPath() { return gSaveFolder.empty() ? std::string("save") : gSaveFolder; }
+
 std::string SaveFilePath(int slot) {
   char name[32];
   std::snprintf(name, sizeof name, "save%02d.sav", slot);
-  const std::string& folder = gSaveFolder;
-  return (folder.empty() ? std::string("save") : folder) + "/" + name;
+  return SaveFolderPath() + "/" + name;
 }
 
 // --- The global file -------------------------------------------------------------------
@@ -167,6 +169,10 @@ std::size_t SlotFileSize(int thumbWidth, int thumbHeight) {
   return kSlotFixedSize + w * h * 4;
 }
 
+bool SlotFileFitsBudget(int thumbWidth, int thumbHeight) {
+  return SlotFileSize(thumbWidth, thumbHeight) <= static_cast<std::size_t>(platform::kPictureByteBudget);
+}
+
 std::size_t WriteSaveString(std::string_view text, std::span<uint8_t> block, std::size_t offset) {
   // The last byte is never written, so every string ends inside the block.
   if (block.empty() || offset >= block.size() - 1) return 0;
@@ -231,7 +237,8 @@ std::vector<uint8_t> EncodeSlotSave(const SlotSave& save, int thumbWidth, int th
   return bytes;
 }
 
-bool DecodeSlotSave(std::span<const uint8_t> bytes, int thumbWidth, int thumbHeight, SlotSave& out) {
+bool DecodeSlotSave(std::span<const uint8_t> bytes, int thumbWidth, int thumbHeight, SlotSave& out,
+                    bool withThumbnail) {
   if (bytes.size() != SlotFileSize(thumbWidth, thumbHeight)) return false;
   const std::span<const uint8_t> block = bytes.first(kSaveTextBlockSize);
   const int16_t pageCount = static_cast<int16_t>(platform::LoadLe16(bytes.data()));
@@ -272,7 +279,10 @@ bool DecodeSlotSave(std::span<const uint8_t> bytes, int thumbWidth, int thumbHei
   }
 
   const std::size_t thumbBytes = bytes.size() - kSlotFixedSize;
-  save.thumbnail.assign(bytes.begin() + kSaveTextBlockSize, bytes.begin() + static_cast<std::ptrdiff_t>(kSaveTextBlockSize + thumbBytes));
+  if (withThumbnail) {
+    save.thumbnail.assign(bytes.begin() + kSaveTextBlockSize,
+                          bytes.begin() + static_cast<std::ptrdiff_t>(kSaveTextBlockSize + thumbBytes));
+  }
   save.banks.assign(bytes.end() - static_cast<std::ptrdiff_t>(kSlotBanksSize), bytes.end());
   out = std::move(save);
   return true;

@@ -71,8 +71,9 @@ inline constexpr std::size_t kBanksSAt = 63250;
 // 512 bytes of global flags kept in the global file beside the others.
 inline uint8_t gSpareSystemFlagBytes[kSpareSystemFlagByteCount];
 
-// "save%02d.sav" of `slot` inside the save folder (screens::gSaveFolder; slot 0
-// is the global file).
+// The save folder as a path (screens::gSaveFolder, else "save").
+std::string SaveFolderPath();
+// "save%02d.sav" of `slot` inside the save folder (slot 0 is the global file).
 std::string SaveFilePath(int slot);
 
 // --- The global file -------------------------------------------------------------------
@@ -137,6 +138,11 @@ struct SlotSave {
 
 // 100018 + w x h x 4; a size below 0 counts as 0.
 std::size_t SlotFileSize(int thumbWidth, int thumbHeight);
+// A slot file is held whole while it is written, read or copied, so its size
+// (set by the record's thumbnail size) must stay within the one budget for what
+// an input may make the engine hold (the picture budget's 256 MiB): a save of
+// a game whose slot files would be larger is refused, and so is a load.
+bool SlotFileFitsBudget(int thumbWidth, int thumbHeight);
 
 // The bytes of a slot file. Strings are cut where the text block ends (its
 // last byte always stays 0); backlog pages are kept while the block's used
@@ -145,8 +151,10 @@ std::vector<uint8_t> EncodeSlotSave(const SlotSave& save, int thumbWidth, int th
 
 // Reads a slot file: false, leaving `out` as it was, unless the size is exactly
 // right and the backlog page count is not negative and every counted page lies
-// inside the text block.
-bool DecodeSlotSave(std::span<const uint8_t> bytes, int thumbWidth, int thumbHeight, SlotSave& out);
+// inside the text block. Without `withThumbnail` the thumbnail is not copied
+// out (a load passes it over).
+bool DecodeSlotSave(std::span<const uint8_t> bytes, int thumbWidth, int thumbHeight, SlotSave& out,
+                    bool withThumbnail = true);
 
 // The banks part of a slot file made from the variable banks (the L block's
 // second half holds S0-S499), and the banks set from it (all of B included).

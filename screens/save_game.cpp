@@ -172,7 +172,7 @@ std::vector<uint8_t> CaptureBanksAsALoadReadsThem() {
 
 // Nearest-neighbour: thumbnail pixel (x, y) takes the source pixel
 // ((x * (W << shift) / w) >> shift, likewise for y).
-void ScaleInto(int soft, int shift, int width, int height, std::vector<uint8_t>& out) {
+void ScaleInto(int soft, int shift, int width, int height, std::span<uint8_t> out) {
   int sw = 0, sh = 0;
   const uint8_t* src = platform::KitGetSoftImagePixels(soft);
   if (!src || platform::KitGetSoftImageSize(soft, &sw, &sh) != 0 || sw <= 0 || sh <= 0) return;
@@ -358,14 +358,25 @@ void RestoreTail() {
   state::gLoadInProgress = 0;
 }
 
+// The report of a save or load refused by the thumbnail size.
+std::string ThumbnailBeyondBudgetText(int w, int h, const char* what) {
+  return "Thumbnail of " + std::to_string(w) + " x " + std::to_string(h) + " makes save files larger than " +
+         std::to_string(platform::kPictureByteBudget >> 20) + " MiB, " + what;
+}
+
 int LoadSlot(int slot) {
   const int w = state::gConfig.thumbnailWidth;
   const int h = state::gConfig.thumbnailHeight;
+  if (!SlotFileFitsBudget(w, h)) {
+    state::ReportScriptError(state::kErrorPlay, ThumbnailBeyondBudgetText(w, h, "not loaded"));
+    return 1;
+  }
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(SaveFilePath(slot), SlotFileSize(w, h), bytes)) return 1;
   SlotSave save;
   ResumePoint resume;
-  if (!DecodeSlotSave(bytes, w, h, save) || !CheckSavedState(save, resume)) {
+  // The thumbnail is passed over: the load holds the file once.
+  if (!DecodeSlotSave(bytes, w, h, save, false) || !CheckSavedState(save, resume)) {
     char name[32];
     std::snprintf(name, sizeof name, "save%02d.sav", slot);
     state::ReportScriptError(state::kErrorPlay, std::string("Damaged save file, not loaded: ") + name);
@@ -426,6 +437,13 @@ void EnsureSlotPaging() {
 std::vector<uint8_t> MakeSaveThumbnail(int width, int height) {
   if (width <= 0 || height <= 0) return {};
   std::vector<uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  MakeSaveThumbnailInto(width, height, out);
+  return out;
+}
+
+void MakeSaveThumbnailInto(int width, int height, std::span<uint8_t> out) {
+  if (width <= 0 || height <= 0) return;
+  if (out.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) return;
   std::string named = "thm1_" + presentation::gBgName;
   if (!resources::CanLoadPicture(named)) named = gSaveThumbnailName;
   if (!named.empty() && resources::CanLoadPicture(named)) {
@@ -434,14 +452,42 @@ std::vector<uint8_t> MakeSaveThumbnail(int width, int height) {
       ScaleInto(soft, 8, width, height, out);
       platform::KitDeleteSoftImage(soft);
     }
-    return out;
+    return;
   }
   if (presentation::gScreenCapture < 0) presentation::CaptureScreenToSoftImage();
   if (presentation::gScreenCapture >= 0) ScaleInto(presentation::gScreenCapture, 4, width, height, out);
-  return out;
 }
 
 bool SlotSavesAllowed() { return presentation::gEffectWaitMode == 0 && gVarBankS[S::PlayState] == 1; }
+
+bool PrepareSlotSave(PreparedSave& prepared) {
+  const int w = state::gConfig.thumbnailWidth;
+  const int h = state::gConfig.thumbnailHeight;
+  if (!SlotFileFitsBudget(w, h)) {
+    state::ReportScriptError(state::kErrorPlay, ThumbnailBeyondBudgetText(w, h, "not saved"));
+    return false;
+  }
+  SlotSave save = CaptureTextBlock();
+  StoreInterpreterState();
+  save.banks = CaptureBanksAsALoadReadsThem();
+  prepared.bytes = EncodeSlotSave(save, w, h);
+  // Drawn straight into the file's bytes: the save holds its file once.
+  const std::size_t thumbBytes = prepared.bytes.size() - kSlotFixedSize;
+  MakeSaveThumbnailInto(w, h, std::span<uint8_t>(prepared.bytes).subspan(kSaveTextBlockSize, thumbBytes));
+  prepared.header = std::move(save.header);
+  return true;
+}
+
+void NoteSlotSaved(int slot, const std::string& header) {
+  if (slot < 1 || slot > kMaxSaveSlot) return;
+  gSlotHeaders[slot - 1] = header;
+  gSlotExists[slot - 1] = 1;
+  if (!OnSaveOnlyPage(slot)) {
+    gLatestSaveSlot = slot;
+    state::WriteUserInt("LATEST_SAVE", slot);
+    state::WriteUserInt("LATEST_SAVE_PAGE", gSaveLoadPage);
+  }
+}
 
 int SaveGame(int slot) {
   if (slot < 0 || slot > kMaxSaveSlot) return 1;
@@ -452,24 +498,11 @@ int SaveGame(int slot) {
   const bool globalWritten = WriteGlobalSaveData(GlobalWrite::Merge);
   if (slot == 0) return globalWritten ? 0 : 1;
 
-  SlotSave save = CaptureTextBlock();
-  StoreInterpreterState();
-  const int w = state::gConfig.thumbnailWidth;
-  const int h = state::gConfig.thumbnailHeight;
-  save.thumbnail = MakeSaveThumbnail(w, h);
-  save.banks = CaptureBanksAsALoadReadsThem();
-  const std::vector<uint8_t> bytes = EncodeSlotSave(save, w, h);
-  if (!platform::WriteFileAtomically(SaveFilePath(slot),
-                                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-    return 1;
-  }
-  gSlotHeaders[slot - 1] = save.header;
-  gSlotExists[slot - 1] = 1;
-  if (!OnSaveOnlyPage(slot)) {
-    gLatestSaveSlot = slot;
-    state::WriteUserInt("LATEST_SAVE", slot);
-    state::WriteUserInt("LATEST_SAVE_PAGE", gSaveLoadPage);
-  }
+  PreparedSave save;
+  if (!PrepareSlotSave(save)) return 1;
+  const std::string_view bytes(reinterpret_cast<const char*>(save.bytes.data()), save.bytes.size());
+  if (!platform::WriteFileAtomically(SaveFilePath(slot), bytes)) return 1;
+  NoteSlotSaved(slot, save.header);
   return globalWritten ? 0 : 1;
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/fresh_state.h"
 #include "screens/save_files.h"
@@ -26,6 +28,18 @@ int SaveGame(int slot);
 // False while an effect object holds the script or no game is in play.
 bool SlotSavesAllowed();
 
+// The running game as a slot file, not yet written anywhere: its bytes and its
+// header. False, with a report, when the record's thumbnail size would make
+// the file larger than the budget (screens/save_files.h).
+struct PreparedSave {
+  std::vector<uint8_t> bytes;
+  std::string header;
+};
+bool PrepareSlotSave(PreparedSave& save);
+// Once a prepared save holds slot n's name: the save screen's record of the
+// slot and, for a slot off the quick- and automatic-save pages, the latest save.
+void NoteSlotSaved(int slot, const std::string& header);
+
 // Slot 0: the global data, read once at start. 1-200: the slot file is read
 // and checked whole (size, text block, call and block depths, sprite count,
 // the main script and the position in it) before anything changes; then the
@@ -43,6 +57,8 @@ void EnsureSlotPaging();
 // screen capture, scaled nearest-neighbour; zeros when the chosen picture
 // does not load.
 std::vector<uint8_t> MakeSaveThumbnail(int width, int height);
+// The same into `out` (w x h x 4 bytes, left as it is when it holds fewer).
+void MakeSaveThumbnailInto(int width, int height, std::span<uint8_t> out);
 
 // The rebuild steps of a load that hand the saved layers back to their owners
 // (effects, the background animation, sprites, objects, the face): the owners'

@@ -157,7 +157,8 @@ void AskAbout(int slot, const std::string& text, int kind) {
 }
 
 void CopyIntoSlot(int from, int to) {
-  CopySlotFile(from, to, SlotFileSize(Config().thumbnailWidth, Config().thumbnailHeight));
+  const int w = Config().thumbnailWidth, h = Config().thumbnailHeight;
+  if (SlotFileFitsBudget(w, h)) CopySlotFile(from, to, SlotFileSize(w, h));
 }
 
 // The newest save's marker follows its file.
@@ -185,6 +186,9 @@ void ClickSlot(int position) {
     case kSaveLoadNormal:
       if (gSaveLoadIsSave == 0) {
         AskAbout(slot, state::gConfirmLoadText, kConfirmLoad);
+      } else if (!SlotSavesAllowed()) {
+        // Outside a game there is nothing to save: no slot is offered.
+        return;
       } else if (OnSaveOnlyPage()) {
         OpenConfirmPanel(state::gConfirmCantSaveText, kConfirmOkOnly);
       } else if (exists) {

@@ -27,6 +27,7 @@ namespace koru::screens {
 void ResetScene() {
   using namespace presentation;
   using namespace state;
+  ++gSceneResets;
   CloseSystemMenu();
   SetTextWindowMode(0);
   switch (gSubScreen) {

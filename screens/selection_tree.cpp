@@ -20,7 +20,9 @@
 #include "resources/param_fields.h"
 #include "resources/picture_lookup.h"
 #include "screens/backlog.h"
+#include "screens/gallery.h"
 #include "screens/graphics_restore.h"
+#include "screens/scene_reset.h"
 #include "screens/system_menu.h"
 #include "script/slots.h"
 #include "sound/channels.h"
@@ -356,6 +358,7 @@ void ReplayScene(const SelectionTreeNode& n) {
   const std::string name = n.target.substr(0, dot);
   const std::string label = dot == std::string::npos ? std::string() : n.target.substr(dot + 1);
   if (script::StartScript(name, 1) != 0) return;
+  t.replaying = true;
   CloseSelectionTree();
   ClearBacklog();
   sound::FadeOutBgm(500);
@@ -363,6 +366,7 @@ void ReplayScene(const SelectionTreeNode& n) {
   gVarBankS[S::MessageWindowShown] = 0;
   if (!label.empty()) script::JumpToLabel(label);
   presentation::SetBackground("S000", 3);
+  ShowEndReplayMenuItem(1);
   gVarBankS[S::MenuLock] = 2;
   UpdateWindowMenuState(2);
 }
@@ -412,6 +416,7 @@ void OpenSelectionTree(const std::string& text) {
   const std::string mode = platform::SjisToUpper(text);
   const bool full = mode == "FULL";
   const bool resume = mode == "CONTINUE";
+  t.replaying = false;
   if (mode.empty()) {
     t.returnScript = script::gSlotScriptName[script::ScriptSlotId::MainSlot];
     t.returnBlockDepth = script::gBlockDepth;
@@ -460,6 +465,13 @@ void CloseSelectionTree() {
   gTree.hover = 0;
   UpdateWindowMenuState(0);
   presentation::StartTransition(kTreeTransition);
+}
+
+bool TreeReplayRuns() { return gTree.replaying && gVarBankS[S::PlayState] == 2 && gViewReplaying == 0; }
+
+void EndTreeReplay() {
+  ResetScene();
+  OpenSelectionTree("CONTINUE");
 }
 
 void RebuildSelectionTreeGraphs() { ForEachPicture(MakeGraph); }

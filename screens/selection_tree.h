@@ -77,6 +77,8 @@ struct SelectionTreeState {
   int32_t savedLevel = 0;
   std::array<int32_t, kTreeLevels> savedChoices{};
   int32_t savedPage = 0;
+  // A scene chosen on the tree is being replayed (until the tree opens again).
+  bool replaying = false;
 };
 
 inline std::array<SelectionTreeNode, kTreeMaxNodes> gTreeNodes;
@@ -102,6 +104,11 @@ void BuildSelectionTreeLevel();
 // "FULL" lights every node for good and shows nothing.
 void OpenSelectionTree(const std::string& text);
 void CloseSelectionTree();
+// True while the replay under way (SysSlot::PlayState 2) is a scene chosen on the tree.
+bool TreeReplayRuns();
+// The player ends that replay (the end-of-replay panel): back to the tree where
+// the scene was chosen, as the scene's own SELTREE CONTINUE goes.
+void EndTreeReplay();
 // Makes every graph of the tree again from its soft image.
 void RebuildSelectionTreeGraphs();
 

@@ -1,8 +1,11 @@
 // The slot files as the save and load screen handles them besides saving and
 // loading (screens/save_game.h): whether one is there, its header and
-// thumbnail, and deleting, copying and moving it. Every read opens a regular
-// file only, never through a link and without waiting on a FIFO planted under
-// a slot's name; a copy or move that fails leaves both slots as they were.
+// thumbnail, and deleting, copying and moving it; the rotation of the quick
+// and automatic saves; and putting right at start-up what a crash left in the
+// save folder. Every read opens a regular file only, never through a link and
+// without waiting on a FIFO planted under a slot's name; a copy, move or
+// rotation that fails leaves every slot as it was, and one cut short by a
+// crash leaves each slot holding a whole file, its old one or its new one.
 #pragma once
 
 #include <cstddef>
@@ -30,14 +33,30 @@ bool DeleteSlotFile(int slot);
 // bytes), written beside it and renamed over it only when complete.
 bool CopySlotFile(int from, int to, std::size_t limit);
 // Slot `from` takes the name of slot `to`; when `to` holds a file the two change
-// places through a temporary file in the save folder. A step that fails is
-// undone, so both files keep their names.
+// places, in one step where the file system can exchange two names, else
+// through a swap file in the save folder named after both slots, which
+// RecoverSaveFolder puts back after a crash. A step that fails is undone, so
+// both files keep their names.
 bool MoveSlotFile(int from, int to);
 
-// Test seam: while 1 to 3, that rename step of a swap fails (1 the target to
-// the temporary, 2 the source to the target, 3 the temporary to the source).
-inline int gSlotSwapFailStep = 0;
+// The saves of slots `first` to `last` - 1 move up one slot and `fresh` (a
+// complete file in the save folder) takes slot `first`; the file slot `last`
+// held, if any, goes last of all. Each slot is only ever replaced by a whole
+// file (a second name of the file it takes over, or a copy of it where the
+// file system has no links), so the slots never show a gap. False when a step
+// failed: the steps before it are undone, every slot holds what it held, and
+// `fresh` is gone.
+bool RotateSlotFiles(int first, int last, const std::string& fresh);
 
-KORU_FRESH_STATE(SlotFiles, gSlotSwapFailStep);
+// At start-up, before any slot is read: a swap file that a crash stranded goes
+// back to the slot it came from (or on to the slot it was going to), and the
+// temporaries of writes that never completed are removed.
+void RecoverSaveFolder();
+
+// Test seam: while set, removing a slot file fails as it would in a folder the
+// player may not write (which the tests, run as root, cannot make).
+inline bool gSlotDeleteFails = false;
+
+KORU_FRESH_STATE(SlotFiles, gSlotDeleteFails);
 
 }  // namespace koru::screens

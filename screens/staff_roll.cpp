@@ -108,6 +108,8 @@ void StartStaffRoll(int centreX, int intervalMs, int lineHeight) {
   gRollFastForward = 0;
   gRollEnding = 0;
   gRollFrozen = 0;
+  // The window menu becomes the roll's one way out ("タイトルへ戻る").
+  BuildWindowMenuBar(1);
   UpdateWindowMenuState(0);
 }
 

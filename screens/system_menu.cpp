@@ -14,6 +14,7 @@
 #include "presentation/raster.h"
 #include "screens/dialogs.h"
 #include "screens/quick_button_actions.h"
+#include "screens/staff_roll.h"
 #include "script/debug_font.h"
 #include "state/config_record.h"
 #include "state/display.h"
@@ -161,7 +162,59 @@ void RunBarCell(int cell) {
   }
 }
 
-void Grey(const char* item) { platform::KitEnableMenuItem(item, 0); }
+// The staff roll replaces the window menu by its one way out until its end begins.
+bool StaffRollHoldsMenu() { return state::gGameMode == state::kModeStaffRoll && gRollEnding == 0; }
+
+// What a refresh is told by what is open now: 3 while the system menu, a panel,
+// the gallery or a full-screen picture sequence holds the game.
+int OpenScreensType() {
+  const bool open = gSystemMenuMode != kMenuNone || state::gConfirmKind != 0 ||
+                    state::gGameMode == state::kModeGallery || FullScreenPresentationRuns();
+  return open ? 3 : 0;
+}
+
+struct MenuFlags {
+  int quit = 1, title = 1, group = 1, save = 1, load = 1;
+};
+
+// "セーブ" as the menu allows saving (the last refresh) and the game stands:
+// only a game in play can be saved.
+int SaveItemEnabled(int saveAllowed) { return saveAllowed != 0 && gVarBankS[SysSlot::PlayState] == 1 ? 1 : 0; }
+
+// The window menu's items enabled or greyed for `type` (as UpdateWindowMenuState)
+// and the state the game is in: quit, title, the group (settings, end, end of
+// replay, maximise, standard size), save, load.
+MenuFlags ApplyWindowMenuFlags(int type) {
+  MenuFlags f;
+  if (state::gSubScreen == state::kSubConfig || gWindowMenuEnabled == 0) f.quit = 0;
+  auto lockTo = [&](int level) {
+    if (level >= 1) f.save = 0;
+    if (level >= 2) f.load = 0;
+    if (level >= 3) f.title = f.group = 0;
+  };
+  if (type >= 1 && type <= 3) lockTo(type);
+  const int lock = gVarBankS[SysSlot::MenuLock];
+  if (lock >= 1 && lock <= 3) lockTo(lock);
+  if (state::gSubScreen > state::kSubWindowHidden) {
+    f.title = f.group = f.save = f.load = 0;
+    if (state::gSubScreen == state::kSubSaveLoad) f.title = 1;
+  }
+  if (state::gTitleMode == 1) f.title = 0;
+  // The roll's one item always leads out of it.
+  if (StaffRollHoldsMenu()) f.title = 1;
+  // A replay that ended in any way takes its item along.
+  if (!InReplay()) platform::KitDeleteMenuItem(kItemEnd);
+  platform::KitEnableMenuItem(kItemQuitGame, f.quit);
+  platform::KitEnableMenuItem(kItemSave, SaveItemEnabled(f.save));
+  platform::KitEnableMenuItem(kItemLoad, f.load);
+  platform::KitEnableMenuItem(kItemSettings, f.group);
+  platform::KitEnableMenuItem(kItemEnd, f.group);
+  platform::KitEnableMenuItem(kItemEndReplay, f.group);
+  platform::KitEnableMenuItem(kItemBackToTitle, f.title);
+  platform::KitEnableMenuItem(kItemMaximise, f.group);
+  platform::KitEnableMenuItem(kItemStandardSize, f.group);
+  return f;
+}
 
 }  // namespace
 
@@ -298,81 +351,41 @@ bool HandleSystemMenuClick(int buttons) {
 void BuildWindowMenuBar(int add) {
   platform::KitClearMenu();
   state::gStandardSizeItemAdded = 0;
-  if (state::gScreenMode != 0) return;
-  if (add != 0) {
-    for (const char* item : {kItemQuitGame, kItemBackToTitle, kItemSave, kItemLoad, kItemSettings, kItemMaximise}) {
-      platform::KitAddMenuItem("", item);
-    }
-    if (state::gWindowScale != 1.0) {
-      platform::KitAddMenuItem("", kItemStandardSize);
-      state::gStandardSizeItemAdded = 1;
-    }
-    if (InReplay()) platform::KitAddMenuItem(kItemEnd, kItemEndReplay);
-  }
-  if (gWindowMenuEnabled == 0) Grey(kItemQuitGame);
-  if (state::gSubScreen == state::kSubConfig || gWindowMenuEnabled == 0) {
-    for (const char* item : {kItemLoad, kItemSave, kItemSettings, kItemEnd, kItemMaximise, kItemEndReplay,
-                             kItemStandardSize, kItemBackToTitle}) {
-      Grey(item);
-    }
+  if (state::gScreenMode != 0 || add == 0) return;
+  if (StaffRollHoldsMenu()) {
+    platform::KitAddMenuItem("", kItemBackToTitle);
     return;
   }
-  const int lock = gVarBankS[SysSlot::MenuLock];
-  if (gVarBankS[SysSlot::PlayState] != 1) {
-    if (lock == 2 || lock == 3) Grey(kItemLoad);
-    Grey(kItemSave);
-  } else {
-    switch (lock) {
-      case 1: Grey(kItemSave); break;
-      case 2:
-        Grey(kItemLoad);
-        Grey(kItemSave);
-        break;
-      case 3:
-        for (const char* item : {kItemLoad, kItemSave, kItemSettings, kItemEnd, kItemMaximise}) Grey(item);
-        break;
-      default: break;
-    }
+  for (const char* item : {kItemQuitGame, kItemBackToTitle, kItemSave, kItemLoad, kItemSettings, kItemMaximise}) {
+    platform::KitAddMenuItem("", item);
   }
-  if (state::gTitleMode == 1) Grey(kItemBackToTitle);
+  if (state::gWindowScale != 1.0) {
+    platform::KitAddMenuItem("", kItemStandardSize);
+    state::gStandardSizeItemAdded = 1;
+  }
+  if (InReplay()) platform::KitAddMenuItem(kItemEnd, kItemEndReplay);
+  // A strip built anew (every way back to the window) shows what a refresh
+  // would: the items follow the state the game is in, not the build.
+  ApplyWindowMenuFlags(OpenScreensType());
 }
 
 void ShowEndReplayMenuItem(int shown) {
   if (shown == 0) {
-    platform::KitDeleteMenuItem(kItemEndReplay);
-  } else if (state::gScreenMode == 0) {
+    // Its parent goes with it: "終了" alone would stay on the strip and ask to quit.
+    platform::KitDeleteMenuItem(kItemEnd);
+  } else if (state::gScreenMode == 0 && !StaffRollHoldsMenu()) {
     platform::KitAddMenuItem(kItemEnd, kItemEndReplay);
   }
 }
 
 void UpdateWindowMenuState(int type) {
-  // Quit, title, the group (settings, end, end of replay, maximise, standard size), save, load.
-  int quit = 1, title = 1, group = 1, save = 1, load = 1;
-  if (state::gSubScreen == state::kSubConfig || gWindowMenuEnabled == 0) quit = 0;
-  auto lockTo = [&](int level) {
-    if (level >= 1) save = 0;
-    if (level >= 2) load = 0;
-    if (level >= 3) title = group = 0;
-  };
-  if (type >= 1 && type <= 3) lockTo(type);
-  const int lock = gVarBankS[SysSlot::MenuLock];
-  if (lock >= 1 && lock <= 3) lockTo(lock);
-  if (state::gSubScreen > state::kSubWindowHidden) {
-    title = group = save = load = 0;
-    if (state::gSubScreen == state::kSubSaveLoad) title = 1;
-  }
-  if (state::gTitleMode == 1) title = 0;
-  platform::KitEnableMenuItem(kItemQuitGame, quit);
-  platform::KitEnableMenuItem(kItemSave, save);
-  platform::KitEnableMenuItem(kItemLoad, load);
-  platform::KitEnableMenuItem(kItemSettings, group);
-  platform::KitEnableMenuItem(kItemEnd, group);
-  platform::KitEnableMenuItem(kItemEndReplay, group);
-  platform::KitEnableMenuItem(kItemBackToTitle, title);
-  platform::KitEnableMenuItem(kItemMaximise, group);
-  platform::KitEnableMenuItem(kItemStandardSize, group);
-  gQuickSaveForbidden = save == 0 ? 1 : 0;
+  const MenuFlags flags = ApplyWindowMenuFlags(type);
+  gQuickSaveForbidden = flags.save == 0 ? 1 : 0;
   presentation::gQuickButtonHover = 0;
+}
+
+void FollowPlayStateInWindowMenu() {
+  platform::KitEnableMenuItem(kItemSave, SaveItemEnabled(gQuickSaveForbidden == 0));
 }
 
 }  // namespace koru::screens

@@ -83,8 +83,12 @@ void BuildWindowMenuBar(int add);
 // only; the bar built anew adds it itself during a replay); 0 removes it.
 void ShowEndReplayMenuItem(int shown);
 // Greys out window-menu items: 0 normal, 1 saving off, 2 saving and loading off,
-// 3 only quitting left.
+// 3 only quitting left. "セーブ" also needs a game in play (SysSlot::PlayState 1).
 void UpdateWindowMenuState(int type);
+// "セーブ" follows the game coming into play or leaving it (a script's write of
+// SysSlot::PlayState) without waiting for the next refresh; the input poll calls
+// it every frame before it reads the menu.
+void FollowPlayStateInWindowMenu();
 
 // The display-mode change belongs to the running game above the screens; it
 // hands it in at start-up (the top bar's window cell calls it with 0).

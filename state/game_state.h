@@ -56,6 +56,11 @@ inline int32_t gPacingMode = 2;
 inline double gWindowScale = 1.0;
 inline int32_t gScreenMode = 0;
 
+// Scene resets so far (ResetScene: a load, a return to the title...). A
+// blocking animation that sees the count move stops where it is, so that it
+// does not write over the scene put in its place.
+inline int32_t gSceneResets = 0;
+
 // Dispatcher.
 inline int32_t gGameMode = kModeStopped;
 inline int32_t gSubScreen = kSubNone;
@@ -84,6 +89,6 @@ inline int32_t gTitleMode = 0;
 KORU_FRESH_STATE(GameState, gQuitRequested, gFrameStartTime, gFrameCounter, gLagFrames, gRefreshRate, gPacingMode,
     gWindowScale, gScreenMode, gGameMode, gSubScreen, gPreviousSubScreen, gScriptWait, gBlockingEffect, gConfirmKind,
     gSleepMilliseconds, gForcedSteps, gYieldRequest, gSkipActive, gSkipRequested, gCtrlSkipActive, gAutoLevel,
-    gAutoWaitFrames, gTextState, gRollMayStep, gLoadJustFinished, gLoadInProgress, gTitleMode);
+    gAutoWaitFrames, gTextState, gRollMayStep, gLoadJustFinished, gLoadInProgress, gTitleMode, gSceneResets);
 
 }  // namespace koru::state

@@ -3,6 +3,11 @@
 // movies looked up as named and then in the movie archive, timed by the clock,
 // cut by a click unless the script forbids it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "platform/kit_graph.h"
 #include "platform/kit_movie.h"
@@ -74,6 +79,42 @@ class AnimCommandTest : public SoundInterpreterTest {
     return false;
   }
 };
+
+// A frame is decoded straight into the graph that shows it, so a sequence of
+// 8000 x 8000 frames (244 MiB of pixels each, within the budget; a 600-byte
+// file claims each) holds one frame's pixels while a frame loads, not two.
+// Played in a child whose address space leaves room for one frame, not two.
+TEST_F(AnimCommandTest, AHugeFrameIsHeldOnceWhileItLoads) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitized process's address space says nothing of its memory";
+#else
+  WriteBytes(folder_ / "kr_jpg" / "BIG1.JPG", JpegClaiming(8000, 8000, false));
+  gVarBankG[SettingSlot::MovieType] = 0;
+  gVarBankS[SysSlot::AnimFrameRate] = 30;
+  Run1("*ANIM BIG\n*END\n");
+  const int64_t frameBytes = int64_t{8000} * 8000 * 4;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                        static_cast<rlim_t>(frameBytes) + (rlim_t{120} << 20);
+    const rlimit limit{room, room};
+    ::setrlimit(RLIMIT_AS, &limit);
+    try {
+      Frames(1);
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::_exit(presentation::gFrameAnim.graph >= 0 && presentation::gFrameAnim.fps != 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}
 
 TEST_F(AnimCommandTest, APictureSequenceFindsItsDigitWidthAndRunsAtItsFrameRate) {
   for (int n = 1; n <= 12; ++n) FrameFile("WAVE" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".JPG", 0x101010u * n);

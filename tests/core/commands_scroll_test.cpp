@@ -136,6 +136,7 @@ class ScrollPaths : public ScrollCommandTest, public ::testing::WithParamInterfa
 // last step short of the end; the view at the end becomes the background.
 TEST_P(ScrollPaths, PresentsEveryStepAndLeavesTheEndView) {
   const ScrollCase& c = GetParam();
+  gVarBankS[SysSlot::PlayState] = 1;  // a game in play, where saving is open
   platform::KitAddMenuItem("", screens::kItemSave);
   Run1(std::string(c.line) + "\n!V1=1\n*CLICK");
   Frame();

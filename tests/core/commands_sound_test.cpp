@@ -189,5 +189,85 @@ TEST_F(SoundCommandTest, LoopChannelsMultiSlotsAndBackgroundVoices) {
   EXPECT_EQ(sound::gBackgroundVoices[1], -1);
 }
 
+// Rewinding to a stored page plays the first of the voices stored with it, and a page
+// stored without a voice plays none.
+TEST_F(SoundCommandTest, TheRewoundPageSpeaksItsFirstVoice) {
+  for (const char* name : {"kr_cv/V1.ogg", "kr_cv/V2.ogg", "kr_cv/V3.ogg"}) Sound(name, 1.0);
+  Script("*CLICK");
+  gVarBankS[SysSlot::PlayState] = 1;
+  state::gScreenWidth = 64;
+  state::gScreenHeight = 48;
+  using presentation::gBacklogLists;
+  const std::pair<const char*, const char*> pages[] = {{"one", ","}, {"two", "Mio,V1,V3"}, {"three", "Rin,V2"}};
+  for (const auto& [text, voices] : pages) {
+    gBacklogLists[presentation::kBacklogText].Add(text);
+    gBacklogLists[presentation::kBacklogBackground].Add("");
+    gBacklogLists[presentation::kBacklogVoices].Add(voices);
+    gBacklogLists[presentation::kBacklogSprites].Add("");
+  }
+  PresentedFrame();
+  ASSERT_EQ(state::gScriptWait, state::kWaitClick);
+  platform::KitClearSoundEvents();
+  struct Step {
+    const char* input;
+    bool wheel;
+    std::vector<std::string> started;  // since the rewind opened
+  };
+  const std::string one = "kr_cv\\V1.ogg", two = "kr_cv\\V2.ogg";
+  const Step steps[] = {
+      {"wheel up: the newest stored page", true, {two}},
+      {"wheel up: the page before it, of two voices", true, {two, one}},
+      {"wheel up: a page without a voice", true, {two, one}},
+      {"click: the page of two voices again", false, {two, one, one}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.input);
+    const uint32_t at = backend_->PresentCount();
+    backend_->Queue({at, platform::ScriptedEvent::Kind::MouseMove, 10, 10});
+    if (step.wheel) {
+      backend_->Queue({at, platform::ScriptedEvent::Kind::Wheel, 1, 0});
+    } else {
+      backend_->Queue({at, platform::ScriptedEvent::Kind::ButtonDown, platform::kMouseLeft, 0});
+      backend_->Queue({at + 1, platform::ScriptedEvent::Kind::ButtonUp, platform::kMouseLeft, 0});
+    }
+    PresentedFrame();
+    PresentedFrame();
+    EXPECT_EQ(state::gSubScreen, state::kSubRewindBacklog);
+    EXPECT_EQ(Started(), step.started);
+  }
+}
+
+// SEOFF 255 stops every loop channel and fades the sound effect out with them; a
+// channel's own number stops that channel alone.
+TEST_F(SoundCommandTest, LoopStopForEveryChannelAlsoEndsTheEffect) {
+  struct Case {
+    int channel;
+    bool rainPlays, windPlays, effectPlays;
+  };
+  for (const char* name : {"kr_se/RAIN.ogg", "kr_se/WIND.ogg", "kr_se/DOOR.ogg"}) Sound(name, 3.0);
+  for (const Case& c : {Case{255, false, false, false}, Case{2, false, true, true}}) {
+    SCOPED_TRACE(c.channel);
+    Script("*SELOOP RAIN,2\n*SELOOP WIND,3\n*SE DOOR\n*SEOFF " + std::to_string(c.channel) + "\n*CLICK");
+    state::gScriptWait = state::kWaitNone;
+    // Each stop fades its sound out over the clock, which may end the frame's stepping.
+    for (int f = 0; f < 10 && state::gScriptWait == state::kWaitNone; ++f) Frames(1);
+    ASSERT_EQ(state::gScriptWait, state::kWaitClick);
+    EXPECT_EQ(sound::gLoopSounds[2] >= 0, c.rainPlays);
+    EXPECT_EQ(sound::gLoopSounds[3] >= 0, c.windPlays);
+    EXPECT_EQ(sound::IsSoundEffectPlaying(), c.effectPlays);
+    // The effect's sound was stopped, not left playing without its channel.
+    int door = -1;
+    bool doorStopped = false;
+    for (const auto& e : platform::KitSoundEvents()) {
+      if (e.kind == platform::SoundEvent::Kind::Play && e.path == "kr_se\\DOOR.ogg") door = e.handle;
+      if (e.kind == platform::SoundEvent::Kind::Stop && e.handle == door) doorStopped = true;
+    }
+    EXPECT_EQ(doorStopped, !c.effectPlays);
+    sound::StopLoopSound(255);
+    sound::StopSoundEffect();
+    platform::KitClearSoundEvents();
+  }
+}
+
 }  // namespace
 }  // namespace koru::test

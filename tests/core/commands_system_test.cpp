@@ -4,14 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
 
+#include "platform/kit_file.h"
 #include "platform/kit_sound.h"
+#include "platform/menu.h"
 #include "platform/web_address.h"
 #include "presentation/background.h"
 #include "presentation/picture_cache.h"
 #include "presentation/sprites.h"
 #include "presentation/transitions.h"
+#include "resources/engine_archive_writer.h"
+#include "resources/file_layer.h"
 #include "screens/dialogs.h"
+#include "screens/gallery.h"
 #include "screens/save_files.h"
 #include "screens/save_game.h"
 #include "screens/save_load_screen.h"
@@ -19,6 +27,8 @@
 #include "screens/system_menu.h"
 #include "script/sync_events.h"
 #include "sound/channels.h"
+#include "sound/wady.h"
+#include "sound/wady_stream.h"
 #include "state/seen_pictures.h"
 #include "support/fake_pictures.h"
 #include "tests/core/sound_interpreter_support.h"
@@ -179,7 +189,8 @@ TEST_F(SystemCommandTest, SetNameChoosesThePlayerNameAndRefusesOthers) {
 }
 
 TEST_F(SystemCommandTest, ScreenCommandsEndTheFramesStepping) {
-  for (const std::string command : {"CONFIG", "VIEWER 2", "LOAD 0", "LOAD 5", "GAME", "MAINTENANCE 1", "EXITGAME"}) {
+  for (const std::string command : {"CONFIG", "VIEWER 2", "LOAD 0", "LOAD 5", "GAME", "MAINTENANCE 1", "EXITGAME",
+                                    "SPECIAL 3", "MAP NOSUCH", "SELTREE", "GAMECLR"}) {
     Run1("!V1=0\n*" + command + "\n!V1=1\n*STOP");
     Frame();
     EXPECT_EQ(V(1), 0) << command;
@@ -193,6 +204,56 @@ TEST_F(SystemCommandTest, ScreenCommandsEndTheFramesStepping) {
   }
 }
 
+// Each screen command opens its own screen, and the load screen rather than the save screen.
+TEST_F(SystemCommandTest, ScreenCommandsOpenTheirOwnScreens) {
+  struct Case {
+    const char* command;
+    std::function<bool()> opened;
+  };
+  const std::string view = "#RULE_VIEWER\n:VIEW_0\n{\n}\n:VIEW_2\n{\nTYPE:0\nSET:1\n1:0,0\n}\n{\n1:P1\n}\n";
+  const Case cases[] = {
+      {"CONFIG", [] { return state::gSubScreen == state::kSubConfig; }},
+      {"LOAD 0", [] { return state::gSubScreen == state::kSubSaveLoad && screens::gSaveLoadIsSave == 0; }},
+      {"VIEWER 2", [] { return state::gGameMode == state::kModeGallery && screens::gViewPage == 2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Scripts({{"_view", view}, {"_start", std::string("*") + c.command + "\n*STOP"}});
+    Start();
+    Frame();
+    EXPECT_TRUE(c.opened());
+    screens::ResetScene();
+    Settle();  // the screen's opening transition
+    ASSERT_EQ(state::gSubScreen, state::kSubNone);
+    ASSERT_EQ(state::gGameMode, state::kModeScene);
+  }
+}
+
+// LOAD with a slot number goes on with the game saved there, at the record it was saved on.
+TEST_F(SystemCommandTest, LoadWithASlotContinuesTheSavedGame) {
+  Scripts({{"_start", "*LOAD 5\n!V4=1\n*STOP"}, {"game", "!V2=42\n*CLICK\n!V3=7\n*STOP"}});
+  Start("game");
+  gVarBankS[SysSlot::PlayState] = 1;
+  Frame();
+  ASSERT_EQ(state::gScriptWait, state::kWaitClick);
+  ASSERT_EQ(screens::SaveGame(5), 0);
+
+  gVarBankV[2] = 0;
+  Start();
+  state::gScriptWait = state::kWaitNone;
+  Frame();
+  EXPECT_EQ(V(2), 42);
+  EXPECT_EQ(script::gSlotScriptName[script::ScriptSlotId::MainSlot], "GAME");
+  // The saved game waits for its click again once the load's transition is over; the
+  // record after LOAD never ran.
+  for (int f = 0; f < 300 && state::gScriptWait == state::kWaitNone; ++f) Frame();
+  EXPECT_EQ(state::gScriptWait, state::kWaitClick);
+  EXPECT_EQ(V(3), 0);
+  Play();
+  EXPECT_EQ(V(3), 7);
+  EXPECT_EQ(V(4), 0);
+}
+
 TEST_F(SystemCommandTest, GameClearSetsTheClearFlagAndSavesTheGlobalData) {
   Run1("*GAMECLR\n*STOP");
   ASSERT_FALSE(GlobalFileWritten());
@@ -204,10 +265,33 @@ TEST_F(SystemCommandTest, GameClearSetsTheClearFlagAndSavesTheGlobalData) {
   EXPECT_NE(bytes[screens::kGlobalEBankAt + 999 / 8] & (1 << (999 % 8)), 0);
 }
 
+// Whether the global file was on disk when the panel's opening sound was read: the panel
+// asks only after the game was saved.
+bool gSavedWhenThePanelOpened = false;
+std::optional<std::vector<uint8_t>> NoteTheGlobalFileAtThePanelsSound(std::string_view path) {
+  if (path.find("SSE05") != std::string_view::npos) {
+    gSavedWhenThePanelOpened = std::filesystem::exists("save/save00.sav");
+  }
+  return resources::ReadWholeFile(path);
+}
+
 TEST_F(SystemCommandTest, ExitGameSavesBeforeItAsks) {
-  Run1("*EXITGAME\n*STOP");
+  Sound("kr_se/SSE05.ogg", 0.2);
+  platform::KitSetFileReader(NoteTheGlobalFileAtThePanelsSound);
+  gSavedWhenThePanelOpened = false;
+  Run1("*EXITGAME\n!V1=1\n*STOP");
+  state::SetGlobalFlag(40);
   Frame();
-  EXPECT_TRUE(GlobalFileWritten());
+  platform::KitSetFileReader(resources::ReadWholeFile);
+  EXPECT_EQ(state::gConfirmKind, screens::kConfirmExit);
+  EXPECT_EQ(Started(), std::vector<std::string>{"kr_se\\SSE05.ogg"});
+  EXPECT_TRUE(gSavedWhenThePanelOpened);
+  const auto bytes = ReadBytes(folder_ / "save" / "save00.sav");
+  ASSERT_TRUE(screens::IsValidGlobalSaveImage(bytes));
+  EXPECT_NE(bytes[screens::kGlobalEBankAt + 40 / 8] & (1 << (40 % 8)), 0);
+  // The panel holds the script while it asks.
+  Frame();
+  EXPECT_EQ(V(1), 0);
 }
 
 TEST_F(SystemCommandTest, GameInitClearsTheGameAndFullOpenSavesTheGlobalData) {
@@ -234,16 +318,39 @@ TEST_F(SystemCommandTest, TitleModesSetThePlayStateAndQuietTheScene) {
   struct Case {
     int mode;
     int menuLock, playState;
-    bool variablesKept, overlayKept, loopKept;
+    bool variablesKept, overlayKept, loopKept, effectKept, musicKept;
+    int32_t noSaveExists;     // S24, 5 before: the title probes for saves
+    const char* saveAndLoad;  // the window menu's items, "S-" before: each mode but 2 sets them anew
   };
   Sound("kr_se/WAVES.ogg", 5.0);
-  for (const Case& c : {Case{0, 0, 1, false, true, true}, Case{1, 1, 0, false, false, false},
-                        Case{2, 1, 0, true, true, true}, Case{3, 3, 0, false, false, false}}) {
-    Run1("*SELOOP WAVES,1\n!V7=5\n*TITLEMODE " + std::to_string(c.mode) + "\n*STOP");
+  Sound("kr_se/BOOM.ogg", 5.0);
+  std::string error;
+  const std::vector<uint8_t> piece = sound::EncodeWady(MakeTone(8000, 1, 5.0), 8000);
+  const auto music = resources::BuildEngineArchive("KRB2", {{"M01", piece, 0}}, false, &error);
+  ASSERT_TRUE(music) << error;
+  WriteBytes(folder_ / "kr_bgm.kru", *music);
+  screens::BuildWindowMenuBar(1);
+  auto menu = [] {
+    std::string items;
+    for (const auto& [item, letter] : {std::pair{screens::kItemSave, 'S'}, std::pair{screens::kItemLoad, 'L'}}) {
+      bool enabled = false;
+      for (const platform::MenuItem& m : platform::MenuItems()) enabled |= m.name == item && m.enabled;
+      items += enabled ? letter : '-';
+    }
+    return items;
+  };
+  for (const Case& c : {Case{0, 0, 1, false, true, true, true, true, 0, "SL"},
+                        Case{1, 1, 0, false, false, false, false, true, 1, "-L"},
+                        Case{2, 1, 0, true, true, true, true, true, 5, "S-"},
+                        Case{3, 3, 0, false, false, false, false, false, 0, "--"}}) {
+    Run1("*SELOOP WAVES,1\n*SE BOOM\n*MUSIC 1\n!V7=5\n*TITLEMODE " + std::to_string(c.mode) + "\n*STOP");
     presentation::gOverlayPictureName = "OVERLAY";
     state::gSkipActive = 1;
     gVarBankS[SysSlot::SkipActive] = 1;
     gVarBankS[SysSlot::MessageWindowShown] = 1;
+    gVarBankS[SysSlot::NoSaveExists] = 5;
+    platform::KitEnableMenuItem(screens::kItemSave, 1);
+    platform::KitEnableMenuItem(screens::kItemLoad, 0);
     Frame();
     EXPECT_EQ(state::gTitleMode, c.mode);
     EXPECT_EQ(gVarBankS[SysSlot::MenuLock], c.menuLock) << c.mode;
@@ -254,7 +361,13 @@ TEST_F(SystemCommandTest, TitleModesSetThePlayStateAndQuietTheScene) {
     EXPECT_EQ(V(7), c.variablesKept ? 5 : 0) << c.mode;
     EXPECT_EQ(presentation::gOverlayPictureName, c.overlayKept ? "OVERLAY" : "OFF") << c.mode;
     EXPECT_EQ(sound::gLoopSounds[1] >= 0, c.loopKept) << c.mode;
+    EXPECT_EQ(sound::IsSoundEffectPlaying(), c.effectKept) << c.mode;
+    EXPECT_EQ(sound::gStreamPlayState == sound::kStreamPlaying, c.musicKept) << c.mode;
+    EXPECT_EQ(gVarBankS[SysSlot::NoSaveExists], c.noSaveExists) << c.mode;
+    EXPECT_EQ(menu(), c.saveAndLoad) << c.mode;
     sound::StopLoopSound(255);
+    sound::StopSoundEffect();
+    sound::PlayBgm(0);
   }
 }
 

@@ -366,6 +366,22 @@ void PresentAndPoll() {
   PollInput();
 }
 
+// An SDL window on `driver` for a game of w x h, as the program opens it; false
+// when the driver cannot make one.
+bool OpenSdlWindow(const char* driver, int w, int h) {
+  setenv("SDL_VIDEODRIVER", driver, 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  platform::ResetKit();
+  platform::SetBackend(platform::MakeSdlBackend());
+  state::gScreenWidth = state::gDisplayWidth = w;
+  state::gScreenHeight = state::gDisplayHeight = h;
+  state::gDrawOriginX = state::gDrawOriginY = 0;
+  state::gScreenMode = 0;
+  state::gWindowScale = 1.0;
+  platform::KitSetDisplayMode(w, h, 32, 60);
+  return platform::KitInitialize() == 0;
+}
+
 SDL_Window* OnlyWindow() {
   for (Uint32 id = 1; id < 256; ++id) {
     if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
@@ -378,15 +394,7 @@ SDL_Window* OnlyWindow() {
 // screen at the player's mode is SDL's full screen, and the window comes back.
 TEST_F(DisplayModeTest, TheThreeModesOnSdl) {
   test::IgnoreDriverAllocations ignore;
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  platform::ResetKit();
-  platform::SetBackend(platform::MakeSdlBackend());
-  UseGame(800, 450);
-  state::gScreenMode = 0;
-  state::gWindowScale = 1.0;
-  platform::KitSetDisplayMode(800, 450, 32, 60);
-  if (platform::KitInitialize() != 0) GTEST_SKIP() << "no SDL offscreen video driver";
+  if (!OpenSdlWindow("offscreen", 800, 450)) GTEST_SKIP() << "no SDL offscreen video driver";
   SDL_Window* window = OnlyWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(platform::GetScreenDpi(), 96);
@@ -423,6 +431,47 @@ TEST_F(DisplayModeTest, TheThreeModesOnSdl) {
   SDL_GetWindowSize(window, &w, &h);
   EXPECT_EQ(std::make_pair(w, h), std::make_pair(800, 450 + 24));
   EXPECT_EQ(BackBufferSize(), std::make_pair(800, 450));
+  platform::KitShutdown();
+}
+
+// SDL's dummy driver lists one mode, 1024 x 768. Asked for another, SDL would
+// take the closest it has and stretch the game over it: a full-screen mode the
+// display does not have falls back to a window at the game size instead, with
+// its menu strip and "CFG_SCR" 0; the mode it has is taken.
+TEST_F(DisplayModeTest, AModeTheDisplayLacksFallsBackToAWindowOnSdl) {
+  test::IgnoreDriverAllocations ignore;
+  if (!OpenSdlWindow("dummy", 640, 480)) GTEST_SKIP() << "no SDL dummy video driver";
+  SDL_Window* window = OnlyWindow();
+  ASSERT_NE(window, nullptr);
+  auto displayMode = [] {
+    SDL_DisplayMode m{};
+    SDL_GetCurrentDisplayMode(0, &m);
+    return std::make_pair(m.w, m.h);
+  };
+
+  state::gFullScreenWidth = 800;
+  state::gFullScreenHeight = 600;
+  EXPECT_EQ(SetScreenMode(1), 1);
+  EXPECT_EQ(state::gScreenMode, 0);
+  EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_EQ(BackBufferSize(), std::make_pair(640, 480));
+  EXPECT_EQ(state::gDrawOriginX, 0);
+  EXPECT_EQ(state::gLetterboxBars, 0);
+  EXPECT_FALSE(platform::MenuItems().empty());
+  EXPECT_EQ(SavedMode(), 0);
+
+  state::gFullScreenWidth = 1024;
+  state::gFullScreenHeight = 768;
+  ASSERT_EQ(SetScreenMode(1), 0);
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_EQ(displayMode(), std::make_pair(1024, 768));
+  EXPECT_EQ(BackBufferSize(), std::make_pair(1024, 768));
+  EXPECT_EQ(state::gDrawOriginX, 192);
+  EXPECT_EQ(state::gDrawOriginY, 144);
+  EXPECT_EQ(SavedMode(), 1);
+  ASSERT_EQ(SetScreenMode(0), 0);
+  EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_EQ(BackBufferSize(), std::make_pair(640, 480));
   platform::KitShutdown();
 }
 

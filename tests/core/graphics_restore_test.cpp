@@ -4,7 +4,8 @@
 // stays where it is however often it runs, the probe and the rule picture come
 // back, and the screens that keep soft images get their graphs again. Beside
 // it a load, for what both must bring back as it stood: characters that set
-// mode left on screen in free mode, and objects a script hid.
+// mode left on screen in free mode, set-mode characters the script moved, faded
+// and reordered, and objects a script hid.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -111,7 +112,9 @@ class GraphicsRestoreTest : public ChoiceTest {
   // and the load, or the rewind backlog opened and closed.
   void PutBack(const std::string& how) {
     if (how == "Rebuild") {
+      const int32_t oldBackground = presentation::gBgGraph;
       screens::RebuildAllGraphs(1);
+      EXPECT_EQ(platform::GetGraph(oldBackground), nullptr);  // made anew, not kept
     } else if (how == "Load") {
       ScratchSaves saves(folder_);
       ScratchSaves::SaveChangeAndLoad([] {
@@ -190,6 +193,30 @@ TEST_F(GraphicsRestoreTest, TheSceneComposesAsBefore) {
   EXPECT_EQ(presentation::gSpriteAlphas[7], 128);
   EXPECT_EQ(presentation::gSpriteNames[7], "CHARA");
 }
+
+// Three characters standing over one another, one moved, one faded out, one half
+// opaque, in the script's own draw order: showing the set again would put them back at
+// their places at full opacity, so a rebuild and a load keep what the script left.
+class MovedCharacters : public GraphicsRestoreTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MovedCharacters, ComeBackMovedFadedAndInTheirOrder) {
+  namespace S = state::SysSlot;
+  Run1("*BG BGA,0\n!S73=200\n!S74=260\n!S75=320\n*SPR SETA,SETB,KEEP_A,0\n*MOV_SPR 0,160,-20,30\n"
+       "*OUT_SPR 2,160,0,0\n!S96=32768\n!S50=1\n*CLICK\n");
+  for (int f = 0; f < 200 && state::gScriptWait != state::kWaitClick; ++f) Step();
+  ASSERT_EQ(state::gScriptWait, state::kWaitClick);
+  ASSERT_EQ(presentation::gSpriteCount, 3);
+  ASSERT_NE(state::gVarBankS[S::CharOffsetX], 0);
+  ASSERT_EQ(state::gVarBankS[S::CharAlpha + 2], 0);
+  const std::vector<uint32_t> before = Composed();
+  const std::vector<int32_t> kept(state::gVarBankS + 50, state::gVarBankS + 150);
+  PutBack(GetParam());
+  EXPECT_EQ(Differing(before, Composed()), 0);
+  EXPECT_EQ(std::vector<int32_t>(state::gVarBankS + 50, state::gVarBankS + 150), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restores, MovedCharacters, ::testing::Values("Rebuild", "Load"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(GraphicsRestoreTest, AChoiceListComposesAsBefore) {
   Run1(std::string(kScene) + "*SELECT\n{\n<a\n!V1=1\n<b\n!V1=2\n}\n");

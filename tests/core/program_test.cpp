@@ -71,6 +71,8 @@ TEST(Program, SaysWhyWithoutItsScripts) {
   EXPECT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 1);
   EXPECT_NE(r.output.find("kr_scr.kru"), std::string::npos) << r.output;
+  // Nothing is written into a folder that holds no game: no save folder, no global data.
+  EXPECT_FALSE(fs::exists(dir / "save"));
 
   std::ofstream(sources / "other.S") << "text\n";
   const std::string make = std::string("'") + KORU_TOOLS_DIR + "/kru-make' -o '" + dir.string() + "' '" +
@@ -80,6 +82,7 @@ TEST(Program, SaysWhyWithoutItsScripts) {
   EXPECT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 1);
   EXPECT_NE(r.output.find("_start"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(dir / "save"));
   fs::remove_all(dir);
   fs::remove_all(runtime);
   fs::remove_all(sources);

@@ -12,10 +12,14 @@ namespace koru::test {
 
 class SoundInterpreterTest : public InterpreterTest {
  protected:
+  SoundInterpreterTest() = default;
+  // A screen of that size, for tests that click on what is drawn.
+  SoundInterpreterTest(int width, int height) : width_(width), height_(height) {}
+
   void SetUp() override {
     InterpreterTest::SetUp();
     const auto step = core::Ops().stepScript;
-    backend_ = &FreshSoundSystem();
+    backend_ = &FreshSoundSystem(width_, height_);
     gClockForSteps = backend_;
     core::Ops().stepScript = step;
     for (int i = 0; i < 5; ++i) state::gVarBankG[state::SettingSlot::Volumes + i] = 255;
@@ -28,6 +32,9 @@ class SoundInterpreterTest : public InterpreterTest {
       Frame();
     }
   }
+
+ private:
+  int width_ = 64, height_ = 48;
 };
 
 }  // namespace koru::test

@@ -152,7 +152,8 @@ TEST_F(StartUpSequence, MissingFirstScriptEndsTheLogAtItsStep) {
   ASSERT_TRUE(log);
   EXPECT_EQ(*log, LogOf(kLinesToFirstScript));
   EXPECT_TRUE(platform::KitIsLogEnabled());  // the kit's own log stays on for a failed start
-  EXPECT_TRUE(fs::is_directory(folder_ / "data" / "save"));
+  // A folder without its game gets no save folder.
+  EXPECT_FALSE(fs::exists(folder_ / "data" / "save"));
   EXPECT_EQ(screens::gSaveFolder, (fs::current_path() / "save").string());
 }
 
@@ -193,6 +194,7 @@ TEST_F(StartUpSequence, FullStartWithTheLogsOff) {
   state::gVarBankG[state::SettingSlot::MovieType] = 2;
   StartUp();
   EXPECT_EQ(state::gQuitRequested, 0);
+  EXPECT_TRUE(fs::is_directory(folder_ / "data" / "save"));
   EXPECT_TRUE(screens::gShownStartupMessages.items.empty());
   EXPECT_FALSE(LogFile());
   EXPECT_FALSE(platform::KitIsLogEnabled());

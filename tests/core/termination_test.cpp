@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/instance_lock.h"
@@ -22,6 +25,7 @@ namespace koru {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // Sets (or, with nullptr, removes) an environment variable for one scope.
 class ScopedEnv {
@@ -88,6 +92,34 @@ TEST(Termination, SignalsRunTheShutdownInBothBackends) {
       fs::remove_all(root);
     }
   }
+}
+
+// A folder with only its record cannot start: the window says so and waits for
+// a key. A termination signal ends that wait as the window's close does, and
+// nothing was written into the folder.
+TEST(Termination, ASignalEndsTheMissingFilesNotice) {
+  const fs::path root = MakeTempDir("koru-notice");
+  const fs::path data = root / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "_CONFIG.KRU", std::ios::binary) << std::string(4096, '\0');
+  const pid_t pid = test::SpawnProgram(root, data, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+  ASSERT_NE(pid, 0);
+  // The reason goes to standard error just before the notice waits.
+  auto said = [&] {
+    std::ifstream in(root / "out.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find("kr_scr.kru") != std::string::npos;
+  };
+  for (int i = 0; i < 600 && !said(); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(said());
+  std::this_thread::sleep_for(300ms);
+  const int status = test::SignalAndWait(pid, SIGTERM);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by the signal itself: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(data)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"_CONFIG.KRU"});
+  fs::remove_all(root);
 }
 
 TEST(InstanceLock, WithoutRuntimeOrHomeFoldersTheLockIsTheUsersOwn) {

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "presentation/transitions.h"
 #include "screens/selection_tree.h"
 #include "screens/staff_roll.h"
+#include "screens/system_menu.h"
 #include "script/slots.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
+#include "support/menu_strip.h"
 #include "support/reference_frames.h"
 #include "support/sample_chapter.h"
 
@@ -21,6 +24,7 @@ namespace koru::test {
 namespace {
 
 // Frames of the roll compared, counted from its first frame and from the first of its fade.
+constexpr uint32_t kRollMenuChoice = 30;
 constexpr uint32_t kRollEarly = 150;
 constexpr uint32_t kRollMid = 900;
 constexpr uint32_t kRollFading = 128;
@@ -61,6 +65,12 @@ class Ending : public SampleChapterTest {
         AnswerPageWaits(presents);
         return;
       case kRoll:
+        // The window menu is the roll's one way out: "セーブ" is not there to open the save screen.
+        if (presents == rollStart_ + kRollMenuChoice) {
+          rollMenu_ = MenuItemNames();
+          backend_->QueueMenuChoice(presents, screens::kItemSave);
+        }
+        if (presents > rollStart_ + kRollMenuChoice && state::gSubScreen != state::kSubNone) openedOverRoll_ = true;
         if (presents == rollStart_ + kRollEarly) ExpectBackBufferMatches("ending", "roll_early");
         if (presents == rollStart_ + kRollMid) {
           ExpectBackBufferMatches("ending", "roll_mid");
@@ -137,6 +147,8 @@ class Ending : public SampleChapterTest {
   Phase phase_ = kStory;
   uint32_t rollStart_ = 0, fadeStart_ = 0, rollEnd_ = 0;
   int linesAtMid_ = 0;
+  std::vector<std::string> rollMenu_;
+  bool openedOverRoll_ = false;
   bool replayed_ = false;
   int continuedLevel_ = -1, continuedPage_ = -1;
 };
@@ -151,6 +163,8 @@ TEST_F(Ending, TheStaffRollThenTheSelectionTreeWithAReplayedScene) {
   EXPECT_GE(linesAtMid_, 4);
   ASSERT_NE(fadeStart_, 0u);
   EXPECT_GE(rollEnd_, fadeStart_ + screens::kRollEndFrames);
+  EXPECT_EQ(rollMenu_, (std::vector<std::string>{screens::kItemBackToTitle}));
+  EXPECT_FALSE(openedOverRoll_);
   // The story's flags lit the tree: the letter and the lighthouse, not the morning after.
   for (int flag : {100, 101, 102}) EXPECT_EQ(state::TestGlobalFlag(flag), 1) << flag;
   EXPECT_EQ(state::TestGlobalFlag(103), 0);

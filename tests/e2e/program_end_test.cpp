@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -43,6 +44,42 @@ TEST_F(ProgramEndTest, AnErrorIsReportedAndTheShutdownStillRuns) {
   EXPECT_TRUE(std::filesystem::exists("save/save00.sav"));
   ASSERT_TRUE(platform::AcquireInstanceLock("MNCG_RFLA"));
   platform::ReleaseInstanceLock();
+}
+
+// What a crash cut short is put right as the game starts: a move's stranded
+// swap file goes back to its slot, and the temporaries of unfinished writes
+// go from the save folder, the settings folder and (for the engine's own
+// files) the data folder; what is not the engine's own, and links, stay.
+TEST_F(ProgramEndTest, TheStartPutsRightWhatACrashLeft) {
+  namespace fs = std::filesystem;
+  ASSERT_NO_FATAL_FAILURE(StartWith(""));
+  auto write = [](const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+  const fs::path save = root_ / "data" / "save";
+  const fs::path settings = root_ / "settings";
+  fs::create_directories(save);
+  fs::create_directories(settings);
+  write(save / "save03.sav", "slot 3's save, moved onto slot 4");
+  write(save / "swap.3.4.0badf00d", "slot 4's save");
+  write(save / "save05.sav.0123456789abcdef.tmp", "a save cut short");
+  write(settings / "game.ini.0123456789abcdef.tmp", "settings cut short");
+  write(root_ / "data" / "_FONTSET.KRU.0123456789abcdef.tmp", "an atlas cut short");
+  write(root_ / "data" / "kr_scr.kru.0123456789abcdef.tmp", "a tool's write going on");
+  write(root_ / "outside", "outside");
+  fs::create_symlink(root_ / "outside", save / "save06.sav.0123456789abcdef.tmp");
+
+  const int status = Run([this](uint32_t presents) {
+    if (presents == 3) Close(presents);
+  });
+  EXPECT_EQ(status, 0);
+  std::ifstream moved(save / "save04.sav", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(moved)), std::istreambuf_iterator<char>()), "slot 4's save");
+  EXPECT_FALSE(fs::exists(save / "swap.3.4.0badf00d"));
+  EXPECT_FALSE(fs::exists(save / "save05.sav.0123456789abcdef.tmp"));
+  EXPECT_FALSE(fs::exists(settings / "game.ini.0123456789abcdef.tmp"));
+  EXPECT_FALSE(fs::exists(root_ / "data" / "_FONTSET.KRU.0123456789abcdef.tmp"));
+  EXPECT_TRUE(fs::exists(root_ / "data" / "kr_scr.kru.0123456789abcdef.tmp"));
+  EXPECT_TRUE(fs::is_symlink(save / "save06.sav.0123456789abcdef.tmp"));
+  EXPECT_TRUE(fs::exists(root_ / "outside"));
 }
 
 // Millisecond counters wrap: a game started just before the 32-bit counter

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit_soft_image.h"
+#include "platform/kit_window.h"
 #include "platform/menu.h"
 #include "platform/sjis.h"
 #include "presentation/backlog_store.h"
@@ -16,6 +18,7 @@
 #include "screens/dialogs.h"
 #include "screens/system_menu.h"
 #include "state/config_record.h"
+#include "state/display.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/registry.h"
@@ -184,6 +187,60 @@ TEST_F(SystemMenuScene, PopupPanelTopBarAndNameEntry) {
   ASSERT_FALSE(presentation::gBacklogLists[presentation::kBacklogText].items.empty());
   const std::string& last = presentation::gBacklogLists[presentation::kBacklogText].items.back();
   EXPECT_NE(last.find(Sjis("わたしの名前は、渚。")), std::string::npos) << platform::SjisToUtf8(last).value_or("?");
+}
+
+// A right click anywhere, in the window and in the desktop-size window with
+// its bars, opens the popup wholly inside the game screen: its outline's last
+// row and column are drawn, and its rows are the game's.
+TEST_F(SystemMenuScene, PopupLiesWhollyInsideTheGameScreenWhereverItOpens) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP sysmenu\n"));
+  struct Case {
+    int screenMode;
+    int x, y;  // the click, from the game screen's top left (in its bars when outside)
+  };
+  const std::vector<Case> cases = {
+      {0, 639, 479}, {0, 0, 479}, {0, 639, 0}, {0, 320, 470}, {0, 700, 500},
+      {2, 639, 479}, {2, 0, 479}, {2, 320, 470}, {2, 740, 479}, {2, -100, 479},
+  };
+  std::size_t next = 0;
+  bool open = false;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (backend_->HasQueuedEvents()) return;
+              if (next == cases.size()) return Close(presents);
+              const Case& c = cases[next];
+              if (!open) {
+                if (!PageShown() || screens::gSystemMenuMode != screens::kMenuNone) return;
+                if (state::gScreenMode != c.screenMode) return Key(presents, state::kKeyW);
+                Click(presents, state::gDrawOriginX + c.x, state::gDrawOriginY + c.y, platform::kMouseRight);
+                open = true;
+                return;
+              }
+              if (screens::gSystemMenuMode != screens::kMenuPopup) return;
+              SCOPED_TRACE(::testing::Message() << "mode " << c.screenMode << " at " << c.x << "," << c.y);
+              int w = 0, h = 0;
+              platform::KitGetSoftImageSize(screens::gSystemMenuSoft, &w, &h);
+              const int x = screens::gSystemMenuX, y = screens::gSystemMenuY;
+              const bool inside = x >= 0 && y >= 0 && x + w <= state::gScreenWidth && y + h <= state::gScreenHeight;
+              EXPECT_TRUE(inside) << "popup " << w << "x" << h << " at " << x << "," << y;
+              const platform::ScreenBuffer& frame = platform::BackBuffer();
+              auto at = [&](int gx, int gy) {
+                const int bx = state::gDrawOriginX + gx;
+                const int by = state::gDrawOriginY + gy;
+                if (bx < 0 || by < 0 || bx >= frame.width || by >= frame.height) return 0xDEADu;
+                return frame.pixels[static_cast<std::size_t>(by) * frame.width + bx] & 0xFFFFFFu;
+              };
+              int outlineMissing = 0;
+              for (int i = 0; i < w; ++i) outlineMissing += at(x + i, y + h - 1) != 0u;
+              for (int j = 0; j < h; ++j) outlineMissing += at(x + w - 1, y + j) != 0u;
+              EXPECT_EQ(outlineMissing, 0);
+              EXPECT_EQ(at(x + w / 2, y + h - 2), 0xC0C0C0u);
+              Click(presents, state::gDrawOriginX + c.x, state::gDrawOriginY + c.y, platform::kMouseRight);
+              open = false;
+              ++next;
+            }),
+            0);
+  EXPECT_FALSE(stuck_);
+  EXPECT_EQ(next, cases.size());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The choice list through the real dispatcher: where the plates go, the hover
-// and its sound, the item taken with and without a blink, and cancel.
+// The choice list through the real dispatcher: where the plates go, the texts
+// on them, the hover and its sound, the item taken with and without a blink,
+// cancel, and what the end of a choice leaves behind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +8,12 @@
 #include <vector>
 
 #include "platform/kit_draw.h"
+#include "platform/kit_soft_image.h"
+#include "presentation/backlog_store.h"
 #include "presentation/choices.h"
+#include "presentation/font_atlas.h"
+#include "presentation/message_layout.h"
+#include "presentation/text_draw.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
 #include "tests/presentation/choice_test_support.h"
@@ -72,6 +78,55 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"ScreenCentreWithoutWindow", 0, 0, 20, 0, false, {150, 210, 270}, 120},
                       LayoutCase{"GapOfNothingIs20", 200, 1, 0, 30, true, {110, 170, 230}, 30}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// --- The texts ------------------------------------------------------------------------------
+
+// Each choice's text is centred on a transparent plate-sized image, on the row
+// the record gives, at the glyph cell width plus 4, in text colour 2 and, for
+// the hovered image, text colour 3.
+TEST_F(ChoiceTest, TextsStandOnTheRecordsRowInTheirTwoColours) {
+  // An atlas whose cells are blank but for a mark at their top-left corner.
+  state::gFontSize = 8;
+  presentation::SetGlyphCellSize();
+  using presentation::gGlyphCellBytes;
+  presentation::gGlyphAtlas.assign(static_cast<std::size_t>(presentation::kGlyphAtlasCells) * gGlyphCellBytes, 0);
+  const int plane = presentation::gGlyphCellWidth * presentation::gGlyphCellHeight;
+  for (int code : {'A', 'B'}) {
+    uint8_t* cell = presentation::gGlyphAtlas.data() +
+                    static_cast<std::ptrdiff_t>(presentation::GlyphNumber(code)) * gGlyphCellBytes;
+    cell[0] = static_cast<uint8_t>(code);
+    cell[plane] = 255;
+  }
+  state::gConfig.choiceTextOffsetX = 7;
+  constexpr uint32_t kNormal = 0xFFFF8040, kHovered = 0xFF40C0FF;
+  gVarBankS[S::TextColours + 2] = static_cast<int32_t>(kNormal);
+  gVarBankS[S::TextColours + 3] = static_cast<int32_t>(kHovered);
+  Run1("*SELECT\n{\n<AB\n!V1=1\n}\n");
+  StepToChoice();
+  ASSERT_EQ(state::gGameMode, state::kModeChoice);
+
+  // Pitch 24: "AB" is 24 wide on the 400-pixel plate, from x 188, B half a pitch on.
+  auto mark = [](int code, uint32_t colour) {
+    return 0xFF000000u | ((static_cast<uint32_t>(code) * 0x010101u) & colour);
+  };
+  for (int look = 0; look < 2; ++look) {
+    SCOPED_TRACE(look);
+    const int soft = presentation::gChoiceItemImages[0][static_cast<std::size_t>(look)];
+    const platform::SoftImage* image = platform::GetSoftImage(soft);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->width, 400);
+    std::vector<std::vector<uint32_t>> inked;  // x, y, pixel of every pixel not transparent
+    for (int y = 0; y < image->height; ++y) {
+      for (int x = 0; x < image->width; ++x) {
+        const uint8_t* p = &image->pixels[(static_cast<std::size_t>(y) * image->width + x) * 4];
+        const uint32_t pixel = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+        if (pixel != 0) inked.push_back({static_cast<uint32_t>(x), static_cast<uint32_t>(y), pixel});
+      }
+    }
+    const uint32_t colour = look == 0 ? kNormal : kHovered;
+    EXPECT_EQ(inked, (std::vector<std::vector<uint32_t>>{{188, 7, mark('A', colour)}, {200, 7, mark('B', colour)}}));
+  }
+}
 
 // --- Hover, taking an item, the blink ----------------------------------------------------
 
@@ -201,6 +256,90 @@ TEST_F(ChoiceTest, ClicksDuringTheBlink) {
   Play();
   EXPECT_EQ(V(1), 3);
 }
+
+// --- What the end of a choice leaves ---------------------------------------------------------
+
+struct EndCase {
+  const char* name;
+  bool clickMap;
+  int skipAfterChoice;
+  int skipAfter;     // skip still running after the item is taken
+  bool pageCleared;  // the page recorded into the backlog and emptied
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class ChoiceEnd : public ChoiceTest, public ::testing::WithParamInterface<EndCase> {};
+
+// Taking an item stops skipping unless the setting keeps it; the end of a
+// choice list also clears the page, through the backlog when a game is in play.
+TEST_P(ChoiceEnd, StopsSkipUnlessKeptAndAListClearsThePage) {
+  const EndCase& c = GetParam();
+  gVarBankG[G::SkipAfterChoice] = c.skipAfterChoice;
+  gVarBankS[S::PlayState] = 1;
+  const std::string block = "{\n<a\n!V1=1\n<b\n!V1=2\n}\n!V2=1\n";
+  if (c.clickMap) {
+    Scripts({{"_start", "*CLICKMAP M\n" + block},
+             {"_MAP", "#RULE_MAP_OLD\n:M\nTYPE,0\n1,0,0,100,50\n1,100,0,200,50\n"}});
+    Start();
+  } else {
+    Run1("*SELECT\n" + block);
+  }
+  StepToChoice();
+  ASSERT_EQ(state::gGameMode, c.clickMap ? state::kModeClickMap : state::kModeChoice);
+  presentation::gPageLines.Clear();
+  presentation::gPageLines.Add("PAGE");
+  const int backlog = presentation::gBacklogLists[0].Count();
+  state::gSkipActive = 1;
+  gVarBankS[S::SkipActive] = 1;
+
+  Press(c.clickMap ? 150 : 300, c.clickMap ? 25 : 210);
+  EXPECT_EQ(StepToScene(), 1);
+  EXPECT_EQ(state::gSkipActive, c.skipAfter);
+  EXPECT_EQ(gVarBankS[S::SkipActive], c.skipAfter);
+  EXPECT_EQ(presentation::gPageLines.Count(), c.pageCleared ? 0 : 1);
+  EXPECT_EQ(presentation::gBacklogLists[0].Count(), backlog + (c.pageCleared ? 1 : 0));
+  if (c.pageCleared) {
+    EXPECT_EQ(presentation::gBacklogLists[0].At(backlog), "PAGE");
+  }
+  Play();
+  EXPECT_EQ(V(1), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChoiceEnd,
+                         ::testing::Values(EndCase{"ListStopsSkip", false, 0, 0, true},
+                                           EndCase{"ListKeepsSkip", false, 1, 1, true},
+                                           EndCase{"MapStopsSkip", true, 0, 0, false},
+                                           EndCase{"MapKeepsSkip", true, 1, 1, false}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+struct PlateCase {
+  const char* name;
+  int plate;
+  const char* speaker;  // the plate's name once the list is open
+};
+
+void PrintTo(const PlateCase& c, std::ostream* os) { *os << c.name; }
+
+class PlateNameAtAList : public ChoiceTest, public ::testing::WithParamInterface<PlateCase> {};
+
+// A list opening while the name plate is hidden forgets the name last shown on
+// it (a plate kept from the last page is hidden as the block opens); a plate
+// still shown keeps its name.
+TEST_P(PlateNameAtAList, StaysOnlyOnAShownPlate) {
+  presentation::gNamePlateState = GetParam().plate;
+  presentation::gSpeakerPlateName = "MIO";
+  Run1(kThreeChoices);
+  StepToChoice();
+  ASSERT_EQ(state::gGameMode, state::kModeChoice);
+  EXPECT_EQ(presentation::gSpeakerPlateName, GetParam().speaker);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlateNameAtAList,
+                         ::testing::Values(PlateCase{"Hidden", presentation::kNamePlateHidden, ""},
+                                           PlateCase{"Shown", presentation::kNamePlateShown, "MIO"},
+                                           PlateCase{"Kept", presentation::kNamePlateKept, ""}),
+                         [](const ::testing::TestParamInfo<PlateCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace koru::test

@@ -3,6 +3,7 @@
 // dispatcher (MANPU, the hold of the script, a click, a stop and its chain).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -21,6 +22,9 @@
 #include "presentation/sprites.h"
 #include "state/display.h"
 #include "support/png_archive.h"
+#include "support/script_errors.h"
+#include "tests/resources/resource_fixtures.h"
+#include "support/scratch_saves.h"
 #include "tests/core/interpreter_support.h"
 
 namespace koru::test {
@@ -287,6 +291,55 @@ TEST_F(EffectTest, PictureLinesNameCountAndCutTheirPictures) {
   EXPECT_EQ(gEffectFrameWidths[0][254], 1);
 }
 
+// A picture named many times is loaded once: its pictures share one soft image
+// and one graph (a rebuild keeps it so), which go with the last of them.
+TEST_F(EffectTest, APictureNamedManyTimesIsLoadedOnce) {
+  const std::size_t softs = platform::LiveSoftImageCount(), graphs = platform::LiveGraphCount();
+  std::string names = "A";
+  for (int k = 1; k < kEffectFrameCount; ++k) names += ",A";
+  Compile("TYPE:ABS\nGRA:" + names + "\nP1,H");
+  ASSERT_EQ(gEffectFrameCounts[0], kEffectFrameCount);
+  EXPECT_EQ(platform::LiveSoftImageCount(), softs + 1);
+  EXPECT_EQ(platform::LiveGraphCount(), graphs + 1);
+  BuildEffectGraphs(0);
+  EXPECT_EQ(platform::LiveGraphCount(), graphs + 1);
+  for (int k = 0; k < kEffectFrameCount; ++k) {
+    EXPECT_EQ(gEffectFrameSoftImages[0][k], gEffectFrameSoftImages[0][0]) << k;
+    EXPECT_EQ(gEffectFrameGraphs[0][k], gEffectFrameGraphs[0][0]) << k;
+    EXPECT_EQ(gEffectFrameWidths[0][k], 16) << k;
+  }
+  ASSERT_NE(platform::GetGraph(gEffectFrameGraphs[0][0]), nullptr);
+
+  // A later line that takes some of the pictures keeps the one the rest share.
+  Compile("GRA:B,C");
+  EXPECT_EQ(platform::LiveSoftImageCount(), softs + 3);
+  ASSERT_NE(platform::GetGraph(gEffectFrameGraphs[0][2]), nullptr);
+  EXPECT_EQ(platform::GetGraph(gEffectFrameGraphs[0][2])->width, 16);
+  EXPECT_EQ(gEffectFrameWidths[0][1], 8);
+  ResetAllEffectSlots();
+  EXPECT_EQ(platform::LiveSoftImageCount(), softs);
+  EXPECT_EQ(platform::LiveGraphCount(), graphs);
+}
+
+// What one definition's pictures may hold, with their graphs, has the one
+// budget: a 600-byte picture file claiming 5800 x 5800 pixels (128 MiB, twice
+// with its graph) is left out and reported; the pictures beside it load.
+TEST_F(EffectTest, APictureBeyondTheBudgetIsLeftOutAndReported) {
+  WritePngArchive({Solid("A", 16, 16, 0xFFFF0000u), Solid("B", 16, 16, 0xFF00FF00u)},
+                  {{"HUGE.png", JpegClaiming(5800, 5800, false)}});
+  Definitions("*END\n");
+  ScriptErrorCapture errors;
+  const std::size_t softs = platform::LiveSoftImageCount();
+  Compile("TYPE:ABS\nGRA:A,HUGE,B,HUGE\nP1,H");
+  ASSERT_EQ(gEffectFrameCounts[0], 4);
+  EXPECT_GE(gEffectFrameSoftImages[0][0], 0);
+  EXPECT_EQ(gEffectFrameSoftImages[0][1], -1);
+  EXPECT_GE(gEffectFrameSoftImages[0][2], 0);
+  EXPECT_EQ(gEffectFrameSoftImages[0][3], -1);
+  EXPECT_EQ(platform::LiveSoftImageCount(), softs + 2);
+  EXPECT_TRUE(errors.Reported("Effect pictures beyond 256 MiB, left out: HUGE"));
+}
+
 TEST_F(EffectTest, TypeKeywordsPlaceAndHoldTheEffect) {
   const auto lefts = gSpriteLefts, tops = gSpriteTops, halves = gSpriteHalfWidths, counts = gSpritePartCounts;
   const auto indices = gSpriteCacheIndices;
@@ -430,17 +483,38 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"TenCommandsEveryTick", "[-1,X+1,]", 3, [] { return gEffectXs[0]; }, 15},
         ValueCase{"PositionFromATable", "TABLE4:-7,8\nX>4,Y>4,P1", 1, [] { return gEffectYs[0]; }, 8},
         ValueCase{"ShakeOn", "Q1,P1", 1, [] { return gShake.mode * 100 + gShake.amplitude; }, 405},
-        ValueCase{"ShakeOff", "Q1,Q0,P1", 1, [] { return gShake.mode; }, 0},
-        ValueCase{"CloneFields", "#3:2,10,-20,128,2000,64\nP1", 1,
-                  [] {
-                    return gEffectCloneFrames[0][3] + gEffectCloneXs[0][3] * 10 + gEffectCloneYs[0][3] * 1000 +
-                           gEffectCloneAlphas[0][3] * 100000 + (gEffectCloneZooms[0][3] == 2000) + gEffectCloneAngles[0][3];
-                  },
-                  2 + 100 - 20000 + 12800000 + 1 + 64},
-        ValueCase{"CloneKeepsAndReads", "TABLE1:44\n?6=9\n#0:1,5,6\n#0:,>1,?6\nP1", 1,
-                  [] { return gEffectCloneFrames[0][0] * 10000 + gEffectCloneXs[0][0] * 100 + gEffectCloneYs[0][0]; },
-                  10000 + 4400 + 9}),
+        ValueCase{"ShakeOff", "Q1,Q0,P1", 1, [] { return gShake.mode; }, 0}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+struct CloneCase {
+  const char* name;
+  const char* body;
+  int clone;
+  std::array<int32_t, 6> fields;  // frame, x, y, opacity, zoom, angle
+};
+void PrintTo(const CloneCase& c, std::ostream* os) { *os << c.name; }
+
+class EffectClones : public EffectTest, public ::testing::WithParamInterface<CloneCase> {};
+
+TEST_P(EffectClones, TakeTheirSixFields) {
+  const CloneCase& c = GetParam();
+  Compile(std::string("TYPE:ABS\nGRA:A,B,C\n") + c.body);
+  StepEffects();
+  const int k = c.clone;
+  const std::array<int32_t, 6> fields = {gEffectCloneFrames[0][k], gEffectCloneXs[0][k],     gEffectCloneYs[0][k],
+                                         gEffectCloneAlphas[0][k], gEffectCloneZooms[0][k], gEffectCloneAngles[0][k]};
+  EXPECT_EQ(fields, c.fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, EffectClones,
+    ::testing::Values(
+        CloneCase{"EveryFieldAsGiven", "#3:2,10,-20,128,2000,64\nP1", 3, {2, 10, -20, 128, 2000, 64}},
+        CloneCase{"EmptyFieldsKeepTheirValues", "#0:1,5,6,7,8,9\n#0:,,,,1500,\nP1", 0, {1, 5, 6, 7, 1500, 9}},
+        CloneCase{"AResetCloneBeforeItIsSet", "#1:3\nP1", 2, {0, 0, 0, 255, 1000, 0}},
+        CloneCase{"FromATableAndARegister", "TABLE1:44\n?6=9\n#0:1,5,6\n#0:,>1,?6\nP1", 0, {1, 44, 9, 255, 1000, 0}},
+        CloneCase{"BeyondTheValuesIsZero", "#4:30001,-30001,31020,31009\nP1", 4, {0, 0, 0, 0, 1000, 0}}),
+    [](const ::testing::TestParamInfo<CloneCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EffectTest, AFrameThatOverranRunsTheLaggedTicksToo) {
   Compile("TYPE:ABS\nGRA:A,B,C\nT1,P1,P2,P3");
@@ -636,6 +710,64 @@ TEST_F(EffectTest, ManpuStartsAnEffectThatRunsWithTheFrames) {
   // The first tick ran in the frame of the command; a forever loop's end ends its tick.
   EXPECT_EQ(frames, (std::vector<int>{1, 1, 2, 2, 2, 1}));
   for (int slot : {0, 2, 3, 4}) EXPECT_EQ(gEffectSlotStates[slot], kEffectFree) << slot;
+}
+
+// A standing character's name may carry an effect after an at sign: SPR starts it on the
+// character's position, and a name without one takes it away.
+TEST_F(EffectTest, SpriteNamesAttachTheirEffectsToTheirPositions) {
+  struct Case {
+    const char* script;
+    std::vector<std::string> effects;  // of each position shown
+  };
+  const Case cases[] = {
+      {"*SPR A@STAY,0\n", {"STAY"}},
+      {"*SPR A,A@SPARK,0\n", {"", "SPARK"}},
+      {"*SPR A@STAY,A@SPARK,0\n*SPR A,-,0\n", {"", "SPARK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ResetAllEffectSlots();
+    Definitions(std::string(c.script) + "*CLICK\n");
+    Start();
+    state::gScriptWait = state::kWaitNone;
+    Frame();
+    ASSERT_EQ(state::gScriptWait, state::kWaitClick);
+    for (int q = 0; q < gSpriteCount; ++q) {
+      EXPECT_EQ(gEffectNames[q], c.effects[static_cast<std::size_t>(q)]) << q;
+      EXPECT_EQ(gEffectSlotStates[q] != kEffectFree, !c.effects[static_cast<std::size_t>(q)].empty()) << q;
+      EXPECT_EQ(gSpritePartCounts[q], 1) << q;  // the picture without its suffix
+    }
+    EXPECT_EQ(gSpriteCount, static_cast<int32_t>(c.effects.size()));
+  }
+}
+
+// A load shows the saved characters again without starting their names' effects: the
+// effects come back as the save holds them, so one that had ended stays ended.
+TEST_F(EffectTest, ALoadLeavesTheEffectsToTheSave) {
+  struct Case {
+    const char* effect;
+    bool ended;  // before the save
+  };
+  ScratchSaves saves(folder_);
+  for (const Case& c : {Case{"AGAIN", true}, Case{"STAY", false}}) {
+    SCOPED_TRACE(c.effect);
+    ResetAllEffectSlots();
+    Definitions(std::string("*SPR A@") + c.effect + ",0\n*CLICK\n*SPR B,0\n*CLICK\n");
+    Start();
+    state::gScriptWait = state::kWaitNone;
+    for (int f = 0; f < 4; ++f) Frame();  // AGAIN shows its picture and ends; STAY halts
+    ASSERT_EQ(gEffectSlotStates[0], c.ended ? kEffectFree : kEffectHalted);
+    ScratchSaves::SaveChangeAndLoad([&] {
+      state::gScriptWait = state::kWaitNone;
+      Frame();
+      ASSERT_EQ(gSpriteNames[0], "B");
+      ASSERT_EQ(gEffectSlotStates[0], kEffectFree);
+    });
+    EXPECT_EQ(gSpriteNames[0], std::string("A@") + c.effect);
+    EXPECT_EQ(gSpritePartCounts[0], 1);
+    EXPECT_EQ(gEffectSlotStates[0] != kEffectFree, !c.ended);
+    EXPECT_EQ(gEffectNames[0], c.ended ? "" : c.effect);
+  }
 }
 
 TEST_F(EffectTest, SkippingRunsTheShortSectionWhenThereIsOne) {

@@ -43,7 +43,7 @@ int RecordObject() {
   gSeen.push_back({ObjectField(gSlot, 1), ObjectField(gSlot, 2), ObjectField(gSlot, 3)});
   return 0;
 }
-void NoInputFrame() {}
+bool NoInputFrame() { return true; }
 
 class ObjectTest : public ::testing::Test {
  protected:

@@ -47,7 +47,7 @@ int RecordFrame() {
                      gVarBankS[SysSlot::CharAlpha + p], gMergedSpriteOwner});
   return gLag;
 }
-void NoInputFrame() {}
+bool NoInputFrame() { return true; }
 
 class SpriteTest : public ::testing::Test {
  protected:

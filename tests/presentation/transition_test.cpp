@@ -316,6 +316,23 @@ TEST_F(TransitionTest, WaitTransitionEndRunsWholeFramesWithoutInput) {
   EXPECT_EQ(backend.PresentCount() - presents, 16u);
 }
 
+// The wait still takes the window's messages: a close ends it, and the program
+// with it, instead of 12.8 s of cross-fade.
+TEST_F(TransitionTest, AClosedWindowEndsTheWaitAtOnce) {
+  auto& backend = test::FreshHeadlessKit(64, 48);
+  SetBackground("S000", -1);
+  state::gQuitRequested = 0;
+  StartTransition(255);
+  const uint32_t presents = backend.PresentCount();
+  backend.Queue({presents + 2, platform::ScriptedEvent::Kind::Close, 0, 0});
+  WaitTransitionEnd();
+  EXPECT_EQ(backend.PresentCount() - presents, 2u);
+  EXPECT_EQ(gTransition.type, 0);
+  EXPECT_EQ(state::gBlockingEffect, state::kEffectNone);
+  EXPECT_EQ(state::gQuitRequested, 1);
+  state::gQuitRequested = 0;
+}
+
 // --- Masks ---
 
 class MaskTest : public TransitionTest {

@@ -75,21 +75,6 @@ Bytes PngHeaderOnly(uint32_t w, uint32_t h) {
   return b;
 }
 
-// A small progressive JPEG whose frame header then claims w x h: libjpeg
-// decodes a cut-short picture as grey, so the claim alone once made a picture
-// of that size from about 600 bytes.
-Bytes JpegClaiming(uint16_t w, uint16_t h) {
-  Bytes b = test::EncodeJpeg(16, 16, true);
-  for (std::size_t i = 0; i + 9 < b.size(); ++i) {
-    if (b[i] == 0xFF && b[i + 1] == 0xC2) {
-      PutBe(b, i + 5, h, 2);
-      PutBe(b, i + 7, w, 2);
-      break;
-    }
-  }
-  return b;
-}
-
 // A packed picture header claiming w x h with the run-length stage, and a
 // short stream behind it.
 Bytes PackedClaiming(uint16_t w, uint16_t h) {
@@ -114,8 +99,8 @@ TEST(PictureBudget, TinyFilesClaimingHugePicturesAreRefused) {
       {"RLE BMP of -2^31 x 1", RleBmp(INT32_MIN, 1)},
       {"PNG header of 16384 x 16384", PngHeaderOnly(16384, 16384)},
       {"PNG header of 8193 x 8193", PngHeaderOnly(8193, 8193)},
-      {"JPEG of 16384 x 16384", JpegClaiming(16384, 16384)},
-      {"JPEG of 65500 x 65500", JpegClaiming(65500, 65500)},
+      {"JPEG of 16384 x 16384", test::JpegClaiming(16384, 16384)},
+      {"JPEG of 65500 x 65500", test::JpegClaiming(65500, 65500)},
   };
   const std::size_t live = platform::LiveSoftImageCount();
   for (const auto& c : cases) {

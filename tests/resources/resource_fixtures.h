@@ -119,6 +119,24 @@ inline std::vector<uint8_t> EncodeJpeg(int w, int h, bool progressive = false) {
   return bytes;
 }
 
+// A small JPEG whose frame header then claims w x h: libjpeg decodes a
+// cut-short picture as grey, so the claim alone makes a picture of that size
+// from about 600 bytes.
+inline std::vector<uint8_t> JpegClaiming(uint16_t w, uint16_t h, bool progressive = true) {
+  std::vector<uint8_t> b = EncodeJpeg(16, 16, progressive);
+  const uint8_t frameMarker = progressive ? 0xC2 : 0xC0;
+  for (std::size_t i = 0; i + 9 < b.size(); ++i) {
+    if (b[i] == 0xFF && b[i + 1] == frameMarker) {
+      b[i + 5] = static_cast<uint8_t>(h >> 8);
+      b[i + 6] = static_cast<uint8_t>(h);
+      b[i + 7] = static_cast<uint8_t>(w >> 8);
+      b[i + 8] = static_cast<uint8_t>(w);
+      break;
+    }
+  }
+  return b;
+}
+
 // A frame of a picture sequence, 8 x 8 of one colour, as "kr_jpg/NAME" in
 // `folder` (the loader reads a picture by its contents, whatever its name says).
 inline void WriteFrameFile(const fs::path& folder, const std::string& name, uint32_t rgb) {

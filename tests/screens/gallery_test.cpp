@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -21,22 +22,32 @@
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_input.h"
+#include "platform/kit_soft_image.h"
+#include "platform/kit_sound.h"
+#include "platform/menu.h"
 #include "platform/sjis.h"
 #include "presentation/background.h"
 #include "presentation/set_definitions.h"
 #include "presentation/sprites.h"
 #include "presentation/text_draw.h"
 #include "presentation/transitions.h"
+#include "resources/engine_archive_writer.h"
 #include "resources/picture_sets.h"
 #include "screens/char_viewer.h"
+#include "screens/dialogs.h"
 #include "screens/gallery.h"
 #include "screens/picture_viewer.h"
 #include "screens/save_files.h"
+#include "screens/system_menu.h"
+#include "sound/wady.h"
+#include "sound/wady_stream.h"
 #include "state/display.h"
 #include "state/input_state.h"
 #include "state/seen_pictures.h"
+#include "support/menu_strip.h"
 #include "support/png_archive.h"
 #include "tests/core/interpreter_support.h"
+#include "tests/sound/sound_test_support.h"
 
 namespace koru::test {
 namespace {
@@ -59,7 +70,8 @@ constexpr Picture kPictures[] = {
     {"TR2", 4, 4, 0xFF000012},     {"TR3", 4, 4, 0xFF000013},        {"TR4", 4, 4, 0xFF000014},
     {"BGA", 64, 48, 0xFF202020},   {"CHA1", 10, 20, 0xFF0000A1},     {"CHA2", 10, 20, 0xFF0000A2},
     {"CHB1", 10, 20, 0xFF0000B1},  {"BIG", 10, 120, 0xFF0000C1},     {"CHARVIEW_ITEM", 16, 8, 0xFF111111},
-    {"SMALL", 32, 24, 0xFF000007},
+    {"SMALL", 32, 24, 0xFF000007},  {"BIGCH1", 10, 1200, 0xFF0000C2},  {"SYS_PANEL", 40, 20, 0xFF303030},
+    {"SYS_PANEL_Y1", 8, 4, 0xFF505050}, {"SYS_PANEL_N1", 8, 4, 0xFF707070},
 };
 
 // Page 1 (pictures, thumbnails): two sets. Page 2 (no GRA): one item of three pictures.
@@ -77,17 +89,17 @@ constexpr char kDefinition[] =
     "{\n1:TH,P1,P2\n2:TH,P3,DUP\n3:TH,NEVER\n50:TH,P1\n51:TH,P2\n}\n"
     "{\n0:TH,DUP◎,TALL↓,WIDE→\n0:TH,WIDE→\n}\n"
     ":VIEW_2\n{\nTYPE:0\nSET:1\n1:0,0\n}\n{\n1:TH,P1,P2\n}\n"
-    ":VIEW_3\n{\nTYPE:1\nGRA:PAGE,PAGE_ON\nSET:1\nTHM_SIZE:8,6\n1:0,0\n2:10,0\n}\n"
-    "{\n1:130,SCENE.PART,A caption,TH\n2:131,SCENE,Locked,TH\n}\n"
+    ":VIEW_3\n{\nTYPE:1\nGRA:PAGE,PAGE_ON\nSET:1\nTHM_SIZE:8,6\n1:0,0\n2:10,0\n3:20,0\n}\n"
+    "{\n1:130,SCENE.PART,A caption,TH\n2:131,SCENE,Locked,TH\n3:132,SCENE.WAIT,Waits,TH\n}\n"
     ":VIEW_4\n{\nTYPE:3\nGRA:PAGE,PAGE_ON\nSET:1\nTHM_SIZE:8,6\n1:0,0\n2:10,0\n"
-    "NEXT:40,0,44,4\nPREV:44,0,48,4\nPLAY:48,0,52,4\nSTOP:52,0,56,4\n}\n{\n}\n"
+    "NEXT:40,0,44,4\nPREV:44,0,48,4\nPLAY:48,0,52,4\nSTOP:52,0,56,4\nPAUSE:56,0,60,4\n}\n{\n}\n"
     ":VIEW_5\n{\nTYPE:4\nGRA:BACK A,BGA\nCHARA:A,CH,B,CH,C,CH\nSET:3\nCHR_FIX:0,5,0,0\n"
     "SEL_X:40,44,56,4\nSEL_Y:0,8,16,24,8\nHIDE:0,40,8,48\n}\n"
     "{\nBODY:ONE,A,TWO,B\nFACE:SMILE,1,CRY,2\n}\n"
     "{\nBODY:ONE,B\nFACE:SMILE,1\nCONDITION:140\n}\n"
     "{\nBODY:ONE,A\nFACE:SMILE,1\n}\n";
 
-constexpr char kScene[] = "!V3=1\n*EXIT_KAISO\n:part\n!V4=1\n*EXIT_KAISO\n";
+constexpr char kScene[] = "!V3=1\n*EXIT_KAISO\n:part\n!V4=1\n*EXIT_KAISO\n:wait\n!V5=1\n*CLICK\n!V6=1\n*EXIT_KAISO\n";
 
 class GalleryTest : public InterpreterTest {
  protected:
@@ -96,12 +108,7 @@ class GalleryTest : public InterpreterTest {
     core::ResetInputState();
     state::gTitleMode = 0;  // the extras' title mode would keep clicks from the screens
     core::InterpOps().returnFromReplayToView = ReturnFromReplayToView;
-    std::vector<PngPicture> pictures;
-    for (const Picture& p : kPictures) {
-      pictures.push_back({p.name, p.width, p.height,
-                          std::vector<uint32_t>(static_cast<std::size_t>(p.width) * p.height, p.colour)});
-    }
-    ASSERT_NO_FATAL_FAILURE(WritePngArchive(pictures));
+    ASSERT_NO_FATAL_FAILURE(WritePictures());
     std::filesystem::create_directories(folder_ / "save");
     screens::gSaveFolder.clear();
     state::gScreenWidth = 64;
@@ -117,6 +124,48 @@ class GalleryTest : public InterpreterTest {
     resources::gSpriteSetList.Clear();
     platform::KitRecordDraws(nullptr);
     InterpreterTest::TearDown();
+  }
+
+  // The pictures of the tests and `more`.
+  static void WritePictures(std::vector<PngPicture> more = {}) {
+    for (const Picture& p : kPictures) {
+      more.push_back(
+          {p.name, p.width, p.height, std::vector<uint32_t>(static_cast<std::size_t>(p.width) * p.height, p.colour)});
+    }
+    ASSERT_NO_FATAL_FAILURE(WritePngArchive(more));
+  }
+  // The sound system on the null mixer (a new kit, which looks for its pictures again),
+  // with `tracks` pieces of music and the system sounds the screens play; before the
+  // scripts, which read the archive indexes.
+  void UseSoundSystem(int tracks) {
+    const core::FrameOps ops = core::Ops();
+    backend_ = &FreshSoundSystem();
+    core::Ops() = ops;
+    gClockForSteps = backend_;
+    core::ResetInputState();
+    ASSERT_NO_FATAL_FAILURE(WritePictures());
+    if (tracks > 0) {
+      std::vector<resources::EngineArchiveSource> music;
+      for (int n = 1; n <= tracks; ++n) {
+        char name[8];
+        std::snprintf(name, sizeof name, "M%02d", n);
+        music.push_back({name, sound::EncodeWady(MakeTone(8000, 1, 3.0, 220.0 * n), 8000), 0});
+      }
+      std::string error;
+      const auto archive = resources::BuildEngineArchive("KRB2", music, false, &error);
+      ASSERT_TRUE(archive) << error;
+      WriteBytes(folder_ / "kr_bgm.kru", *archive);
+    }
+    for (const char* name : {"SSE01", "SSE05"}) {
+      WriteBytes(folder_ / "kr_se" / (std::string(name) + ".ogg"), platform::EncodeWav(MakeTone(11025, 1, 0.2)));
+    }
+  }
+  static std::vector<std::string> Started() {
+    std::vector<std::string> paths;
+    for (const auto& e : platform::KitSoundEvents()) {
+      if (e.kind == platform::SoundEvent::Kind::Play) paths.push_back(e.path);
+    }
+    return paths;
   }
 
   // The definition and a start script; the picture list as start-up makes it.
@@ -314,6 +363,38 @@ TEST_F(GalleryTest, MusicRoomStepsOverItsItemsAndPlayStops) {
   EXPECT_EQ(gVarBankS[S::RequestedBgm], 2);
 }
 
+// PLAY starts the track chosen last (the first when none was) and stops one that plays;
+// PAUSE holds the music and lets it go on; STOP stops it.
+TEST_F(GalleryTest, MusicRoomPlayPauseAndStop) {
+  ASSERT_NO_FATAL_FAILURE(UseSoundSystem(2));
+  ASSERT_NO_FATAL_FAILURE(Open(4));
+  constexpr int kPlay = 49, kStop = 53, kPause = 57, kItem2 = 11;
+  struct Step {
+    const char* click;
+    int x;
+    int32_t stream, playing, chosen;  // the stream's state, the music playing, the track chosen
+  };
+  const Step steps[] = {
+      {"PLAY with no track chosen", kPlay, sound::kStreamPlaying, 1, 1},
+      {"item 2", kItem2, sound::kStreamPlaying, 2, 2},
+      {"STOP", kStop, sound::kStreamStopped, 0, 2},
+      {"PAUSE while stopped", kPause, sound::kStreamStopped, 0, 2},
+      {"PLAY the chosen track", kPlay, sound::kStreamPlaying, 2, 2},
+      {"PAUSE", kPause, sound::kStreamPaused, 2, 2},
+      {"PAUSE again goes on", kPause, sound::kStreamPlaying, 2, 2},
+      {"PAUSE", kPause, sound::kStreamPaused, 2, 2},
+      {"PLAY goes on", kPlay, sound::kStreamPlaying, 2, 2},
+      {"PLAY while playing", kPlay, sound::kStreamStopped, 0, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.click);
+    Click(step.x, 1);
+    EXPECT_EQ(sound::gStreamPlayState, step.stream);
+    EXPECT_EQ(gVarBankS[S::CurrentBgm], step.playing);
+    EXPECT_EQ(gViewCurrentTrack, step.chosen);
+  }
+}
+
 TEST_F(GalleryTest, HighlightsFadeByFrames) {
   struct Case {
     int fadeType;
@@ -337,6 +418,68 @@ TEST_F(GalleryTest, HighlightsFadeByFrames) {
     }
     EXPECT_EQ(items, c.items);
     EXPECT_EQ(buttons, c.buttons);
+  }
+}
+
+// PER_NUM 100 shows the page's percentage as the picture of its number; a SABUN_FONT
+// counter writes "seen:pictures" with the font's glyphs, the separator the eleventh,
+// onto the page picture alone: at the item's corner or right-aligned to SABUN_POS.
+TEST_F(GalleryTest, PercentPicturesAndTheCounterFont) {
+  struct Case {
+    const char* seen;  // GRA_ENTRY lines
+    int counterType;
+    uint32_t percent;           // the colour of the percent picture shown
+    std::vector<int> glyphs;    // drawn left to right
+    int x;                      // of the first glyph
+  };
+  // An opaque picture pasted by its alpha: each channel c becomes c x 255 >> 8.
+  auto pasted = [](uint32_t rgb) {
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16}) out |= ((rgb >> shift & 0xFF) * 255 >> 8) << shift;
+    return out;
+  };
+  // Glyph g of the font: 2 x 2 pixels of blue 10 + 20 g.
+  PngPicture font{"GLYPHS", 2, 22, {}};
+  for (int g = 0; g < 11; ++g) {
+    font.pixels.insert(font.pixels.end(), 4, 0xFF800000u | static_cast<uint32_t>(10 + 20 * g));
+  }
+  ASSERT_NO_FATAL_FAILURE(WritePictures({font, {"PERCENT000", 4, 4, std::vector<uint32_t>(16, 0xFF00A000)},
+                                         {"PERCENT050", 4, 4, std::vector<uint32_t>(16, 0xFF00A050)},
+                                         {"PERCENT100", 4, 4, std::vector<uint32_t>(16, 0xFF00A100)}}));
+  const Case cases[] = {
+      {"", 1, 0x00A000, {0, 10, 2}, 10},
+      {"*GRA_ENTRY P1\n", 1, 0x00A050, {1, 10, 2}, 10},
+      {"*GRA_ENTRY P1\n*GRA_ENTRY P2\n", 2, 0x00A100, {2, 10, 2}, 10 + 30 - 2 * 3},
+  };
+  std::string filler;  // each definition of its own length: the archive reader keeps what it read
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seen);
+    std::memset(state::gSeenPictureFlags, 0, sizeof state::gSeenPictureFlags);
+    filler += "Z";
+    const std::string definition =
+        "#RULE_VIEWER\n:VIEW_0\n{\n}\n:VIEW_1\n{\nTYPE:0\nGRA:PAGE,PAGE_ON\nSET:1\nTHM_SIZE:8,6\n1:10,0\n" + filler +
+        ":0\nPER_NUM:100\nPER_POS:40,30\nSABUN_FONT:GLYPHS\nSABUN_POS:30,10\nSABUN_TYPE:" +
+        std::to_string(c.counterType) + "\n}\n{\n1:TH,P1,P2\n}\n";
+    ASSERT_NO_FATAL_FAILURE(Load(std::string(c.seen) + "*VIEWER 1\n*END\n", definition));
+    for (int f = 0; f < 50 && state::gGameMode != state::kModeGallery; ++f) Frame();
+    Settle();
+    ASSERT_EQ(gViewPercentMode, 1);
+    Move(60, 46);  // over nothing
+    const std::vector<uint32_t>& frame = platform::BackBuffer().pixels;
+    auto at = [&](int x, int y) { return frame[static_cast<std::size_t>(y) * 64 + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(41, 31), pasted(c.percent));
+    for (std::size_t i = 0; i < c.glyphs.size(); ++i) {
+      const int x = c.x + 2 * static_cast<int>(i);
+      EXPECT_EQ(at(x, 10), pasted(0x800000u | static_cast<uint32_t>(10 + 20 * c.glyphs[i]))) << i;
+      EXPECT_EQ(at(x + 1, 11), at(x, 10)) << i;
+    }
+    EXPECT_EQ(at(c.x + 6, 10), 0x000010u);  // the page after the third glyph
+    // The highlight picture has no counter.
+    const uint8_t* hover = platform::KitGetSoftImagePixels(gViewHoverImage);
+    ASSERT_NE(hover, nullptr);
+    const uint8_t* pixel = hover + 4 * (10 * 64 + c.x);
+    EXPECT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2]}), (std::vector<int>{0xF0, 0, 0}));  // blue, green, red
+    CloseView();
   }
 }
 
@@ -389,6 +532,26 @@ TEST_F(GalleryTest, TheViewerShowsSeenPicturesAndSkipsTheOthers) {
   EXPECT_EQ(gPictureViewerIndex, 1);
 }
 
+// With LOOP the click after the last picture leaves it on the screen, and the next one
+// starts the item again; the viewer stays open.
+TEST_F(GalleryTest, LoopShowsTheFirstPictureAgainAfterOneClickOnTheLast) {
+  const std::string definition =
+      "#RULE_VIEWER\n:VIEW_0\n{\n}\n:VIEW_1\n{\nTYPE:0\nSET:1\nTHM_SIZE:8,6\n1:0,0\nLOOP:1\n}\n{\n1:P1,P3,P2\n}\n";
+  ASSERT_NO_FATAL_FAILURE(Load("*GRA_ENTRY P1\n*GRA_ENTRY P2\n*VIEWER 1\n*END\n", definition));
+  for (int f = 0; f < 50 && state::gGameMode != state::kModeGallery; ++f) Frame();
+  Settle();
+  auto shown = [] { return platform::BackBuffer().pixels[48 / 2 * 64 + 64 / 2] & 0xFFFFFF; };
+  std::vector<uint32_t> pictures;
+  for (int click = 0; click < 5; ++click) {
+    Click(1, 1);
+    for (int f = 0; f < 16; ++f) Frame();  // grown to the whole screen
+    ASSERT_NE(gPictureViewerState, 0) << click;
+    pictures.push_back(shown());
+  }
+  // P3 was never seen.
+  EXPECT_EQ(pictures, (std::vector<uint32_t>{0x000001, 0x000002, 0x000002, 0x000001, 0x000002}));
+}
+
 TEST_F(GalleryTest, ScrollPicturesStartByTheirArrow) {
   struct Case {
     const char* mark;
@@ -434,11 +597,15 @@ TEST_F(GalleryTest, ScrollPicturesStartByTheirArrow) {
 
 TEST_F(GalleryTest, AReplayStartsAtItsLabelAndComesBackToItsPage) {
   state::SetGlobalFlag(130);
+  state::gScreenMode = 0;
+  BuildWindowMenuBar(1);
+  // "回想終了" under "終了": both stand on the strip only while a replay runs.
   ASSERT_NO_FATAL_FAILURE(Open(3));
   EXPECT_EQ(State(0, 1), kItemComplete);
   EXPECT_EQ(State(0, 2), kItemLocked);
   Click(1, 1);
   EXPECT_EQ(gVarBankS[S::PlayState], 2);
+  EXPECT_EQ(EndReplayItems(), 2);
   for (int f = 0; f < 50 && state::gGameMode != state::kModeGallery; ++f) Frame();
   Settle();
   EXPECT_EQ(V(4), 1);  // the label's line ran, not the script's first
@@ -448,10 +615,59 @@ TEST_F(GalleryTest, AReplayStartsAtItsLabelAndComesBackToItsPage) {
   EXPECT_EQ(gViewPage, 3);
   EXPECT_EQ(gViewReplaying, 0);
   EXPECT_EQ(gVarBankS[S::PlayState], 0);
+  EXPECT_EQ(EndReplayItems(), 0);
   // Leaving goes on behind VIEWER.
   Click(1, 1, platform::kMouseRight);
   Frame();
   EXPECT_EQ(V(1), 1);
+}
+
+// The window menu's end of a replay asks first, and the yes returns to the gallery's page
+// with the confirming sound; when the title mode keeps the game it returns at once.
+TEST_F(GalleryTest, EndingAReplayFromTheMenuReturnsToItsPage) {
+  struct Case {
+    int titleMode;
+    bool asks;
+  };
+  ASSERT_NO_FATAL_FAILURE(UseSoundSystem(0));
+  state::SetGlobalFlag(132);
+  for (const Case& c : {Case{0, true}, Case{2, false}}) {
+    SCOPED_TRACE(c.titleMode);
+    state::gTitleMode = 0;
+    state::gVarBankV[5] = state::gVarBankV[6] = 0;
+    ASSERT_NO_FATAL_FAILURE(Open(3));
+    Click(21, 1);  // the scene that waits for a click
+    for (int f = 0; f < 50 && V(5) == 0; ++f) Frame();
+    Settle();
+    ASSERT_EQ(V(5), 1);
+    ASSERT_EQ(state::gGameMode, state::kModeScene);
+    ASSERT_EQ(gViewReplaying, 1);
+    state::gTitleMode = c.titleMode;
+    platform::KitClearSoundEvents();
+    ASSERT_TRUE(platform::ChooseMenuItem(kItemEndReplay));
+    Frame();
+    if (c.asks) {
+      EXPECT_EQ(state::gConfirmKind, kConfirmEndReplay);
+      EXPECT_EQ(state::gGameMode, state::kModeScene);
+      EXPECT_EQ(Started(), std::vector<std::string>{"kr_se\\SSE05.ogg"});
+      // Yes: the panel's first button, below its left half.
+      Click(gConfirmPanel.x1 + 1, gConfirmPanel.y1 + 1);
+      EXPECT_EQ(Started(), (std::vector<std::string>{"kr_se\\SSE05.ogg", "kr_se\\SSE01.ogg"}));
+    } else {
+      EXPECT_EQ(state::gConfirmKind, 0);
+      EXPECT_TRUE(Started().empty());
+    }
+    EXPECT_EQ(state::gGameMode, state::kModeGallery);
+    EXPECT_EQ(gViewPage, 3);
+    EXPECT_EQ(gViewReplaying, 0);
+    EXPECT_EQ(gVarBankS[S::PlayState], 0);
+    for (int f = 0; f < 30 && state::gConfirmKind != 0; ++f) Frame();  // the yes blinks, then the panel closes
+    EXPECT_EQ(state::gConfirmKind, 0);
+    Frame();
+    EXPECT_EQ(V(6), 0);  // the rest of the scene never ran
+    CloseView();
+    Settle();
+  }
 }
 
 // --- The character viewer -------------------------------------------------------------------
@@ -495,6 +711,94 @@ TEST_F(GalleryTest, HidingTheControlsFadesThemOverFiveFrames) {
   Click(41, 9);
   EXPECT_EQ(gCharViewerHidden, 0);
   EXPECT_EQ(gCharViewerBody[0], 0);
+}
+
+// SCROLL: one tall character that the pointer scrolls. Near the top of the screen a click
+// shows its top, near the bottom its bottom; dragging from the middle maps the pointer's
+// height to the visible part, and the wheel moves it by 100.
+TEST_F(GalleryTest, ScrollModeShowsATallCharacterWhereThePointerAsks) {
+  UseGameSizedKit();
+  ASSERT_NO_FATAL_FAILURE(WritePictures());  // for the new kit
+  state::gScreenWidth = 640;
+  state::gScreenHeight = 480;
+  const std::string definition =
+      "#RULE_VIEWER\n:VIEW_0\n{\n}\n:VIEW_1\n{\nTYPE:4\nGRA:BACK,BGA\nCHARA:A,BIG\nSET:1\nSCROLL:1\n"
+      "HIDE:600,200,640,240\n}\n{\nBODY:ONE,CH\nFACE:SMILE,1\n}\n";
+  ASSERT_NO_FATAL_FAILURE(Load("*VIEWER 1\n*END\n", definition));
+  for (int f = 0; f < 50 && state::gGameMode != state::kModeGallery; ++f) Frame();
+  Settle();
+  ASSERT_EQ(presentation::gSpriteNames[0], "BIGCH1");
+  ASSERT_EQ(gCharViewerSpriteHeight, 1200);
+  constexpr int kBottom = 480 - 1200;
+
+  // The bands: 100 pixels at the top and at the bottom, the middle between.
+  const std::map<int, int> bands = {{0, kHitScrollTop},     {99, kHitScrollTop},       {100, kHitScrollMiddle},
+                                    {380, kHitScrollMiddle}, {381, kHitScrollBottom}, {479, kHitScrollBottom}};
+  for (const auto& [y, code] : bands) EXPECT_EQ(HitTestView(320, y), code) << y;
+  EXPECT_EQ(HitTestView(610, 210), kHitFirstButton + kButtonHide);
+
+  Click(320, 420);
+  EXPECT_EQ(gCharViewerScrollOffset, kBottom);
+  Click(320, 50);
+  EXPECT_EQ(gCharViewerScrollOffset, 0);
+
+  // The wheel: down shows lower parts down to the bottom, up goes back to the top.
+  auto wheel = [&](int notches) {
+    backend_->Queue({backend_->PresentCount(), Kind::Wheel, notches, 0});
+    Frame();
+  };
+  std::vector<int32_t> offsets;
+  for (const int notches : {-1, -1, -1, -1, -1, -1, -1, -1, 1, 1, 1, 1, 1, 1, 1, 1}) {
+    wheel(notches);
+    offsets.push_back(gCharViewerScrollOffset);
+  }
+  EXPECT_EQ(offsets, (std::vector<int32_t>{-100, -200, -300, -400, -500, -600, -700, kBottom, -620, -520, -420, -320,
+                                           -220, -120, -20, 0}));
+
+  // A press in the middle; the pointer moved more than 5 pixels drags, then maps its height.
+  backend_->Queue({backend_->PresentCount(), Kind::MouseMove, 320, 240});
+  backend_->Queue({backend_->PresentCount(), Kind::ButtonDown, platform::kMouseLeft, 0});
+  Frame();
+  EXPECT_EQ(gCharViewerScrollState, 5);
+  Move(320, 245);
+  EXPECT_EQ(gCharViewerScrollState, 5);
+  EXPECT_EQ(gCharViewerScrollOffset, 0);
+  Move(320, 246);
+  EXPECT_EQ(gCharViewerScrollState, 6);
+  Move(320, 120);
+  EXPECT_EQ(gCharViewerScrollOffset, (480 - 120) * 1000 / 480 * kBottom / 1000);
+  Move(320, 0);
+  EXPECT_EQ(gCharViewerScrollOffset, kBottom);
+  backend_->Queue({backend_->PresentCount(), Kind::ButtonUp, platform::kMouseLeft, 0});
+  Frame();
+  EXPECT_EQ(gCharViewerScrollState, 0);
+  Move(320, 300);
+  EXPECT_EQ(gCharViewerScrollOffset, kBottom);
+
+  // With the controls hidden a left click still scrolls and they stay hidden; the right
+  // button shows them again.
+  Click(610, 210);
+  ASSERT_EQ(gCharViewerHidden, 1);
+  EXPECT_EQ(HitTestView(610, 210), kHitScrollMiddle);
+  Click(320, 50);
+  EXPECT_EQ(gCharViewerScrollOffset, 0);
+  EXPECT_EQ(gCharViewerHidden, 1);
+  Click(320, 420, platform::kMouseRight);
+  EXPECT_EQ(gCharViewerHidden, 0);
+  EXPECT_EQ(state::gGameMode, state::kModeGallery);
+  EXPECT_EQ(gCharViewerScrollOffset, 0);
+
+  // The character is drawn at its left and the scroll offset as its top.
+  std::vector<platform::DrawCall> log;
+  platform::KitRecordDraws(&log);
+  DrawCharViewer();
+  platform::KitRecordDraws(nullptr);
+  bool drawn = false;
+  for (const platform::DrawCall& c : log) {
+    const platform::Graph* g = c.op == "KitDrawGraph" ? platform::GetGraph(c.args[2]) : nullptr;
+    if (g && g->height == 1200) drawn = c.args[0] == presentation::gSpriteLefts[0] && c.args[1] == 0;
+  }
+  EXPECT_TRUE(drawn);
 }
 
 TEST_F(GalleryTest, ThreeCharactersDrawTheEditedOneLastOverTheDarkening) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_calls.h"
 #include "platform/settings_store.h"
 #include "presentation/choices.h"
 #include "presentation/effects.h"
@@ -22,6 +23,7 @@
 #include "screens/save_files.h"
 #include "screens/save_game.h"
 #include "screens/save_load_screen.h"
+#include "screens/slot_files.h"
 #include "screens/system_menu.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
@@ -63,6 +65,7 @@ class QuickSavesTest : public ChoiceTest {
     presentation::gEffectWaitMode = 0;
   }
   void TearDown() override {
+    platform::gFileCalls = {};
     presentation::EndTransition();
     screens::gSaveFolder = oldSaveFolder_;
     screens::gSlotsPerPage = 0;
@@ -102,6 +105,11 @@ class QuickSavesTest : public ChoiceTest {
     return files;
   }
   static std::string Name(int slot) { return fs::path(screens::SaveFilePath(slot)).filename().string(); }
+  static std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<none>";
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
 
   static bool ReadSave(int slot, screens::SlotSave& save) {
     std::vector<uint8_t> bytes;
@@ -230,6 +238,134 @@ INSTANTIATE_TEST_SUITE_P(
                                     fs::create_directories(oldest / "inside");
                                   }}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// --- Failures and crashes at every file call ----------------------------------------------
+
+struct FaultCase {
+  const char* name;
+  int (*save)();                // the quick save, or the automatic one
+  std::vector<int> present;     // offsets from the set's first slot holding a save
+  bool linksMissing = false;    // a file system without hard links
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+int QuickSave() { return screens::WriteQuickSave(); }
+int AutomaticSave() {
+  screens::WriteAutoSave();
+  return screens::gSlotExists[kAutoFirst - 1] != 0 ? 0 : 1;
+}
+
+class RotationFaults : public QuickSavesTest, public ::testing::WithParamInterface<FaultCase> {
+ protected:
+  int First() const { return GetParam().save == QuickSave ? kQuickFirst : kAutoFirst; }
+
+  // The set as the case gives it, the slot after it used too.
+  void Arrange() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder_ / "save")) fs::remove_all(entry.path(), ec);
+    for (int offset : GetParam().present) Mark(First() + offset, "old " + std::to_string(offset));
+    Mark(First() + 10, "after the set");
+    for (int i = 0; i < screens::kSaveSlotTableSize; ++i) screens::gSlotExists[i] = 0;
+    state::gLoadJustFinished = state::gLoadInProgress = 0;
+  }
+  // What each slot of the set held before, and what it holds after a save.
+  std::map<std::string, std::string> Before() const { return Folder(); }
+  std::map<std::string, std::string> After(const std::map<std::string, std::string>& before) const {
+    std::map<std::string, std::string> after = before;
+    int end = First();
+    while (end < First() + 9 && before.count(Name(end)) != 0) ++end;
+    for (int slot = end; slot > First(); --slot) after[Name(slot)] = before.at(Name(slot - 1));
+    after[Name(First())] = "save";
+    return after;
+  }
+  // Each slot of the set holds its old file or its new one, whole.
+  using Files = std::map<std::string, std::string>;
+  void ExpectOldOrNew(const Files& before, const Files& after) const {
+    const std::map<std::string, std::string> now = Folder();
+    for (int slot = First(); slot <= First() + 10; ++slot) {
+      const auto at = [&](const std::map<std::string, std::string>& m) {
+        const auto it = m.find(Name(slot));
+        return it == m.end() ? std::string("<none>") : it->second;
+      };
+      EXPECT_TRUE(at(now) == at(before) || at(now) == at(after)) << Name(slot) << " holds " << at(now);
+    }
+  }
+  // Nothing but slot files in the save folder.
+  void ExpectOnlySlotFiles() const {
+    for (const auto& entry : fs::directory_iterator(folder_ / "save")) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name.rfind("save", 0) == 0 && name.ends_with(".sav")) << name;
+    }
+  }
+};
+
+// Every call that changes a file fails in turn: the save then reports it and
+// every file (the global data too) is as it was; a call whose failure does not
+// stop the save (removing what is left over) leaves the new page.
+TEST_P(RotationFaults, AFailureAtAnyCallLeavesEveryFileAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    Arrange();
+    ASSERT_EQ(screens::SaveGame(0), 0);
+    const std::map<std::string, std::string> before = Before();
+    const std::string global = ReadText(screens::SaveFilePath(0));
+    platform::gFileCalls = {0, n, platform::FileFault::Fail, false, GetParam().linksMissing};
+    const int result = GetParam().save();
+    const bool reached = platform::gFileCalls.calls >= n;
+    platform::gFileCalls = {};
+    if (result != 0) {
+      ASSERT_TRUE(reached);
+      EXPECT_EQ(Folder(), before);
+      EXPECT_EQ(ReadText(screens::SaveFilePath(0)), global);
+      EXPECT_EQ(screens::gSlotExists[First() - 1], 0);
+    } else {
+      screens::RecoverSaveFolder();
+      EXPECT_EQ(Folder(), After(before));
+    }
+    if (!reached) break;
+  }
+}
+
+// The save stops at every call as a kill would: each slot holds its old save or
+// its new one, and the start-up's recovery leaves nothing but slot files.
+TEST_P(RotationFaults, ACrashAtAnyCallLeavesEachSlotOldOrNew) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    Arrange();
+    const std::map<std::string, std::string> before = Before();
+    const std::map<std::string, std::string> after = After(before);
+    platform::gFileCalls = {0, n, platform::FileFault::Crash, false, GetParam().linksMissing};
+    bool crashed = false;
+    try {
+      GetParam().save();
+    } catch (const platform::FileCallCrash&) {
+      crashed = true;
+    }
+    platform::gFileCalls = {};
+    ExpectOldOrNew(before, after);
+    screens::RecoverSaveFolder();
+    ExpectOldOrNew(before, after);
+    ExpectOnlySlotFiles();
+    if (!crashed) {
+      EXPECT_EQ(Folder(), after);
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RotationFaults,
+    ::testing::Values(FaultCase{"QuickIntoAnEmptySet", QuickSave, {}},
+                      FaultCase{"QuickIntoThreeSaves", QuickSave, {0, 1, 2}},
+                      FaultCase{"QuickIntoAFullSet", QuickSave, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                      FaultCase{"QuickAcrossAGap", QuickSave, {0, 1, 3}},
+                      FaultCase{"QuickWithoutLinks", QuickSave, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true},
+                      FaultCase{"AutoIntoTwoSaves", AutomaticSave, {0, 1}},
+                      FaultCase{"AutoIntoAFullSet", AutomaticSave, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // --- Automatic saves ---------------------------------------------------------------------
 

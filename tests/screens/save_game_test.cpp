@@ -30,6 +30,7 @@
 #include "presentation/text_draw.h"
 #include "presentation/transitions.h"
 #include "resources/picture_lookup.h"
+#include "screens/quick_saves.h"
 #include "screens/save_game.h"
 #include "screens/save_load_screen.h"
 #include "script/container.h"
@@ -39,6 +40,7 @@
 #include "state/game_state.h"
 #include "state/registry.h"
 #include "support/png_archive.h"
+#include "support/script_errors.h"
 #include "tests/core/interpreter_support.h"
 
 namespace koru::test {
@@ -473,6 +475,29 @@ TEST_F(SaveGameTest, FailedSlotWriteKeepsTheOldSave) {
   EXPECT_FALSE(std::filesystem::exists(screens::SaveFilePath(5)));
   EXPECT_EQ(screens::gLatestSaveSlot, 4);
   ASSERT_EQ(LoadGame(4), 0);
+  EXPECT_EQ(gVarBankV[1], 1);
+}
+
+// The record's thumbnail size sets the size of every slot file, which a save, a
+// load or a copy holds whole: a size that would make slot files larger than
+// the 256 MiB budget (8192 x 8192, whose thumbnail alone is 256 MiB) refuses
+// saves, quick saves and loads with a report, and writes nothing.
+TEST_F(SaveGameTest, AThumbnailSizeBeyondTheBudgetRefusesSavesAndLoads) {
+  Run1(kThreePages);
+  PlayToWait();
+  state::gConfig.thumbnailWidth = 8192;
+  state::gConfig.thumbnailHeight = 8192;
+  ScriptErrorCapture errors;
+  EXPECT_EQ(SaveGame(1), 1);
+  EXPECT_FALSE(std::filesystem::exists(screens::SaveFilePath(1)));
+  EXPECT_TRUE(errors.Reported("Thumbnail of 8192 x 8192 makes save files larger than 256 MiB, not saved"));
+  EXPECT_EQ(screens::WriteQuickSave(), 1);
+  EXPECT_FALSE(std::filesystem::exists(screens::SaveFilePath(9)));
+  EXPECT_EQ(screens::gSlotExists[0], 0);
+  errors.Clear();
+  WriteFile(2, std::vector<uint8_t>(64, 0));
+  EXPECT_EQ(LoadGame(2), 1);
+  EXPECT_TRUE(errors.Reported("Thumbnail of 8192 x 8192 makes save files larger than 256 MiB, not loaded"));
   EXPECT_EQ(gVarBankV[1], 1);
 }
 

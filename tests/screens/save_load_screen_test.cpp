@@ -5,15 +5,18 @@
 // file operation leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/file_calls.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_soft_image.h"
 #include "platform/settings_store.h"
@@ -98,7 +101,6 @@ class SaveLoadScreenTest : public ChoiceTest {
     screens::CloseSaveLoadScreen();
     presentation::EndTransition();
     platform::gAtomicWriteFailBeforeRename = false;
-    screens::gSlotSwapFailStep = 0;
     screens::gSaveFolder = oldSaveFolder_;
     screens::gSlotsPerPage = 0;
     presentation::gScreenCapture = -1;
@@ -423,6 +425,11 @@ TEST_F(SaveLoadScreenTest, SavingIntoSlots) {
   Press(Panel(2));
   EXPECT_EQ(Contents(3), "<none>");
   EXPECT_EQ(screens::gSlotExists[2], 0);
+  // Nor is a used slot offered for overwriting.
+  Mark(2, "kept");
+  Press(Panel(1));
+  EXPECT_EQ(state::gConfirmKind, 0);
+  EXPECT_EQ(Contents(2), "kept");
   gVarBankS[S::PlayState] = 1;
 
   Press(state::gConfig.nextPageRect);
@@ -451,6 +458,32 @@ TEST_F(SaveLoadScreenTest, DeletingTheLatestSave) {
   EXPECT_EQ(screens::gLatestSaveSlot, 0);
   EXPECT_EQ(state::ReadUserInt("LATEST_SAVE", -1), 0);
   EXPECT_EQ(screens::gSaveLoadMode, 0);
+}
+
+// A deletion that cannot remove the file keeps the slot: the file, its header and the
+// newest-save marker stay, and delete mode ends as after any answer.
+TEST_F(SaveLoadScreenTest, ADeletionThatFailsKeepsTheSlot) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  screens::OpenSaveLoadScreen(1, 1);
+  Press(Panel(0));
+  ASSERT_EQ(screens::gLatestSaveSlot, 1);
+  const std::string saved = Contents(1);
+  const std::string header = screens::gSlotHeaders[0];
+  ASSERT_FALSE(header.empty());
+  Press(state::gConfig.deleteButtonRect);
+  Press(Panel(0));
+  ASSERT_EQ(state::gConfirmKind, screens::kConfirmDelete);
+  screens::gSlotDeleteFails = true;
+  ASSERT_NO_FATAL_FAILURE(Yes());
+  EXPECT_EQ(Contents(1), saved);
+  EXPECT_EQ(screens::gSlotExists[0], 1);
+  EXPECT_EQ(screens::gSlotHeaders[0], header);
+  EXPECT_EQ(screens::gLatestSaveSlot, 1);
+  EXPECT_EQ(state::ReadUserInt("LATEST_SAVE", -1), 1);
+  EXPECT_EQ(screens::gSaveLoadMode, 0);
+  // The page read again from the folder still shows the save.
+  screens::RefreshSaveLoadPage(0);
+  EXPECT_EQ(screens::gSlotExists[0], 1);
 }
 
 // A copy onto an empty slot is made at once, onto a used one after asking; onto
@@ -553,29 +586,161 @@ TEST_F(SaveLoadScreenTest, MovingSlotsAndTheMarker) {
   }
 }
 
-// Whichever step of a swap fails, both slots keep their files.
-TEST_F(SaveLoadScreenTest, FailedSwapPutsBothFilesBack) {
-  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
-  MarkHeader(1, "one");
-  MarkHeader(2, "two");
-  const std::string one = Contents(1), two = Contents(2);
-  screens::OpenSaveLoadScreen(1, 1);
-  screens::gLatestSaveSlot = 1;
-  for (int step = 1; step <= 3; ++step) {
-    screens::gSlotSwapFailStep = step;
+// --- Moves that fail or are cut short ---------------------------------------------------
+
+struct MoveCase {
+  const char* name;
+  bool ontoUsed;         // slot 2 holds a save: the two change places
+  bool exchangeMissing;  // a file system that cannot exchange two names in one step
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class MoveFaults : public SaveLoadScreenTest, public ::testing::WithParamInterface<MoveCase> {
+ protected:
+  void SetUp() override {
+    SaveLoadScreenTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+    screens::OpenSaveLoadScreen(1, 1);
+  }
+  void TearDown() override {
+    platform::gFileCalls = {};
+    SaveLoadScreenTest::TearDown();
+  }
+
+  // Slot 1 holds "one" (the latest save), slot 2 "two" or nothing.
+  void Arrange() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder_ / "save")) fs::remove_all(entry.path(), ec);
+    MarkHeader(1, "one");
+    if (GetParam().ontoUsed) MarkHeader(2, "two");
+    screens::RefreshSaveLoadPage(0);
+    screens::gLatestSaveSlot = 1;
+    one_ = Contents(1);
+    two_ = Contents(2);
+  }
+  // Slot 1 moved onto slot 2, through the screen.
+  void Move() {
     Press(state::gConfig.moveButtonRect);
     Press(Panel(0));
     Press(Panel(1));
-    EXPECT_EQ(Contents(1), one) << step;
-    EXPECT_EQ(Contents(2), two) << step;
-    EXPECT_EQ(screens::gLatestSaveSlot, 1) << step;
-    EXPECT_EQ(screens::gSaveLoadMode, 0) << step;
+  }
+  bool Untouched() const { return Contents(1) == one_ && Contents(2) == two_; }
+  bool Moved() const { return Contents(2) == one_ && Contents(1) == two_; }
+  // Each slot holds what it held or what the move gives it.
+  void ExpectOldOrNew() const {
+    EXPECT_TRUE(Contents(1) == one_ || Contents(1) == two_) << Contents(1);
+    EXPECT_TRUE(Contents(2) == two_ || Contents(2) == one_) << Contents(2);
+  }
+  std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_ / "save")) {
       names.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(names.size(), 2u) << step;  // no temporary file left
+    std::sort(names.begin(), names.end());
+    return names;
   }
+  std::vector<std::string> SlotNames() const {
+    std::vector<std::string> names;
+    if (Contents(1) != "<none>") names.push_back("save01.sav");
+    if (Contents(2) != "<none>") names.push_back("save02.sav");
+    return names;
+  }
+  platform::FileCallSeam Seam(int n, platform::FileFault fault) const {
+    platform::FileCallSeam seam;
+    seam.faultAt = n;
+    seam.fault = fault;
+    seam.exchangeMissing = GetParam().exchangeMissing;
+    return seam;
+  }
+
+  std::string one_, two_;
+};
+
+// Every call a move makes fails in turn: both slots keep their files, the
+// marker stays, and no swap file is left.
+TEST_P(MoveFaults, AFailureAtAnyCallLeavesBothSlotsAsTheyWere) {
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    Arrange();
+    platform::gFileCalls = Seam(n, platform::FileFault::Fail);
+    Move();
+    const bool reached = platform::gFileCalls.calls >= n;
+    platform::gFileCalls = {};
+    EXPECT_EQ(screens::gSaveLoadMode, 0);
+    if (Untouched()) {
+      ASSERT_TRUE(reached);
+      EXPECT_EQ(screens::gLatestSaveSlot, 1);
+      EXPECT_EQ(Names(), SlotNames());
+    } else {
+      EXPECT_TRUE(Moved());
+      EXPECT_EQ(screens::gLatestSaveSlot, 2);
+    }
+    if (!reached) {
+      EXPECT_TRUE(Moved());
+      break;
+    }
+  }
+}
+
+// The move stops at every call as a kill would. Where the file system
+// exchanges names in one step each slot holds its old or its new file at once;
+// otherwise the start-up's recovery puts a stranded swap file back. Either way
+// no save is lost and nothing but the slot files is left.
+TEST_P(MoveFaults, ACrashAtAnyCallLosesNoSave) {
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    Arrange();
+    platform::gFileCalls = Seam(n, platform::FileFault::Crash);
+    bool crashed = false;
+    try {
+      Move();
+    } catch (const platform::FileCallCrash&) {
+      crashed = true;
+    }
+    platform::gFileCalls = {};
+    if (!GetParam().exchangeMissing) ExpectOldOrNew();
+    screens::RecoverSaveFolder();
+    ExpectOldOrNew();
+    EXPECT_EQ(Names(), SlotNames());
+    std::multiset<std::string> saves = {Contents(1), Contents(2)};
+    EXPECT_EQ(saves, (std::multiset<std::string>{one_, two_}));
+    if (!crashed) {
+      EXPECT_TRUE(Moved());
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MoveFaults,
+                         ::testing::Values(MoveCase{"Swap", true, false}, MoveCase{"SwapThroughAFile", true, true},
+                                           MoveCase{"OntoAnEmptySlot", false, false}),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+// A swap file that a crash stranded under an earlier build's name, which does
+// not tell its slots, is kept unless it is empty; a link or a folder named like
+// a swap file or a temporary is left alone.
+TEST_F(SaveLoadScreenTest, RecoveryKeepsWhatItCannotPlace) {
+  const fs::path save = folder_ / "save";
+  std::ofstream(save / "swap.Ab12Cd") << "a save with no known slot";
+  std::ofstream(save / "swap.Zz99Yy");
+  std::ofstream(save / "outside") << "outside";
+  fs::create_symlink(save / "outside", save / "swap.1.2.0000abcd");
+  fs::create_symlink(save / "outside", save / "save05.sav.0123456789abcdef.tmp");
+  fs::create_directories(save / "save06.sav.fedcba9876543210.tmp");
+  std::ofstream(save / "save07.sav.0123456789abcdef.tmp") << "cut short";
+  std::ofstream(save / "swap.3.4.deadbeef") << "slot 4's old file";
+  MarkHeader(3, "three");
+  screens::RecoverSaveFolder();
+  EXPECT_EQ(Contents(4), "slot 4's old file");  // the move onto slot 4 was cut short after its first step
+  EXPECT_TRUE(fs::exists(save / "swap.Ab12Cd"));
+  EXPECT_FALSE(fs::exists(save / "swap.Zz99Yy"));
+  EXPECT_TRUE(fs::is_symlink(save / "swap.1.2.0000abcd"));
+  EXPECT_TRUE(fs::is_symlink(save / "save05.sav.0123456789abcdef.tmp"));
+  EXPECT_TRUE(fs::is_directory(save / "save06.sav.fedcba9876543210.tmp"));
+  EXPECT_FALSE(fs::exists(save / "save07.sav.0123456789abcdef.tmp"));
+  std::ifstream outside(save / "outside");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(outside)), std::istreambuf_iterator<char>()), "outside");
 }
 
 // The confirmed action takes the slot the panel asked about, not what the pointer

@@ -13,10 +13,13 @@
 #include "platform/kit_graph.h"
 #include "presentation/background.h"
 #include "presentation/transitions.h"
+#include "screens/dialogs.h"
 #include "screens/selection_tree.h"
+#include "screens/system_menu.h"
 #include "state/display.h"
 #include "state/input_state.h"
 #include "support/coloured_pictures.h"
+#include "support/menu_strip.h"
 #include "tests/core/interpreter_support.h"
 
 namespace koru::test {
@@ -246,6 +249,48 @@ TEST_F(SelectionTree, ASceneReplaysAndContinueBringsBackTheTreeWhereItWas) {
   for (int f = 0; f < 5 && state::gGameMode == state::kModeScene; ++f) Frame();
   EXPECT_EQ(V(1), 1);
   EXPECT_EQ(V(5), 1);  // the block closed as it was opened
+}
+
+// A scene replayed from the tree can be ended from the window menu: "回想終了"
+// stands under "終了" while it runs, and ending it there goes back to the tree
+// where it was chosen, as the scene's own CONTINUE does; the item leaves with
+// the replay.
+TEST_F(SelectionTree, AReplayedSceneCanBeEndedFromTheWindowMenu) {
+  std::vector<PngPicture> panel;
+  for (const char* name : {"SYS_PANEL", "SYS_PANEL_O1", "SYS_PANEL_O2", "SYS_PANEL_Y1", "SYS_PANEL_Y2", "SYS_PANEL_N1",
+                           "SYS_PANEL_N2"}) {
+    const bool back = std::string(name) == "SYS_PANEL";
+    const int w = back ? 40 : 8, h = back ? 32 : 4;
+    panel.push_back({name, w, h, std::vector<uint32_t>(static_cast<std::size_t>(w) * h, 0xFF808080u)});
+  }
+  ASSERT_NO_FATAL_FAILURE(WriteColouredPictures(kPictures, panel));
+  ASSERT_NO_FATAL_FAILURE(Scripts({{"seltree", kDefinition},
+                                   {"scene", ":a1\nA line of the scene\n!V2=1\n*SELTREE CONTINUE\n"},
+                                   {"_start", "*SELTREE\n!V1=1\n"}}));
+  state::gScreenMode = 0;
+  screens::gWindowMenuEnabled = 1;
+  BuildWindowMenuBar(1);
+  Start();
+  Frame();
+  Settle();
+  Click(3, 3);  // chapter one
+  Click(3, 3);  // branch A
+  Click(3, 3);  // scene A1, which waits on its line
+  for (int f = 0; f < 10 && state::gScriptWait != state::kWaitPageClick; ++f) Frame();
+  ASSERT_EQ(gVarBankS[S::PlayState], 2);
+  ASSERT_EQ(state::gScriptWait, state::kWaitPageClick);
+  EXPECT_EQ(EndReplayItems(), 2);
+
+  backend_->QueueMenuChoice(backend_->PresentCount(), kItemEndReplay);
+  for (int f = 0; f < 10; ++f) PresentedFrame();
+  ASSERT_EQ(state::gConfirmKind, kConfirmEndReplay);
+  ASSERT_EQ(gConfirmPanel.animation, kPanelIdle);
+  Click(gConfirmPanel.x1 + 1, gConfirmPanel.y1 + 1);  // yes
+  EXPECT_EQ(state::gGameMode, state::kModeSelectionTree);
+  EXPECT_EQ(gTree.level, 2);
+  EXPECT_EQ(V(2), 0);  // the rest of the scene did not run
+  EXPECT_NE(gVarBankS[S::PlayState], 2);
+  EXPECT_EQ(EndReplayItems(), 0);
 }
 
 TEST_F(SelectionTree, ContinueWithNothingRememberedDoesNothing) {

@@ -21,6 +21,7 @@
 #include "sound/channels.h"
 #include "sound/sound_test_support.h"
 #include "support/fake_pictures.h"
+#include "support/menu_strip.h"
 #include "tests/core/interpreter_support.h"
 
 namespace koru::test {
@@ -295,19 +296,57 @@ TEST_F(StaffRoll, AClickHurriesTheRollOnlyAfterTheGameWasCleared) {
 }
 
 TEST_F(StaffRoll, TheBackToTitleItemEndsTheRollAtOnce) {
+  BuildWindowMenuBar(1);
   Run1("*ROLLMODE 1,320,1,40\n*BG 2X2,0\nCast\nStaff\n");
   Frames(5);
   ASSERT_EQ(LiveLines(), 2);
-  ASSERT_EQ(platform::KitAddMenuItem("", kItemBackToTitle), 0);
+  ASSERT_EQ(MenuItemNames(), (std::vector<std::string>{kItemBackToTitle}));
   backend_->QueueMenuChoice(backend_->PresentCount(), kItemBackToTitle);
   errors_.Clear();
   Frame();
   EXPECT_EQ(state::gGameMode, state::kModeScene);
+  // The game's own menu is back.
+  EXPECT_EQ(MenuItemNames().size(), 6u);
   EXPECT_EQ(LiveLines(), 0);
   EXPECT_EQ(gVarBankS[S::BgmPlayOnce], 0);
   EXPECT_EQ(gRollPictureGraphs[0], -1);
   EXPECT_EQ(gRollPictureGraphs[1], -1);
   EXPECT_EQ(gVarBankS[S::PlayState], 0);
+}
+
+// While the roll runs the window menu is one enabled item, "タイトルへ戻る":
+// nothing else (the save screen, say) can be opened over it, whatever greys the
+// menu or brings the window back; the game's menu returns as the roll's end begins.
+TEST_F(StaffRoll, TheWindowMenuIsTheRollsOneWayOutUntilItsEnd) {
+  gWindowMenuEnabled = 1;
+  gVarBankS[S::PlayState] = 1;
+  BuildWindowMenuBar(1);
+  Run1("*ROLLMODE 1,320,1000,40\nCast\n*SLEEP 100\n*ROLLMODE 0\n");
+  Frames(2);
+  ASSERT_EQ(state::gGameMode, state::kModeStaffRoll);
+  const std::vector<std::string> rollMenu = {kItemBackToTitle};
+  EXPECT_EQ(MenuItemNames(), rollMenu);
+  backend_->QueueMenuChoice(backend_->PresentCount(), kItemSave);
+  Frames(2);
+  EXPECT_EQ(state::gSubScreen, state::kSubNone);
+  // At the title, or with every menu locked, a refresh leaves it enabled.
+  state::gTitleMode = 1;
+  gVarBankS[S::MenuLock] = 3;
+  for (const int type : {3, 0}) {
+    UpdateWindowMenuState(type);
+    EXPECT_EQ(MenuItemNames(), rollMenu) << type;
+  }
+  // Away from the window and back (W twice).
+  BuildWindowMenuBar(0);
+  BuildWindowMenuBar(1);
+  EXPECT_EQ(MenuItemNames(), rollMenu);
+  state::gTitleMode = 0;
+  gVarBankS[S::MenuLock] = 0;
+  // ROLLMODE 0: the game's menu while everything fades.
+  for (int f = 0; f < 200 && gRollEnding == 0; ++f) Frame();
+  ASSERT_NE(gRollEnding, 0);
+  EXPECT_EQ(MenuItemNames().size(), 6u);
+  EXPECT_EQ(MenuItemNames()[0], kItemQuitGame);
 }
 
 // An abort while music plays once: the flag goes with the roll, and the next music loops.

@@ -28,6 +28,7 @@
 #include "state/sys_slots.h"
 #include "state/variables.h"
 #include "support/headless.h"
+#include "support/menu_strip.h"
 
 namespace koru::screens {
 namespace {
@@ -139,18 +140,21 @@ class SystemMenuTest : public ::testing::Test {
 
 // --- The window menu bar ---
 
+// A strip built anew shows what a refresh of the menu state would: every way
+// back to the window leaves it as the game stands.
 TEST_F(SystemMenuTest, WindowMenuBarHoldsTheGamesItemsGreyedByState) {
   const struct {
     int s0, s1, title, sub, allowed;
     const char* items;
   } cases[] = {
       {0, 1, 0, 0, 1, "QTSLCM"},  // playing
-      {1, 1, 0, 0, 1, "QT-LCM"},  {2, 1, 0, 0, 1, "QT--CM"}, {3, 1, 0, 0, 1, "QT----"},
+      {1, 1, 0, 0, 1, "QT-LCM"},  {2, 1, 0, 0, 1, "QT--CM"}, {3, 1, 0, 0, 1, "Q-----"},
       {0, 0, 0, 0, 1, "QT-LCM"},  // not playing: never saving
-      {1, 0, 0, 0, 1, "QT-LCM"},  {2, 0, 0, 0, 1, "QT--CM"}, {3, 0, 0, 0, 1, "QT--CM"},
+      {1, 0, 0, 0, 1, "QT-LCM"},  {2, 0, 0, 0, 1, "QT--CM"}, {3, 0, 0, 0, 1, "Q-----"},
+      {0, 2, 0, 0, 1, "QT-LCM"},  // a replay: never saving
       {0, 1, 1, 0, 1, "Q-SLCM"},  // the title
-      {0, 1, 0, state::kSubConfig, 1, "Q-----"},
-      {0, 1, 0, 0, 0, "------"},  // no script allowed the menu yet
+      {0, 1, 0, state::kSubConfig, 1, "------"},
+      {0, 1, 0, 0, 0, "-TSLCM"},  // no script allowed quitting yet
   };
   for (const auto& c : cases) {
     gVarBankS[SysSlot::MenuLock] = c.s0;
@@ -209,24 +213,79 @@ TEST_F(SystemMenuTest, MenuStateFollowsTheTypeTheLockAndTheOpenScreen) {
       {0, 0, 0, 0, 0, "-TCSL", 0},
   };
   state::gWindowScale = 2.0;
+  for (const int playState : {1, 2}) {
+    // In a replay the end of the replay and its parent are there too.
+    gVarBankS[SysSlot::PlayState] = playState;
+    state::gSubScreen = 0;
+    BuildWindowMenuBar(1);
+    for (const auto& c : cases) {
+      gVarBankS[SysSlot::MenuLock] = c.s0;
+      state::gSubScreen = c.sub;
+      state::gTitleMode = c.title;
+      gWindowMenuEnabled = c.allowed;
+      presentation::gQuickButtonHover = 5;
+      UpdateWindowMenuState(c.type);
+      std::string items = c.items;
+      if (playState != 1) items[3] = '-';  // saving needs a game in play
+      EXPECT_EQ(Items("QTCSL"), items) << "S1 " << playState << " type " << c.type << " S0 " << c.s0 << " sub "
+                                       << c.sub << " title " << c.title << " allowed " << c.allowed;
+      // The whole settings group follows the settings item.
+      std::vector<const char*> group = {kItemMaximise, kItemStandardSize};
+      if (playState == 2) group.insert(group.end(), {kItemEnd, kItemEndReplay});
+      for (const char* item : group) EXPECT_EQ(Enabled(item), Enabled(kItemSettings)) << item;
+      EXPECT_EQ(gQuickSaveForbidden, c.forbidden);
+      EXPECT_EQ(presentation::gQuickButtonHover, 0);
+    }
+  }
+}
+
+// Outside a game "セーブ" stays greyed whatever refreshes the strip, so it cannot
+// be chosen there; a script that brings the game into play (or out of it) by
+// writing S1 is followed at once, as far as the last refresh allows saving.
+TEST_F(SystemMenuTest, SavingFromTheWindowMenuNeedsAGameInPlay) {
+  for (const int playState : {0, 2}) {
+    gVarBankS[SysSlot::PlayState] = playState;
+    BuildWindowMenuBar(1);
+    for (int type = 0; type <= 3; ++type) {
+      UpdateWindowMenuState(type);
+      EXPECT_FALSE(Enabled(kItemSave)) << "S1 " << playState << " type " << type;
+      EXPECT_FALSE(platform::ChooseMenuItem(kItemSave));
+    }
+  }
+  UpdateWindowMenuState(0);
+  gVarBankS[SysSlot::PlayState] = 1;
+  FollowPlayStateInWindowMenu();
+  EXPECT_TRUE(Enabled(kItemSave));
+  gVarBankS[SysSlot::PlayState] = 0;
+  FollowPlayStateInWindowMenu();
+  EXPECT_FALSE(Enabled(kItemSave));
+  // Saving that the last refresh took away stays away.
+  gVarBankS[SysSlot::PlayState] = 1;
+  UpdateWindowMenuState(1);
+  FollowPlayStateInWindowMenu();
+  EXPECT_FALSE(Enabled(kItemSave));
+}
+
+// The end of a replay takes its item along, and "終了" that held it: the
+// strip keeps no item that would ask to quit.
+TEST_F(SystemMenuTest, TheEndOfAReplayTakesItsItemAndItsParent) {
   gVarBankS[SysSlot::PlayState] = 2;
   BuildWindowMenuBar(1);
-  for (const auto& c : cases) {
-    gVarBankS[SysSlot::MenuLock] = c.s0;
-    state::gSubScreen = c.sub;
-    state::gTitleMode = c.title;
-    gWindowMenuEnabled = c.allowed;
-    presentation::gQuickButtonHover = 5;
-    UpdateWindowMenuState(c.type);
-    EXPECT_EQ(Items("QTCSL"), c.items) << "type " << c.type << " S0 " << c.s0 << " sub " << c.sub << " title "
-                                        << c.title << " allowed " << c.allowed;
-    // The whole settings group follows the settings item.
-    for (const char* item : {kItemEnd, kItemEndReplay, kItemMaximise, kItemStandardSize}) {
-      EXPECT_EQ(Enabled(item), Enabled(kItemSettings)) << item;
-    }
-    EXPECT_EQ(gQuickSaveForbidden, c.forbidden);
-    EXPECT_EQ(presentation::gQuickButtonHover, 0);
-  }
+  EXPECT_EQ(test::EndReplayItems(), 2);
+  ShowEndReplayMenuItem(0);
+  EXPECT_EQ(test::EndReplayItems(), 0);
+  EXPECT_EQ(platform::MenuItems().size(), 6u);
+  ShowEndReplayMenuItem(1);
+  EXPECT_EQ(test::EndReplayItems(), 2);
+  // A replay that ended without removing it (S1 written by the script): the next refresh does.
+  gVarBankS[SysSlot::PlayState] = 0;
+  UpdateWindowMenuState(0);
+  EXPECT_EQ(test::EndReplayItems(), 0);
+  EXPECT_EQ(platform::MenuItems().size(), 6u);
+  // A way back to the window in a replay brings it back.
+  gVarBankS[SysSlot::PlayState] = 2;
+  BuildWindowMenuBar(1);
+  EXPECT_EQ(test::EndReplayItems(), 2);
 }
 
 // --- The popup ---

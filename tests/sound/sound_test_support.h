@@ -79,9 +79,9 @@ namespace koru::test {
 
 // A fresh headless kit with the null output, every sound setting and channel
 // at its start, full standard volumes, and the sound system reset.
-inline platform::HeadlessBackend& FreshSoundSystem() {
+inline platform::HeadlessBackend& FreshSoundSystem(int width = 64, int height = 48) {
   sound::StopWadyStream();
-  platform::HeadlessBackend& backend = FreshHeadlessKit();
+  platform::HeadlessBackend& backend = FreshHeadlessKit(width, height);
   std::memset(state::gVarBankG, 0, sizeof state::gVarBankG);
   std::memset(state::gVarBankS, 0, sizeof state::gVarBankS);
   state::gConfig = state::ConfigRecord{};

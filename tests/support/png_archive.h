@@ -27,8 +27,10 @@ struct PngPicture {
   std::vector<uint32_t> pixels;  // 0xAARRGGBB; written opaque
 };
 
-inline void WritePngArchive(const std::vector<PngPicture>& pictures) {
-  std::vector<resources::KitArchiveFile> files;
+// `files` go in as they are, beside the pictures (an entry "NAME.png" is read by
+// its contents, whatever they are).
+inline void WritePngArchive(const std::vector<PngPicture>& pictures,
+                            std::vector<resources::KitArchiveFile> files = {}) {
   const std::filesystem::path scratch = std::filesystem::current_path() / "png-scratch.png";
   for (const PngPicture& p : pictures) {
     ASSERT_TRUE(platform::WritePng(scratch.string(), p.pixels.data(), p.width, p.height)) << p.name;

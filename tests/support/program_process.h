@@ -18,14 +18,9 @@
 namespace koru::test {
 
 // Starts the program in `data` with an environment of its own below `root`
-// (plus `extraEnv`), its output in root/out.txt; once it runs (the start-up
-// has made the save folder, after the signal handlers) it gets `signal`.
-// Answers the wait status; a program still running 30 s after the signal is
-// killed and the test fails.
-inline int RunProgramUntilSignal(const std::filesystem::path& root, const std::filesystem::path& data, int signal,
-                                 const std::vector<std::string>& extraEnv) {
-  namespace fs = std::filesystem;
-  using namespace std::chrono_literals;
+// (plus `extraEnv`), its output in root/out.txt. Answers its process id, or 0.
+inline pid_t SpawnProgram(const std::filesystem::path& root, const std::filesystem::path& data,
+                          const std::vector<std::string>& extraEnv) {
   std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + root.string(), "XDG_CONFIG_HOME=" + root.string(),
                                   "HOME=" + root.string(), "PATH=/usr/bin:/bin"};
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
@@ -43,9 +38,13 @@ inline int RunProgramUntilSignal(const std::filesystem::path& root, const std::f
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  for (int i = 0; i < 600 && !fs::exists(data / "save"); ++i) std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(300ms);
+  return spawned == 0 ? pid : 0;
+}
+
+// Sends `signal` and answers the wait status once the program has ended; one
+// still running 30 s later is killed and the test fails.
+inline int SignalAndWait(pid_t pid, int signal) {
+  using namespace std::chrono_literals;
   ::kill(pid, signal);
   int status = -1;
   for (int i = 0; i < 600; ++i) {
@@ -56,6 +55,19 @@ inline int RunProgramUntilSignal(const std::filesystem::path& root, const std::f
   ::waitpid(pid, &status, 0);
   ADD_FAILURE() << "still running 30 s after the signal";
   return status;
+}
+
+// The program started as SpawnProgram does; once it runs (the start-up has
+// made the save folder, after the signal handlers) it gets `signal`. Answers
+// the wait status.
+inline int RunProgramUntilSignal(const std::filesystem::path& root, const std::filesystem::path& data, int signal,
+                                 const std::vector<std::string>& extraEnv) {
+  using namespace std::chrono_literals;
+  const pid_t pid = SpawnProgram(root, data, extraEnv);
+  if (pid == 0) return -1;
+  for (int i = 0; i < 600 && !std::filesystem::exists(data / "save"); ++i) std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(300ms);
+  return SignalAndWait(pid, signal);
 }
 
 }  // namespace koru::test

@@ -39,7 +39,8 @@ const std::vector<CommandNote>& CommandNotes() {
       {"ELSE", "*ELSE", "The next line or block runs exactly when the IF before skipped a block."},
       {"END", "*END",
        "Ends the script: a called script returns to its caller; a *CALL2 sub-script ends and the main script "
-       "goes on; the first script ending stops the game. The compiler ends every script with one."},
+       "goes on; the main script ending stops the game where it stands (see How a game ends). The compiler "
+       "ends every script with one."},
       {"RETURN", "*RETURN", "The same as END."},
       {"STOP", "*STOP", "Ends skipping and the frame's stepping."},
       {"SHAKE ", "*SHAKE MODE,AMPLITUDE,DURATION", "Shakes the screen (amplitude 0 means 10, duration 0 means 80)."},
@@ -67,8 +68,9 @@ const std::vector<CommandNote>& CommandNotes() {
       {"EXITGAME", "*EXITGAME", "Writes the global data and asks the player whether to quit."},
       {"LOAD", "*LOAD SLOT", "Loads saved game SLOT; *LOAD 0 opens the load screen."},
       {"CJMP", "*CJMP VARIABLE", "A choice-block head (see Choices): goes to item VARIABLE (counted from 0) of the block that follows; no variable means S6."},
-      {"SETNAME", "*SETNAME PROMPT,N", "Asks the player for name N (0 to 3, the $0 to $3 names), showing PROMPT."},
-      {"CONFIG", "*CONFIG", "Opens the configuration screen."},
+      {"SETNAME", "*SETNAME PROMPT,N",
+       "Asks the player for name N (0 to 3, the $0 to $3 names), showing PROMPT (see Name entry)."},
+      {"CONFIG", "*CONFIG", "Opens the configuration screen (see The configuration screen)."},
       {"VIEWER ", "*VIEWER PAGE", "Opens the gallery at PAGE."},
       {"OVR ", "*OVR NAME,TRANSITION", "A picture or colour over the whole scene; *OVR OFF removes it."},
       {"WATCH ", "*WATCH ...", "Kept for old scripts; does nothing.", true},
@@ -83,12 +85,15 @@ const std::vector<CommandNote>& CommandNotes() {
       {"MAKE_MASK ", "*MAKE_MASK TYPE", "Makes one of the engine's own wipe masks for the next transition."},
       {"TW_SET", "*TW_SET 0 or 1", "Marks the message window as shown (1) or not (0)."},
       {"WEB ", "*WEB ADDRESS", "Opens ADDRESS with the desktop's own program."},
-      {"FACE", "*FACE NAME,TRANSITION", "Shows NAME as the face picture beside the text; *FACE alone removes it."},
+      {"FACE", "*FACE NAME,TRANSITION",
+       "Shows NAME as the face picture beside the text; *FACE alone removes it (see The face picture)."},
       {"VSYNC", "*VSYNC", "Ends the frame's stepping: what follows runs in the next frame."},
       {"OBJ ", "*OBJ K,A,B,C,D,E", "Sets fields of object K's record from variables (three to six operands)."},
       {"SPECIAL", "*SPECIAL N", "Runs the game's own hook N."},
       {"SCROLL ", "*SCROLL NAME,DIRECTION,SPEED", "Pans across a picture larger than the screen and leaves its end as the background: DIRECTION 0 bottom to top, 1 right edge to left, 2 top to bottom, 3 left edge to right; SPEED 0 to 5 moves 1, 2, 4, 8, 16 or 32 pixels a frame. Holding a mouse button ends it at once."},
-      {"ROLLMODE ", "*ROLLMODE 1,A,B,C or *ROLLMODE 0", "Starts or ends the staff roll."},
+      {"ROLLMODE ", "*ROLLMODE 1,X,MS,HEIGHT or *ROLLMODE 0",
+       "Starts the staff roll, centred on X, a line every MS milliseconds, HEIGHT pixels a line; 0 ends it "
+       "(see The staff roll)."},
       {"GRA_ENTRY ", "*GRA_ENTRY NAME", "Marks the gallery picture NAME as seen."},
       {"GAME", "*GAME", "Ends the frame's stepping."},
       {"UPDATE", "*UPDATE TRANSITION", "Runs a transition from the screen as it was to the scene as it is now."},
@@ -98,7 +103,9 @@ const std::vector<CommandNote>& CommandNotes() {
       {"CLICK", "*CLICK", "Waits for a click (as a line \"=\" does)."},
       {"CLS", "*CLS", "Clears the message page."},
       {"POS_SPR ", "*POS_SPR SLOT,A,B,C", "Moves the free character picture SLOT."},
-      {"MFADE", "*MFADE MS,RULE", "A timed wipe of MS milliseconds through the rule picture RULE (not while skipping)."},
+      {"MFADE", "*MFADE MS,RULE",
+       "A timed wipe of MS milliseconds through the rule picture RULE, from the screen as last shown to the "
+       "scene as it is now (not while skipping; see Rule wipes by name)."},
       {"CHAR", "*CHAR SLOT,NAME,X,Y", "Places picture NAME as free character picture SLOT at (X, Y)."},
       {"DEL_CHAR", "*DEL_CHAR SLOT", "Removes free character picture SLOT; a negative slot removes them all."},
       {"MEMCLR", "*MEMCLR", "Empties the picture caches."},
@@ -127,8 +134,10 @@ const std::vector<CommandNote>& CommandNotes() {
        "Runs a sub-script in the second script slot; the main script waits behind this line until the "
        "sub-script's END. A JMP, CHAIN or CALL inside it ends it first and acts on the main script. Its text "
        "lines are never marked read, so skipping read text stops at them."},
-      {"MANPU ", "*MANPU NAME,SLOT", "Starts the effect object NAME (from _object or _manpu) in SLOT."},
-      {"SELTREE", "*SELTREE MODE", "Opens the selection tree."},
+      {"MANPU ", "*MANPU NAME,SLOT", "Starts the effect object NAME (from _object or _manpu) in SLOT (see Effect objects)."},
+      {"SELTREE", "*SELTREE, *SELTREE CONTINUE or *SELTREE FULL",
+       "Opens the selection tree of the seltree definition; CONTINUE, at the end of a replayed scene, goes "
+       "back to it; FULL lights every node (see The selection tree)."},
       {"FLAGSET ", "*FLAGSET BANK,FIRST,LAST,VALUE",
        "Sets a range: bank E or F bits on (VALUE not 0) or off, V or S entries to VALUE (a VALUE of 0 changes "
        "nothing there). E bits are global and written at once."},
@@ -140,7 +149,7 @@ const std::vector<CommandNote>& CommandNotes() {
        "2 the title keeping the variables, 3 the extras."},
       {"SYNC", "*SYNC MS,KIND,...",
        "An event MS milliseconds after the start of the last CV voice: T,NAME,POSITION,TRANSITION a standing "
-       "character, B,NAME,TRANSITION the background, S,NAME an effect, M,NAME an effect object, F,NAME the face."},
+       "character, B,NAME,TRANSITION the background, S,NAME an effect, M,NAME,SLOT an effect object in SLOT, F,NAME the face."},
   };
   return notes;
 }

@@ -1,0 +1,51 @@
+// The system calls by which the engine changes the files it keeps (creating,
+// writing, syncing, renaming, exchanging, linking and removing them), made in
+// one place so that a test can make the n-th of them fail, or stop the work
+// there as a kill would, and see what every such moment leaves on disk.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/fresh_state.h"
+
+namespace koru::platform {
+
+// A new file that no name held before, write-only, never reached through a
+// link: the descriptor, or -1 with errno set (EEXIST when the name is taken).
+int CreateNewFile(const char* path, unsigned mode);
+// Writes all `size` bytes; false with errno set.
+bool WriteWhole(int fd, const void* data, std::size_t size);
+int SyncFile(int fd);
+int CloseFile(int fd);
+// Syncs a folder, so that the names changed in it reach the disk.
+int SyncFolder(const char* folder);
+int RenameFile(const char* from, const char* to);
+// Both names change places in one step. -1 with errno set; EINVAL, ENOSYS or
+// EOPNOTSUPP mean the file system cannot do it (see ExchangeUnsupported).
+int ExchangeFiles(const char* a, const char* b);
+bool ExchangeUnsupported(int error);
+// A second name for an existing file (a link itself is linked, not followed).
+int LinkFile(const char* existing, const char* name);
+int RemoveFile(const char* path);
+
+// Test seam. Every call above counts; the call numbered `faultAt` (from 1,
+// counting from when the seam was armed) fails with EIO, or, for a crash,
+// throws FileCallCrash before it is made, after closing every descriptor
+// CreateNewFile gave out and nobody closed, as the end of the process would.
+enum class FileFault { Fail, Crash };
+struct FileCallSeam {
+  int64_t calls = 0;
+  int64_t faultAt = 0;  // 0: no fault
+  FileFault fault = FileFault::Fail;
+  bool exchangeMissing = false;  // ExchangeFiles answers EINVAL, as on a file system without it
+  bool linksMissing = false;     // LinkFile answers EPERM, as on a file system without hard links
+};
+inline FileCallSeam gFileCalls;
+struct FileCallCrash {};
+
+KORU_FRESH_STATE(FileCalls, gFileCalls);
+
+}  // namespace koru::platform

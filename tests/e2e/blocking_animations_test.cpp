@@ -1,0 +1,153 @@
+// The blocking sprite and object animations of the sample game, played
+// headless through the program's own entry: they run whole frames inside their
+// command, and the window's messages still come in on each of them, so the W key
+// changes the display mode under a running animation and a closed window or a
+// termination signal ends the program within a frame (its shutdown still runs).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "presentation/transitions.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
+#include "support/sample_chapter.h"
+
+namespace koru::test {
+namespace {
+
+// About 32 s of animation: 2047 frames when nothing cuts it short.
+constexpr char kSpriteIn[] = "*BG HARBOUR,0\n*SPR MIO_A01,0\n*IN_SPR 0,32767,0,-160\n";
+constexpr char kSpriteOut[] = "*BG HARBOUR,0\n*SPR MIO_A01,0\n*OUT_SPR 0,32767,0,300\n";
+constexpr char kObjectMove[] = "*BG HARBOUR,0\n*OBJ_SET 0,OBJ_GULL,300,70,2\n*OBJ_MOV 0,32767,100,100\n";
+
+enum class End { Close, Signal };
+
+struct EndCase {
+  const char* name;
+  const char* script;
+  End end;
+};
+
+class BlockingAnimation : public SampleChapterTest {
+ protected:
+  // True from the third present of one pass of the frame loop on: the
+  // animation presents its own frames inside the pass.
+  bool InsideAnimation() {
+    samePass_ = state::gFrameCounter == lastCounter_ ? samePass_ + 1 : 0;
+    lastCounter_ = state::gFrameCounter;
+    return samePass_ >= 3;
+  }
+
+  int32_t lastCounter_ = -1;
+  int samePass_ = 0;
+};
+
+class BlockingAnimationEnd : public BlockingAnimation, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(BlockingAnimationEnd, EndsTheProgramWithinAFrame) {
+  const EndCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartWith(c.script));
+  uint32_t endedAt = 0;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (!InsideAnimation() || endedAt != 0) return;
+              endedAt = presents;
+              if (c.end == End::Close) {
+                Close(presents);
+              } else {
+                // As a SIGTERM from outside: the handler the program installed takes it.
+                std::raise(SIGTERM);
+                closed_ = true;
+              }
+            }),
+            0);
+  ASSERT_NE(endedAt, 0u) << "the animation never ran";
+  EXPECT_FALSE(stuck_);
+  EXPECT_LE(backend_->PresentCount() - endedAt, 1u) << "the animation went on after the end";
+  // The shutdown ran: the global data was written.
+  EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "save" / "save00.sav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, BlockingAnimationEnd,
+                         ::testing::Values(EndCase{"SpriteInClosed", kSpriteIn, End::Close},
+                                           EndCase{"SpriteInSignalled", kSpriteIn, End::Signal},
+                                           EndCase{"ObjectMoveClosed", kObjectMove, End::Close},
+                                           EndCase{"ObjectMoveSignalled", kObjectMove, End::Signal}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// A key the animation's input poll takes acts at once: W widens the game to
+// the desktop while the sprite is still leaving, and W again brings the window back.
+TEST_F(BlockingAnimation, TheWKeyActsWhileASpriteMoves) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(kSpriteOut));
+  // The pointer rests in the middle, away from the top bar that the wide window
+  // opens under a pointer at the top.
+  backend_->Queue({1, Kind::MouseMove, 320, 240});
+  int presses = 0;
+  bool widenedInside = false, backInside = false;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (!InsideAnimation() || backend_->HasQueuedEvents() || closed_) return;
+              if (presses == 0 || (presses == 1 && state::gScreenMode == 2)) {
+                widenedInside = widenedInside || state::gScreenMode == 2;
+                ++presses;
+                return Key(presents, state::kKeyW);
+              }
+              if (presses == 2 && state::gScreenMode == 0) {
+                backInside = true;
+                Close(presents);
+              }
+            }),
+            0);
+  EXPECT_TRUE(widenedInside) << "W took effect only after the animation";
+  EXPECT_TRUE(backInside);
+  EXPECT_FALSE(stuck_);
+}
+
+// The quick load that L makes while a sprite leaves brings the saved scene back,
+// and the rest of the animation does not write over it: the sprite stands as saved.
+TEST_F(BlockingAnimation, ALoadUnderAMoveKeepsTheLoadedScene) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("!S1=1\n*BG HARBOUR,0\n*SPR MIO_A01,0\nA line to save on.\n"
+                                    "*OUT_SPR 0,32767,0,300\nThe next line.\n"));
+  backend_->Queue({1, Kind::MouseMove, 320, 240});
+  enum Phase { kSave, kSaved, kMoving, kLoaded, kDone };
+  Phase phase = kSave;
+  int32_t alpha = -1, offsetX = -1, offsetY = -1;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              const bool inside = InsideAnimation();
+              if (backend_->HasQueuedEvents() || closed_) return;
+              const bool pageShown = state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 &&
+                                     state::gConfirmKind == 0;
+              switch (phase) {
+                case kSave:
+                  if (!pageShown) return;
+                  phase = kSaved;
+                  return Key(presents, state::kKeyS);
+                case kSaved:
+                  if (!pageShown) return;
+                  phase = kMoving;
+                  return Key(presents, state::kKeyEnter);
+                case kMoving:
+                  if (!inside) return;
+                  phase = kLoaded;
+                  return Key(presents, state::kKeyL);
+                case kLoaded:
+                  if (inside || !pageShown || presentation::gTransition.type != 0) return;
+                  alpha = state::gVarBankS[state::SysSlot::CharAlpha];
+                  offsetX = state::gVarBankS[state::SysSlot::CharOffsetX];
+                  offsetY = state::gVarBankS[state::SysSlot::CharOffsetY];
+                  phase = kDone;
+                  return Close(presents);
+                default: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_);
+  ASSERT_EQ(phase, kDone);
+  EXPECT_EQ(alpha, 255 * 256);
+  EXPECT_EQ(offsetX, 0);
+  EXPECT_EQ(offsetY, 0);
+}
+
+}  // namespace
+}  // namespace koru::test

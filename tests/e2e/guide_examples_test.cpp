@@ -1,0 +1,550 @@
+// The worked examples of the writer's guide's sections, each taken from the guide,
+// built with the tools and played headless, checking that the feature does what
+// its section says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/sjis.h"
+#include "platform/kit_window.h"
+#include "platform/menu.h"
+#include "presentation/effects.h"
+#include "presentation/transitions.h"
+#include "screens/dialogs.h"
+#include "script/slots.h"
+#include "state/config_record.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
+#include "support/guide_example.h"
+
+namespace koru::test {
+namespace {
+
+constexpr uint32_t kRoom = 0xFF302820u;
+constexpr uint32_t kRoomLit = 0xFFE0C060u;
+
+TEST_F(GuideExampleTest, ClickMapExampleLeavesTheChosenAreaLit) {
+  const std::string heading = "## Click maps (`_MAP`)";
+  ScriptFromGuide(heading, "_MAP.S");
+  ScriptFromGuide(heading, "_start.S");
+  Picture("ROOM", 640, 480, kRoom);
+  Picture("ROOM_ON", 640, 480, kRoomLit);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  bool clicked = false, checked = false;
+  uint32_t mapPixel = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (!clicked && state::gGameMode == state::kModeClickMap) {
+      mapPixel = Pixel(500, 200);
+      Click(presents, 500, 200);
+      clicked = true;
+    } else if (clicked && AtPageWait()) {
+      // The door's branch ran, and the map stays as the background with the door lit.
+      EXPECT_EQ(state::gVarBankV[1], 2);
+      EXPECT_EQ(Pixel(500, 200), kRoomLit);
+      EXPECT_EQ(Pixel(140, 120), kRoom);
+      checked = true;
+      Close(presents);
+    }
+  });
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(mapPixel, kRoom);
+}
+
+constexpr uint32_t kLampOne = 0xFFF0E080u;
+constexpr uint32_t kLampTwo = 0xFF80A0F0u;
+
+TEST_F(GuideExampleTest, EffectObjectExampleBlinksThreeTimesAndEnds) {
+  const std::string heading = "## Effect objects (`_object`, `_manpu`)";
+  ScriptFromGuide(heading, "_object.S");
+  ScriptFromGuide(heading, "_start.S");
+  Picture("LAMP1", 40, 40, kLampOne);
+  Picture("LAMP2", 40, 40, kLampTwo);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  // The colour at (320, 100) frame by frame, while the effect runs and after.
+  std::vector<uint32_t> seen;
+  bool ended = false;
+  Play([&](uint32_t presents) {
+    const uint32_t here = Pixel(320, 100);
+    if (seen.empty() || seen.back() != here) seen.push_back(here);
+    if (presents > 200 && AtPageWait()) {
+      ended = presentation::gEffectSlotStates[0] == presentation::kEffectFree;
+      Close(presents);
+    }
+  });
+  EXPECT_TRUE(ended);
+  // The screen there: black, then the two pictures in turn three times, then black again.
+  const std::vector<uint32_t> expected = {0xFF000000u, kLampOne, kLampTwo, kLampOne, kLampTwo, kLampOne, kLampTwo,
+                                          0xFF000000u};
+  std::vector<uint32_t> fromFirstLamp(std::find(seen.begin(), seen.end(), kLampOne), seen.end());
+  fromFirstLamp.insert(fromFirstLamp.begin(), 0xFF000000u);
+  EXPECT_EQ(fromFirstLamp, expected);
+}
+
+TEST_F(GuideExampleTest, ConfigurationExampleSetsTheMusicVolumeAndClosesWithOk) {
+  const std::string heading = "## The configuration screen";
+  extraConfig_ = Example(heading, "config.txt");
+  ScriptFromGuide(heading, "_start.S");
+  Picture("SYS_CFG1", 640, 480, 0xFF303030u);
+  Picture("SYS_CFG2", 640, 480, 0xFF806030u);
+  Picture("SYS_CFG3", 16, 20, 0xFFE0E0E0u);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  int step = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (step == 0 && state::gSubScreen == state::kSubConfig) {
+      Click(presents, 300, 150);
+      step = 1;
+    } else if (step == 1) {
+      EXPECT_EQ(state::gVarBankG[state::SettingSlot::Volumes + 1], 127);
+      // The music slider's knob stands at its value, the OK button is plain.
+      EXPECT_EQ(Pixel(40 + 127 * (520 - 16) / 256 + 8, 150), 0xFFE0E0E0u);
+      EXPECT_EQ(Pixel(520, 420), 0xFF303030u);
+      Click(presents, 520, 420);
+      step = 2;
+    } else if (step == 2 && AtPageWait()) {
+      EXPECT_EQ(state::gSubScreen, state::kSubNone);
+      EXPECT_EQ(state::gVarBankG[state::SettingSlot::Volumes + 1], 127);
+      step = 3;
+      Close(presents);
+    }
+  });
+  EXPECT_EQ(step, 3);
+}
+
+constexpr uint32_t kCredits = 0xFF204060u;
+
+// The columns and the topmost row of the pixels that are not `ground`.
+struct Ink {
+  int left = 640, right = -1, top = 480;
+};
+Ink InkOver(uint32_t ground, int fromY, int toY, int fromX = 0, int toX = 640) {
+  Ink ink;
+  for (int y = fromY; y < toY; ++y) {
+    for (int x = fromX; x < toX; ++x) {
+      if (Pixel(x, y) == ground) continue;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y);
+    }
+  }
+  return ink;
+}
+
+TEST_F(GuideExampleTest, StaffRollExampleRisesCentredAndFadesBackToTheScene) {
+  const std::string heading = "## The staff roll";
+  ScriptFromGuide(heading, "_start.S");
+  Picture("CREDITS", 640, 480, kCredits);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  maxPresents_ = 4000;
+  std::vector<Ink> lines;
+  bool sawPicture = false, backInScene = false;
+  Play([&](uint32_t presents) {
+    if (state::gGameMode == state::kModeStaffRoll) {
+      sawPicture = sawPicture || Pixel(2, 2) == kCredits;
+      // Every 60 frames, once the picture is in, where the roll's ink is.
+      if (Pixel(2, 2) == kCredits && presents % 60 == 0) lines.push_back(InkOver(kCredits, 1, 479));
+      return;
+    }
+    if (!lines.empty() && AtPageWait()) {
+      backInScene = Pixel(2, 2) == 0xFF000000u;
+      Close(presents);
+    }
+  });
+  EXPECT_TRUE(sawPicture);
+  EXPECT_TRUE(backInScene);
+  // The lines rise: the topmost ink stands higher a second later, and every line
+  // is centred on x 320 less half the box's margin.
+  int risen = 0, centred = 0, inked = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].right < 0) continue;
+    ++inked;
+    // A line's box is centred on x 320; its text starts at the box's left edge and
+    // leaves 20 pixels at its right end.
+    const int middle = (lines[i].left + lines[i].right) / 2;
+    centred += middle >= 320 - 10 - 8 && middle <= 320 - 10 + 8;
+    if (i > 0 && lines[i - 1].right >= 0) risen += lines[i].top < lines[i - 1].top;
+  }
+  EXPECT_GE(inked, 3);
+  EXPECT_EQ(centred, inked);
+  EXPECT_GE(risen, 2);
+}
+
+TEST_F(GuideExampleTest, SelectionTreeExampleReplaysASceneAndComesBackToItsLevel) {
+  const std::string heading = "## The selection tree (`seltree`)";
+  ScriptFromGuide(heading, "seltree.S");
+  ScriptFromGuide(heading, "_start.S");
+  ScriptFromGuide(heading, "harbour.S");
+  const uint32_t levels[3] = {0xFF401010u, 0xFF104010u, 0xFF101040u};
+  const char* names[3] = {"CP01", "CH1", "BR1"};
+  for (int level = 0; level < 3; ++level) {
+    Picture(names[level], 640, 480, levels[level]);
+    Picture(std::string(names[level]) + "_MASK", 200, 40, 0xFF000000u);
+    Picture(std::string(names[level]) + "_ONM", 200, 40, 0xFFF0F0F0u);
+  }
+  Picture("ST_EXIT", 72, 52, 0xFF808080u);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  // The level shown, by its background's colour at a place no node covers.
+  auto level = [&] {
+    for (int k = 0; k < 3; ++k) {
+      if (Pixel(400, 300) == levels[k]) return k;
+    }
+    return -1;
+  };
+  std::vector<std::string> seen;
+  auto see = [&](const std::string& what) {
+    if (seen.empty() || seen.back() != what) seen.push_back(what);
+  };
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (state::gGameMode == state::kModeSelectionTree) {
+      const int shown = level();
+      see("tree " + std::to_string(shown));
+      // Down to the scene on the first visit, then back up and out.
+      const bool returned = std::count(seen.begin(), seen.end(), "replay") != 0;
+      if (!returned) {
+        Click(presents, 60, 50);
+      } else {
+        Click(presents, 400, 300, platform::kMouseRight);
+      }
+      return;
+    }
+    if (!AtPageWait()) return;
+    if (script::gSlotScriptName[script::ScriptSlotId::MainSlot] == "HARBOUR") {
+      EXPECT_EQ(state::gVarBankS[state::SysSlot::PlayState], 2);
+      see("replay");
+      Click(presents, 400, 300);
+      return;
+    }
+    see("closed");
+    Close(presents);
+  });
+  const std::vector<std::string> expected = {"tree 0", "tree 1", "tree 2", "replay", "tree 2", "tree 1", "tree 0", "closed"};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(GuideExampleTest, NameEntryExampleShowsThePanelAndKeepsTheName) {
+  const std::string heading = "## Name entry and the confirmation panel";
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kPanel = 0xFF305030u;
+  Picture("SYS_PANEL", 400, 160, kPanel);
+  for (const char* button : {"SYS_PANEL_O1", "SYS_PANEL_O2", "SYS_PANEL_Y1", "SYS_PANEL_Y2", "SYS_PANEL_N1", "SYS_PANEL_N2"}) {
+    Picture(button, 80, 32, 0xFFA0A0A0u);
+  }
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  int step = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (step == 0 && state::gConfirmKind == screens::kConfirmNameEntry &&
+        screens::gConfirmPanel.animation == screens::kPanelIdle) {
+      // The panel is centred on the screen.
+      EXPECT_EQ(Pixel(120 + 10, 160 + 10), kPanel);
+      backend_->Queue({presents, Kind::Text, 0, 0, "灯"});
+      backend_->Queue({presents + 2, Kind::KeyDown, state::kKeyEnter, 0});
+      backend_->Queue({presents + 3, Kind::KeyUp, state::kKeyEnter, 0});
+      busyUntil_ = presents + 8;
+      step = 1;
+    } else if (step == 1 && AtPageWait()) {
+      EXPECT_EQ(state::gConfirmKind, 0);
+      EXPECT_EQ(platform::SjisToUtf8(state::gNameSlots[0]).value_or(""), "灯");
+      // The speaker's plate is shown on the page of ">$0".
+      EXPECT_EQ(Pixel(20 + 16 + 110, 330 - 34 + 20), kPlateColour);
+      step = 2;
+      Close(presents);
+    }
+  });
+  EXPECT_EQ(step, 2);
+}
+
+TEST_F(GuideExampleTest, ListBacklogExampleListsTheFirstPageAndClosesOnItsExitButton) {
+  const std::string heading = "## The list backlog";
+  extraConfig_ = Example(heading, "config.txt");
+  ScriptFromGuide(heading, "_system.S");
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kBase = 0xFF102030u, kBar = 0xFF505050u, kExit = 0xFF806040u;
+  Picture("SYS_BL_BASE", 640, 480, kBase);
+  Picture("SYS_BL_BAR", 24, 424, kBar);
+  Picture("SYS_BL_CUR", 24, 24, 0xFFD0D0D0u);
+  for (const char* button : {"SYS_BL_UP1", "SYS_BL_UP2", "SYS_BL_DOWN1", "SYS_BL_DOWN2"}) Picture(button, 24, 24, 0xFF909090u);
+  Picture("SYS_BL_END1", 72, 32, kExit);
+  Picture("SYS_BL_END2", 72, 32, kExit);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  int step = 0, pages = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (step == 0 && AtPageWait()) {
+      if (++pages < 2) {
+        Click(presents, 320, 200);
+        return;
+      }
+      backend_->Queue({presents, Kind::KeyDown, state::kKeyBackspace, 0});
+      backend_->Queue({presents + 1, Kind::KeyUp, state::kKeyBackspace, 0});
+      busyUntil_ = presents + 6;
+      step = 1;
+    } else if (step == 1 && state::gSubScreen == state::kSubListBacklog) {
+      EXPECT_EQ(Pixel(300, 460), kBase);
+      EXPECT_EQ(Pixel(610, 200), kBar);
+      EXPECT_EQ(Pixel(540, 460), kExit);
+      // The speaker's row and the first page's row hold text, inside the text area.
+      const Ink speaker = InkOver(kBase, 40, 72, 0, 600), text = InkOver(kBase, 72, 104, 0, 600);
+      EXPECT_GE(speaker.left, 40);
+      EXPECT_LT(speaker.right, 580);
+      EXPECT_GE(text.left, 40);
+      EXPECT_GT(text.right, speaker.right);
+      Click(presents, 540, 460);
+      step = 2;
+    } else if (step == 2) {
+      EXPECT_EQ(state::gSubScreen, state::kSubNone);
+      EXPECT_TRUE(AtPageWait());
+      step = 3;
+      Close(presents);
+    }
+  });
+  EXPECT_EQ(step, 3);
+}
+
+TEST_F(GuideExampleTest, DefinesExampleReplacesWholeCommandsAndSpeakers) {
+  const std::string heading = "### Defines";
+  ScriptFromGuide(heading, "_DEF.S");
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kHarbour = 0xFF102040u;
+  Picture("HARBOUR", 640, 480, kHarbour);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  bool checked = false;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents) || !AtPageWait()) return;
+    EXPECT_EQ(Pixel(320, 100), kHarbour);
+    EXPECT_EQ(Pixel(20 + 16 + 110, 330 - 34 + 20), kPlateColour);
+    checked = true;
+    Close(presents);
+  });
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(GuideExampleTest, RubyExampleStandsAboveTheStartOfTheWordItReads) {
+  ScriptFromGuide("### Tags inside text", "_start.S");
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  std::vector<std::vector<uint32_t>> pages;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents) || !AtPageWait()) return;
+    pages.push_back(platform::BackBuffer().pixels);
+    if (pages.size() == 2) {
+      Close(presents);
+      return;
+    }
+    Click(presents, 320, 200);
+  });
+  ASSERT_EQ(pages.size(), 2u);
+  // The pixels the ruby added: above the first line's text, from the left edge of
+  // its first character (the text area starts at 20 + 24), two characters of 10 pixels.
+  int left = 640, right = -1, top = 480, bottom = -1;
+  for (int y = 330; y < 460; ++y) {
+    for (int x = 20; x < 620; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * 640 + x;
+      if (pages[0][i] == pages[1][i]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GE(right, 0) << "no ruby drawn";
+  EXPECT_GE(left, 44);
+  EXPECT_LT(right, 44 + 10 + 8 + 12);  // the second character's cell: 10 pixels on, 8 + 12 wide
+  // The line's own characters begin lower than the ruby.
+  int textTop = 480;
+  for (int y = 331; y < 459 && textTop == 480; ++y) {
+    for (int x = 80; x < 200; ++x) {
+      if ((pages[0][static_cast<std::size_t>(y) * 640 + x] | 0xFF000000u) != kWindowColour) {
+        textTop = y;
+        break;
+      }
+    }
+  }
+  EXPECT_LT(top, textTop) << "ruby " << left << ".." << right << " x " << top << ".." << bottom;
+}
+
+TEST_F(GuideExampleTest, FaceExampleStandsAtTheRecordsPlace) {
+  const std::string heading = "## The face picture";
+  extraConfig_ = Example(heading, "config.txt");
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kFace = 0xFFC08060u;
+  Picture("MIO_FACE", 96, 96, kFace);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  bool checked = false;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents) || !AtPageWait()) return;
+    // From x 24 to 120 and from y 354 to 450; the window around it.
+    EXPECT_EQ(Pixel(25, 360), kFace);
+    EXPECT_EQ(Pixel(119, 448), kFace);
+    EXPECT_EQ(Pixel(22, 400), kWindowColour);
+    EXPECT_EQ(Pixel(60, 452), kWindowColour);
+    EXPECT_EQ(Pixel(60, 350), kWindowColour);
+    checked = true;
+    Close(presents);
+  });
+  EXPECT_TRUE(checked);
+}
+
+// Each channel of `a` within one level of `b`'s.
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 1) return false;
+  }
+  return true;
+}
+
+TEST_F(GuideExampleTest, RuleWipeExampleWipesFromTheOldSceneToTheNewOne) {
+  const std::string heading = "## Rule wipes by name (`*MFADE`)";
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kDay = 0xFFE0D0A0u, kNight = 0xFF101830u;
+  Picture("DAY", 640, 480, kDay);
+  Picture("NIGHT", 640, 480, kNight);
+  std::vector<uint32_t> rule(640u * 480u);
+  for (std::size_t i = 0; i < rule.size(); ++i) rule[i] = i % 640 < 320 ? 0xFF000000u : 0xFFFFFFFFu;
+  PictureOf("RULE_LR", 640, 480, rule);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  bool halfway = false, after = false;
+  Play([&](uint32_t presents) {
+    if (presentation::gTransition.type != 0) {
+      // The wipe's last step leaves a pixel within a level of where it goes.
+      halfway = halfway || (Pixel(100, 100) == kNight && Near(Pixel(540, 100), kDay));
+      return;
+    }
+    if (!AtPageWait()) return;
+    after = Pixel(100, 100) == kNight && Pixel(540, 100) == kNight;
+    Close(presents);
+  });
+  EXPECT_TRUE(halfway);
+  EXPECT_TRUE(after);
+}
+
+TEST_F(GuideExampleTest, GameEndExampleQuitsWhenThePlayerSaysYes) {
+  const std::string heading = "### How a game ends";
+  ScriptFromGuide(heading, "_start.S");
+  ScriptFromGuide(heading, "stitle.S");
+  Picture("SYS_PANEL", 400, 160, 0xFF305030u);
+  for (const char* button : {"SYS_PANEL_O1", "SYS_PANEL_O2", "SYS_PANEL_Y1", "SYS_PANEL_Y2", "SYS_PANEL_N1", "SYS_PANEL_N2"}) {
+    Picture(button, 80, 32, 0xFFA0A0A0u);
+  }
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  int step = 0;
+  const int status = Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (step == 0 && AtPageWait()) {
+      Click(presents, 320, 200);
+      step = 1;
+    } else if (step == 1 && state::gConfirmKind == screens::kConfirmExit &&
+               screens::gConfirmPanel.animation == screens::kPanelIdle) {
+      Click(presents, screens::gConfirmPanel.x1 + 10, screens::gConfirmPanel.y1 + 10);
+      step = 2;
+    }
+  });
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(closed_) << "the program ended by itself";
+}
+
+// A main script that runs off its end leaves the program open, showing its last
+// scene with the window menu greyed, until the window is closed.
+TEST_F(GuideExampleTest, AScriptThatRunsOffItsEndLeavesTheProgramOpen) {
+  Script("_start", "*BG HARBOUR,0\n終わり。\n");
+  constexpr uint32_t kHarbour = 0xFF102040u;
+  Picture("HARBOUR", 640, 480, kHarbour);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  uint32_t stoppedAt = 0;
+  std::string menu;
+  uint32_t shown = 0;
+  Play([&](uint32_t presents) {
+    if (stoppedAt == 0) {
+      if (Ready(presents) && AtPageWait()) Click(presents, 320, 200);
+      if (state::gGameMode == state::kModeStopped) stoppedAt = presents;
+      return;
+    }
+    if (presents < stoppedAt + 60) return;
+    shown = Pixel(320, 100);
+    for (const platform::MenuItem& m : platform::MenuItems()) menu += m.enabled ? "+" : "-";
+    Close(presents);
+  });
+  EXPECT_NE(stoppedAt, 0u);
+  EXPECT_EQ(shown, kHarbour);
+  // The window menu's six items, all greyed.
+  EXPECT_EQ(menu, "------");
+}
+
+TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
+  const std::string heading = "## The gallery (`_view`)";
+  ScriptFromGuide(heading, "_view.S");
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kPage = 0xFF283040u, kPageLit = 0xFF80A0C0u, kSea1 = 0xFF2060A0u, kSea2 = 0xFF60A020u;
+  Picture("GALLERY", 640, 480, kPage);
+  Picture("GALLERY_ON", 640, 480, kPageLit);
+  Picture("SEA1", 640, 480, kSea1);
+  Picture("SEA2", 640, 480, kSea2);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  std::vector<std::string> seen;
+  int step = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    switch (step) {
+      case 0:
+        if (!AtPageWait()) return;
+        Click(presents, 320, 200);
+        step = 1;
+        return;
+      case 1:
+        if (state::gGameMode != state::kModeGallery) return;
+        if (Pixel(300, 300) == kPage) seen.push_back("page");
+        MoveTo(presents, 100, 100);
+        step = 2;
+        return;
+      case 2:
+        if (Pixel(100, 100) == kPageLit) seen.push_back("item lit");
+        Click(presents, 100, 100);
+        busyUntil_ += 16;  // the picture grows from the item to the whole screen
+        step = 3;
+        return;
+      case 3:
+        if (Pixel(300, 300) == kSea1) seen.push_back("SEA1");
+        Click(presents, 300, 300);
+        step = 4;
+        return;
+      case 4:
+        if (Pixel(300, 300) == kSea2) seen.push_back("SEA2");
+        if (Pixel(300, 300) == kPage) seen.push_back("page");
+        Click(presents, 600, 440);
+        step = 5;
+        return;
+      default:
+        if (!AtPageWait()) return;
+        if (state::gGameMode == state::kModeScene) seen.push_back("closed");
+        Close(presents);
+        return;
+    }
+  });
+  const std::vector<std::string> expected = {"page", "item lit", "SEA1", "page", "closed"};
+  EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
+}  // namespace koru::test

@@ -1,0 +1,199 @@
+// The worked examples of the writer's guide (docs/writing-a-game.md), taken from the
+// guide itself, built with the tools as the guide says and played through the
+// program's own entry. A section's example files are the fenced blocks that follow
+// a line naming the file ("`_MAP.S`:") inside the section, so the guide and the
+// tests cannot drift apart. Every example is built on the guide's first game: its
+// record and its message window pictures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/dispatcher.h"
+#include "core/frame_loop.h"
+#include "core/input.h"
+#include "platform/backend.h"
+#include "platform/kit_window.h"
+#include "platform/settings_store.h"
+#include "platform/sjis.h"
+#include "presentation/transitions.h"
+#include "state/game_state.h"
+#include "support/run_tool.h"
+#include "support/scratch_folder.h"
+#include "tests/script/compiler_support.h"
+
+namespace koru::test {
+
+inline std::string GuideText() {
+  return ReadFile(std::filesystem::path(KORU_SOURCE_DIR) / "docs" / "writing-a-game.md");
+}
+
+// The first fenced block after the line that holds `anchor`.
+inline std::string BlockAfter(const std::string& text, const std::string& anchor) {
+  const std::size_t at = text.find(anchor);
+  if (at == std::string::npos) return {};
+  const std::size_t fence = text.find("```", at);
+  const std::size_t body = text.find('\n', fence);
+  const std::size_t end = text.find("\n```", body);
+  if (fence == std::string::npos || body == std::string::npos || end == std::string::npos) return {};
+  return text.substr(body + 1, end - body);
+}
+
+// The guide's text from the heading line `heading` up to the next heading of the
+// same or a higher level; lines inside fenced blocks are never headings.
+inline std::string GuideSection(const std::string& guide, const std::string& heading) {
+  const std::size_t at = guide.find("\n" + heading + "\n");
+  if (at == std::string::npos) return {};
+  const std::size_t level = heading.find(' ');
+  bool fenced = false;
+  for (std::size_t line = guide.find('\n', at + 1); line != std::string::npos; line = guide.find('\n', line + 1)) {
+    const std::size_t from = line + 1;
+    if (guide.compare(from, 3, "```") == 0) fenced = !fenced;
+    if (fenced) continue;
+    const std::size_t hashes = guide.find_first_not_of('#', from) - from;
+    if (hashes >= 1 && hashes <= level && guide[from + hashes] == ' ') return guide.substr(at + 1, line - at);
+  }
+  return guide.substr(at + 1);
+}
+
+// A w x h picture of one colour, with a lighter border one pixel wide.
+inline bool FlatPicture(const std::filesystem::path& path, int w, int h, uint32_t colour) {
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(w) * h, colour);
+  for (int x = 0; x < w; ++x) pixels[static_cast<std::size_t>(x)] = pixels[static_cast<std::size_t>((h - 1) * w + x)] = 0xFFC0C0D0u;
+  return platform::WritePng(path.string(), pixels.data(), w, h);
+}
+
+// The script waits for a click at the end of a page shown whole.
+inline bool AtPageWait() { return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0; }
+
+// A pixel of the frame just presented, opaque.
+inline uint32_t Pixel(int x, int y) {
+  const platform::ScreenBuffer& b = platform::BackBuffer();
+  return b.pixels[static_cast<std::size_t>(y) * b.width + x] | 0xFF000000u;
+}
+
+class GuideExampleTest : public ::testing::Test {
+ protected:
+  using Kind = platform::ScriptedEvent::Kind;
+  static constexpr uint32_t kWindowColour = 0xFF203050u;
+  static constexpr uint32_t kPlateColour = 0xFF604020u;
+
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    root_ = ScratchFolder() / "guide";
+    for (const char* folder : {"pictures", "src", "data", "run"}) fs::create_directories(root_ / folder);
+    old_ = fs::current_path();
+    guide_ = GuideText();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    platform::SetSettingsFolderForTests("");
+    unsetenv("XDG_RUNTIME_DIR");
+    platform::ResetKit();
+  }
+
+  // The example file `file` of the guide's section `heading`; the test fails when
+  // the section has none.
+  std::string Example(const std::string& heading, const std::string& file) {
+    const std::string section = GuideSection(guide_, heading);
+    EXPECT_FALSE(section.empty()) << heading;
+    const std::string block = BlockAfter(section, "`" + file + "`:");
+    EXPECT_FALSE(block.empty()) << heading << ": " << file;
+    return block;
+  }
+  // A script or definition file, written in UTF-8 here, as kru-make reads it.
+  void Script(const std::string& name, const std::string& utf8) {
+    WriteFile(root_ / "src" / (name + ".S"), platform::Utf8ToSjis(utf8).value_or(utf8));
+  }
+  // The section's example file, as a script of the same name.
+  void ScriptFromGuide(const std::string& heading, const std::string& file) {
+    Script(file.substr(0, file.find('.')), Example(heading, file));
+  }
+  void Picture(const std::string& name, int w, int h, uint32_t colour) {
+    ASSERT_TRUE(FlatPicture(root_ / "pictures" / (name + ".png"), w, h, colour)) << name;
+  }
+  void PictureOf(const std::string& name, int w, int h, const std::vector<uint32_t>& pixels) {
+    ASSERT_TRUE(platform::WritePng((root_ / "pictures" / (name + ".png")).string(), pixels.data(), w, h)) << name;
+  }
+
+  // The first game's record and window pictures, the scripts and the pictures,
+  // built with the guide's commands, each of which must succeed.
+  // Call it inside ASSERT_NO_FATAL_FAILURE.
+  void Build() {
+    const std::string config = BlockAfter(guide_, "`config.txt`, the smallest record");
+    ASSERT_NE(config.find("screenSizePreset"), std::string::npos) << config;
+    WriteFile(root_ / "config.txt", config + extraConfig_);
+    Picture("SYS_TW", 600, 130, kWindowColour);
+    Picture("SYS_NP", 120, 36, kPlateColour);
+    const std::string data = (root_ / "data").string();
+    const std::string record = (root_ / "data" / "_CONFIG.KRU").string();
+    ToolResult r = RunToolCollecting("kru-record", {(root_ / "config.txt").string(), record}, root_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = RunToolCollecting("kru-make", {"--config", record, "-o", data, (root_ / "src").string()}, root_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    r = RunToolCollecting("kru-pack", {"pictures", data + "/kr_gra.kru", (root_ / "pictures").string()}, root_);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+
+  // Plays the data folder with `onPresent` called after every present, until the
+  // hook closes the window (Close()); a game that never gets there is closed after
+  // `maxPresents_` presents and the test fails.
+  int Play(std::function<void(uint32_t presents)> onPresent) {
+    std::filesystem::current_path(root_ / "data");
+    platform::SetSettingsFolderForTests((root_ / "settings").string());
+    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+    platform::ResetKit();
+    backend_ = &platform::UseHeadlessBackend();
+    core::Ops() = core::DefaultFrameOps();
+    core::ResetInputState();
+    state::gQuitRequested = 0;
+    backend_->SetPresentHook([this, onPresent](uint32_t presents) {
+      if (closed_) return;
+      if (presents >= maxPresents_) {
+        ADD_FAILURE() << "the example did not finish";
+        Close(presents);
+        return;
+      }
+      onPresent(presents);
+    });
+    const int result = core::RunProgram();
+    backend_->SetPresentHook(nullptr);
+    return result;
+  }
+
+  void Close(uint32_t at) {
+    backend_->Queue({at, Kind::Close, 0, 0});
+    closed_ = true;
+  }
+  void Click(uint32_t at, int x, int y, int button = platform::kMouseLeft) {
+    backend_->Queue({at, Kind::MouseMove, x, y});
+    backend_->Queue({at + 1, Kind::ButtonDown, button, 0});
+    backend_->Queue({at + 2, Kind::ButtonUp, button, 0});
+    busyUntil_ = at + 6;
+  }
+  void MoveTo(uint32_t at, int x, int y) {
+    backend_->Queue({at, Kind::MouseMove, x, y});
+    busyUntil_ = at + 4;
+  }
+  // Nothing queued, no transition running and the frames asked for have passed.
+  bool Ready(uint32_t presents) const {
+    return !backend_->HasQueuedEvents() && presentation::gTransition.type == 0 &&
+           state::gBlockingEffect == state::kEffectNone && presents >= busyUntil_;
+  }
+
+  std::filesystem::path root_, old_;
+  std::string guide_;
+  std::string extraConfig_;  // record lines an example adds to the first game's
+  platform::HeadlessBackend* backend_ = nullptr;
+  uint32_t maxPresents_ = 3000;
+  uint32_t busyUntil_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace koru::test
