@@ -341,7 +341,7 @@ TEST_F(SystemCommandTest, TitleModesSetThePlayStateAndQuietTheScene) {
   };
   for (const Case& c : {Case{0, 0, 1, false, true, true, true, true, 0, "SL"},
                         Case{1, 1, 0, false, false, false, false, true, 1, "-L"},
-                        Case{2, 1, 0, true, true, true, true, true, 5, "S-"},
+                        Case{2, 1, 0, true, true, true, true, true, 5, "--"},  // at the title nothing can be saved
                         Case{3, 3, 0, false, false, false, false, false, 0, "--"}}) {
     Run1("*SELOOP WAVES,1\n*SE BOOM\n*MUSIC 1\n!V7=5\n*TITLEMODE " + std::to_string(c.mode) + "\n*STOP");
     presentation::gOverlayPictureName = "OVERLAY";

@@ -487,8 +487,9 @@ TEST_F(GuideExampleTest, AScriptThatRunsOffItsEndLeavesTheProgramOpen) {
   });
   EXPECT_NE(stoppedAt, 0u);
   EXPECT_EQ(shown, kHarbour);
-  // The window menu's six items, all greyed.
-  EXPECT_EQ(menu, "------");
+  // The window menu as the game left it: ゲーム終了 (no SAVECTRL yet) and セーブ greyed,
+  // タイトルへ戻る, ロード, 環境設定 and the window size can be chosen.
+  EXPECT_EQ(menu, "-+-+++");
 }
 
 TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
