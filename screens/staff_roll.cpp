@@ -149,7 +149,10 @@ void AddStaffRollLine(const std::string& text) {
   gRollLineImages[i] = soft;
   gRollLineGraphs[i] = platform::KitCreateGraphFromSoftImage(soft);
   gRollLineY[i] = kRollLineStartY;
-  gRollLineX[i] = gRollCentreX - width / 2;
+  // The glyphs stand at pitch - 2 and the picture keeps a margin on their right, so
+  // the line is centred by what is drawn, not by the picture's width.
+  const int64_t drawn = static_cast<int64_t>(text.size()) * (pitch - 2) / 2;
+  gRollLineX[i] = gRollCentreX - static_cast<int>(std::clamp<int64_t>(drawn, 0, width) / 2);
   gRollLineAlpha[i] = 1;
 }
 

@@ -1,5 +1,5 @@
 // The sample game, as its build made it: "_start" runs headless through its CALL, RETURN,
-// conditions and jumps to its ending, skipping through every page.
+// choice, conditions and jumps to its ending, skipping through every page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "resources/engine_archive.h"
+#include "script/interpreter_state.h"
 #include "script/logs.h"
+#include "script/slots.h"
 #include "state/config_record.h"
 #include "tests/support/sample_game.h"
 
@@ -38,7 +40,13 @@ TEST_F(SampleGamePlay, RunsFromStartToItsEnd) {
   state::gSkipActive = state::gSkipRequested = 1;
   int frames = 0;
   // The story is over when it hands over to the ending script (the staff roll and the tree).
-  while (state::gGameMode == state::kModeScene && script::gSlotScriptName[0] != "ENDING" && frames < 500) {
+  while (script::gSlotScriptName[0] != "ENDING" && frames < 500) {
+    if (state::gGameMode == state::kModeChoice) {
+      // The player goes to the lighthouse tonight: the list's first item.
+      script::gSlotPosition[0] = script::gChoiceTargets[script::gBlockDepth][0];
+      state::gGameMode = state::kModeScene;
+    }
+    if (state::gGameMode != state::kModeScene) break;
     Frame();
     ++frames;
   }
@@ -55,7 +63,7 @@ TEST_F(SampleGamePlay, RunsFromStartToItsEnd) {
   ASSERT_FALSE(gRecord.texts.empty());
   EXPECT_EQ(gRecord.texts.front(), Sjis("夜の港に、小さな灯がともっている。"));
   EXPECT_EQ(gRecord.texts.back(), Sjis("――おしまい。"));
-  // The ELSE branch's line was never shown.
+  // The other item's line was never shown.
   for (const std::string& text : gRecord.texts) EXPECT_EQ(text.find(Sjis("明日の朝")), std::string::npos);
 
   const std::string arrow = "\x81\xa8";

@@ -9,11 +9,15 @@
 // the same every run. Key frames are compared with tests/data/backlog_saves/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/menu.h"
 #include "presentation/background.h"
+#include "presentation/message_cells.h"
+#include "presentation/message_layout.h"
 #include "presentation/message_window.h"
 #include "presentation/transitions.h"
 #include "screens/backlog.h"
@@ -290,6 +294,55 @@ TEST_F(BacklogSavesScene, BothBacklogsAndTheSaveAndLoadScreens) {
   EXPECT_EQ(done, (std::vector<std::string>{"list", "voice", "rewind", "rewind closed", "copied", "moved", "deleted",
                                             "loaded"}));
   EXPECT_EQ(state::ReadUserInt("LATEST_SAVE", 0), 4);
+}
+
+// Rows of ink on the page's text: runs of rows with a light pixel between the columns the
+// glyphs take, in the message window. Lines drawn apart give one run each, as many as the
+// page has lines.
+int InkBands() {
+  const platform::ScreenBuffer& frame = platform::BackBuffer();
+  int left = frame.width, right = 0;
+  std::set<int> lines;
+  for (int i = 0; i < presentation::gCellCount; ++i) {
+    if (presentation::gCellLines[static_cast<std::size_t>(i)] <= 0) continue;
+    lines.insert(presentation::gCellLines[static_cast<std::size_t>(i)]);
+    left = std::min(left, presentation::gCellX[static_cast<std::size_t>(i)]);
+    right = std::max(right, presentation::gCellX[static_cast<std::size_t>(i)] + state::gConfig.charPitch);
+  }
+  const int windowX = state::gVarBankS[state::WindowGeometry::WindowX];
+  const int windowY = state::gVarBankS[state::WindowGeometry::WindowY];
+  int bands = 0;
+  bool inked = false;
+  for (int y = windowY; y < windowY + state::gConfig.windowHeight && y < frame.height; ++y) {
+    bool ink = false;
+    for (int x = windowX + left; x < windowX + right && x < frame.width && !ink; ++x) {
+      const uint32_t p = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+      ink = ((p >> 16) & 0xFF) >= 0xC0 && ((p >> 8) & 0xFF) >= 0xC0 && (p & 0xFF) >= 0xC0;
+    }
+    if (ink && !inked) ++bands;
+    inked = ink;
+  }
+  EXPECT_EQ(bands, static_cast<int>(lines.size())) << "lines run into each other";
+  return bands;
+}
+
+// The scene's pages, the lighthouse stairs' the longest of the sample, each shown whole:
+// its lines stay apart, with no page squeezed.
+TEST_F(BacklogSavesScene, EveryPageKeepsItsLinesApart) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP backlog_saves\n"));
+  int pages = 0;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (state::gGameMode == state::kModeStopped || pages == 5) return Close(presents);
+              if (!PageShown()) return;
+              SCOPED_TRACE("page " + std::to_string(pages));
+              EXPECT_EQ(presentation::gTextPageOverflow, 0);
+              EXPECT_GT(InkBands(), 0);
+              ++pages;
+              Key(presents, state::kKeyEnter);
+            }),
+            0);
+  EXPECT_FALSE(stuck_);
+  EXPECT_EQ(pages, 5);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The duel, the battle mini-game's own data folder, played through the program's
-// own entry: the opening line clicked away, MAP FOE, then the duel played by a
-// scripted player (guard held and released, attack buttons clicked) to a win and,
-// in a second run, to a loss; the script reads V100 and shows its line for each.
+// own entry: the opening lines clicked away, MAP FOE, then the duel played to a win
+// by a player who follows the controls its opening page gives (the shield held once
+// the countdown bar is below half and let go after the hit, the highest lit attack
+// clicked, and only level 5 once the knight's bar blinks), reacting a quarter of a
+// second late; and, in a second run, to a loss by a scripted plan; the script reads
+// V100 and shows its line for each.
 //
-// The player's plan is keyed on the frames the duel runs: presents in battle mode
+// The losing plan is keyed on the frames the duel runs: presents in battle mode
 // while no effect object holds it. An effect that holds the duel freezes its
 // logic, so the plan meets the same moments of the duel however long the effects
-// run; each attack is tried three times, six frames apart, so a click that comes a
-// frame early is followed by one that lands.
+// run.
 //
 // Reference frames in tests/data/duel/: the duel at its start, with the charge
 // gauge half full, with the opponent's HP bar blinking (its hidden phase), the win's
@@ -41,32 +43,10 @@ struct Move {
   int level = 0;
 };
 
-// Attack `level` tried three times from duel frame `at`.
-void Attack(std::vector<Move>& plan, uint32_t at, int level) {
-  for (uint32_t k = 0; k < 3; ++k) plan.push_back({at + 6 * k, Act::Attack, level});
-}
-
 // The guard held from duel frame `from` and let go at `to`.
 void Guard(std::vector<Move>& plan, uint32_t from, uint32_t to) {
   plan.push_back({from, Act::Guard});
   plan.push_back({to, Act::Release});
-}
-
-// Every attack of the black knight guarded; level 4 three times, then level 5.
-std::vector<Move> WinningPlan() {
-  std::vector<Move> plan;
-  Guard(plan, 70, 98);
-  Attack(plan, 136, 4);
-  Guard(plan, 191, 221);
-  Guard(plan, 283, 311);
-  Attack(plan, 321, 4);
-  Guard(plan, 356, 384);
-  Guard(plan, 446, 474);
-  Attack(plan, 494, 4);
-  Guard(plan, 537, 565);
-  Guard(plan, 657, 687);
-  Attack(plan, 723, 5);
-  return plan;
 }
 
 // The first attack guarded, one light attack, then nothing.
@@ -88,6 +68,39 @@ class Duel : public SampleChapterTest {
   }
 
   std::size_t movesPlayed_ = 0;
+  int finishingLevel_ = 0;
+
+  // The player of the opening page's controls, who sees what the duel draws and acts
+  // a quarter of a second later.
+  static constexpr uint32_t kReaction = 15;
+  bool holding_ = false;
+  uint32_t nextAct_ = 0;
+  void FollowTheControls(uint32_t presents, const screens::BattleState& b) {
+    if (presents < nextAct_) return;
+    const int32_t delay = b.opponentAttack >= 1 ? b.opponentAttackDelays[b.opponentAttack - 1] : 0;
+    const bool barBelowHalf = b.opponentState == 0 && b.countdown * 2 < delay;
+    if (!holding_ && barBelowHalf) {
+      Queue({0, Act::Guard}, presents + kReaction);
+      holding_ = true;
+      nextAct_ = presents + kReaction + 1;
+      return;
+    }
+    if (holding_) {
+      // The hit came and a new countdown runs from the top.
+      if (b.opponentState == 0 && !barBelowHalf) {
+        Queue({0, Act::Release}, presents + kReaction);
+        holding_ = false;
+        nextAct_ = presents + kReaction + 1;
+      }
+      return;
+    }
+    const bool blinking = b.opponentHp <= b.attackPower[4];
+    const int level = blinking ? (b.attackLevel >= 5 ? 5 : 0) : b.attackLevel;
+    if (level == 0) return;
+    if (blinking) finishingLevel_ = level;
+    Queue({0, Act::Attack, level}, presents + kReaction);
+    nextAct_ = presents + kReaction + 8;
+  }
   int winEffectFrames_ = 0;
 
   static bool PageWaits() { return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0; }
@@ -114,8 +127,10 @@ class Duel : public SampleChapterTest {
   // that frame drew it (the state of the frame before: a frame draws, then runs
   // the logic). Answers the duel frames played; the result line's frame is
   // compared with `result`.
+  // With `follow`, that player decides on every duel frame instead of the plan.
   uint32_t Play(const std::vector<Move>& plan, const std::string& result,
-                const std::function<void(uint32_t, const screens::BattleState&)>& during) {
+                const std::function<void(uint32_t, const screens::BattleState&)>& during,
+                const std::function<void(uint32_t, const screens::BattleState&)>& follow = nullptr) {
     uint32_t duelFrames = 0;
     std::size_t next = 0;
     bool resultShown = false;
@@ -133,6 +148,7 @@ class Duel : public SampleChapterTest {
         }
         if (++duelFrames > 1) during(duelFrames, drawn);
         drawn = gBattle;
+        if (follow) return follow(presents, gBattle);
         for (; next < plan.size() && plan[next].at <= duelFrames; ++next) Queue(plan[next], presents);
         return;
       }
@@ -149,16 +165,15 @@ class Duel : public SampleChapterTest {
   }
 };
 
-TEST_F(Duel, GuardedAndStruckToAWin) {
+TEST_F(Duel, APlayerWhoFollowsTheShownControlsWins) {
   bool halfSeen = false, blinkSeen = false;
   int32_t guardedHits = 0, lastHp = 100;
-  const std::vector<Move> plan = WinningPlan();
-  const uint32_t frames = Play(plan, "won", [&](uint32_t frame, const screens::BattleState& b) {
+  const uint32_t frames = Play({}, "won", [&](uint32_t frame, const screens::BattleState& b) {
     if (frame == 20) {
       EXPECT_EQ(presentation::gTransition.type, 0);
       ExpectBackBufferMatches("duel", "start");
     }
-    if (!halfSeen && b.charge == b.chargeMax / 2) {
+    if (!halfSeen && b.charge >= b.chargeMax / 2) {
       ExpectBackBufferMatches("duel", "half_gauge");
       halfSeen = true;
     }
@@ -167,21 +182,21 @@ TEST_F(Duel, GuardedAndStruckToAWin) {
       ExpectBackBufferMatches("duel", "blinking_bar");
       blinkSeen = true;
     }
-    // Only attack 2 pierces the guard: five damage each time.
+    // Every attack guarded: only attack 2 pierces the guard, five damage each time.
     if (b.playerHp != lastHp) {
       EXPECT_EQ(lastHp - b.playerHp, 5) << "at duel frame " << frame;
       ++guardedHits;
       lastHp = b.playerHp;
     }
-  });
+  }, [this](uint32_t presents, const screens::BattleState& b) { FollowTheControls(presents, b); });
   EXPECT_TRUE(halfSeen);
   EXPECT_TRUE(blinkSeen);
-  EXPECT_EQ(guardedHits, 2);
+  EXPECT_GE(guardedHits, 1);
+  EXPECT_GT(lastHp, 50);
   EXPECT_EQ(state::gVarBankV[screens::VSlot::BattleResult], 1);
   EXPECT_GE(winEffectFrames_, 40);
-  EXPECT_GT(frames, 700u);
-  // The first try of level 5 won: its two others were never needed.
-  EXPECT_EQ(movesPlayed_, plan.size() - 2);
+  EXPECT_GT(frames, 300u);  // several exchanges, not one blow
+  EXPECT_EQ(finishingLevel_, 5);
 }
 
 TEST_F(Duel, StruckDownToALoss) {

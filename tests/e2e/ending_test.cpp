@@ -61,6 +61,7 @@ class Ending : public SampleChapterTest {
           phase_ = kRoll;
           return;
         }
+        if (Chose(presents, 0)) return;  // to the lighthouse tonight
         AnswerPageWaits(presents);
         return;
       case kRoll:
@@ -172,6 +173,27 @@ TEST_F(Ending, TheStaffRollThenTheSelectionTreeWithAReplayedScene) {
   EXPECT_EQ(continuedPage_, 1);
   // Leaving the tree went on behind SELTREE in the ending, into the collection of scenes.
   EXPECT_EQ(script::gSlotScriptName[0], "EXTRAS");
+}
+
+// Waiting for the morning is the other way through the story: it lights the tree's morning
+// node, which the lighthouse path leaves dark.
+TEST_F(Ending, WaitingForTheMorningLightsTheMorningNode) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(""));
+  int choices = 0;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (state::gGameMode == state::kModeSelectionTree) return Close(presents);
+              if (Chose(presents, 1)) {
+                ++choices;
+                return;
+              }
+              AnswerPageWaits(presents);
+            }),
+            0);
+  EXPECT_FALSE(stuck_);
+  EXPECT_EQ(choices, 1);
+  EXPECT_EQ(state::gVarBankV[2], 0);  // the lighthouse was not visited
+  for (int flag : {100, 101, 103}) EXPECT_EQ(state::TestGlobalFlag(flag), 1) << flag;
+  EXPECT_EQ(state::TestGlobalFlag(102), 0);
 }
 
 }  // namespace

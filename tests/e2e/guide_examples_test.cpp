@@ -163,16 +163,14 @@ TEST_F(GuideExampleTest, StaffRollExampleRisesCentredAndFadesBackToTheScene) {
   });
   EXPECT_TRUE(sawPicture);
   EXPECT_TRUE(backInScene);
-  // The lines rise: the topmost ink stands higher a second later, and every line
-  // is centred on x 320 less half the box's margin.
+  // The lines rise: the topmost ink stands higher a second later, and every line's
+  // ink is centred on x 320.
   int risen = 0, centred = 0, inked = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].right < 0) continue;
     ++inked;
-    // A line's box is centred on x 320; its text starts at the box's left edge and
-    // leaves 20 pixels at its right end.
     const int middle = (lines[i].left + lines[i].right) / 2;
-    centred += middle >= 320 - 10 - 8 && middle <= 320 - 10 + 8;
+    centred += middle >= 320 - 8 && middle <= 320 + 8;
     if (i > 0 && lines[i - 1].right >= 0) risen += lines[i].top < lines[i - 1].top;
   }
   EXPECT_GE(inked, 3);

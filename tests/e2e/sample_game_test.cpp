@@ -23,6 +23,7 @@
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
+#include "presentation/choices.h"
 #include "script/slots.h"
 #include "sound/wady_stream.h"
 #include "state/game_state.h"
@@ -75,6 +76,15 @@ struct Player {
       return;
     }
     if (presents < busyUntil) return;
+    // The scenario goes to the lighthouse tonight: the list's first item.
+    if (state::gGameMode == state::kModeChoice && presentation::gChoiceItemCount > 0) {
+      Queue(presents, Kind::MouseMove, (presentation::gAreaLeft[0] + presentation::gAreaRight[0]) / 2,
+            (presentation::gAreaTop[0] + presentation::gAreaBottom[0]) / 2);
+      Queue(presents, Kind::ButtonDown, platform::kMouseLeft);
+      Queue(presents + 1, Kind::ButtonUp, platform::kMouseLeft);
+      busyUntil = presents + 4;
+      return;
+    }
     if (state::gScriptWait != state::kWaitPageClick && state::gScriptWait != state::kWaitClick) return;
     if (state::gTextState != 0) return;  // let the page appear whole first
     const std::string page = "page" + std::to_string(pages);
@@ -158,7 +168,9 @@ TEST_F(SampleGameEndToEnd, PlaysFromStartToEnd) {
   for (const auto& e : platform::KitSoundEvents()) {
     if (e.kind == platform::SoundEvent::Kind::Play) started.push_back(e.path);
   }
-  EXPECT_EQ(started, (std::vector<std::string>{"kr_se\\PAPER.ogg", "kr_cv\\GRANDPA01.ogg"}));
+  // The list's item sounds as the pointer reaches it and as it is chosen.
+  EXPECT_EQ(started, (std::vector<std::string>{"kr_se\\PAPER.ogg", "kr_se\\SSE04.ogg", "kr_se\\SSE03.ogg",
+                                               "kr_cv\\GRANDPA01.ogg"}));
 
   // The start-up log of a start that went through, line for line.
   std::string log;

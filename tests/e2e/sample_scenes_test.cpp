@@ -30,6 +30,7 @@
 #include "presentation/set_definitions.h"
 #include "presentation/transitions.h"
 #include "resources/engine_archive.h"
+#include "script/interpreter_state.h"
 #include "script/slots.h"
 #include "sound/channels.h"
 #include "sound/wady.h"
@@ -208,7 +209,13 @@ TEST_F(SampleScenes, BackgroundsTransitionsMusicVoiceAndEffect) {
   int musicBuffer = -1;
   int64_t musicStartFrame = -1;
 
-  for (int f = 0; f < 2000 && state::gGameMode == state::kModeScene && script::gSlotScriptName[0] != "ENDING"; ++f) {
+  const auto playing = [] { return state::gGameMode == state::kModeScene || state::gGameMode == state::kModeChoice; };
+  for (int f = 0; f < 2000 && playing() && script::gSlotScriptName[0] != "ENDING"; ++f) {
+    // The reader goes to the lighthouse tonight: the list's first item is taken.
+    if (state::gGameMode == state::kModeChoice) {
+      script::gSlotPosition[0] = script::gChoiceTargets[script::gBlockDepth][0];
+      state::gGameMode = state::kModeScene;
+    }
     Frame();
     // The music is captured from its first sample on.
     if (musicBuffer < 0 && sound::gStreamBuffer >= 0) {

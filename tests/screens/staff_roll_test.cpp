@@ -3,6 +3,7 @@
 // clear, and what an abort leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/kit_soft_image.h"
 #include "platform/kit_sound.h"
 #include "platform/menu.h"
+#include "platform/sjis.h"
 #include "screens/scene_reset.h"
 #include "screens/staff_roll.h"
 #include "screens/system_menu.h"
@@ -82,7 +84,7 @@ TEST_F(StaffRoll, TheRollAsksForTheNextRecordEvery181StepsAt3000Ms) {
   EXPECT_EQ(gRollInterval, 30000);
   ASSERT_EQ(LiveLines(), 1);
   EXPECT_EQ(gRollLineY[1], kRollLineStartY);
-  EXPECT_EQ(gRollLineX[1], 320 - (4 * 24 / 2 + 20) / 2);
+  EXPECT_EQ(gRollLineX[1], 320 - 4 * (24 - 2) / 2 / 2);  // four half-width glyphs drawn at pitch 22
   EXPECT_EQ(state::gRollMayStep, 0);
 
   Frames(180);
@@ -204,6 +206,28 @@ TEST_F(StaffRoll, ALineFadesInRisesAndFadesOutBelowHeight128) {
   AddStaffRollLine("");  // a blank line takes a slot and shows nothing
   EXPECT_EQ(gRollNextSlot, 2);
   EXPECT_EQ(LiveLines(), 0);
+}
+
+// A line stands centred on the roll's centre as it is drawn: its glyphs are laid out at
+// the message pitch less 2, so their columns, not the picture's margin, set its middle.
+TEST_F(StaffRoll, ALineIsDrawnCentredOnTheRollsCentre) {
+  StartStaffRoll(320, 30000, 40);
+  struct Case {
+    const char* utf8;
+    int columns;  // half-width columns the line takes
+  };
+  for (const Case& c : {Case{"灯台の手紙", 10}, Case{"おしまいまで、ありがとう。", 26}, Case{"KORU", 4},
+                        Case{"Script KORU 班", 14}}) {
+    SCOPED_TRACE(c.utf8);
+    AddStaffRollLine(platform::Utf8ToSjis(c.utf8).value());
+    const int i = gRollNextSlot;
+    ASSERT_GE(gRollLineImages[i], 0);
+    int width = 0, height = 0;
+    platform::KitGetSoftImageSize(gRollLineImages[i], &width, &height);
+    const int drawn = c.columns * (24 - 2) / 2;
+    ASSERT_GE(width, drawn) << "the picture holds the whole line";
+    EXPECT_NEAR(gRollLineX[i] + drawn / 2, 320, 1);
+  }
 }
 
 TEST_F(StaffRoll, ALineAddedWhenEverySlotIsInUseReplacesTheOldest) {

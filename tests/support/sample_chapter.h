@@ -26,6 +26,7 @@
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
+#include "presentation/choices.h"
 #include "presentation/transitions.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
@@ -175,6 +176,16 @@ class SampleChapterTest : public ::testing::Test {
     if (state::gScriptWait != state::kWaitPageClick || state::gTextState != 0) return;
     if (backend_->HasQueuedEvents()) return;
     Key(presents, state::kKeyEnter);
+  }
+
+  // Once a list is open and settled, clicks the middle of its item `item` (from 0).
+  // True once clicked.
+  bool Chose(uint32_t presents, int item) {
+    if (state::gGameMode != state::kModeChoice || !Ready(presents)) return false;
+    if (item >= presentation::gChoiceItemCount) return false;
+    ClickAt(presents, (presentation::gAreaLeft[item] + presentation::gAreaRight[item]) / 2,
+            (presentation::gAreaTop[item] + presentation::gAreaBottom[item]) / 2);
+    return true;
   }
 
   platform::HeadlessBackend* backend_ = nullptr;
