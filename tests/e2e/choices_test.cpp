@@ -65,10 +65,8 @@ TEST_F(ChoicesScene, ChooseCancelQuickSaveMapAndQuickLoad) {
   int afterLoadPages = 0;
 
   EXPECT_EQ(Run([&](uint32_t presents) {
-              // The scene hands over to the story's ending, whose staff roll ends the test.
-              if (state::gGameMode == state::kModeStopped || state::gGameMode == state::kModeStaffRoll) {
-                return Close(presents);
-              }
+              // Played on its own, the scene ends at the title.
+              if (AtTitle()) return Close(presents);
               if (presents < wait || backend_->HasQueuedEvents()) return;
               switch (stage) {
                 case kFirstList:

@@ -41,7 +41,7 @@ TEST_F(EffectsScene, SparklesTheBadgeAndTheSweatThroughASaveAndALoad) {
   };
 
   EXPECT_EQ(Run([&](uint32_t presents) {
-              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              if (AtTitle()) return Close(presents);
               // Fixed moments of effect time: the sparkle's fifth pass, the badge an
               // eighth of a turn round and half a turn round (its back), the drop at
               // full strength while it holds the script.

@@ -1,5 +1,6 @@
 // The story's collection of scenes, which follows the selection tree: a scene
-// chosen from its menu plays and comes back to the menu, and "終わる" ends the game.
+// chosen from its menu plays and comes back to the menu, and "終わる" goes back to the
+// title.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,13 +30,13 @@ class ExtrasMenu : public SampleChapterTest {
   }
 };
 
-TEST_F(ExtrasMenu, AChosenSceneComesBackToTheMenuAndTheLastItemEnds) {
+TEST_F(ExtrasMenu, AChosenSceneComesBackToTheMenuAndTheLastItemGoesToTheTitle) {
   ASSERT_NO_FATAL_FAILURE(StartWith("*JMP extras\n"));
   enum { kFirstMenu, kSecondMenu, kInScene, kBackAtMenu, kSecondAgain, kThirdMenu, kEnding } stage = kFirstMenu;
   uint32_t wait = 0;
   bool sceneRan = false;
   EXPECT_EQ(Run([&](uint32_t presents) {
-              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              if (AtTitle()) return Close(presents);
               if (presents < wait || backend_->HasQueuedEvents()) return;
               switch (stage) {
                 case kFirstMenu:
@@ -88,7 +89,9 @@ TEST_F(ExtrasMenu, AChosenSceneComesBackToTheMenuAndTheLastItemEnds) {
   EXPECT_FALSE(stuck_);
   EXPECT_EQ(stage, kEnding);
   EXPECT_TRUE(sceneRan);
-  EXPECT_EQ(state::TestGlobalFlag(950), 1);
+  EXPECT_TRUE(titleReached_);
+  // The title forgets the collection: a scene it starts comes back to it.
+  EXPECT_EQ(state::TestGlobalFlag(950), 0);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(Films, TheFilmEveningPlaysItsTimedEventsSequenceAndBothMovies) {
                 SCOPED_TRACE(c.reference);
                 ExpectBackBufferMatches("films", c.reference);
               }
-              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              if (AtTitle()) return Close(presents);
               if (state::gScriptWait != state::kWaitPageClick || state::gTextState != 0) return;
               if (backend_->HasQueuedEvents()) return;
               // The voice line is left to play its timed events before the page is clicked on.

@@ -66,7 +66,7 @@ TEST_F(SystemMenuScene, PopupPanelTopBarAndNameEntry) {
   std::string stripAtStart, stripWithPanel, name, stored;
   std::vector<std::string> done;
   EXPECT_EQ(Run([&](uint32_t presents) {
-              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              if (AtTitle()) return Close(presents);
               switch (phase) {
                 case kFirstPage:
                   if (!PageShown()) return;

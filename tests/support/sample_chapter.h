@@ -1,5 +1,6 @@
 // A part of the sample game played through the program's own entry, on a copy of
-// the sample's data folder, from a chosen script instead of the story's beginning.
+// the sample's data folder, from a chosen script instead of the title ("*GO story"
+// starts the story itself).
 //
 // The copy gets one more script archive, "kr_scr3.kru", which the engine searches
 // before "kr_scr.kru": it holds the story's own "_start" with one line put in front
@@ -28,6 +29,7 @@
 #include "platform/sjis.h"
 #include "presentation/choices.h"
 #include "presentation/transitions.h"
+#include "script/slots.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
@@ -178,6 +180,14 @@ class SampleChapterTest : public ::testing::Test {
     Key(presents, state::kKeyEnter);
   }
 
+  // The title's click map is up: every path through the sample ends there, or ends the
+  // program. Notes that the title was reached.
+  bool AtTitle() {
+    if (state::gGameMode != state::kModeClickMap || script::gSlotScriptName[0] != "STITLE") return false;
+    titleReached_ = true;
+    return true;
+  }
+
   // Once a list is open and settled, clicks the middle of its item `item` (from 0).
   // True once clicked.
   bool Chose(uint32_t presents, int item) {
@@ -193,6 +203,7 @@ class SampleChapterTest : public ::testing::Test {
   uint32_t maxPresents_ = 6000;
   bool closed_ = false;
   bool stuck_ = false;
+  bool titleReached_ = false;
   uint32_t busyUntil_ = 0;
   bool pointerMoved_ = false;
 };
