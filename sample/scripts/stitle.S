@@ -13,7 +13,7 @@
 *CLICKMAP title
 {
 <はじめから
-*JMP _start:story
+*JMP story
 <ロード
 ; 読み込まずに閉じると、ここへ戻る。
 *LOAD 0

@@ -174,8 +174,9 @@ TEST_F(ChoicesScene, ChooseCancelQuickSaveMapAndQuickLoad) {
   EXPECT_TRUE(blinkSeen);
   EXPECT_TRUE(loadMatched);
   EXPECT_GE(afterLoadPages, 1);
-  EXPECT_EQ(state::gVarBankV[20], 1);
-  EXPECT_EQ(state::gVarBankV[21], 2);
+  EXPECT_TRUE(titleReached_);
+  EXPECT_EQ(sceneV_[20], 1);
+  EXPECT_EQ(sceneV_[21], 2);
   // Two lists and two maps: four automatic saves, newest first; one quick save.
   for (int slot = 81; slot <= 84; ++slot) EXPECT_TRUE(SaveExists(slot)) << slot;
   EXPECT_FALSE(SaveExists(85));

@@ -155,7 +155,7 @@ class Ending : public SampleChapterTest {
 };
 
 TEST_F(Ending, TheStaffRollThenTheSelectionTreeWithAReplayedScene) {
-  ASSERT_NO_FATAL_FAILURE(StartWith("*GO story\n"));
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP story\n"));
   EXPECT_EQ(Run([this](uint32_t presents) { OnPresent(presents); }), 0);
   EXPECT_FALSE(stuck_);
   EXPECT_EQ(phase_, kDone);
@@ -181,7 +181,7 @@ TEST_F(Ending, TheStaffRollThenTheSelectionTreeWithAReplayedScene) {
 // Waiting for the morning is the other way through the story: it lights the tree's morning
 // node, which the lighthouse path leaves dark.
 TEST_F(Ending, WaitingForTheMorningLightsTheMorningNode) {
-  ASSERT_NO_FATAL_FAILURE(StartWith("*GO story\n"));
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP story\n"));
   int choices = 0;
   EXPECT_EQ(Run([&](uint32_t presents) {
               if (state::gGameMode == state::kModeSelectionTree) return Close(presents);

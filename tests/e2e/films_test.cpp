@@ -69,7 +69,7 @@ TEST_F(Films, TheFilmEveningPlaysItsTimedEventsSequenceAndBothMovies) {
                 ++movies;
                 shownAt[movies] = now;
               }
-              if (movies == 2) titleDuringLamp = state::gNameSlots[9];
+              if (movies == 2 && presentation::gMovieGraph != -1) titleDuringLamp = state::gNameSlots[9];
               for (const Capture& c : captures) {
                 const bool running = c.movie == 0 ? presentation::gFrameAnim.fps != 0
                                                   : (movies == c.movie && presentation::gMovieEnded == 0 && presentation::gMovieGraph != -1);

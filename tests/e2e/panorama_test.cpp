@@ -108,7 +108,8 @@ TEST_F(Panorama, TheCliffScrollsTheSurfLoopsAndTheDesktopWindowComesAndGoes) {
   EXPECT_TRUE(looped);
   EXPECT_EQ(maxMode, 2);
   EXPECT_TRUE(chose);
-  EXPECT_EQ(state::gVarBankV[30], 2);  // the plate under the click, through the origin
+  EXPECT_TRUE(titleReached_);
+  EXPECT_EQ(sceneV_[30], 2);  // the plate under the click, through the origin
   EXPECT_EQ(state::gScreenMode, 0);
 }
 

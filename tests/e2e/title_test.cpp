@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"Start", kStart,
                  [](Title& t, uint32_t p) {
                    return t.PageShown(p) && gVarBankS[SysSlot::PlayState] == 1 &&
-                          script::gSlotScriptName[0] == "_START";
+                          script::gSlotScriptName[0] == "STORY";
                  },
                  [](Title& t, uint32_t p) {
                    if (!t.Ready(p)) return;

@@ -1,17 +1,18 @@
 // A part of the sample game played through the program's own entry, on a copy of
-// the sample's data folder, from a chosen script instead of the title ("*GO story"
+// the sample's data folder, from a chosen script instead of the title ("*JMP story"
 // starts the story itself).
 //
 // The copy gets one more script archive, "kr_scr3.kru", which the engine searches
-// before "kr_scr.kru": it holds the story's own "_start" with one line put in front
-// ("*JMP chapter" or any other lines), so the game starts there and the story's
-// labels still answer. The player is the test's present hook: it queues scripted
+// before "kr_scr.kru": it holds the game's own "_start" with lines put in front
+// ("*JMP chapter" or any other lines), so the game starts there and every other
+// script and label still answers. The player is the test's present hook: it queues scripted
 // input by present count and closes the window when it is done.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,11 @@ class SampleChapterTest : public ::testing::Test {
         return;
       }
       onPresent(presents);
+      // What a scene leaves behind, until the title starts its own state.
+      if (script::gSlotScriptName[0] != "STITLE") {
+        std::copy(std::begin(state::gVarBankV), std::end(state::gVarBankV), sceneV_);
+        std::copy(std::begin(state::gVarBankS), std::end(state::gVarBankS), sceneS_);
+      }
     });
     const int result = core::RunProgram();
     backend_->SetPresentHook(nullptr);
@@ -204,6 +210,9 @@ class SampleChapterTest : public ::testing::Test {
   bool closed_ = false;
   bool stuck_ = false;
   bool titleReached_ = false;
+  // The V and S banks as the last frame before the title left them.
+  int16_t sceneV_[std::size(state::gVarBankV)] = {};
+  int32_t sceneS_[std::size(state::gVarBankS)] = {};
   uint32_t busyUntil_ = 0;
   bool pointerMoved_ = false;
 };
