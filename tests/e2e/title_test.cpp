@@ -14,7 +14,6 @@
 #include "presentation/choices.h"
 #include "presentation/message_window.h"
 #include "screens/dialogs.h"
-#include "screens/save_files.h"
 #include "screens/system_menu.h"
 #include "script/slots.h"
 #include "state/config_record.h"
@@ -43,18 +42,6 @@ bool MenuItemEnabled(const char* name) {
     if (m.name == name) return m.enabled;
   }
   return false;
-}
-
-// The scene title a slot file was saved under ("" when it cannot be read).
-std::string SavedTitle(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  screens::SlotSave save;
-  if (!screens::ReadWholeFile(path, 1u << 24, bytes) ||
-      !screens::DecodeSlotSave(bytes, state::gConfig.thumbnailWidth, state::gConfig.thumbnailHeight, save, false)) {
-    return "";
-  }
-  const std::size_t eol = save.header.find('\n');
-  return eol == std::string::npos ? "" : platform::SjisToUtf8(save.header.substr(eol + 1)).value_or("?");
 }
 
 class Title : public SampleChapterTest {

@@ -30,6 +30,7 @@
 #include "platform/sjis.h"
 #include "presentation/choices.h"
 #include "presentation/transitions.h"
+#include "screens/save_files.h"
 #include "script/slots.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
@@ -194,10 +195,23 @@ class SampleChapterTest : public ::testing::Test {
     return true;
   }
 
-  // Once a list is open and settled, clicks the middle of its item `item` (from 0).
-  // True once clicked.
+  // The scene title a slot file was saved under, in UTF-8 ("" when it cannot be read).
+  static std::string SavedTitle(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    screens::SlotSave save;
+    if (!screens::ReadWholeFile(path, 1u << 24, bytes) ||
+        !screens::DecodeSlotSave(bytes, state::gConfig.thumbnailWidth, state::gConfig.thumbnailHeight, save, false)) {
+      return "";
+    }
+    const std::size_t eol = save.header.find('\n');
+    return eol == std::string::npos ? "" : platform::SjisToUtf8(save.header.substr(eol + 1)).value_or("?");
+  }
+
+  // Once a list or a click map is open and settled, clicks the middle of its item
+  // `item` (from 0). True once clicked.
   bool Chose(uint32_t presents, int item) {
-    if (state::gGameMode != state::kModeChoice || !Ready(presents)) return false;
+    const bool open = state::gGameMode == state::kModeChoice || state::gGameMode == state::kModeClickMap;
+    if (!open || !Ready(presents)) return false;
     if (item >= presentation::gChoiceItemCount) return false;
     ClickAt(presents, (presentation::gAreaLeft[item] + presentation::gAreaRight[item]) / 2,
             (presentation::gAreaTop[item] + presentation::gAreaBottom[item]) / 2);
