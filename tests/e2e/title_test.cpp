@@ -5,6 +5,7 @@
 // the selection tree and back to the title. Key frames are compared with tests/data/title/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -225,8 +226,8 @@ TEST_F(Title, TheStoryFromTheTitleWithTheKeysAndMenusAndBackToTheTitle) {
   enum Stage { kAtTitle, kStory, kPopup, kHidden, kLoadScreen, kListBacklog, kRewind, kQuickLoad, kRoll, kTree, kDone };
   Stage stage = kAtTitle;
   int step = 0;
-  bool quickSaved = false, autoSaved = false, popupHid = false, loadOpened = false, listOpened = false;
-  bool rewound = false, quickLoaded = false;
+  bool quickSaved = false, autoSaved = false, popupHid = false, quickLoaded = false;
+  std::vector<int> opened;  // the screens the steps opened, once for each frame they were up
   std::string quickTitle, autoTitle;
   EXPECT_EQ(Run([&](uint32_t presents) {
               switch (stage) {
@@ -329,33 +330,23 @@ TEST_F(Title, TheStoryFromTheTitleWithTheKeysAndMenusAndBackToTheTitle) {
                   if (PageShown(presents)) stage = kStory;
                   return;
                 case kLoadScreen:
-                  if (!Ready(presents)) return;
-                  if (state::gSubScreen == state::kSubSaveLoad) {
-                    loadOpened = true;
-                    ClickAt(presents, 320, 240, platform::kMouseRight);
-                    return;
-                  }
-                  if (PageShown(presents)) stage = kStory;
-                  return;
                 case kListBacklog:
+                case kRewind: {
+                  // The screen the step opened: a right click closes the load screen and the list
+                  // backlog; the wheel toward the player steps the rewind backlog forward again
+                  // and closes it at the newest page.
                   if (!Ready(presents)) return;
-                  if (state::gSubScreen == state::kSubListBacklog) {
-                    listOpened = true;
-                    ClickAt(presents, 320, 240, platform::kMouseRight);
-                    return;
+                  const int screen = stage == kLoadScreen    ? state::kSubSaveLoad
+                                     : stage == kListBacklog ? state::kSubListBacklog
+                                                             : state::kSubRewindBacklog;
+                  if (state::gSubScreen == screen) {
+                    opened.push_back(screen);
+                    if (stage == kRewind) return Wheel(presents, -1);
+                    return ClickAt(presents, 320, 240, platform::kMouseRight);
                   }
                   if (PageShown(presents)) stage = kStory;
                   return;
-                case kRewind:
-                  if (!Ready(presents)) return;
-                  // The wheel toward the player steps forward again and closes it at the newest page.
-                  if (state::gSubScreen == state::kSubRewindBacklog) {
-                    rewound = true;
-                    Wheel(presents, -1);
-                    return;
-                  }
-                  if (PageShown(presents)) stage = kStory;
-                  return;
+                }
                 case kQuickLoad:
                   if (state::gLoadJustFinished != 0) quickLoaded = true;
                   if (PageShown(presents)) stage = kStory;
@@ -389,9 +380,9 @@ TEST_F(Title, TheStoryFromTheTitleWithTheKeysAndMenusAndBackToTheTitle) {
   EXPECT_TRUE(autoSaved);
   EXPECT_EQ(autoTitle, "灯台の手紙");
   EXPECT_TRUE(popupHid);
-  EXPECT_TRUE(loadOpened);
-  EXPECT_TRUE(listOpened);
-  EXPECT_TRUE(rewound);
+  for (int screen : {state::kSubSaveLoad, state::kSubListBacklog, state::kSubRewindBacklog}) {
+    EXPECT_NE(std::find(opened.begin(), opened.end(), screen), opened.end()) << "screen " << screen;
+  }
   EXPECT_TRUE(quickLoaded);
   // The way through lit the lighthouse's node.
   EXPECT_EQ(state::TestGlobalFlag(102), 1);
