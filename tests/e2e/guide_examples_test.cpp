@@ -30,10 +30,8 @@ constexpr uint32_t kRoomLit = 0xFFE0C060u;
 
 TEST_F(GuideExampleTest, ClickMapExampleLeavesTheChosenAreaLit) {
   const std::string heading = "## Click maps (`_MAP`)";
-  ScriptFromGuide(heading, "_MAP.S");
-  ScriptFromGuide(heading, "_start.S");
-  Picture("ROOM", 640, 480, kRoom);
-  Picture("ROOM_ON", 640, 480, kRoomLit);
+  ScriptsFromGuide(heading, {"_MAP.S", "_start.S"});
+  Pictures({{"ROOM", 640, 480, kRoom}, {"ROOM_ON", 640, 480, kRoomLit}});
   ASSERT_NO_FATAL_FAILURE(Build());
 
   bool clicked = false, checked = false;
@@ -63,10 +61,8 @@ constexpr uint32_t kLampTwo = 0xFF80A0F0u;
 
 TEST_F(GuideExampleTest, EffectObjectExampleBlinksThreeTimesAndEnds) {
   const std::string heading = "## Effect objects (`_object`, `_manpu`)";
-  ScriptFromGuide(heading, "_object.S");
-  ScriptFromGuide(heading, "_start.S");
-  Picture("LAMP1", 40, 40, kLampOne);
-  Picture("LAMP2", 40, 40, kLampTwo);
+  ScriptsFromGuide(heading, {"_object.S", "_start.S"});
+  Pictures({{"LAMP1", 40, 40, kLampOne}, {"LAMP2", 40, 40, kLampTwo}});
   ASSERT_NO_FATAL_FAILURE(Build());
 
   // The colour at (320, 100) frame by frame, while the effect runs and after.
@@ -93,9 +89,7 @@ TEST_F(GuideExampleTest, ConfigurationExampleSetsTheMusicVolumeAndClosesWithOk) 
   const std::string heading = "## The configuration screen";
   extraConfig_ = Example(heading, "config.txt");
   ScriptFromGuide(heading, "_start.S");
-  Picture("SYS_CFG1", 640, 480, 0xFF303030u);
-  Picture("SYS_CFG2", 640, 480, 0xFF806030u);
-  Picture("SYS_CFG3", 16, 20, 0xFFE0E0E0u);
+  Pictures({{"SYS_CFG1", 640, 480, 0xFF303030u}, {"SYS_CFG2", 640, 480, 0xFF806030u}, {"SYS_CFG3", 16, 20, 0xFFE0E0E0u}});
   ASSERT_NO_FATAL_FAILURE(Build());
 
   int step = 0;
@@ -180,9 +174,7 @@ TEST_F(GuideExampleTest, StaffRollExampleRisesCentredAndFadesBackToTheScene) {
 
 TEST_F(GuideExampleTest, SelectionTreeExampleReplaysASceneAndComesBackToItsLevel) {
   const std::string heading = "## The selection tree (`seltree`)";
-  ScriptFromGuide(heading, "seltree.S");
-  ScriptFromGuide(heading, "_start.S");
-  ScriptFromGuide(heading, "harbour.S");
+  ScriptsFromGuide(heading, {"seltree.S", "_start.S", "harbour.S"});
   const uint32_t levels[3] = {0xFF401010u, 0xFF104010u, 0xFF101040u};
   const char* names[3] = {"CP01", "CH1", "BR1"};
   for (int level = 0; level < 3; ++level) {
@@ -269,15 +261,11 @@ TEST_F(GuideExampleTest, NameEntryExampleShowsThePanelAndKeepsTheName) {
 TEST_F(GuideExampleTest, ListBacklogExampleListsTheFirstPageAndClosesOnItsExitButton) {
   const std::string heading = "## The list backlog";
   extraConfig_ = Example(heading, "config.txt");
-  ScriptFromGuide(heading, "_system.S");
-  ScriptFromGuide(heading, "_start.S");
+  ScriptsFromGuide(heading, {"_system.S", "_start.S"});
   constexpr uint32_t kBase = 0xFF102030u, kBar = 0xFF505050u, kExit = 0xFF806040u;
-  Picture("SYS_BL_BASE", 640, 480, kBase);
-  Picture("SYS_BL_BAR", 24, 424, kBar);
-  Picture("SYS_BL_CUR", 24, 24, 0xFFD0D0D0u);
+  Pictures({{"SYS_BL_BASE", 640, 480, kBase}, {"SYS_BL_BAR", 24, 424, kBar}, {"SYS_BL_CUR", 24, 24, 0xFFD0D0D0u}});
   for (const char* button : {"SYS_BL_UP1", "SYS_BL_UP2", "SYS_BL_DOWN1", "SYS_BL_DOWN2"}) Picture(button, 24, 24, 0xFF909090u);
-  Picture("SYS_BL_END1", 72, 32, kExit);
-  Picture("SYS_BL_END2", 72, 32, kExit);
+  Pictures({{"SYS_BL_END1", 72, 32, kExit}, {"SYS_BL_END2", 72, 32, kExit}});
   ASSERT_NO_FATAL_FAILURE(Build());
 
   int step = 0, pages = 0;
@@ -316,8 +304,7 @@ TEST_F(GuideExampleTest, ListBacklogExampleListsTheFirstPageAndClosesOnItsExitBu
 
 TEST_F(GuideExampleTest, DefinesExampleReplacesWholeCommandsAndSpeakers) {
   const std::string heading = "### Defines";
-  ScriptFromGuide(heading, "_DEF.S");
-  ScriptFromGuide(heading, "_start.S");
+  ScriptsFromGuide(heading, {"_DEF.S", "_start.S"});
   constexpr uint32_t kHarbour = 0xFF102040u;
   Picture("HARBOUR", 640, 480, kHarbour);
   ASSERT_NO_FATAL_FAILURE(Build());
@@ -412,8 +399,7 @@ TEST_F(GuideExampleTest, RuleWipeExampleWipesFromTheOldSceneToTheNewOne) {
   const std::string heading = "## Rule wipes by name (`*MFADE`)";
   ScriptFromGuide(heading, "_start.S");
   constexpr uint32_t kDay = 0xFFE0D0A0u, kNight = 0xFF101830u;
-  Picture("DAY", 640, 480, kDay);
-  Picture("NIGHT", 640, 480, kNight);
+  Pictures({{"DAY", 640, 480, kDay}, {"NIGHT", 640, 480, kNight}});
   std::vector<uint32_t> rule(640u * 480u);
   for (std::size_t i = 0; i < rule.size(); ++i) rule[i] = i % 640 < 320 ? 0xFF000000u : 0xFFFFFFFFu;
   PictureOf("RULE_LR", 640, 480, rule);
@@ -436,8 +422,7 @@ TEST_F(GuideExampleTest, RuleWipeExampleWipesFromTheOldSceneToTheNewOne) {
 
 TEST_F(GuideExampleTest, GameEndExampleQuitsWhenThePlayerSaysYes) {
   const std::string heading = "### How a game ends";
-  ScriptFromGuide(heading, "_start.S");
-  ScriptFromGuide(heading, "stitle.S");
+  ScriptsFromGuide(heading, {"_start.S", "stitle.S"});
   Picture("SYS_PANEL", 400, 160, 0xFF305030u);
   for (const char* button : {"SYS_PANEL_O1", "SYS_PANEL_O2", "SYS_PANEL_Y1", "SYS_PANEL_Y2", "SYS_PANEL_N1", "SYS_PANEL_N2"}) {
     Picture(button, 80, 32, 0xFFA0A0A0u);
@@ -492,13 +477,9 @@ TEST_F(GuideExampleTest, AScriptThatRunsOffItsEndLeavesTheProgramOpen) {
 
 TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
   const std::string heading = "## The gallery (`_view`)";
-  ScriptFromGuide(heading, "_view.S");
-  ScriptFromGuide(heading, "_start.S");
+  ScriptsFromGuide(heading, {"_view.S", "_start.S"});
   constexpr uint32_t kPage = 0xFF283040u, kPageLit = 0xFF80A0C0u, kSea1 = 0xFF2060A0u, kSea2 = 0xFF60A020u;
-  Picture("GALLERY", 640, 480, kPage);
-  Picture("GALLERY_ON", 640, 480, kPageLit);
-  Picture("SEA1", 640, 480, kSea1);
-  Picture("SEA2", 640, 480, kSea2);
+  Pictures({{"GALLERY", 640, 480, kPage}, {"GALLERY_ON", 640, 480, kPageLit}, {"SEA1", 640, 480, kSea1}, {"SEA2", 640, 480, kSea2}});
   ASSERT_NO_FATAL_FAILURE(Build());
 
   std::vector<std::string> seen;

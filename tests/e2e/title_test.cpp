@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "platform/menu.h"
-#include "platform/sjis.h"
 #include "presentation/choices.h"
 #include "presentation/message_window.h"
 #include "screens/dialogs.h"
 #include "screens/system_menu.h"
 #include "script/slots.h"
-#include "state/config_record.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/sys_slots.h"
@@ -72,10 +70,6 @@ class Title : public SampleChapterTest {
            state::gSubScreen == state::kSubNone && screens::gSystemMenuMode == screens::kMenuNone &&
            state::gConfirmKind == 0 && presentation::gWindowFade.framesLeft == 0 && Ready(presents);
   }
-  void Plate(uint32_t presents, int n) {
-    ClickAt(presents, (presentation::gAreaLeft[n] + presentation::gAreaRight[n]) / 2,
-            (presentation::gAreaTop[n] + presentation::gAreaBottom[n]) / 2);
-  }
   void Wheel(uint32_t at, int notches) {
     backend_->Queue({at, Kind::Wheel, notches, 0});
     busyUntil_ = at + 3;
@@ -91,7 +85,7 @@ class Title : public SampleChapterTest {
 struct ItemCase {
   const char* name;
   TitleItem item;
-  // True once the item's screen is up (it may act, e.g. to settle the pointer).
+  // True once the item's screen is up.
   std::function<bool(Title&, uint32_t)> reached;
   // Called on every present after that until the title is back.
   std::function<void(Title&, uint32_t)> leave;
@@ -111,7 +105,7 @@ TEST_P(TitleItems, ReachItsScreenAndComeBackToTheTitle) {
                   if (!TitleShown(presents)) return;
                   ExpectOutOfAGame();
                   if (c.item == kStart) ExpectBackBufferMatches("title", "title");
-                  Plate(presents, c.item);
+                  Chose(presents, c.item);
                   stage = kChosen;
                   return;
                 case kChosen:
@@ -203,7 +197,7 @@ TEST_F(Title, QuitAnsweredYesEndsTheProgram) {
   EXPECT_EQ(Run([&](uint32_t presents) {
               if (!asked) {
                 if (!TitleShown(presents)) return;
-                Plate(presents, kQuit);
+                Chose(presents, kQuit);
                 asked = true;
                 return;
               }
@@ -233,7 +227,7 @@ TEST_F(Title, TheStoryFromTheTitleWithTheKeysAndMenusAndBackToTheTitle) {
               switch (stage) {
                 case kAtTitle:
                   if (!TitleShown(presents)) return;
-                  Plate(presents, kStart);
+                  Chose(presents, kStart);
                   stage = kStory;
                   return;
                 case kStory: {

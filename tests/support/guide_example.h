@@ -8,21 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
-#include "core/dispatcher.h"
-#include "core/frame_loop.h"
-#include "core/input.h"
 #include "platform/backend.h"
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
-#include "presentation/transitions.h"
 #include "state/game_state.h"
+#include "support/played_game.h"
 #include "support/run_tool.h"
 #include "support/scratch_folder.h"
 #include "tests/script/compiler_support.h"
@@ -77,24 +75,18 @@ inline uint32_t Pixel(int x, int y) {
   return b.pixels[static_cast<std::size_t>(y) * b.width + x] | 0xFF000000u;
 }
 
-class GuideExampleTest : public ::testing::Test {
+class GuideExampleTest : public PlayedGameTest {
  protected:
-  using Kind = platform::ScriptedEvent::Kind;
   static constexpr uint32_t kWindowColour = 0xFF203050u;
   static constexpr uint32_t kPlateColour = 0xFF604020u;
 
   void SetUp() override {
     namespace fs = std::filesystem;
+    PlayedGameTest::SetUp();
+    maxPresents_ = 3000;
     root_ = ScratchFolder() / "guide";
-    for (const char* folder : {"pictures", "src", "data", "run"}) fs::create_directories(root_ / folder);
-    old_ = fs::current_path();
+    for (const char* folder : {"pictures", "src", "data"}) fs::create_directories(root_ / folder);
     guide_ = GuideText();
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    platform::SetSettingsFolderForTests("");
-    unsetenv("XDG_RUNTIME_DIR");
-    platform::ResetKit();
   }
 
   // The example file `file` of the guide's section `heading`; the test fails when
@@ -114,8 +106,19 @@ class GuideExampleTest : public ::testing::Test {
   void ScriptFromGuide(const std::string& heading, const std::string& file) {
     Script(file.substr(0, file.find('.')), Example(heading, file));
   }
+  void ScriptsFromGuide(const std::string& heading, std::initializer_list<const char*> files) {
+    for (const char* file : files) ScriptFromGuide(heading, file);
+  }
   void Picture(const std::string& name, int w, int h, uint32_t colour) {
     ASSERT_TRUE(FlatPicture(root_ / "pictures" / (name + ".png"), w, h, colour)) << name;
+  }
+  struct Flat {
+    const char* name;
+    int w, h;
+    uint32_t colour;
+  };
+  void Pictures(std::initializer_list<Flat> pictures) {
+    for (const Flat& p : pictures) Picture(p.name, p.w, p.h, p.colour);
   }
   void PictureOf(const std::string& name, int w, int h, const std::vector<uint32_t>& pixels) {
     ASSERT_TRUE(platform::WritePng((root_ / "pictures" / (name + ".png")).string(), pixels.data(), w, h)) << name;
@@ -147,53 +150,25 @@ class GuideExampleTest : public ::testing::Test {
   int Play(std::function<void(uint32_t presents)> onPresent) {
     std::filesystem::current_path(root_ / "data");
     platform::SetSettingsFolderForTests((root_ / "settings").string());
-    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-    platform::ResetKit();
-    backend_ = &platform::UseHeadlessBackend();
-    core::Ops() = core::DefaultFrameOps();
-    core::ResetInputState();
-    state::gQuitRequested = 0;
-    backend_->SetPresentHook([this, onPresent](uint32_t presents) {
-      if (closed_) return;
-      if (presents >= maxPresents_) {
-        ADD_FAILURE() << "the example did not finish";
-        Close(presents);
-        return;
-      }
-      onPresent(presents);
-    });
-    const int result = core::RunProgram();
-    backend_->SetPresentHook(nullptr);
+    const int result = Run(std::move(onPresent));
+    EXPECT_FALSE(stuck_) << "the example did not finish";
     return result;
   }
 
-  void Close(uint32_t at) {
-    backend_->Queue({at, Kind::Close, 0, 0});
-    closed_ = true;
-  }
+  // The pointer rests on the spot a frame before the press, as a hand's would.
   void Click(uint32_t at, int x, int y, int button = platform::kMouseLeft) {
-    backend_->Queue({at, Kind::MouseMove, x, y});
-    backend_->Queue({at + 1, Kind::ButtonDown, button, 0});
-    backend_->Queue({at + 2, Kind::ButtonUp, button, 0});
+    MoveTo(at, x, y);
+    PlayedGameTest::Click(at + 1, x, y, button);
     busyUntil_ = at + 6;
   }
   void MoveTo(uint32_t at, int x, int y) {
     backend_->Queue({at, Kind::MouseMove, x, y});
     busyUntil_ = at + 4;
   }
-  // Nothing queued, no transition running and the frames asked for have passed.
-  bool Ready(uint32_t presents) const {
-    return !backend_->HasQueuedEvents() && presentation::gTransition.type == 0 &&
-           state::gBlockingEffect == state::kEffectNone && presents >= busyUntil_;
-  }
 
-  std::filesystem::path root_, old_;
+  std::filesystem::path root_;
   std::string guide_;
   std::string extraConfig_;  // record lines an example adds to the first game's
-  platform::HeadlessBackend* backend_ = nullptr;
-  uint32_t maxPresents_ = 3000;
-  uint32_t busyUntil_ = 0;
-  bool closed_ = false;
 };
 
 }  // namespace koru::test

@@ -5,8 +5,7 @@
 // The copy gets one more script archive, "kr_scr3.kru", which the engine searches
 // before "kr_scr.kru": it holds the game's own "_start" with lines put in front
 // ("*JMP chapter" or any other lines), so the game starts there and every other
-// script and label still answers. The player is the test's present hook: it queues scripted
-// input by present count and closes the window when it is done.
+// script and label still answers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,9 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dispatcher.h"
 #include "core/frame_loop.h"
-#include "core/input.h"
 #include "platform/backend.h"
 #include "platform/kit_window.h"
 #include "platform/settings_store.h"
@@ -37,42 +34,26 @@
 #include "state/input_state.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
+#include "support/played_game.h"
 #include "support/reference_frames.h"
 #include "support/run_tool.h"
 #include "support/scratch_folder.h"
 
 namespace koru::test {
 
-class SampleChapterTest : public ::testing::Test {
+class SampleChapterTest : public PlayedGameTest {
  protected:
-  using Kind = platform::ScriptedEvent::Kind;
-
   void SetUp() override {
     namespace fs = std::filesystem;
+    PlayedGameTest::SetUp();
     root_ = ScratchFolder() / "chapter";
     fs::create_directories(root_);
     const fs::path sample = fs::path(KORU_BINARY_DIR) / data_;
     if (!fs::exists(sample / "_CONFIG.KRU")) GTEST_SKIP() << data_ << " is not built";
     fs::copy(sample, root_ / "data", fs::copy_options::recursive);
     fs::remove_all(root_ / "data" / "save");
-    old_ = fs::current_path();
     fs::current_path(root_ / "data");
     platform::SetSettingsFolderForTests((root_ / "settings").string());
-    platform::ResetKit();
-    backend_ = &platform::UseHeadlessBackend();
-    core::Ops() = core::DefaultFrameOps();
-    core::ResetInputState();
-    state::gQuitRequested = 0;
-    state::gFrameCounter = 0;
-  }
-
-  void TearDown() override {
-    if (old_.empty()) return;
-    std::filesystem::current_path(old_);
-    platform::SetSettingsFolderForTests("");
-    platform::ResetKit();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
 
   // Puts `lines` (UTF-8 script lines, each ending in "\n") in front of the story's
@@ -102,40 +83,16 @@ class SampleChapterTest : public ::testing::Test {
               0);
   }
 
-  // Runs the program with `onPresent` called after every present, until the
-  // window is closed (Close()) or the game stops by itself.
+  // Runs the program as PlayedGameTest does, noting after every present what the
+  // scene left behind, until the title starts its own state.
   int Run(std::function<void(uint32_t presents)> onPresent) {
-    backend_->SetPresentHook([this, onPresent](uint32_t presents) {
-      if (closed_) return;
-      if (presents >= maxPresents_) {
-        stuck_ = true;
-        Close(presents);
-        return;
-      }
+    return PlayedGameTest::Run([this, onPresent](uint32_t presents) {
       onPresent(presents);
-      // What a scene leaves behind, until the title starts its own state.
       if (script::gSlotScriptName[0] != "STITLE") {
         std::copy(std::begin(state::gVarBankV), std::end(state::gVarBankV), sceneV_);
         std::copy(std::begin(state::gVarBankS), std::end(state::gVarBankS), sceneS_);
       }
     });
-    const int result = core::RunProgram();
-    backend_->SetPresentHook(nullptr);
-    return result;
-  }
-
-  void Close(uint32_t at) {
-    backend_->Queue({at, Kind::Close, 0, 0});
-    closed_ = true;
-  }
-  void Click(uint32_t at, int x, int y, int button = platform::kMouseLeft) {
-    backend_->Queue({at, Kind::MouseMove, x, y});
-    backend_->Queue({at, Kind::ButtonDown, button, 0});
-    backend_->Queue({at + 1, Kind::ButtonUp, button, 0});
-  }
-  void Key(uint32_t at, int code) {
-    backend_->Queue({at, Kind::KeyDown, code, 0});
-    backend_->Queue({at + 1, Kind::KeyUp, code, 0});
   }
 
   // The frame just presented, without the click-wait icon, whose cell follows how long
@@ -155,12 +112,6 @@ class SampleChapterTest : public ::testing::Test {
   // The data folder copied, below the build folder; a fixture may play another
   // game's folder by setting it in its constructor.
   std::string data_ = "sample/data";
-  // A scene stepped through by its present hook: nothing queued, no transition or
-  // blocking effect running, and the frames asked for have passed.
-  bool Ready(uint32_t presents) const {
-    return !backend_->HasQueuedEvents() && presentation::gTransition.type == 0 &&
-           state::gBlockingEffect == state::kEffectNone && presents >= busyUntil_;
-  }
   // The pointer goes to (x, y) first; a few frames later the frame is compared with
   // tests/data/<folder>/<reference>.png. True once it was compared.
   bool ComparedWithPointerAt(uint32_t presents, const std::string& folder, const std::string& reference, int x, int y) {
@@ -218,16 +169,11 @@ class SampleChapterTest : public ::testing::Test {
     return true;
   }
 
-  platform::HeadlessBackend* backend_ = nullptr;
-  std::filesystem::path root_, old_;
-  uint32_t maxPresents_ = 6000;
-  bool closed_ = false;
-  bool stuck_ = false;
+  std::filesystem::path root_;
   bool titleReached_ = false;
   // The V and S banks as the last frame before the title left them.
   int16_t sceneV_[std::size(state::gVarBankV)] = {};
   int32_t sceneS_[std::size(state::gVarBankS)] = {};
-  uint32_t busyUntil_ = 0;
   bool pointerMoved_ = false;
 };
 
