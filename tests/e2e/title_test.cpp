@@ -217,10 +217,10 @@ TEST_F(Title, QuitAnsweredYesEndsTheProgram) {
 TEST_F(Title, TheStoryFromTheTitleWithTheKeysAndMenusAndBackToTheTitle) {
   ASSERT_NO_FATAL_FAILURE(StartWith(""));
   maxPresents_ = 12000;
-  enum Stage { kAtTitle, kStory, kPopup, kHidden, kLoadScreen, kListBacklog, kRewind, kQuickLoad, kRoll, kTree, kDone };
+  enum Stage { kAtTitle, kStory, kPopup, kHidden, kSpaceHidden, kLoadScreen, kListBacklog, kRewind, kQuickLoad, kRoll, kTree, kDone };
   Stage stage = kAtTitle;
   int step = 0;
-  bool quickSaved = false, autoSaved = false, popupHid = false, quickLoaded = false;
+  bool quickSaved = false, autoSaved = false, popupHid = false, spaceHid = false, quickLoaded = false;
   std::vector<int> opened;  // the screens the steps opened, once for each frame they were up
   std::string quickTitle, autoTitle;
   EXPECT_EQ(Run([&](uint32_t presents) {
@@ -281,18 +281,19 @@ TEST_F(Title, TheStoryFromTheTitleWithTheKeysAndMenusAndBackToTheTitle) {
                       return;
                     case 8:  // Space hides the window, a second Space brings it back
                       Key(presents, state::kKeySpace);
-                      Key(presents + 8, state::kKeySpace);
-                      busyUntil_ = presents + 40;
-                      return;
+                      stage = kSpaceHidden;
+                      break;
                     case 9:  // L loads the quick save: back on the page it was made on
                       Key(presents, state::kKeyL);
                       stage = kQuickLoad;
                       break;
-                    default:
-                      if (step % 2 == 0) {
+                    default:  // Enter, a click and Down by turns
+                      if (step % 3 == 0) {
                         Key(presents, state::kKeyEnter);
-                      } else {
+                      } else if (step % 3 == 1) {
                         ClickAt(presents, 300, 200);
+                      } else {
+                        Key(presents, state::kKeyDown);
                       }
                       break;
                   }
@@ -322,6 +323,14 @@ TEST_F(Title, TheStoryFromTheTitleWithTheKeysAndMenusAndBackToTheTitle) {
                   return;
                 case kHidden:
                   if (PageShown(presents)) stage = kStory;
+                  return;
+                case kSpaceHidden:
+                  if (!Ready(presents) || state::gSubScreen != state::kSubWindowHidden) return;
+                  if (presentation::gWindowFade.framesLeft != 0) return;
+                  spaceHid = true;
+                  Key(presents, state::kKeySpace);
+                  busyUntil_ = presents + 4;
+                  stage = kHidden;
                   return;
                 case kLoadScreen:
                 case kListBacklog:
@@ -374,6 +383,7 @@ TEST_F(Title, TheStoryFromTheTitleWithTheKeysAndMenusAndBackToTheTitle) {
   EXPECT_TRUE(autoSaved);
   EXPECT_EQ(autoTitle, "灯台の手紙");
   EXPECT_TRUE(popupHid);
+  EXPECT_TRUE(spaceHid);
   for (int screen : {state::kSubSaveLoad, state::kSubListBacklog, state::kSubRewindBacklog}) {
     EXPECT_NE(std::find(opened.begin(), opened.end(), screen), opened.end()) << "screen " << screen;
   }
