@@ -12,6 +12,7 @@
 
 #include "platform/menu.h"
 #include "presentation/choices.h"
+#include "presentation/message_layout.h"
 #include "presentation/message_window.h"
 #include "screens/dialogs.h"
 #include "screens/system_menu.h"
@@ -175,8 +176,19 @@ INSTANTIATE_TEST_SUITE_P(
                    t.AnswerPageWaits(p);
                  }},
         // The duel's page tells how to play it, then the title comes back.
-        ItemCase{"Duel", kDuel, [](Title& t, uint32_t p) { return script::gSlotScriptName[0] == "DUEL" && t.PageShown(p); },
-                 [](Title& t, uint32_t p) { t.AnswerPageWaits(p); }},
+        ItemCase{"Duel", kDuel,
+                 [](Title& t, uint32_t p) {
+                   if (script::gSlotScriptName[0] != "DUEL" || !t.PageShown(p)) return false;
+                   ExpectBackBufferMatches("title", "duel_page");
+                   return true;
+                 },
+                 [](Title& t, uint32_t p) {
+                   // Every page of it stands whole in the window, its lines apart.
+                   if (t.PageShown(p)) {
+                     EXPECT_EQ(presentation::gTextPageOverflow, 0);
+                   }
+                   t.AnswerPageWaits(p);
+                 }},
         // "いいえ" on the quit panel.
         ItemCase{"QuitAnsweredNo", kQuit,
                  [](Title&, uint32_t) {
