@@ -229,7 +229,9 @@ TEST_F(Title, QuitAnsweredYesEndsTheProgram) {
 TEST_F(Title, TheStoryFromTheTitleWithTheKeysAndMenusAndBackToTheTitle) {
   ASSERT_NO_FATAL_FAILURE(StartWith(""));
   maxPresents_ = 12000;
-  enum Stage { kAtTitle, kStory, kPopup, kHidden, kSpaceHidden, kLoadScreen, kListBacklog, kRewind, kQuickLoad, kRoll, kTree, kDone };
+  enum Stage {
+    kAtTitle, kStory, kPopup, kHidden, kSpaceHidden, kLoadScreen, kListBacklog, kRewind, kQuickLoad, kRoll, kTree, kDone
+  };
   Stage stage = kAtTitle;
   int step = 0;
   bool quickSaved = false, autoSaved = false, popupHid = false, spaceHid = false, quickLoaded = false;
