@@ -224,6 +224,27 @@ TEST_F(Title, QuitAnsweredYesEndsTheProgram) {
   EXPECT_FALSE(closed_) << "the program ended by itself";
 }
 
+// The staff roll's one way out, the window menu's "タイトルへ戻る", leads to the title at once.
+TEST_F(Title, TheStaffRollsWayOutLeadsToTheTitle) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP ending\n"));
+  bool chosen = false, back = false;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (!chosen) {
+                if (state::gGameMode != state::kModeStaffRoll || !Ready(presents)) return;
+                MenuChoice(presents, screens::kItemBackToTitle);
+                chosen = true;
+                return;
+              }
+              if (!TitleShown(presents)) return;
+              ExpectOutOfAGame();
+              back = true;
+              Close(presents);
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "mode " << state::gGameMode << ", script " << script::gSlotScriptName[0];
+  EXPECT_TRUE(back);
+}
+
 // --- The story from the title, with the keys and both menus ---
 
 TEST_F(Title, TheStoryFromTheTitleWithTheKeysAndMenusAndBackToTheTitle) {
