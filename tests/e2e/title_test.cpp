@@ -260,11 +260,21 @@ TEST_F(Title, TheStoryFromTheTitleWithTheKeysAndMenusAndBackToTheTitle) {
   std::string quickTitle, autoTitle;
   EXPECT_EQ(Run([&](uint32_t presents) {
               switch (stage) {
-                case kAtTitle:
+                case kAtTitle: {
                   if (!TitleShown(presents)) return;
+                  // The plate under the pointer lights up; then it is clicked.
+                  const int x = (presentation::gAreaLeft[kStart] + presentation::gAreaRight[kStart]) / 2;
+                  const int y = (presentation::gAreaTop[kStart] + presentation::gAreaBottom[kStart]) / 2;
+                  if (state::gMouseX != x || state::gMouseY != y) {
+                    backend_->Queue({presents, Kind::MouseMove, x, y});
+                    busyUntil_ = presents + 30;
+                    return;
+                  }
+                  ExpectBackBufferMatches("title", "start_lit");
                   Chose(presents, kStart);
                   stage = kStory;
                   return;
+                }
                 case kStory: {
                   if (state::gGameMode == state::kModeStaffRoll) {
                     stage = kRoll;
