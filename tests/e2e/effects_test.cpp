@@ -85,6 +85,7 @@ TEST_F(EffectsScene, SparklesTheBadgeAndTheSweatThroughASaveAndALoad) {
             }),
             0);
   EXPECT_FALSE(stuck_);
+  EXPECT_TRUE(titleReached_) << "the scene ends at the title";
   EXPECT_TRUE(saved);
   EXPECT_TRUE(loaded);
   EXPECT_TRUE(held);

@@ -87,6 +87,7 @@ TEST_F(Films, TheFilmEveningPlaysItsTimedEventsSequenceAndBothMovies) {
             }),
             0);
   EXPECT_FALSE(stuck_);
+  EXPECT_TRUE(titleReached_) << "the scene ends at the title";
   for (const Capture& c : captures) EXPECT_TRUE(captured[c.reference]) << c.reference;
   EXPECT_TRUE(captured["gull_stands"]);
   EXPECT_TRUE(sawTitleMode1);

@@ -84,6 +84,7 @@ TEST_F(SpritesScene, CharactersObjectsAndTheFaceThroughASaveAndALoad) {
             }),
             0);
   EXPECT_FALSE(stuck_);
+  EXPECT_TRUE(titleReached_) << "the scene ends at the title";
   EXPECT_TRUE(saved);
   EXPECT_TRUE(loaded);
   EXPECT_TRUE(compared);
