@@ -166,6 +166,16 @@ inline Canvas Panel(int w, int h, int radius, int rimWidth, Rgba fill, Rgba rim)
   return c;
 }
 
+// Draws `piece` onto `onto` with its top left at (x, y), "source over".
+inline void Stamp(Canvas& onto, const Canvas& piece, int x, int y) {
+  for (int py = 0; py < piece.h; ++py) {
+    for (int px = 0; px < piece.w; ++px) {
+      const Rgba& p = piece.px[static_cast<std::size_t>(py * piece.w + px)];
+      if (p.a > 0) onto.Blend(x + px, y + py, p);
+    }
+  }
+}
+
 // The picture as a JPEG file (libjpeg, quality 90), for picture sequences.
 std::vector<uint8_t> EncodeJpeg(const Canvas& c);
 

@@ -1,4 +1,4 @@
-; 祖父の手紙。_start から *CALL で呼ばれ、*RETURN で戻る。
+; 祖父の手紙。story から *CALL で呼ばれ、*RETURN で戻る。
 ; 便箋の音、そして机の上の手紙（_bgset の合成背景）へ一秒のクロスフェード。
 *SE PAPER
 *BG #DESK_LETTER,1000

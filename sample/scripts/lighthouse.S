@@ -12,4 +12,4 @@
 この灯を、しばらくおまえに預けたい。
 毎晩ひとつ、窓に火をともしてくれればいい。
 !V3=V3+1
-*JMP _start:ending
+*JMP story:ending

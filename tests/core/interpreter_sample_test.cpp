@@ -1,4 +1,4 @@
-// The sample game, as its build made it: "_start" runs headless through its CALL, RETURN,
+// The sample game, as its build made it: its story runs headless through its CALL, RETURN,
 // choice, conditions and jumps to its ending, skipping through every page.
 #include <gtest/gtest.h>
 
@@ -34,8 +34,10 @@ class SampleGamePlay : public SampleGameTest {
 };
 
 TEST_F(SampleGamePlay, RunsFromStartToItsEnd) {
-  Start();
-  // The player skips everything, read or not.
+  Start("story");
+  // The story's first frame starts a new game, which ends any skipping; from there the
+  // player skips everything, read or not.
+  Frame();
   state::gVarBankG[state::SettingSlot::SkipMode] = 2;
   state::gSkipActive = state::gSkipRequested = 1;
   int frames = 0;
@@ -53,7 +55,7 @@ TEST_F(SampleGamePlay, RunsFromStartToItsEnd) {
   EXPECT_EQ(script::gSlotScriptName[0], "ENDING");
 
   // The letter was read (V1, set in the called script), the lighthouse visited (V2 on the
-  // way there, V3 inside), and the story ended back in "_start" at its label.
+  // way there, V3 inside), and the story ended back in "story" at its label.
   EXPECT_EQ(V(1), 1);
   EXPECT_EQ(V(2), 1);
   EXPECT_EQ(V(3), 1);
@@ -68,7 +70,7 @@ TEST_F(SampleGamePlay, RunsFromStartToItsEnd) {
 
   const std::string arrow = "\x81\xa8";
   EXPECT_EQ(script::gSequenceLog.items,
-            (std::vector<std::string>{"_start", "_START" + arrow + "LETTER", "_START", "LIGHTHOUSE", "_START", "ENDING"}));
+            (std::vector<std::string>{"story", "STORY" + arrow + "LETTER", "STORY", "LIGHTHOUSE", "STORY", "ENDING"}));
 }
 
 }  // namespace

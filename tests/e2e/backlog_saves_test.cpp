@@ -87,7 +87,7 @@ TEST_F(BacklogSavesScene, BothBacklogsAndTheSaveAndLoadScreens) {
   const state::ConfigRecord& c = state::gConfig;
 
   EXPECT_EQ(Run([&](uint32_t presents) {
-              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              if (AtTitle()) return Close(presents);
               if (presents < mark || !Idle()) return;
               switch (phase) {
                 case kReading:
@@ -332,7 +332,7 @@ TEST_F(BacklogSavesScene, EveryPageKeepsItsLinesApart) {
   ASSERT_NO_FATAL_FAILURE(StartWith("*JMP backlog_saves\n"));
   int pages = 0;
   EXPECT_EQ(Run([&](uint32_t presents) {
-              if (state::gGameMode == state::kModeStopped || pages == 5) return Close(presents);
+              if (AtTitle() || pages == 5) return Close(presents);
               if (!PageShown()) return;
               SCOPED_TRACE("page " + std::to_string(pages));
               EXPECT_EQ(presentation::gTextPageOverflow, 0);

@@ -65,10 +65,8 @@ TEST_F(ChoicesScene, ChooseCancelQuickSaveMapAndQuickLoad) {
   int afterLoadPages = 0;
 
   EXPECT_EQ(Run([&](uint32_t presents) {
-              // The scene hands over to the story's ending, whose staff roll ends the test.
-              if (state::gGameMode == state::kModeStopped || state::gGameMode == state::kModeStaffRoll) {
-                return Close(presents);
-              }
+              // Played on its own, the scene ends at the title.
+              if (AtTitle()) return Close(presents);
               if (presents < wait || backend_->HasQueuedEvents()) return;
               switch (stage) {
                 case kFirstList:
@@ -176,8 +174,9 @@ TEST_F(ChoicesScene, ChooseCancelQuickSaveMapAndQuickLoad) {
   EXPECT_TRUE(blinkSeen);
   EXPECT_TRUE(loadMatched);
   EXPECT_GE(afterLoadPages, 1);
-  EXPECT_EQ(state::gVarBankV[20], 1);
-  EXPECT_EQ(state::gVarBankV[21], 2);
+  EXPECT_TRUE(titleReached_);
+  EXPECT_EQ(sceneV_[20], 1);
+  EXPECT_EQ(sceneV_[21], 2);
   // Two lists and two maps: four automatic saves, newest first; one quick save.
   for (int slot = 81; slot <= 84; ++slot) EXPECT_TRUE(SaveExists(slot)) << slot;
   EXPECT_FALSE(SaveExists(85));

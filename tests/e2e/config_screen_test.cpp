@@ -97,7 +97,7 @@ TEST_F(ConfigScreenScene, SliderCancelVoicePageAndFontChooser) {
   bool textRedrawn = false, saved = false;
   std::vector<std::string> done;
   EXPECT_EQ(Run([&](uint32_t presents) {
-              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              if (AtTitle()) return Close(presents);
               switch (phase) {
                 case kFirstPage:
                   if (!PageShown() || sound::gStreamBuffer < 0) return;

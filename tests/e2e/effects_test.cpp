@@ -41,7 +41,7 @@ TEST_F(EffectsScene, SparklesTheBadgeAndTheSweatThroughASaveAndALoad) {
   };
 
   EXPECT_EQ(Run([&](uint32_t presents) {
-              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              if (AtTitle()) return Close(presents);
               // Fixed moments of effect time: the sparkle's fifth pass, the badge an
               // eighth of a turn round and half a turn round (its back), the drop at
               // full strength while it holds the script.
@@ -85,6 +85,7 @@ TEST_F(EffectsScene, SparklesTheBadgeAndTheSweatThroughASaveAndALoad) {
             }),
             0);
   EXPECT_FALSE(stuck_);
+  EXPECT_TRUE(titleReached_) << "the scene ends at the title";
   EXPECT_TRUE(saved);
   EXPECT_TRUE(loaded);
   EXPECT_TRUE(held);

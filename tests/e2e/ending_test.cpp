@@ -1,6 +1,7 @@
 // The sample's ending, played from the story's beginning through the program's own
 // entry: the staff roll rises and fades to black, then the selection tree opens; the
-// player walks down to a scene, replays it, comes back with CONTINUE, and leaves.
+// player walks down to a scene, replays it, comes back with CONTINUE, and leaves for the
+// title.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -133,8 +134,8 @@ class Ending : public SampleChapterTest {
         return;
       case kLeaving:
         if (state::gGameMode == state::kModeSelectionTree) return;
-        // The tree closed: the story hands over to its collection of scenes.
-        if (state::gGameMode == state::kModeChoice && script::gSlotScriptName[0] == "EXTRAS") {
+        // The tree closed: the game is back at its title, out of a game.
+        if (AtTitle()) {
           phase_ = kDone;
           Close(presents);
         }
@@ -154,7 +155,7 @@ class Ending : public SampleChapterTest {
 };
 
 TEST_F(Ending, TheStaffRollThenTheSelectionTreeWithAReplayedScene) {
-  ASSERT_NO_FATAL_FAILURE(StartWith(""));
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP story\n"));
   EXPECT_EQ(Run([this](uint32_t presents) { OnPresent(presents); }), 0);
   EXPECT_FALSE(stuck_);
   EXPECT_EQ(phase_, kDone);
@@ -171,14 +172,16 @@ TEST_F(Ending, TheStaffRollThenTheSelectionTreeWithAReplayedScene) {
   EXPECT_TRUE(replayed_);
   EXPECT_EQ(continuedLevel_, 2);
   EXPECT_EQ(continuedPage_, 1);
-  // Leaving the tree went on behind SELTREE in the ending, into the collection of scenes.
-  EXPECT_EQ(script::gSlotScriptName[0], "EXTRAS");
+  // Leaving the tree went on behind SELTREE in the ending, back to the title, out of a game.
+  EXPECT_TRUE(titleReached_);
+  EXPECT_EQ(state::gVarBankS[state::SysSlot::PlayState], 0);
+  EXPECT_EQ(state::gTitleMode, 1);
 }
 
 // Waiting for the morning is the other way through the story: it lights the tree's morning
 // node, which the lighthouse path leaves dark.
 TEST_F(Ending, WaitingForTheMorningLightsTheMorningNode) {
-  ASSERT_NO_FATAL_FAILURE(StartWith(""));
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP story\n"));
   int choices = 0;
   EXPECT_EQ(Run([&](uint32_t presents) {
               if (state::gGameMode == state::kModeSelectionTree) return Close(presents);

@@ -1,5 +1,6 @@
 // The story's collection of scenes, which follows the selection tree: a scene
-// chosen from its menu plays and comes back to the menu, and "終わる" ends the game.
+// chosen from its menu plays and comes back to the menu, and "終わる" goes back to the
+// title.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "script/slots.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
+#include "state/sys_slots.h"
 #include "state/variables.h"
 #include "support/reference_frames.h"
 #include "support/sample_chapter.h"
@@ -29,13 +31,13 @@ class ExtrasMenu : public SampleChapterTest {
   }
 };
 
-TEST_F(ExtrasMenu, AChosenSceneComesBackToTheMenuAndTheLastItemEnds) {
+TEST_F(ExtrasMenu, AChosenSceneComesBackToTheMenuAndTheLastItemGoesToTheTitle) {
   ASSERT_NO_FATAL_FAILURE(StartWith("*JMP extras\n"));
   enum { kFirstMenu, kSecondMenu, kInScene, kBackAtMenu, kSecondAgain, kThirdMenu, kEnding } stage = kFirstMenu;
   uint32_t wait = 0;
   bool sceneRan = false;
   EXPECT_EQ(Run([&](uint32_t presents) {
-              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              if (AtTitle()) return Close(presents);
               if (presents < wait || backend_->HasQueuedEvents()) return;
               switch (stage) {
                 case kFirstMenu:
@@ -88,8 +90,61 @@ TEST_F(ExtrasMenu, AChosenSceneComesBackToTheMenuAndTheLastItemEnds) {
   EXPECT_FALSE(stuck_);
   EXPECT_EQ(stage, kEnding);
   EXPECT_TRUE(sceneRan);
-  EXPECT_EQ(state::TestGlobalFlag(950), 1);
+  EXPECT_TRUE(titleReached_);
+  // The title forgets the collection: a scene it starts comes back to it.
+  EXPECT_EQ(state::TestGlobalFlag(950), 0);
 }
+
+// A scene of the collection, opened from the title, plays in a game of its own: its list
+// makes an automatic save under the scene's own title.
+struct SavingScene {
+  const char* name;
+  int item;  // on the collection's first list
+  const char* script;
+  const char* title;
+};
+
+void PrintTo(const SavingScene& c, std::ostream* os) { *os << c.name; }
+
+class CollectionScene : public ExtrasMenu, public ::testing::WithParamInterface<SavingScene> {};
+
+TEST_P(CollectionScene, SavesUnderItsOwnTitle) {
+  const SavingScene& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartWith(""));
+  enum { kTitle, kMenu, kScene, kDone } stage = kTitle;
+  std::string saved;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              switch (stage) {
+                case kTitle:
+                  if (AtTitle() && Chose(presents, 4)) stage = kMenu;  // the collection
+                  return;
+                case kMenu:
+                  if (MenuShown() && Chose(presents, c.item)) stage = kScene;
+                  return;
+                case kScene:
+                  if (script::gSlotScriptName[0] == c.script && state::gGameMode == state::kModeChoice &&
+                      Ready(presents)) {
+                    EXPECT_EQ(state::gVarBankS[state::SysSlot::PlayState], 1);
+                    EXPECT_EQ(state::gVarBankS[state::SysSlot::MenuLock], 0);
+                    saved = SavedTitle("save/save81.sav");
+                    stage = kDone;
+                    return Close(presents);
+                  }
+                  AnswerPageWaits(presents);
+                  return;
+                case kDone:
+                  return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "stage " << stage;
+  EXPECT_EQ(saved, c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, CollectionScene,
+                         ::testing::Values(SavingScene{"Crossroads", 1, "CHOICES", "分かれ道と岬の地図"},
+                                           SavingScene{"Cliff", 3, "PANORAMA", "崖の道"}),
+                         [](const ::testing::TestParamInfo<SavingScene>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace koru::test

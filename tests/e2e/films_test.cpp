@@ -69,7 +69,7 @@ TEST_F(Films, TheFilmEveningPlaysItsTimedEventsSequenceAndBothMovies) {
                 ++movies;
                 shownAt[movies] = now;
               }
-              if (movies == 2) titleDuringLamp = state::gNameSlots[9];
+              if (movies == 2 && presentation::gMovieGraph != -1) titleDuringLamp = state::gNameSlots[9];
               for (const Capture& c : captures) {
                 const bool running = c.movie == 0 ? presentation::gFrameAnim.fps != 0
                                                   : (movies == c.movie && presentation::gMovieEnded == 0 && presentation::gMovieGraph != -1);
@@ -78,7 +78,7 @@ TEST_F(Films, TheFilmEveningPlaysItsTimedEventsSequenceAndBothMovies) {
                 SCOPED_TRACE(c.reference);
                 ExpectBackBufferMatches("films", c.reference);
               }
-              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              if (AtTitle()) return Close(presents);
               if (state::gScriptWait != state::kWaitPageClick || state::gTextState != 0) return;
               if (backend_->HasQueuedEvents()) return;
               // The voice line is left to play its timed events before the page is clicked on.
@@ -87,6 +87,7 @@ TEST_F(Films, TheFilmEveningPlaysItsTimedEventsSequenceAndBothMovies) {
             }),
             0);
   EXPECT_FALSE(stuck_);
+  EXPECT_TRUE(titleReached_) << "the scene ends at the title";
   for (const Capture& c : captures) EXPECT_TRUE(captured[c.reference]) << c.reference;
   EXPECT_TRUE(captured["gull_stands"]);
   EXPECT_TRUE(sawTitleMode1);

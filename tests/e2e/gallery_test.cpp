@@ -319,7 +319,7 @@ TEST_F(Gallery, PagesViewerReplayMusicAndCharacters) {
   EXPECT_EQ(returnedPage_, 2);
   EXPECT_EQ(track_, 2);
   EXPECT_EQ(requestedMusic_, 2);
-  EXPECT_EQ(state::gVarBankS[state::SysSlot::RequestedBgm], 0);  // STOP
+  EXPECT_EQ(sceneS_[state::SysSlot::RequestedBgm], 0);  // STOP
   // The help in the sample's 23-column window: its first line broken after
   // 「フォルダに」, no character alone (the reference frame shows the three lines
   // raised clear of the frame); its name whole (ten characters at a 24-pixel pitch).

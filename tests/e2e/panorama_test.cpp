@@ -52,7 +52,7 @@ TEST_F(Panorama, TheCliffScrollsTheSurfLoopsAndTheDesktopWindowComesAndGoes) {
               if (animState == 5 && presentation::gBgAnim.frame < lastAnimFrame) looped = true;
               lastAnimFrame = presentation::gBgAnim.frame;
               if (backend_->HasQueuedEvents()) return;
-              if (state::gGameMode == state::kModeStopped && page >= 2) return Close(presents);
+              if (AtTitle() && page >= 2) return Close(presents);
               if (state::gGameMode == state::kModeChoice && state::gBlockingEffect == state::kEffectNone && !chose) {
                 // The surf runs under the choice: one round of it, a key frame,
                 // then the wide window and its key frame with the bars.
@@ -108,7 +108,8 @@ TEST_F(Panorama, TheCliffScrollsTheSurfLoopsAndTheDesktopWindowComesAndGoes) {
   EXPECT_TRUE(looped);
   EXPECT_EQ(maxMode, 2);
   EXPECT_TRUE(chose);
-  EXPECT_EQ(state::gVarBankV[30], 2);  // the plate under the click, through the origin
+  EXPECT_TRUE(titleReached_);
+  EXPECT_EQ(sceneV_[30], 2);  // the plate under the click, through the origin
   EXPECT_EQ(state::gScreenMode, 0);
 }
 

@@ -33,7 +33,7 @@ TEST_F(SampleChapter, StartsAtTheChosenScriptAndKeepsTheStorysLabels) {
             }),
             0);
   EXPECT_FALSE(stuck_);
-  // The lighthouse ran (V3) and jumped back into the story's own "_start" for its ending;
+  // The lighthouse ran (V3) and jumped back into "story" for its ending;
   // the letter was never read there.
   EXPECT_EQ(state::gVarBankV[3], 1);
   EXPECT_EQ(state::gVarBankV[1], 0);

@@ -1,6 +1,7 @@
 // The sample game played from start to end as a player would, on the headless
-// kit through the program's own entry: the start-up, the frame loop with
-// clicks, Enter and a held Ctrl, the window closed at the end and the shutdown.
+// kit through the program's own entry: the start-up, the title's first item,
+// the frame loop with clicks, Enter and a held Ctrl, the window closed at the
+// end and the shutdown.
 // Key frames are compared with the pictures in tests/data/e2e/; after a
 // deliberate change of what the game shows, run once with
 // KORU_UPDATE_REFERENCES=1 to write them again, and look at them.
@@ -24,6 +25,7 @@
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
 #include "presentation/choices.h"
+#include "presentation/transitions.h"
 #include "script/slots.h"
 #include "sound/wady_stream.h"
 #include "state/game_state.h"
@@ -76,8 +78,10 @@ struct Player {
       return;
     }
     if (presents < busyUntil) return;
-    // The scenario goes to the lighthouse tonight: the list's first item.
-    if (state::gGameMode == state::kModeChoice && presentation::gChoiceItemCount > 0) {
+    // The title's first item starts the story; the story goes to the lighthouse tonight,
+    // its list's first item.
+    if ((state::gGameMode == state::kModeChoice || state::gGameMode == state::kModeClickMap) &&
+        presentation::gChoiceItemCount > 0 && presentation::gTransition.type == 0) {
       Queue(presents, Kind::MouseMove, (presentation::gAreaLeft[0] + presentation::gAreaRight[0]) / 2,
             (presentation::gAreaTop[0] + presentation::gAreaBottom[0]) / 2);
       Queue(presents, Kind::ButtonDown, platform::kMouseLeft);
@@ -168,9 +172,9 @@ TEST_F(SampleGameEndToEnd, PlaysFromStartToEnd) {
   for (const auto& e : platform::KitSoundEvents()) {
     if (e.kind == platform::SoundEvent::Kind::Play) started.push_back(e.path);
   }
-  // The list's item sounds as the pointer reaches it and as it is chosen.
-  EXPECT_EQ(started, (std::vector<std::string>{"kr_se\\PAPER.ogg", "kr_se\\SSE04.ogg", "kr_se\\SSE03.ogg",
-                                               "kr_cv\\GRANDPA01.ogg"}));
+  // The title's item and the list's item sound as the pointer reaches them and as they are chosen.
+  EXPECT_EQ(started, (std::vector<std::string>{"kr_se\\SSE04.ogg", "kr_se\\SSE03.ogg", "kr_se\\PAPER.ogg",
+                                               "kr_se\\SSE04.ogg", "kr_se\\SSE03.ogg", "kr_cv\\GRANDPA01.ogg"}));
 
   // The start-up log of a start that went through, line for line.
   std::string log;

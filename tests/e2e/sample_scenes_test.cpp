@@ -93,7 +93,7 @@ class SampleScenes : public ::testing::Test {
     fs::current_path(data_);
 
     // What the start-up sequence does for the scene: the record, the settings' sound
-    // volumes, the archives, the sound device, the background set, "_start".
+    // volumes, the archives, the sound device, the background set, the story.
     std::ifstream in(data_ / "_CONFIG.KRU", std::ios::binary);
     const std::vector<uint8_t> record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     state::ApplyConfigRecord(record.data(), record.size());
@@ -114,7 +114,7 @@ class SampleScenes : public ::testing::Test {
     script::ResetScriptSlots();
     script::ResetInterpreterState();
     LoadBackgroundSet();
-    ASSERT_EQ(script::LoadScriptIntoSlot("_start", 0), 0);
+    ASSERT_EQ(script::LoadScriptIntoSlot("story", 0), 0);
 
     gShownLines.clear();
     core::InterpOps() = core::DefaultInterpreterOps();

@@ -48,7 +48,7 @@ TEST_F(SpritesScene, CharactersObjectsAndTheFaceThroughASaveAndALoad) {
   };
 
   EXPECT_EQ(Run([&](uint32_t presents) {
-              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              if (AtTitle()) return Close(presents);
               // Mid-animation frames: the tenth of Mio's twenty frames sliding in, the
               // fifteenth of the gull's thirty, the tenth of Rin's sliding out.
               if (gVarBankS[SysSlot::CharAlpha] == 127 * 256 && pages == 0) capture("mio_in_frame10");
@@ -84,6 +84,7 @@ TEST_F(SpritesScene, CharactersObjectsAndTheFaceThroughASaveAndALoad) {
             }),
             0);
   EXPECT_FALSE(stuck_);
+  EXPECT_TRUE(titleReached_) << "the scene ends at the title";
   EXPECT_TRUE(saved);
   EXPECT_TRUE(loaded);
   EXPECT_TRUE(compared);

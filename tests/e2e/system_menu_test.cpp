@@ -13,7 +13,7 @@
 #include "platform/kit_window.h"
 #include "platform/menu.h"
 #include "platform/sjis.h"
-#include "presentation/backlog_store.h"
+#include "presentation/message_layout.h"
 #include "presentation/message_window.h"
 #include "screens/dialogs.h"
 #include "screens/system_menu.h"
@@ -63,10 +63,10 @@ TEST_F(SystemMenuScene, PopupPanelTopBarAndNameEntry) {
   enum Phase { kFirstPage, kPopup, kHidden, kShowAgain, kSecondPage, kPanel, kTopBar, kNameEntry, kNamed, kDone };
   int phase = kFirstPage;
   uint32_t mark = 0;
-  std::string stripAtStart, stripWithPanel, name, stored;
+  std::string stripAtStart, stripWithPanel, name, stored, namedPage;
   std::vector<std::string> done;
   EXPECT_EQ(Run([&](uint32_t presents) {
-              if (state::gGameMode == state::kModeStopped) return Close(presents);
+              if (AtTitle()) return Close(presents);
               switch (phase) {
                 case kFirstPage:
                   if (!PageShown()) return;
@@ -165,6 +165,7 @@ TEST_F(SystemMenuScene, PopupPanelTopBarAndNameEntry) {
                   if (presents < mark || !PageShown()) return;
                   name = state::gNameSlots[0];
                   stored = state::ReadUserString("NAME1", "");
+                  namedPage = presentation::gPageLines.items.empty() ? "" : presentation::gPageLines.items.back();
                   done.push_back("named");
                   Key(presents, state::kKeyEnter);
                   phase = kDone;
@@ -178,15 +179,14 @@ TEST_F(SystemMenuScene, PopupPanelTopBarAndNameEntry) {
   // with the panel up only quitting is left.
   EXPECT_EQ(stripAtStart, "++++++");
   EXPECT_EQ(stripWithPanel, "+-----");
-  EXPECT_EQ(gVarBankS[SysSlot::PlayState], 1) << "no went back to the game";
+  EXPECT_EQ(sceneS_[SysSlot::PlayState], 1) << "no went back to the game";
   EXPECT_EQ(name, Sjis("渚"));
   EXPECT_EQ(stored, Sjis("渚"));
   ASSERT_EQ(done.size(), 7u);
   EXPECT_EQ(done[4], "refused");
-  // The line after SETNAME said the name (the page went to the backlog when it was clicked away).
-  ASSERT_FALSE(presentation::gBacklogLists[presentation::kBacklogText].items.empty());
-  const std::string& last = presentation::gBacklogLists[presentation::kBacklogText].items.back();
-  EXPECT_NE(last.find(Sjis("わたしの名前は、渚。")), std::string::npos) << platform::SjisToUtf8(last).value_or("?");
+  // The line after SETNAME said the name; then the scene ended at the title.
+  EXPECT_NE(namedPage.find(Sjis("わたしの名前は、渚。")), std::string::npos) << platform::SjisToUtf8(namedPage).value_or("?");
+  EXPECT_TRUE(titleReached_);
 }
 
 // A right click anywhere, in the window and in the desktop-size window with

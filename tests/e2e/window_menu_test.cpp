@@ -44,7 +44,7 @@ class SavedScreenMode : public WindowMenuStrip, public ::testing::WithParamInter
 // is not tried again at the next start.
 TEST_P(SavedScreenMode, ThatTheDisplayCannotShowLeavesAWindowWithItsStrip) {
   const SavedModeCase& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(StartWith(""));
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP story\n"));
   ASSERT_FALSE(state::LoadSettings());  // the record's settings key, for the value below
   state::WriteUserInt("CFG_SCR", c.savedMode);
   c.display(*backend_);

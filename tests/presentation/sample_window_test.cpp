@@ -70,10 +70,9 @@ class SampleMessageWindow : public SampleGameTest {
     BuildHiraganaGraphs(0);
     core::ResetGameVariables();
     gVarBankS[SysSlot::PlayState] = 1;
-    gMessageSpeed = 100;
     gTextColor = 0xFFFFFF;
     gTextSizeMode = 0;
-    Start();
+    Start("story");
   }
   void TearDown() override {
     if (opened_) {
@@ -143,6 +142,9 @@ TEST_F(SampleMessageWindow, TextAppearsGlyphByGlyphAndClicksFinishAndClearThePag
     Click();
     EXPECT_EQ(state::gTextState, 0);
     EXPECT_EQ(state::gScriptWait, state::kWaitPageClick);
+    // The third page, laid out by the click that clears the second, appears at a speed
+    // of its own (the story's start, a new game, took the player's).
+    if (page == 1) gMessageSpeed = 100;
     Click();
   }
   // The third page: "#MIO" names the speaker; the line has a coloured word and a ruby.

@@ -105,14 +105,14 @@ class SampleGameSave : public SampleGameTest {
 };
 
 TEST_F(SampleGameSave, SaveMidSceneLoadAfterPlayingOn) {
-  Start();
+  Start("story");
   RunToWait();
   // The sample has no pictures: the scene gets a plain-colour background, which
   // the frame then shows.
   presentation::SetBackground("S48C", -1);
   NextPage();
   NextPage();  // "#MIO" has named the speaker of the third page
-  ASSERT_EQ(script::gSlotScriptName[0], "_START");
+  ASSERT_EQ(script::gSlotScriptName[0], "STORY");
   Frame();  // one more frame of the waiting scene, the frame to compare with
   ASSERT_EQ(screens::SaveGame(1), 0);
   const Moment saved = Now();  // with the state slots the save has just filled
@@ -133,7 +133,7 @@ TEST_F(SampleGameSave, SaveMidSceneLoadAfterPlayingOn) {
   RunToWait();  // the load's transition runs out; the saved page wait holds again
   Frame();
   const Moment loaded = Now();
-  EXPECT_EQ(loaded.script, "_START");
+  EXPECT_EQ(loaded.script, "STORY");
   EXPECT_EQ(loaded.callDepth, 0);
   EXPECT_EQ(loaded.blockDepth, saved.blockDepth);
   EXPECT_EQ(loaded.position, saved.position);
@@ -156,7 +156,7 @@ TEST_F(SampleGameSave, SaveMidSceneLoadAfterPlayingOn) {
 
 // The global data written at exit is what the next start reads.
 TEST_F(SampleGameSave, GlobalDataSurvivesARestart) {
-  Start();
+  Start("story");
   RunToWait();
   NextPage();
   state::gVarBankG[SettingSlot::TextSpeed] = 77;

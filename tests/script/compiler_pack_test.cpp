@@ -100,13 +100,13 @@ TEST(SampleGame, ScriptsLoadAndWalk) {
   ASSERT_TRUE(std::filesystem::exists(data / "_CONFIG.KRU"));
   InFolder in(data);
   ASSERT_FALSE(resources::LoadArchiveIndexes());
-  for (const char* name : {"_start", "letter", "lighthouse"}) {
+  for (const char* name : {"_start", "stitle", "story", "letter", "lighthouse"}) {
     SCOPED_TRACE(name);
     ASSERT_EQ(script::LoadScriptIntoSlot(name, script::ScriptSlotId::MainSlot), 0);
     EXPECT_TRUE(WalksToTheEnd(script::gSlotCode[0], script::gSlotCodeLength[0]));
     EXPECT_FALSE(script::gSlotStrings[0].items.empty());
   }
-  ASSERT_EQ(script::LoadScriptIntoSlot("_start", script::ScriptSlotId::MainSlot), 0);
+  ASSERT_EQ(script::LoadScriptIntoSlot("story", script::ScriptSlotId::MainSlot), 0);
   EXPECT_GE(script::FindSlotLabel(0, "ending"), 0);
   EXPECT_GE(script::gSlotStrings[0].IndexOf("LETTER"), 0);      // *CALL letter
   EXPECT_GE(script::gSlotStrings[0].IndexOf("LIGHTHOUSE"), 0);  // *IF ... @JMP lighthouse

@@ -1,15 +1,17 @@
 // A part of the sample game played through the program's own entry, on a copy of
-// the sample's data folder, from a chosen script instead of the story's beginning.
+// the sample's data folder, from a chosen script instead of the title ("*JMP story"
+// starts the story itself).
 //
 // The copy gets one more script archive, "kr_scr3.kru", which the engine searches
-// before "kr_scr.kru": it holds the story's own "_start" with one line put in front
-// ("*JMP chapter" or any other lines), so the game starts there and the story's
-// labels still answer.
+// before "kr_scr.kru": it holds the game's own "_start" with lines put in front
+// ("*JMP chapter" or any other lines), so the game starts there and every other
+// script and label still answers.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,8 @@
 #include "platform/sjis.h"
 #include "presentation/choices.h"
 #include "presentation/transitions.h"
+#include "screens/save_files.h"
+#include "script/slots.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
@@ -79,6 +83,18 @@ class SampleChapterTest : public PlayedGameTest {
               0);
   }
 
+  // Runs the program as PlayedGameTest does, noting after every present what the
+  // scene left behind, until the title starts its own state.
+  int Run(std::function<void(uint32_t presents)> onPresent) {
+    return PlayedGameTest::Run([this, onPresent](uint32_t presents) {
+      onPresent(presents);
+      if (script::gSlotScriptName[0] != "STITLE") {
+        std::copy(std::begin(state::gVarBankV), std::end(state::gVarBankV), sceneV_);
+        std::copy(std::begin(state::gVarBankS), std::end(state::gVarBankS), sceneS_);
+      }
+    });
+  }
+
   // The frame just presented, without the click-wait icon, whose cell follows how long
   // the wait has lasted.
   static std::vector<uint32_t> FrameWithoutIcon() {
@@ -122,10 +138,31 @@ class SampleChapterTest : public PlayedGameTest {
     Key(presents, state::kKeyEnter);
   }
 
-  // Once a list is open and settled, clicks the middle of its item `item` (from 0).
-  // True once clicked.
+  // The title's click map is up: every path through the sample ends there, or ends the
+  // program. Notes that the title was reached.
+  bool AtTitle() {
+    if (state::gGameMode != state::kModeClickMap || script::gSlotScriptName[0] != "STITLE") return false;
+    titleReached_ = true;
+    return true;
+  }
+
+  // The scene title a slot file was saved under, in UTF-8 ("" when it cannot be read).
+  static std::string SavedTitle(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    screens::SlotSave save;
+    if (!screens::ReadWholeFile(path, 1u << 24, bytes) ||
+        !screens::DecodeSlotSave(bytes, state::gConfig.thumbnailWidth, state::gConfig.thumbnailHeight, save, false)) {
+      return "";
+    }
+    const std::size_t eol = save.header.find('\n');
+    return eol == std::string::npos ? "" : platform::SjisToUtf8(save.header.substr(eol + 1)).value_or("?");
+  }
+
+  // Once a list or a click map is open and settled, clicks the middle of its item
+  // `item` (from 0). True once clicked.
   bool Chose(uint32_t presents, int item) {
-    if (state::gGameMode != state::kModeChoice || !Ready(presents)) return false;
+    const bool open = state::gGameMode == state::kModeChoice || state::gGameMode == state::kModeClickMap;
+    if (!open || !Ready(presents)) return false;
     if (item >= presentation::gChoiceItemCount) return false;
     ClickAt(presents, (presentation::gAreaLeft[item] + presentation::gAreaRight[item]) / 2,
             (presentation::gAreaTop[item] + presentation::gAreaBottom[item]) / 2);
@@ -133,6 +170,10 @@ class SampleChapterTest : public PlayedGameTest {
   }
 
   std::filesystem::path root_;
+  bool titleReached_ = false;
+  // The V and S banks as the last frame before the title left them.
+  int16_t sceneV_[std::size(state::gVarBankV)] = {};
+  int32_t sceneS_[std::size(state::gVarBankS)] = {};
   bool pointerMoved_ = false;
 };
 
