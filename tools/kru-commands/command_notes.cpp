@@ -146,7 +146,8 @@ const std::vector<CommandNote>& CommandNotes() {
       {"OBJECT", "*OBJECT NAME,SLOT", "The same as MANPU."},
       {"TITLEMODE ", "*TITLEMODE MODE",
        "0 a game starts (variables reset, playing), 1 the title (variables reset, sounds and overlay stopped), "
-       "2 the title keeping the variables, 3 the extras."},
+       "2 the title keeping the variables, 3 the extras (clicks do nothing in it, so no list or click map can be "
+       "chosen: an extras menu of your own uses 2)."},
       {"SYNC", "*SYNC MS,KIND,...",
        "An event MS milliseconds after the start of the last CV voice: T,NAME,POSITION,TRANSITION a standing "
        "character, B,NAME,TRANSITION the background, S,NAME an effect, M,NAME,SLOT an effect object in SLOT, F,NAME the face."},
