@@ -15,9 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dispatcher.h"
 #include "core/frame_loop.h"
-#include "core/input.h"
 #include "core/startup.h"
 #include "platform/backend.h"
 #include "platform/kit_sound.h"
@@ -33,7 +31,7 @@
 #include "state/sys_slots.h"
 #include "state/variables.h"
 #include "support/reference_frames.h"
-#include "support/scratch_folder.h"
+#include "support/sample_chapter.h"
 
 namespace koru::test {
 namespace {
@@ -114,36 +112,14 @@ struct Player {
   }
 };
 
-class SampleGameEndToEnd : public ::testing::Test {
+// The sample's data folder as a fresh install has it: no saves, no font atlas.
+class SampleGameEndToEnd : public SampleChapterTest {
  protected:
   void SetUp() override {
-    root_ = ScratchFolder() / "e2e";
-    fs::create_directories(root_);
-    const fs::path sample = fs::path(KORU_BINARY_DIR) / "sample" / "data";
-    ASSERT_TRUE(fs::exists(sample / "_CONFIG.KRU")) << "build the sample_game target first";
-    fs::copy(sample, root_ / "data", fs::copy_options::recursive);
-    fs::remove(root_ / "data" / "_FONTSET.KRU");  // built by this start, as on a fresh machine
-    fs::remove_all(root_ / "data" / "save");
-    old_ = fs::current_path();
-    fs::current_path(root_ / "data");
-    platform::SetSettingsFolderForTests((root_ / "settings").string());
-    platform::ResetKit();
-    backend_ = &platform::UseHeadlessBackend();
-    core::Ops() = core::DefaultFrameOps();
-    core::ResetInputState();
-    state::gQuitRequested = 0;
-    state::gFrameCounter = 0;
+    ASSERT_TRUE(fs::exists(fs::path(KORU_BINARY_DIR) / data_ / "_CONFIG.KRU")) << "build the sample_game target first";
+    SampleChapterTest::SetUp();
+    fs::remove("_FONTSET.KRU");  // built by this start, as on a fresh machine
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    platform::SetSettingsFolderForTests("");
-    platform::ResetKit();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
-  fs::path root_, old_;
-  platform::HeadlessBackend* backend_ = nullptr;
 };
 
 TEST_F(SampleGameEndToEnd, PlaysFromStartToEnd) {
