@@ -16,8 +16,8 @@
 #include "presentation/message_layout.h"
 #include "presentation/message_window.h"
 #include "presentation/text_draw.h"
-#include "screens/gallery.h"
 #include "screens/graphics_restore.h"
+#include "screens/replay_end.h"
 #include "screens/save_game.h"
 #include "screens/staff_roll.h"
 #include "script/container.h"
@@ -130,7 +130,7 @@ InterpreterOps DefaultInterpreterOps() {
       .startClickMap = presentation::StartClickMap,
       .rebuildAllGraphs = screens::RebuildAllGraphs,
       .resetSpritePositions = ResetSpritePositions,
-      .returnFromReplayToView = screens::ReturnFromReplayToView,
+      .endReplay = screens::EndReplay,
       .addStaffRollLine = screens::AddStaffRollLine,
       .freezeStaffRoll = screens::FreezeStaffRoll,
       .clearSaveThumbnailName = screens::ClearSaveThumbnailName,
@@ -440,7 +440,7 @@ int Jump(StepRecord& r) {
     InterpOps().rebuildAllGraphs(1);
   }
   if (InReplay()) {
-    InterpOps().returnFromReplayToView();
+    InterpOps().endReplay();
     r.keepPosition = true;
     return 1;
   }
@@ -473,7 +473,7 @@ int EndOrReturn(StepRecord& r) {
     return 0;
   }
   if (script::gCallDepth == 1 && InReplay()) {
-    InterpOps().returnFromReplayToView();
+    InterpOps().endReplay();
     r.keepPosition = true;
     return 1;
   }
@@ -515,7 +515,7 @@ int Call2(StepRecord& r) {
 
 int ExitReplay(StepRecord& r) {
   if (!InReplay()) return 0;
-  InterpOps().returnFromReplayToView();
+  InterpOps().endReplay();
   r.keepPosition = true;
   return 1;
 }

@@ -42,8 +42,9 @@ struct InterpreterOps {
   // Pictures and sprites around jumps.
   void (*rebuildAllGraphs)(int mode);
   void (*resetSpritePositions)();
-  // Screens: the end of a scene replay, the staff roll, the save thumbnail name.
-  void (*returnFromReplayToView)();
+  // Screens: the end of a scene replay (back to the tree or the gallery page it was
+  // chosen on), the staff roll, the save thumbnail name.
+  void (*endReplay)();
   void (*addStaffRollLine)(const std::string& text);
   void (*freezeStaffRoll)();
   void (*clearSaveThumbnailName)();

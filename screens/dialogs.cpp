@@ -16,10 +16,9 @@
 #include "presentation/text_draw.h"
 #include "presentation/transitions.h"
 #include "resources/picture_lookup.h"
-#include "screens/gallery.h"
+#include "screens/replay_end.h"
 #include "screens/save_load_screen.h"
 #include "screens/scene_reset.h"
-#include "screens/selection_tree.h"
 #include "screens/system_menu.h"
 #include "script/slots.h"
 #include "sound/channels.h"
@@ -221,16 +220,6 @@ void DrawTwoButtons(int x0, int y0) {
   if (!drawYes) return;
   const int yes = p.hovered == 1 ? ButtonGraph(kYesHover, kOkHover) : ButtonGraph(kYes, kOk);
   platform::KitDrawGraph(x0 + p.x1, y0 + p.y1, yes, 1);
-}
-
-// A replay ends where it began: on the tree for a scene chosen there, on the
-// gallery's page otherwise.
-void EndReplay() {
-  if (TreeReplayRuns()) {
-    EndTreeReplay();
-  } else {
-    ReturnFromReplayToView();
-  }
 }
 
 void AcceptYes() {

@@ -64,6 +64,7 @@ void ResetScene() {
   gVarBankS[SysSlot::WindowStyle] = -1;
   SetTextWindowMode(0);
   if (gVarBankS[SysSlot::PlayState] == 2) {
+    ForgetTreeReplay();
     CloseView();
     gVarBankS[SysSlot::PlayState] = 0;
   }

@@ -359,6 +359,7 @@ void ReplayScene(const SelectionTreeNode& n) {
   const std::string label = dot == std::string::npos ? std::string() : n.target.substr(dot + 1);
   if (script::StartScript(name, 1) != 0) return;
   t.replaying = true;
+  t.playStateBefore = gVarBankS[S::PlayState];
   CloseSelectionTree();
   ClearBacklog();
   sound::FadeOutBgm(500);
@@ -369,6 +370,16 @@ void ReplayScene(const SelectionTreeNode& n) {
   ShowEndReplayMenuItem(1);
   gVarBankS[S::MenuLock] = 2;
   UpdateWindowMenuState(2);
+}
+
+// The replay of a scene chosen on the tree is over: its mark and its window menu
+// item (with the "終了" that holds it) go, and the game plays as it did when the
+// scene was chosen, so that the script behind SELTREE finds what it left.
+void LeaveTreeReplay() {
+  if (!TreeReplayRuns()) return;
+  gTree.replaying = false;
+  ShowEndReplayMenuItem(0);
+  gVarBankS[S::PlayState] = gTree.playStateBefore;
 }
 
 void DrawPicture(const TreePicture& p, int x, int y) {
@@ -416,6 +427,7 @@ void OpenSelectionTree(const std::string& text) {
   const std::string mode = platform::SjisToUpper(text);
   const bool full = mode == "FULL";
   const bool resume = mode == "CONTINUE";
+  if (resume) LeaveTreeReplay();
   t.replaying = false;
   if (mode.empty()) {
     t.returnScript = script::gSlotScriptName[script::ScriptSlotId::MainSlot];
@@ -470,9 +482,12 @@ void CloseSelectionTree() {
 bool TreeReplayRuns() { return gTree.replaying && gVarBankS[S::PlayState] == 2 && gViewReplaying == 0; }
 
 void EndTreeReplay() {
+  LeaveTreeReplay();
   ResetScene();
   OpenSelectionTree("CONTINUE");
 }
+
+void ForgetTreeReplay() { gTree.replaying = false; }
 
 void RebuildSelectionTreeGraphs() { ForEachPicture(MakeGraph); }
 

@@ -77,8 +77,10 @@ struct SelectionTreeState {
   int32_t savedLevel = 0;
   std::array<int32_t, kTreeLevels> savedChoices{};
   int32_t savedPage = 0;
-  // A scene chosen on the tree is being replayed (until the tree opens again).
+  // A scene chosen on the tree is being replayed, and the play state (S1) the game had
+  // when it was chosen, which the replay's end gives back.
   bool replaying = false;
+  int32_t playStateBefore = 0;
 };
 
 inline std::array<SelectionTreeNode, kTreeMaxNodes> gTreeNodes;
@@ -100,15 +102,20 @@ void BuildSelectionTreeLevel();
 
 // SELTREE: "" opens the tree and remembers where the script goes on (the main
 // script's position, which the command has set behind itself); "CONTINUE"
-// restarts that script there and reopens the tree where the player left it;
-// "FULL" lights every node for good and shows nothing.
+// restarts that script there and reopens the tree where the player left it,
+// ending the replay of a scene chosen on it; "FULL" lights every node for good
+// and shows nothing.
 void OpenSelectionTree(const std::string& text);
 void CloseSelectionTree();
 // True while the replay under way (SysSlot::PlayState 2) is a scene chosen on the tree.
 bool TreeReplayRuns();
-// The player ends that replay (the end-of-replay panel): back to the tree where
-// the scene was chosen, as the scene's own SELTREE CONTINUE goes.
+// Any other end of that replay (EXIT_KAISO, a jump, its outermost RETURN, the
+// player's "回想終了"): the scene is dropped and the tree comes back where the
+// scene was chosen, as the scene's own SELTREE CONTINUE brings it.
 void EndTreeReplay();
+// A reset of the scene (a load, the title) has ended a replay: whatever it was, it
+// is no longer the tree's.
+void ForgetTreeReplay();
 // Makes every graph of the tree again from its soft image.
 void RebuildSelectionTreeGraphs();
 

@@ -113,7 +113,7 @@ inline core::InterpreterOps RecordingInterpreterOps() {
     gRecord.clickMaps.push_back(name);
     state::gGameMode = state::kModeClickMap;
   };
-  ops.returnFromReplayToView = [] { ++gRecord.replayReturns; };
+  ops.endReplay = [] { ++gRecord.replayReturns; };
   ops.addStaffRollLine = [](const std::string& text) { gRecord.staffRoll.push_back(text); };
   return ops;
 }

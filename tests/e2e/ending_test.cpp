@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "presentation/transitions.h"
+#include "screens/dialogs.h"
 #include "screens/selection_tree.h"
 #include "screens/staff_roll.h"
 #include "screens/system_menu.h"
@@ -36,6 +37,9 @@ constexpr int kChapterX = 320, kChapterY = 220;
 constexpr int kNextPageX = 372, kNextPageY = 444;
 constexpr int kLighthouseBranchX = 320, kLighthouseBranchY = 174;
 constexpr int kLighthouseSceneX = 200, kLighthouseSceneY = 225;
+constexpr int kLanternSceneX = 440, kLanternSceneY = 225;
+constexpr int kMorningBranchX = 320, kMorningBranchY = 274;
+constexpr int kMorningSceneX = 200, kMorningSceneY = 225;
 constexpr int kExitX = 590, kExitY = 444;
 
 int LiveRollLines() {
@@ -197,6 +201,129 @@ TEST_F(Ending, WaitingForTheMorningLightsTheMorningNode) {
   EXPECT_EQ(state::gVarBankV[2], 0);  // the lighthouse was not visited
   for (int flag : {100, 101, 103}) EXPECT_EQ(state::TestGlobalFlag(flag), 1) << flag;
   EXPECT_EQ(state::TestGlobalFlag(102), 0);
+}
+
+// A player who has been both ways through the story replays the scenes of the tree's
+// second page and ends each replay another way: on its own (its SELTREE CONTINUE), by the
+// window menu's "回想終了" answered yes, and by "タイトルへ戻る". The first two come back to
+// the tree where the scene was chosen, the game as it was there (in play, the tree's
+// music) and the menu without the replay's item, also once W has rebuilt the strip; the
+// last leads to the title.
+TEST_F(Ending, EveryWayBackFromAReplayedSceneOfTheTree) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("*TITLEMODE 0\n*SAVECTRL 0\n!E103=1\n!V1=1\n!V2=1\n*JMP ending\n"));
+  maxPresents_ = 9000;
+  struct Click {
+    int x, y;
+  };
+  // The clicks down to a scene of the second page: from the chapters, or from a scenes
+  // level of that page (a right click goes up to its branches first).
+  constexpr Click kUp = {kAsideX, kAsideY};
+  const std::vector<Click> toLantern = {{kChapterX, kChapterY}, {kNextPageX, kNextPageY},
+                                        {kLighthouseBranchX, kLighthouseBranchY}, {kLanternSceneX, kLanternSceneY}};
+  const std::vector<Click> toMorning = {kUp, {kMorningBranchX, kMorningBranchY}, {kMorningSceneX, kMorningSceneY}};
+  enum Step { kDown, kInScene, kBack, kWidened, kNarrowed, kTitle };
+  struct Way {
+    const char* name;
+    std::vector<Click> clicks;
+    const char* item;  // the window menu item chosen on the scene's first page; none: the scene ends itself
+  };
+  const std::vector<Way> ways = {{"its own end", toLantern, nullptr},
+                                 {"回想終了", toMorning, screens::kItemEndReplay},
+                                 {"タイトルへ戻る", toMorning, screens::kItemBackToTitle}};
+  std::size_t way = 0, click = 0;
+  Step step = kDown;
+  struct Back {
+    int level = -1, page = -1, playState = -1, music = -1, endReplayItems = -1, afterW = -1;
+  };
+  std::vector<Back> backs;
+  int titlePlayState = -1, titleEndReplayItems = -1;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (step == kTitle) {
+                if (!AtTitle()) return;
+                titlePlayState = state::gVarBankS[state::SysSlot::PlayState];
+                titleEndReplayItems = EndReplayItems();
+                return Close(presents);
+              }
+              if (way >= ways.size()) return;
+              const Way& w = ways[way];
+              switch (step) {
+                case kDown:
+                  if (state::gGameMode != state::kModeSelectionTree || !Ready(presents)) return;
+                  if (w.clicks[click].x == kUp.x && w.clicks[click].y == kUp.y) {
+                    ClickAt(presents, kUp.x, kUp.y, platform::kMouseRight);
+                    ++click;
+                    return;
+                  }
+                  // The pointer rests on the node before the press, as the tree lights what it is on.
+                  if (state::gMouseX != w.clicks[click].x || state::gMouseY != w.clicks[click].y) {
+                    backend_->Queue({presents, Kind::MouseMove, w.clicks[click].x, w.clicks[click].y});
+                    busyUntil_ = presents + 3;
+                    return;
+                  }
+                  ClickAt(presents, w.clicks[click].x, w.clicks[click].y);
+                  if (++click == w.clicks.size()) step = kInScene;
+                  return;
+                case kInScene:
+                  if (state::gGameMode == state::kModeSelectionTree && !Ready(presents)) return;
+                  if (state::gGameMode == state::kModeSelectionTree) {
+                    backs.push_back({screens::gTree.level, screens::gTree.page, state::gVarBankS[state::SysSlot::PlayState],
+                                     state::gVarBankS[state::SysSlot::RequestedBgm], EndReplayItems()});
+                    step = kBack;
+                    return;
+                  }
+                  if (state::gConfirmKind != 0) {
+                    if (!Ready(presents) || screens::gConfirmPanel.animation != screens::kPanelIdle) return;
+                    ClickAt(presents, screens::gConfirmPanel.x1 + 20, screens::gConfirmPanel.y1 + 10);  // yes
+                    if (w.item == screens::kItemBackToTitle) step = kTitle;
+                    return;
+                  }
+                  if (state::gVarBankS[state::SysSlot::PlayState] != 2 || state::gScriptWait != state::kWaitPageClick ||
+                      state::gTextState != 0 || !Ready(presents)) {
+                    return;
+                  }
+                  if (w.item == nullptr) return AnswerPageWaits(presents);
+                  backend_->QueueMenuChoice(presents, w.item);
+                  busyUntil_ = presents + 3;
+                  return;
+                case kBack:
+                  // W twice: the desktop-size window and back, the strip built anew.
+                  if (!Ready(presents)) return;
+                  Key(presents, state::kKeyW);
+                  step = kWidened;
+                  return;
+                case kWidened:
+                  if (!Ready(presents) || state::gScreenMode != 2) return;
+                  Key(presents, state::kKeyW);
+                  step = kNarrowed;
+                  return;
+                case kNarrowed:
+                  if (!Ready(presents) || state::gScreenMode != 0) return;
+                  backs.back().afterW = EndReplayItems();
+                  ++way;
+                  click = 0;
+                  step = kDown;
+                  return;
+                case kTitle: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "way " << way << ", step " << step << ", mode " << state::gGameMode << ", script "
+                       << script::gSlotScriptName[0];
+  ASSERT_EQ(backs.size(), 2u);
+  for (std::size_t i = 0; i < backs.size(); ++i) {
+    SCOPED_TRACE(ways[i].name);
+    const Back& b = backs[i];
+    // The scenes level of the second page, where both scenes were chosen.
+    EXPECT_EQ(b.level, 2);
+    EXPECT_EQ(b.page, 1);
+    EXPECT_EQ(b.playState, 1);
+    EXPECT_EQ(b.music, 35);
+    EXPECT_EQ(b.endReplayItems, 0);
+    EXPECT_EQ(b.afterW, 0);
+  }
+  EXPECT_TRUE(titleReached_);
+  EXPECT_EQ(titlePlayState, 0);
+  EXPECT_EQ(titleEndReplayItems, 0);
 }
 
 }  // namespace

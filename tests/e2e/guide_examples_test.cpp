@@ -21,6 +21,7 @@
 #include "state/sys_slots.h"
 #include "state/variables.h"
 #include "support/guide_example.h"
+#include "support/menu_strip.h"
 
 namespace koru::test {
 namespace {
@@ -221,6 +222,74 @@ TEST_F(GuideExampleTest, SelectionTreeExampleReplaysASceneAndComesBackToItsLevel
     Close(presents);
   });
   const std::vector<std::string> expected = {"tree 0", "tree 1", "tree 2", "replay", "tree 2", "tree 1", "tree 0", "closed"};
+  EXPECT_EQ(seen, expected);
+}
+
+// The story plays the scene; the gallery replays it and comes back at its RETURN, and
+// so does the tree. Each replay's end takes the replay's item off the window menu and
+// gives the game back as it was on the screen.
+TEST_F(GuideExampleTest, OneSceneExampleIsReplayedFromTheGalleryAndFromTheTree) {
+  const std::string heading = "## One scene for the gallery and the selection tree";
+  ScriptsFromGuide(heading, {"scenes.S", "_view.S", "seltree.S", "_start.S"});
+  const uint32_t levels[3] = {0xFF401010u, 0xFF104010u, 0xFF101040u};
+  const char* names[3] = {"CP01", "CH1", "BR1"};
+  for (int level = 0; level < 3; ++level) {
+    Picture(names[level], 640, 480, levels[level]);
+    Picture(std::string(names[level]) + "_MASK", 200, 40, 0xFF000000u);
+    Picture(std::string(names[level]) + "_ONM", 200, 40, 0xFFF0F0F0u);
+  }
+  constexpr uint32_t kPage = 0xFF283040u, kHarbour = 0xFF102040u;
+  Pictures({{"ST_EXIT", 72, 52, 0xFF808080u}, {"GALLERY", 640, 480, kPage}, {"GALLERY_ON", 640, 480, 0xFF80A0C0u},
+            {"HARBOUR", 640, 480, kHarbour}, {"HARBOUR_S", 160, 120, 0xFF306090u}});
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  auto level = [&] {
+    for (int k = 0; k < 3; ++k) {
+      if (Pixel(400, 300) == levels[k]) return k;
+    }
+    return -1;
+  };
+  std::vector<std::string> seen;
+  auto see = [&](const std::string& what) {
+    if (seen.empty() || seen.back() != what) seen.push_back(what);
+  };
+  bool galleryReplayed = false, treeReplayed = false;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    const int32_t playState = state::gVarBankS[state::SysSlot::PlayState];
+    if (state::gGameMode == state::kModeGallery) {
+      see(std::string("gallery") + (EndReplayItems() == 0 && playState == 0 ? "" : " with the replay's mark"));
+      if (!galleryReplayed) {
+        Click(presents, 100, 100);
+        galleryReplayed = true;
+      } else {
+        Click(presents, 400, 300, platform::kMouseRight);
+      }
+      return;
+    }
+    if (state::gGameMode == state::kModeSelectionTree) {
+      see("tree " + std::to_string(level()) + (EndReplayItems() == 0 && playState == 0 ? "" : " with the replay's mark"));
+      if (!treeReplayed) {
+        if (level() == 2) treeReplayed = true;
+        Click(presents, 60, 50);
+      } else {
+        Click(presents, 400, 300, platform::kMouseRight);
+      }
+      return;
+    }
+    if (!AtPageWait()) return;
+    if (script::gSlotScriptName[script::ScriptSlotId::MainSlot] == "SCENES") {
+      EXPECT_EQ(Pixel(320, 100), kHarbour);
+      see(playState != 2 ? "story" : EndReplayItems() == 2 ? "replay" : "replay without its item");
+      Click(presents, 400, 300);
+      return;
+    }
+    see("page");
+    if (treeReplayed) return Close(presents);  // the page behind the tree
+    Click(presents, 400, 300);
+  });
+  const std::vector<std::string> expected = {"story",  "page",   "gallery", "replay", "gallery", "page",  "tree 0",
+                                             "tree 1", "tree 2", "replay",  "tree 2", "tree 1", "tree 0", "page"};
   EXPECT_EQ(seen, expected);
 }
 

@@ -107,7 +107,7 @@ class GalleryTest : public InterpreterTest {
     InterpreterTest::SetUp();
     core::ResetInputState();
     state::gTitleMode = 0;  // the extras' title mode would keep clicks from the screens
-    core::InterpOps().returnFromReplayToView = ReturnFromReplayToView;
+    core::InterpOps().endReplay = core::DefaultInterpreterOps().endReplay;
     ASSERT_NO_FATAL_FAILURE(WritePictures());
     std::filesystem::create_directories(folder_ / "save");
     screens::gSaveFolder.clear();

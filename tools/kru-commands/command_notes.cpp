@@ -129,7 +129,8 @@ const std::vector<CommandNote>& CommandNotes() {
        "keeps its entry."},
       {"BG_ANIM", "*BG_ANIM NAME,TRANSITION or *BG_ANIM !NAME,TRANSITION", "The background as an animation of numbered JPEG frames (kr_jpg\\NAME1.JPG, NAME2.JPG, ... or with zero-padded numbers), one every 33 ms, looping until the next background; the ! form loops too."},
       {"BGCV", "*BGCV NAME or *BGCV OFF", "Background voices that play under the scene; OFF stops them."},
-      {"EXIT_KAISO", "*EXIT_KAISO", "In a scene replay from the gallery: back to the gallery; otherwise nothing."},
+      {"EXIT_KAISO", "*EXIT_KAISO",
+       "In a scene replay: back to the gallery page or the selection tree it was chosen on; otherwise nothing."},
       {"CALL2 ", "*CALL2 SCRIPT:LABEL",
        "Runs a sub-script in the second script slot; the main script waits behind this line until the "
        "sub-script's END. A JMP, CHAIN or CALL inside it ends it first and acts on the main script. Its text "
