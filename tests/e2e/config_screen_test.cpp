@@ -3,7 +3,8 @@
 // level follows at once) and the screen cancelled (level and setting back),
 // the voice page shown and left by a right click, and the font chooser (one entry a
 // face, under the player's language; the faces set by the test) picking IPA Mincho and
-// applying it, which redraws the page on screen.
+// applying it, which redraws the page on screen; the tint turned on and then put back
+// by the defaults button, with the face the player chose kept.
 // Key frames are compared with tests/data/config_screen/.
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ std::string Sjis(const char* utf8) { return platform::Utf8ToSjis(utf8).value_or(
 constexpr int kMusicRowY = 260;
 constexpr int kFontButtonX = 72, kPageSwitchX = 348, kOkX = 468, kBottomRowY = 445;
 constexpr int kMioSliderY = 110;
+constexpr int kTintSwitchX = 190, kRedSliderRightX = 349, kTintRowY = 200, kDefaultsX = 180;
 
 class ConfigScreenScene : public SampleChapterTest {
  protected:
@@ -80,6 +82,15 @@ class ConfigScreenScene : public SampleChapterTest {
     std::vector<uint32_t> out;
     for (int y = 330; y < 460; ++y) {
       for (int x = 20; x < 620; ++x) out.push_back(b.pixels[static_cast<std::size_t>(y * b.width + x)]);
+    }
+    return out;
+  }
+  // The configuration screen's sample of the message window (item 82).
+  static std::vector<uint32_t> SamplePixels() {
+    const auto& b = platform::BackBuffer();
+    std::vector<uint32_t> out;
+    for (int y = 92; y < 176; ++y) {
+      for (int x = 484; x < 620; ++x) out.push_back(b.pixels[static_cast<std::size_t>(y * b.width + x)]);
     }
     return out;
   }
@@ -207,6 +218,75 @@ TEST_F(ConfigScreenScene, SliderCancelVoicePageAndFontChooser) {
   EXPECT_EQ(storedFace, chosen);
   EXPECT_TRUE(textRedrawn);
   EXPECT_TRUE(saved) << "every close writes the global data";
+}
+
+// The defaults button puts back every setting it covers, the tint switch among them,
+// and the screen shows what the settings then hold: the sample and, after OK, the
+// message window as they were before the tint; the face the player chose stays.
+TEST_F(ConfigScreenScene, DefaultsTurnTheTintOffAndKeepTheFace) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP config\n"));
+  ASSERT_FALSE(state::LoadSettings());  // the record's settings key, for the value below
+  state::WriteUserString("FONT_NAME", "IPAMincho");
+  enum Phase { kFirstPage, kOpen, kTinted, kClosedTinted, kReopened, kDefaults, kClosed, kDone };
+  int phase = kFirstPage;
+  std::vector<uint32_t> windowBefore, sampleBefore, windowTinted, sampleAfterDefaults, windowAfter;
+  int32_t tintOnAfterDefaults = -1;
+  std::string faceBefore, faceAfter;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (AtTitle()) return Close(presents);
+              switch (phase) {
+                case kFirstPage:
+                  if (!PageShown()) return;
+                  windowBefore = WindowPixels();
+                  faceBefore = state::gFontName;
+                  backend_->QueueMenuChoice(presents, screens::kItemSettings);
+                  phase = kOpen;
+                  return;
+                case kOpen:
+                  if (!ScreenReady()) return;
+                  sampleBefore = SamplePixels();
+                  Click(presents, kTintSwitchX, kTintRowY);     // 元の色: the tint on
+                  Click(presents + 2, kRedSliderRightX, kTintRowY);  // red all the way
+                  Click(presents + 4, kOkX, kBottomRowY);
+                  phase = kTinted;
+                  return;
+                case kTinted:
+                  if (!PageShown()) return;
+                  windowTinted = WindowPixels();
+                  backend_->QueueMenuChoice(presents, screens::kItemSettings);
+                  phase = kReopened;
+                  return;
+                case kReopened:
+                  if (!ScreenReady()) return;
+                  Click(presents, kDefaultsX, kBottomRowY);
+                  phase = kDefaults;
+                  return;
+                case kDefaults:
+                  if (!Idle()) return;
+                  tintOnAfterDefaults = gVarBankG[G::WindowTintOn];
+                  sampleAfterDefaults = SamplePixels();
+                  Click(presents, kOkX, kBottomRowY);
+                  phase = kClosed;
+                  return;
+                case kClosed:
+                  if (!PageShown()) return;
+                  windowAfter = WindowPixels();
+                  faceAfter = state::gFontName;
+                  phase = kDone;
+                  return Close(presents);
+                default: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "phase " << phase;
+  ASSERT_EQ(phase, kDone);
+  EXPECT_NE(windowTinted, windowBefore) << "the tint went live";
+  EXPECT_EQ(tintOnAfterDefaults, 0);
+  EXPECT_TRUE(sampleAfterDefaults == sampleBefore) << "the sample shows the window untinted";
+  EXPECT_TRUE(windowAfter == windowBefore) << "the message window is untinted after OK";
+  EXPECT_EQ(faceBefore, "IPAMincho");
+  EXPECT_EQ(faceAfter, "IPAMincho");
+  EXPECT_EQ(state::ReadUserString("FONT_NAME", ""), "IPAMincho");
 }
 
 }  // namespace
