@@ -261,6 +261,15 @@ std::string ListedNameOfFace(std::string_view faceSjis) {
   return ChooserNameOfFace(ListInstalledJapaneseFaces(), PlayerLanguage(), faceSjis);
 }
 
+std::string ListedNameOfFaceDrawing(std::string_view faceSjis) {
+  std::string listed = ListedNameOfFace(faceSjis);
+  const std::string utf8 = SjisToUtf8(faceSjis).value_or(std::string());
+  for (const FaceAlias& alias : kFaceAliases) {
+    if (listed.empty() && utf8 == alias.windowsUtf8) listed = ListedNameOfFace(alias.family);
+  }
+  return listed;
+}
+
 struct FontRasterizer::Impl {
   FT_Library library = nullptr;
   FT_Face face = nullptr;

@@ -70,6 +70,10 @@ std::string ChooserNameOfFace(const std::vector<InstalledFace>& faces, std::stri
                               std::string_view faceSjis);
 // The same over the faces and the language ListJapaneseFaces reads.
 std::string ListedNameOfFace(std::string_view faceSjis);
+// The chooser's name of the face that draws `faceSjis`: the face of that name or, for
+// a Windows face that no face is named, the face that stands in for it (as
+// FindFontFile takes them); "" when neither is installed.
+std::string ListedNameOfFaceDrawing(std::string_view faceSjis);
 
 // One glyph's outline rendered as the Windows grey-bitmap call gives it.
 struct GlyphBitmap {

@@ -291,3 +291,120 @@ TEST_F(ConfigScreenScene, DefaultsTurnTheTintOffAndKeepTheFace) {
 
 }  // namespace
 }  // namespace koru::test
+
+namespace koru::test {
+namespace {
+
+// Columns of the chooser's entry `i` holding its text (light on the dark panel), as
+// {first, last} from the panel's left edge ({0, -1} when none), on the frame just
+// presented.
+std::pair<int, int> EntryInk(int i) {
+  const screens::FontChooserState& c = screens::gFontChooser;
+  const auto& b = platform::BackBuffer();
+  const int column = i / screens::kFontChooserRows * screens::kFontChooserColumnWidth;
+  const int top = c.y + i % screens::kFontChooserRows * screens::kFontChooserRowHeight + screens::kFontChooserHeader;
+  std::pair<int, int> ink{0, -1};
+  for (int x = column + 1; x < column + screens::kFontChooserColumnWidth; ++x) {
+    for (int y = top; y < top + 16; ++y) {
+      const uint32_t p = b.pixels[static_cast<std::size_t>(y * b.width + c.x + x)];
+      if (((p >> 16) & 0xFF) < 128 && ((p >> 8) & 0xFF) < 128 && (p & 0xFF) < 128) continue;
+      if (ink.second < 0) ink.first = x;
+      ink.second = x;
+      break;
+    }
+  }
+  return ink;
+}
+
+// The chooser shows every face's name whole within its column, however long, and
+// marks the face in use (here the record's Gothic, served by IPA Gothic) with a frame
+// round its entry, which stays there while another face is picked; applying with no
+// other pick keeps the face as it is named.
+TEST_F(ConfigScreenScene, TheChooserShowsWholeNamesAndFramesTheFaceInUse) {
+  const std::vector<platform::InstalledFace> faces = {
+      {{"IPAGothic", "en"}, {"IPAゴシック", "ja"}},
+      {{"IPAMincho", "en"}, {"IPA明朝", "ja"}},
+      {{"Noto Sans Mono CJK HK", "en"}},            // 21 bytes
+      {{"Source Han Code JP Regular Wide", "en"}},  // 31 bytes
+  };
+  platform::SetFaceCatalogueForTests(platform::FaceCatalogue{faces, "ja"});
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP config\n"));
+  enum Phase { kFirstPage, kOpen, kChooser, kPicked, kApplied, kDone };
+  int phase = kFirstPage;
+  std::string faceAtStart, faceAfter;
+  int selectedAtOpen = -1, gothic = -1, mincho = -1;
+  std::vector<std::pair<int, int>> inks;
+  std::vector<uint32_t> frameCorners, frameCornersAfterPick;
+  auto frame = [&](int i) {
+    // The corners of the frame round entry i: its top left and bottom right.
+    const screens::FontChooserState& c = screens::gFontChooser;
+    const int x = c.x + i / 16 * 200 + 4, y = c.y + i % 16 * 20 + 30;
+    const auto& b = platform::BackBuffer();
+    return std::vector<uint32_t>{b.pixels[static_cast<std::size_t>(y * b.width + x)],
+                                 b.pixels[static_cast<std::size_t>((y + 19) * b.width + x + 191)]};
+  };
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (AtTitle()) return Close(presents);
+              const screens::FontChooserState& c = screens::gFontChooser;
+              switch (phase) {
+                case kFirstPage:
+                  if (!PageShown()) return;
+                  faceAtStart = state::gFontName;
+                  backend_->QueueMenuChoice(presents, screens::kItemSettings);
+                  phase = kOpen;
+                  return;
+                case kOpen:
+                  if (!ScreenReady()) return;
+                  Click(presents, kFontButtonX, kBottomRowY);
+                  phase = kChooser;
+                  return;
+                case kChooser:
+                  if (!c.open || !Idle()) return;
+                  selectedAtOpen = c.selected;
+                  gothic = presentation::gFontNames.IndexOf(Sjis("IPAゴシック"));
+                  mincho = presentation::gFontNames.IndexOf(Sjis("IPA明朝"));
+                  for (const char* name : {"Noto Sans Mono CJK HK", "Source Han Code JP Regular Wide"}) {
+                    inks.push_back(EntryInk(presentation::gFontNames.IndexOf(name)));
+                  }
+                  frameCorners = frame(gothic);
+                  ExpectBackBufferMatches("config_screen", "font_chooser_long_names");
+                  Click(presents, c.x + mincho / 16 * 200 + 20, c.y + mincho % 16 * 20 + 40);  // another face picked
+                  phase = kPicked;
+                  return;
+                case kPicked:
+                  if (!Idle()) return;
+                  frameCornersAfterPick = frame(gothic);
+                  Click(presents, c.x + gothic / 16 * 200 + 20, c.y + gothic % 16 * 20 + 40);  // back to the face in use
+                  Click(presents + 2, c.x + 240, c.y + 5);  // apply
+                  phase = kApplied;
+                  return;
+                case kApplied:
+                  if (c.open || !Idle()) return;
+                  faceAfter = state::gFontName;
+                  phase = kDone;
+                  return Close(presents);
+                default: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "phase " << phase;
+  ASSERT_EQ(phase, kDone);
+  // Every character drawn: past where twenty bytes of the fixed font end (8 + 160), and
+  // inside the entry's column.
+  ASSERT_EQ(inks.size(), 2u);
+  for (const auto& [first, last] : inks) {
+    EXPECT_GE(first, 8);
+    EXPECT_GT(last, 8 + 160);
+    EXPECT_LT(last, 200 - 4);
+  }
+  // The face in use is the entry of the face that serves the record's ＭＳ ゴシック.
+  ASSERT_GE(gothic, 0);
+  EXPECT_EQ(selectedAtOpen, gothic + 1);
+  EXPECT_EQ(frameCorners, (std::vector<uint32_t>{0xFF00FF00u, 0xFF00FF00u}));
+  EXPECT_EQ(frameCornersAfterPick, frameCorners) << "the frame stays on the face in use";
+  EXPECT_EQ(faceAtStart, Sjis("ＭＳ ゴシック"));
+  EXPECT_EQ(faceAfter, faceAtStart);
+}
+
+}  // namespace
+}  // namespace koru::test
