@@ -31,7 +31,8 @@ constexpr int kPanelGrey = 64;
 constexpr int kPanelAlpha = 248;
 constexpr int kEntryX = 8;
 // The room of a face's name: 22 characters of the fixed font, 8 pixels each, within
-// the 180 pixels an entry may take. The fixed font's own cut keeps two more back.
+// the 180 pixels an entry may take. The fixed font's draw leaves two characters of
+// the width it is given unused, so it is given two more.
 constexpr int kEntryRoom = 176;
 constexpr int kFixedFontAdvance = 8;
 constexpr int kFixedFontPoints = 12;
