@@ -175,7 +175,11 @@ void ChooseFonts() {
   gDefaultFontFace.clear();
   if (state::gConfig.fontFace == 0) gDefaultFontFace = kFaceMincho;
   if (state::gConfig.fontFace == 1) gDefaultFontFace = kFaceGothic;
-  if (state::gConfig.preferMeiryo != 0 && gFontNames.IndexOf(kFaceMeiryo) >= 0) gDefaultFontFace = kFaceMeiryo;
+  // Installed under any of its names: the list holds each face once, by its name in
+  // the player's language, which outside Japanese is not this one.
+  if (state::gConfig.preferMeiryo != 0 && !platform::ListedNameOfFace(kFaceMeiryo).empty()) {
+    gDefaultFontFace = kFaceMeiryo;
+  }
   if (gFontName.empty()) gFontName = gDefaultFontFace;
   gFontSize = UsableFontSize(state::gConfig.fontSizeBase, gFontAdjust);
   SetGlyphCellSize();

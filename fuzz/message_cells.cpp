@@ -26,7 +26,7 @@ namespace {
 
 presentation::CellActionOps QuietOps() {
   return presentation::CellActionOps{
-      [](int) {},
+      [](int, const std::string&, int) {},
       [](std::string_view) { return 1; },
       [] { return false; },
       [] { return false; },

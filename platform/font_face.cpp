@@ -84,22 +84,18 @@ void EnsureFontconfig() {
   });
 }
 
-}  // namespace
-
-char32_t SjisCodeToCodePoint(uint16_t code) { return SjisTable()[code]; }
-
-FontFileRef FindFontFile(std::string_view faceSjis, bool bold) {
-  EnsureFontconfig();
-  std::string family = SjisToUtf8(faceSjis).value_or(std::string());
-  for (const FaceAlias& alias : kFaceAliases) {
-    if (family == alias.windowsUtf8) {
-      family = alias.family;
-      break;
-    }
-  }
+// fontconfig's best face for `family` (UTF-8; empty asks for none), and whether that
+// face has `family` among its names, in whatever language.
+struct FamilyMatch {
   FontFileRef ref;
+  bool named = false;
+};
+
+FamilyMatch MatchFamily(const std::string& family, bool bold) {
+  FamilyMatch found;
+  FontFileRef& ref = found.ref;
   FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return ref;
+  if (!pattern) return found;
   if (!family.empty()) {
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   }
@@ -122,10 +118,32 @@ FontFileRef FindFontFile(std::string_view faceSjis, bool bold) {
     if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch) {
       ref.bold = weight >= FC_WEIGHT_DEMIBOLD;
     }
+    FcChar8* name = nullptr;
+    for (int k = 0; !family.empty() && FcPatternGetString(match, FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+      found.named = found.named ||
+                    FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
+    }
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
-  return ref;
+  return found;
+}
+
+}  // namespace
+
+char32_t SjisCodeToCodePoint(uint16_t code) { return SjisTable()[code]; }
+
+FontFileRef FindFontFile(std::string_view faceSjis, bool bold) {
+  EnsureFontconfig();
+  const std::string family = SjisToUtf8(faceSjis).value_or(std::string());
+  // A face installed under the name is that name's face, by any of its names; a
+  // Windows face that is not installed goes to the face that stands in for it.
+  FamilyMatch found = MatchFamily(family, bold);
+  if (found.named) return found.ref;
+  for (const FaceAlias& alias : kFaceAliases) {
+    if (family == alias.windowsUtf8) return MatchFamily(alias.family, bold).ref;
+  }
+  return found.ref;
 }
 
 std::vector<InstalledFace> ListInstalledJapaneseFaces() {
@@ -223,6 +241,33 @@ void SetFaceCatalogueForTests(std::optional<FaceCatalogue> catalogue) { Catalogu
 std::vector<std::string> ListJapaneseFaces() {
   if (const std::optional<FaceCatalogue>& set = CatalogueForTests()) return ChooserFaceNames(set->faces, set->language);
   return ChooserFaceNames(ListInstalledJapaneseFaces(), PlayerLanguage());
+}
+
+std::string ChooserNameOfFace(const std::vector<InstalledFace>& faces, std::string_view language,
+                              std::string_view faceSjis) {
+  for (const InstalledFace& face : faces) {
+    for (const FaceFamily& family : face) {
+      const std::optional<std::string> sjis = Utf8ToSjis(family.name);
+      if (sjis && SjisEqualsNoCase(*sjis, faceSjis)) return ListedName(face, PrimaryLanguage(language));
+    }
+  }
+  return std::string();
+}
+
+std::string ListedNameOfFace(std::string_view faceSjis) {
+  if (const std::optional<FaceCatalogue>& set = CatalogueForTests()) {
+    return ChooserNameOfFace(set->faces, set->language, faceSjis);
+  }
+  return ChooserNameOfFace(ListInstalledJapaneseFaces(), PlayerLanguage(), faceSjis);
+}
+
+std::string ListedNameOfFaceDrawing(std::string_view faceSjis) {
+  std::string listed = ListedNameOfFace(faceSjis);
+  const std::string utf8 = SjisToUtf8(faceSjis).value_or(std::string());
+  for (const FaceAlias& alias : kFaceAliases) {
+    if (listed.empty() && utf8 == alias.windowsUtf8) listed = ListedNameOfFace(alias.family);
+  }
+  return listed;
 }
 
 struct FontRasterizer::Impl {

@@ -25,9 +25,9 @@ struct FontFileRef {
 };
 
 // The font file that serves the face `faceSjis` (the engine's face name, Shift-JIS):
-// the Windows default faces map to the IPA fonts, other names go to fontconfig as
-// they are, and an unknown name falls back to the best Japanese face installed.
-// An empty path when fontconfig finds nothing at all.
+// the installed face that has the name among its family names, in any language; else,
+// for a Windows default face, the IPA font that stands in for it; else the best
+// Japanese face installed. An empty path when fontconfig finds nothing at all.
 FontFileRef FindFontFile(std::string_view faceSjis, bool bold);
 
 // A face as fontconfig lists it: each of its family names (UTF-8) with the language
@@ -62,6 +62,18 @@ void SetFaceCatalogueForTests(std::optional<FaceCatalogue> catalogue);
 // Installed faces that cover Japanese, as Shift-JIS names, sorted, without the
 // vertical-writing faces (names beginning with "@").
 std::vector<std::string> ListJapaneseFaces();
+
+// The name the chooser lists (ChooserFaceNames in `language`) for the face of `faces`
+// that has `faceSjis` among its family names, in any language and letter case; ""
+// when no face has it.
+std::string ChooserNameOfFace(const std::vector<InstalledFace>& faces, std::string_view language,
+                              std::string_view faceSjis);
+// The same over the faces and the language ListJapaneseFaces reads.
+std::string ListedNameOfFace(std::string_view faceSjis);
+// The chooser's name of the face that draws `faceSjis`: the face of that name or, for
+// a Windows face that no face is named, the face that stands in for it (as
+// FindFontFile takes them); "" when neither is installed.
+std::string ListedNameOfFaceDrawing(std::string_view faceSjis);
 
 // One glyph's outline rendered as the Windows grey-bitmap call gives it.
 struct GlyphBitmap {

@@ -211,6 +211,16 @@ int KitGetTextInputString(int handle, std::string* sjis) {
   return 0;
 }
 
+int KitSetTextInputString(int handle, std::string_view sjis) {
+  TextInput* in = Inputs().table.Get(handle);
+  const std::optional<std::string> utf8 = SjisToUtf8(sjis);
+  if (!in || !utf8) return -1;
+  in->chars.clear();
+  in->cursor = 0;
+  Type(*in, *utf8);
+  return 0;
+}
+
 int KitDrawTextInput(int x, int y, int handle) {
   Collect();
   const TextInput* in = Inputs().table.Get(handle);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace koru::platform {
 
@@ -24,6 +25,10 @@ int KitGetTextInputState(int handle);
 // The field's text in Shift-JIS. 0; -1 for a bad handle or a text with a
 // character that has no Shift-JIS form (then `sjis` is empty).
 int KitGetTextInputString(int handle, std::string* sjis);
+// Puts a Shift-JIS text into the field as if typed there: the characters the field
+// takes, up to its length, with the cursor after them. 0; -1 for a bad handle or
+// a text that is not Shift-JIS.
+int KitSetTextInputString(int handle, std::string_view sjis);
 // Draws the field's text at the default font size, white, with its cursor;
 // (x, y) is the top-left in back-buffer pixels.
 int KitDrawTextInput(int x, int y, int handle);

@@ -38,10 +38,8 @@ Wait PerformInlineAction(int cell, int number) {
   const int arg2 = gInlineActionArgs2[static_cast<std::size_t>(number)];
   switch (gInlineActionKinds[static_cast<std::size_t>(number)]) {
     case kActionSprite:
-      if (arg1 >= 0 && arg1 < kSpriteSlots) {
-        gSpriteNames[arg1] = text;
-        ops.showSpriteSet(arg2);
-      }
+      // Stands the character as *SPR would, also where nobody stands yet.
+      ops.showSpriteAtPosition(arg1, text, arg2);
       return Wait::Done;
     case kActionVoice:
       if (state::gSkipActive == 0 && ops.playVoice(text) != 0) gVoiceWaitTimer = 1000;
@@ -152,7 +150,7 @@ void DrawGlyphCell(int graph, int x, int y, int effect, int c) {
 
 CellActionOps DefaultCellActionOps() {
   return CellActionOps{
-      ShowSpriteSet,
+      ShowSpriteAtPosition,
       sound::PlayVoice,
       sound::IsVoicePlaying,
       sound::IsSoundEffectPlaying,

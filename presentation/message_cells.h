@@ -111,7 +111,7 @@ void FinishMessageDisplay();
 // What the command cells call in other layers. The engine's operations by
 // default; tests put recorders here.
 struct CellActionOps {
-  void (*showSpriteSet)(int transition);
+  void (*showSpriteAtPosition)(int position, const std::string& name, int transition);
   int (*playVoice)(std::string_view name);  // 0 played, 1 not played, -1 missing
   bool (*isVoicePlaying)();
   bool (*isSoundEffectPlaying)();

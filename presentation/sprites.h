@@ -102,11 +102,11 @@ inline int32_t gMergedSpriteOwner = 0;
 // SpriteTransition. While a game is loaded effects are not attached again.
 void ShowSpriteSet(int transition);
 
-// A timed sync event's change of one position: `name` stands at `position`
-// (0-39) and the set is shown again with `transition`. A position 0-4 beyond
-// the characters standing joins the set: the layout grows to hold it, and the
-// positions it adds before it stand empty. From free mode the stage is cleared
-// first, as for SPR.
+// A timed sync event's or an inline tag's change of one position: `name` stands
+// at `position` (0-39) and the set is shown again with `transition`. A position
+// 0-4 beyond the characters standing joins the set: the layout grows to hold it,
+// and the positions it adds before it stand empty. From free mode the stage is
+// cleared first, as for SPR.
 void ShowSpriteAtPosition(int position, const std::string& name, int transition);
 
 // Free mode. CHAR: slot 0-39 shows `name` (not remapped) centred on x, with its

@@ -68,6 +68,28 @@ void LayOutString(std::string_view text, int x, int softImage, int pitch, Draw d
   }
 }
 
+// The box of the pixels a draw left in the image (alpha not 0): left, top, right,
+// bottom, the last two outside; an empty box when there are none.
+struct InkBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left; }
+};
+
+InkBox InkOf(const platform::SoftImage& image) {
+  InkBox box{image.width, image.height, 0, 0};
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.width * 4;
+    for (int x = 0; x < image.width; ++x) {
+      if (row[x * 4 + 3] == 0) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x + 1);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y + 1);
+    }
+  }
+  return box;
+}
+
 }  // namespace
 
 int GlyphSoftImage(const uint8_t* planes, int width, int height) {
@@ -181,6 +203,24 @@ void BuildHiraganaGraphs(int mode) {
   }
 }
 
+void DrawPlateName(std::string_view name, uint32_t colour, int softImage, int pitch, bool centred, int plateWidth) {
+  platform::KitFillSoftImage(softImage, 0, 0, 0, 0);
+  DrawColouredStringToSoftImage(name, 0, 0, colour, softImage, pitch);
+  const platform::SoftImage* image = platform::GetSoftImage(softImage);
+  if (!centred || !image) return;
+  // Centred by where the glyphs fall in their cells, not by their cells: a cell is
+  // wider and taller than its glyph, and by the cells a name stands off the middle.
+  const InkBox ink = InkOf(*image);
+  if (ink.Empty()) return;
+  // A name wider than the plate starts at its left edge, whole.
+  const bool fits = static_cast<int>(name.size()) * pitch / 2 <= plateWidth;
+  const int x = fits ? (plateWidth - (ink.right - ink.left)) / 2 - ink.left : 0;
+  const int y = (image->height - (ink.bottom - ink.top)) / 2 - ink.top;
+  if (x == 0 && y == 0) return;
+  platform::KitFillSoftImage(softImage, 0, 0, 0, 0);
+  DrawColouredStringToSoftImage(name, x, y, colour, softImage, pitch);
+}
+
 void SetPageSpeaker(const std::string& name, int32_t colour) {
   SetSpeakerName(name, colour);
   gPageSpeaker = name;
@@ -199,10 +239,8 @@ void SetSpeakerName(const std::string& name, int32_t colour) {
     return;
   }
   const state::ConfigRecord& c = state::gConfig;
-  platform::KitFillSoftImage(gNamePlateSoft, 0, 0, 0, 0);
-  const int length = static_cast<int>(name.size());
-  const int x = c.namePlateCentred != 0 ? c.namePlateWidth / 2 - length * c.charPitch / 4 - c.charPitch / 2 : 0;
-  DrawColouredStringToSoftImage(name, x, 0, static_cast<uint32_t>(colour), gNamePlateSoft, c.charPitch);
+  DrawPlateName(name, static_cast<uint32_t>(colour), gNamePlateSoft, c.charPitch, c.namePlateCentred != 0,
+                c.namePlateWidth);
   gNamePlateState = kNamePlateShown;
   gSpeakerPlateName = name;
   ReplaceGraph(gNamePlateGraph, gNamePlateSoft);

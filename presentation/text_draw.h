@@ -68,6 +68,12 @@ void DrawLargeStringToSoftImage(std::string_view text, int x, int y, int softIma
 // 2 after the atlas was rebuilt (soft images and graphs remade).
 void BuildHiraganaGraphs(int mode);
 
+// `name` at `pitch` on a plate image, cleared first. Centred, its glyphs as drawn
+// stand in the middle of the image's first `plateWidth` columns and of its height;
+// a name wider than that starts at the left edge, whole. Else it starts at the
+// top-left corner.
+void DrawPlateName(std::string_view name, uint32_t colour, int softImage, int pitch, bool centred, int plateWidth);
+
 // Shows `name` on the name plate in `colour` (0xRRGGBB; -1 white); the empty name
 // hides the plate.
 void SetSpeakerName(const std::string& name, int32_t colour);

@@ -590,11 +590,9 @@ void DrawCharViewerTitle(const std::string& text, uint32_t colour) {
     presentation::gNamePlateState = presentation::kNamePlateHidden;
     return;
   }
+  // Placed as the game's own plate places a name.
   const state::ConfigRecord& c = state::gConfig;
-  const int length = static_cast<int>(text.size());
-  // A name too long to centre on the plate starts at its left edge, whole.
-  const int x = c.namePlateCentred != 0 ? std::max(c.namePlateWidth / 2 - length * Pitch() / 4 - Pitch() / 2, 0) : 0;
-  presentation::DrawColouredStringToSoftImage(text, x, 0, colour, soft, Pitch());
+  presentation::DrawPlateName(text, colour, soft, Pitch(), c.namePlateCentred != 0, c.namePlateWidth);
   presentation::gNamePlateState = presentation::kNamePlateShown;
   presentation::ReplaceGraph(gCharViewerGraphs[kCvTitle], soft);
 }

@@ -657,7 +657,11 @@ void RebuildConfigGraphs() {
 void RestoreDefaultSettings() {
   int32_t* g = gVarBankG;
   state::ApplySettingDefaults();
-  for (int slot : {G::FastText, G::FastEffects, G::SmallPictureCache, G::ScriptToggle, G::AllSoundOff}) g[slot] = 0;
+  // The tint's switch goes back with its colours: a switch left on would tint the
+  // window with the default colours, which no player chose.
+  for (int slot : {G::FastText, G::FastEffects, G::SmallPictureCache, G::ScriptToggle, G::AllSoundOff, G::WindowTintOn}) {
+    g[slot] = 0;
+  }
   std::fill_n(g + G::MuteSwitches, 4, 0);
   std::copy_n(state::gConfig.defaultVolumes, 5, g + G::Volumes);
   if (Extended()) {
@@ -672,6 +676,8 @@ void RestoreDefaultSettings() {
   g[G::VoiceMuteMask] = 0;
   sound::ApplySoundVolumes();
   sound::ResumeAllSound();
+  // The sample and the window show the settings now held.
+  Retint();
 }
 
 void DrawConfigItemSelected(int item) {

@@ -8,6 +8,7 @@
 #include "platform/kit_graph.h"
 #include "platform/kit_input.h"
 #include "platform/kit_soft_image.h"
+#include "platform/kit_text.h"
 #include "platform/kit_text_input.h"
 #include "platform/sjis.h"
 #include "presentation/background.h"
@@ -124,9 +125,11 @@ int TextMessage(const std::string& text) {
   return soft;
 }
 
+// The field opens on the current name, which Enter keeps.
 void StartNameInput() {
   ConfirmPanelState& p = Panel();
   p.textInput = platform::KitCreateTextInput(kNameChars, 1, 0, 0, 0, 0);
+  platform::KitSetTextInputString(p.textInput, state::gNameSlots[gNameEntryIndex]);
   platform::KitActivateTextInput(p.textInput);
 }
 
@@ -141,7 +144,7 @@ bool AllDoubleByte(const std::string& name) {
 
 // Enter in the entry, or its OK button. A name with a one-byte character, or
 // one with a character that has no Shift-JIS form, is refused: the entry
-// starts again empty on the next frame.
+// starts again on the next frame, on the name as it was.
 void AcceptName() {
   ConfirmPanelState& p = Panel();
   std::string name;
@@ -163,10 +166,15 @@ void DrawNameEntry(int px, int py) {
       platform::KitDeleteTextInput(p.textInput);
       StartNameInput();
       break;
-    case 0:
+    case 0: {
+      // At the size of the prompt's full-width characters above it, not the kit's small default.
+      const int kitSize = platform::KitGetDefaultFontSize();
+      platform::KitSetDefaultFontSize(state::gConfig.charPitch);
       platform::KitDrawTextInput(px + 80, py + p.panelHeight * 3 / 4 - 20, p.textInput);
       platform::KitDrawImeText(px + 30, py + p.panelHeight - 30);
+      platform::KitSetDefaultFontSize(kitSize);
       break;
+    }
     case 1: AcceptName(); break;
     case 2:
       state::gNameSlots[gNameEntryIndex] = state::gDefaultNames[gNameEntryIndex];

@@ -1,9 +1,14 @@
 #include "screens/font_chooser.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/backend.h"
+#include "platform/font_face.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
+#include "platform/sjis.h"
 #include "presentation/font_atlas.h"
 #include "presentation/message_layout.h"
 #include "presentation/page_clear.h"
@@ -25,7 +30,17 @@ constexpr int kPanelGrey = 64;
 // Nearly opaque: the screen's sliders behind must not cross the names.
 constexpr int kPanelAlpha = 248;
 constexpr int kEntryX = 8;
-constexpr int kEntryWidth = 180;
+// The room of a face's name: 22 characters of the fixed font, 8 pixels each, within
+// the 180 pixels an entry may take. The fixed font's draw leaves two characters of
+// the width it is given unused, so it is given two more.
+constexpr int kEntryRoom = 176;
+constexpr int kFixedFontAdvance = 8;
+constexpr int kFixedFontPoints = 12;
+// A longer name is drawn smaller, down to this size in points.
+constexpr int kSmallestNamePoints = 8;
+// The frame round the face in use: from 4 left of its name, the row's height.
+constexpr int kFrameLeft = 4;
+constexpr int kFrameWidth = 192;
 constexpr int kHeaderTextY = 4;
 // Room DrawDebugText takes for a label of up to two double-byte characters.
 constexpr int kLabelWidth = 50;
@@ -96,10 +111,32 @@ void DrawHeader(const HeaderControl& control, bool chosen) {
   script::DrawDebugText(control.label, control.x, kHeaderTextY, c.soft, colour, kLabelWidth);
 }
 
+// A face's name whole in its entry: in the fixed font while it fits, else in the same
+// face as small as it takes (a name too long even at the smallest size is cut).
+void DrawEntryName(std::string_view name, int x, int y, uint32_t colour) {
+  const FontChooserState& c = Chooser();
+  const int bytes = static_cast<int>(name.size());
+  if (bytes * kFixedFontAdvance <= kEntryRoom) {
+    script::DrawDebugText(name, x, y, c.soft, colour, kEntryRoom + 2 * kFixedFontAdvance);
+    return;
+  }
+  // The smaller face advances two thirds of its size in points a byte.
+  const int points = std::max(kEntryRoom * 3 / (2 * bytes), kSmallestNamePoints);
+  const std::size_t room = static_cast<std::size_t>(kEntryRoom * 3 / (2 * points));
+  std::size_t shown = 0;
+  while (shown < name.size() && shown + platform::SjisCharLength(name, shown) <= room) {
+    shown += platform::SjisCharLength(name, shown);
+  }
+  // Centred on the fixed font's line: its 12 points are 16 pixels high.
+  const int dy = (kFixedFontPoints - points) * 4 / 3 / 2;
+  script::DrawScaledStringToSoftImage(name.substr(0, shown), x, y + dy, points, c.soft, colour);
+}
+
 void Apply() {
   using presentation::gFontNames;
   FontChooserState& c = Chooser();
-  if (c.selected > 0) state::gFontName = gFontNames.At(c.selected - 1);
+  // The face in use keeps the name it has (which may be a Windows face's).
+  if (c.selected > 0 && c.selected != c.current) state::gFontName = gFontNames.At(c.selected - 1);
   presentation::BuildFontAtlas();
   presentation::BuildHiraganaGraphs(2);
   // The page on screen in the new face at once.
@@ -131,7 +168,13 @@ void OpenFontChooser() {
   c.soft = platform::KitCreateSoftImage(width, height);
   c.x = (state::gScreenWidth - width - 16) / 2;
   c.y = (state::gScreenHeight - height) / 2;
-  c.selected = presentation::gFontNames.IndexOf(state::gFontName) + 1;
+  // The face in use: listed by its name, else by another of its names (chosen under
+  // another language) or as the face that stands in for it.
+  const platform::StringList& names = presentation::gFontNames;
+  int current = names.IndexOf(state::gFontName);
+  if (current < 0) current = names.IndexOf(platform::ListedNameOfFaceDrawing(state::gFontName));
+  c.current = current + 1;
+  c.selected = c.current;
   c.open = true;
   RedrawFontChooser();
 }
@@ -146,9 +189,14 @@ void RedrawFontChooser() {
     const int index = c.page * kFontChooserPageEntries + i;
     if (index >= c.count) break;
     const uint32_t colour = c.hovered == i + 1 ? kHoverColour : c.selected == index + 1 ? kChosenColour : kPlainColour;
-    script::DrawDebugText(presentation::gFontNames.At(index), i / kFontChooserRows * kFontChooserColumnWidth + kEntryX,
-                          i % kFontChooserRows * kFontChooserRowHeight + kFontChooserHeader, c.soft, colour,
-                          kEntryWidth);
+    const int x = i / kFontChooserRows * kFontChooserColumnWidth + kEntryX;
+    const int y = i % kFontChooserRows * kFontChooserRowHeight + kFontChooserHeader;
+    DrawEntryName(presentation::gFontNames.At(index), x, y, colour);
+    if (c.current == index + 1) {
+      const int left = x - kFrameLeft, top = y - (kFontChooserRowHeight - script::kDebugFontCell) / 2;
+      presentation::DrawSoftImageRectOutline(c.soft, left, top, kChosenColour, top + kFontChooserRowHeight,
+                                             left + kFrameWidth);
+    }
   }
   DrawHeader(kBold, state::gFontBold != 0);
   DrawHeader(kApply, false);

@@ -39,6 +39,7 @@ struct FontChooserState {
   int32_t pages = 1, page = 0;
   int32_t hovered = kFontCodeNone;
   int32_t selected = 0;  // 1-based index into gFontNames; 0 none
+  int32_t current = 0;   // the face in use at opening, the same way
   // As they were at opening: any way out but Apply puts them back.
   int32_t savedBold = 0, savedAdjust = 0, savedYAdjust = 0;
 };

@@ -3,7 +3,8 @@
 // level follows at once) and the screen cancelled (level and setting back),
 // the voice page shown and left by a right click, and the font chooser (one entry a
 // face, under the player's language; the faces set by the test) picking IPA Mincho and
-// applying it, which redraws the page on screen.
+// applying it, which redraws the page on screen; the tint turned on and then put back
+// by the defaults button, with the face the player chose kept.
 // Key frames are compared with tests/data/config_screen/.
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ std::string Sjis(const char* utf8) { return platform::Utf8ToSjis(utf8).value_or(
 constexpr int kMusicRowY = 260;
 constexpr int kFontButtonX = 72, kPageSwitchX = 348, kOkX = 468, kBottomRowY = 445;
 constexpr int kMioSliderY = 110;
+constexpr int kTintSwitchX = 190, kRedSliderRightX = 349, kTintRowY = 200, kDefaultsX = 180;
 
 class ConfigScreenScene : public SampleChapterTest {
  protected:
@@ -80,6 +82,15 @@ class ConfigScreenScene : public SampleChapterTest {
     std::vector<uint32_t> out;
     for (int y = 330; y < 460; ++y) {
       for (int x = 20; x < 620; ++x) out.push_back(b.pixels[static_cast<std::size_t>(y * b.width + x)]);
+    }
+    return out;
+  }
+  // The configuration screen's sample of the message window (item 82).
+  static std::vector<uint32_t> SamplePixels() {
+    const auto& b = platform::BackBuffer();
+    std::vector<uint32_t> out;
+    for (int y = 92; y < 176; ++y) {
+      for (int x = 484; x < 620; ++x) out.push_back(b.pixels[static_cast<std::size_t>(y * b.width + x)]);
     }
     return out;
   }
@@ -207,6 +218,192 @@ TEST_F(ConfigScreenScene, SliderCancelVoicePageAndFontChooser) {
   EXPECT_EQ(storedFace, chosen);
   EXPECT_TRUE(textRedrawn);
   EXPECT_TRUE(saved) << "every close writes the global data";
+}
+
+// The defaults button puts back every setting it covers, the tint switch among them,
+// and the screen shows what the settings then hold: the sample and, after OK, the
+// message window as they were before the tint; the face the player chose stays.
+TEST_F(ConfigScreenScene, DefaultsTurnTheTintOffAndKeepTheFace) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP config\n"));
+  ASSERT_FALSE(state::LoadSettings());  // the record's settings key, for the value below
+  state::WriteUserString("FONT_NAME", "IPAMincho");
+  enum Phase { kFirstPage, kOpen, kTinted, kClosedTinted, kReopened, kDefaults, kClosed, kDone };
+  int phase = kFirstPage;
+  std::vector<uint32_t> windowBefore, sampleBefore, windowTinted, sampleAfterDefaults, windowAfter;
+  int32_t tintOnAfterDefaults = -1;
+  std::string faceBefore, faceAfter;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (AtTitle()) return Close(presents);
+              switch (phase) {
+                case kFirstPage:
+                  if (!PageShown()) return;
+                  windowBefore = WindowPixels();
+                  faceBefore = state::gFontName;
+                  backend_->QueueMenuChoice(presents, screens::kItemSettings);
+                  phase = kOpen;
+                  return;
+                case kOpen:
+                  if (!ScreenReady()) return;
+                  sampleBefore = SamplePixels();
+                  Click(presents, kTintSwitchX, kTintRowY);     // 元の色: the tint on
+                  Click(presents + 2, kRedSliderRightX, kTintRowY);  // red all the way
+                  Click(presents + 4, kOkX, kBottomRowY);
+                  phase = kTinted;
+                  return;
+                case kTinted:
+                  if (!PageShown()) return;
+                  windowTinted = WindowPixels();
+                  backend_->QueueMenuChoice(presents, screens::kItemSettings);
+                  phase = kReopened;
+                  return;
+                case kReopened:
+                  if (!ScreenReady()) return;
+                  Click(presents, kDefaultsX, kBottomRowY);
+                  phase = kDefaults;
+                  return;
+                case kDefaults:
+                  if (!Idle()) return;
+                  tintOnAfterDefaults = gVarBankG[G::WindowTintOn];
+                  sampleAfterDefaults = SamplePixels();
+                  Click(presents, kOkX, kBottomRowY);
+                  phase = kClosed;
+                  return;
+                case kClosed:
+                  if (!PageShown()) return;
+                  windowAfter = WindowPixels();
+                  faceAfter = state::gFontName;
+                  phase = kDone;
+                  return Close(presents);
+                default: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "phase " << phase;
+  ASSERT_EQ(phase, kDone);
+  EXPECT_NE(windowTinted, windowBefore) << "the tint went live";
+  EXPECT_EQ(tintOnAfterDefaults, 0);
+  EXPECT_TRUE(sampleAfterDefaults == sampleBefore) << "the sample shows the window untinted";
+  EXPECT_TRUE(windowAfter == windowBefore) << "the message window is untinted after OK";
+  EXPECT_EQ(faceBefore, "IPAMincho");
+  EXPECT_EQ(faceAfter, "IPAMincho");
+  EXPECT_EQ(state::ReadUserString("FONT_NAME", ""), "IPAMincho");
+}
+
+}  // namespace
+}  // namespace koru::test
+
+namespace koru::test {
+namespace {
+
+// Columns of the chooser's entry `i` holding its text (light on the dark panel), as
+// {first, last} from the panel's left edge ({0, -1} when none), on the frame just
+// presented.
+std::pair<int, int> EntryInk(int i) {
+  const screens::FontChooserState& c = screens::gFontChooser;
+  const auto& b = platform::BackBuffer();
+  const int column = i / screens::kFontChooserRows * screens::kFontChooserColumnWidth;
+  const int top = c.y + i % screens::kFontChooserRows * screens::kFontChooserRowHeight + screens::kFontChooserHeader;
+  std::pair<int, int> ink{0, -1};
+  for (int x = column + 1; x < column + screens::kFontChooserColumnWidth; ++x) {
+    for (int y = top; y < top + 16; ++y) {
+      const uint32_t p = b.pixels[static_cast<std::size_t>(y * b.width + c.x + x)];
+      if (((p >> 16) & 0xFF) < 128 && ((p >> 8) & 0xFF) < 128 && (p & 0xFF) < 128) continue;
+      if (ink.second < 0) ink.first = x;
+      ink.second = x;
+      break;
+    }
+  }
+  return ink;
+}
+
+// The chooser shows every face's name whole within its column, however long, and
+// marks the face in use (here the record's Gothic, served by IPA Gothic) with a frame
+// round its entry, which stays there while another face is picked; applying with no
+// other pick keeps the face as it is named.
+TEST_F(ConfigScreenScene, TheChooserShowsWholeNamesAndFramesTheFaceInUse) {
+  const std::vector<platform::InstalledFace> faces = {
+      {{"IPAGothic", "en"}, {"IPAゴシック", "ja"}},
+      {{"IPAMincho", "en"}, {"IPA明朝", "ja"}},
+      {{"Noto Sans Mono CJK HK", "en"}},            // 21 bytes
+      {{"Source Han Code JP Regular Wide", "en"}},  // 31 bytes
+  };
+  platform::SetFaceCatalogueForTests(platform::FaceCatalogue{faces, "ja"});
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP config\n"));
+  enum Phase { kFirstPage, kOpen, kChooser, kPicked, kApplied, kDone };
+  int phase = kFirstPage;
+  std::string faceAtStart, faceAfter;
+  int selectedAtOpen = -1, gothic = -1, mincho = -1;
+  std::vector<std::pair<int, int>> inks;
+  std::vector<uint32_t> frameCorners, frameCornersAfterPick;
+  auto frame = [&](int i) {
+    // The corners of the frame round entry i: its top left and bottom right.
+    const screens::FontChooserState& c = screens::gFontChooser;
+    const int x = c.x + i / 16 * 200 + 4, y = c.y + i % 16 * 20 + 30;
+    const auto& b = platform::BackBuffer();
+    return std::vector<uint32_t>{b.pixels[static_cast<std::size_t>(y * b.width + x)],
+                                 b.pixels[static_cast<std::size_t>((y + 19) * b.width + x + 191)]};
+  };
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (AtTitle()) return Close(presents);
+              const screens::FontChooserState& c = screens::gFontChooser;
+              switch (phase) {
+                case kFirstPage:
+                  if (!PageShown()) return;
+                  faceAtStart = state::gFontName;
+                  backend_->QueueMenuChoice(presents, screens::kItemSettings);
+                  phase = kOpen;
+                  return;
+                case kOpen:
+                  if (!ScreenReady()) return;
+                  Click(presents, kFontButtonX, kBottomRowY);
+                  phase = kChooser;
+                  return;
+                case kChooser:
+                  if (!c.open || !Idle()) return;
+                  selectedAtOpen = c.selected;
+                  gothic = presentation::gFontNames.IndexOf(Sjis("IPAゴシック"));
+                  mincho = presentation::gFontNames.IndexOf(Sjis("IPA明朝"));
+                  for (const char* name : {"Noto Sans Mono CJK HK", "Source Han Code JP Regular Wide"}) {
+                    inks.push_back(EntryInk(presentation::gFontNames.IndexOf(name)));
+                  }
+                  frameCorners = frame(gothic);
+                  ExpectBackBufferMatches("config_screen", "font_chooser_long_names");
+                  Click(presents, c.x + mincho / 16 * 200 + 20, c.y + mincho % 16 * 20 + 40);  // another face picked
+                  phase = kPicked;
+                  return;
+                case kPicked:
+                  if (!Idle()) return;
+                  frameCornersAfterPick = frame(gothic);
+                  Click(presents, c.x + gothic / 16 * 200 + 20, c.y + gothic % 16 * 20 + 40);  // back to the face in use
+                  Click(presents + 2, c.x + 240, c.y + 5);  // apply
+                  phase = kApplied;
+                  return;
+                case kApplied:
+                  if (c.open || !Idle()) return;
+                  faceAfter = state::gFontName;
+                  phase = kDone;
+                  return Close(presents);
+                default: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "phase " << phase;
+  ASSERT_EQ(phase, kDone);
+  // Every character drawn: past where twenty bytes of the fixed font end (8 + 160), and
+  // inside the entry's column.
+  ASSERT_EQ(inks.size(), 2u);
+  for (const auto& [first, last] : inks) {
+    EXPECT_GE(first, 8);
+    EXPECT_GT(last, 8 + 160);
+    EXPECT_LT(last, 200 - 4);
+  }
+  // The face in use is the entry of the face that serves the record's ＭＳ ゴシック.
+  ASSERT_GE(gothic, 0);
+  EXPECT_EQ(selectedAtOpen, gothic + 1);
+  EXPECT_EQ(frameCorners, (std::vector<uint32_t>{0xFF00FF00u, 0xFF00FF00u}));
+  EXPECT_EQ(frameCornersAfterPick, frameCorners) << "the frame stays on the face in use";
+  EXPECT_EQ(faceAtStart, Sjis("ＭＳ ゴシック"));
+  EXPECT_EQ(faceAfter, faceAtStart);
 }
 
 }  // namespace

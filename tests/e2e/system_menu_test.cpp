@@ -140,18 +140,22 @@ TEST_F(SystemMenuScene, PopupPanelTopBarAndNameEntry) {
                 case kNameEntry:
                   if (state::gConfirmKind != screens::kConfirmNameEntry || backend_->HasQueuedEvents()) return;
                   if (mark == 0) {
-                    // A name with one-byte characters is refused and the entry starts again.
-                    Type(presents, Kind::Text, "Mio");
-                    Key(presents + 1, state::kKeyEnter);
-                    mark = presents + 4;
+                    // The field holds the current name: taken away, then a name with
+                    // one-byte characters is refused and the entry starts again.
+                    Key(presents, state::kKeyBackspace);
+                    Type(presents + 2, Kind::Text, "Mio");
+                    Key(presents + 3, state::kKeyEnter);
+                    mark = presents + 6;
                     return;
                   }
                   if (presents < mark) return;
                   if (state::gNameSlots[0] == state::gDefaultNames[0]) done.push_back("refused");
-                  // Typed through the input method: one character committed, two being composed.
-                  Type(presents, Kind::Text, "渚");
-                  Type(presents, Kind::Composition, "なぎ", 2);
-                  mark = presents + 2;
+                  // Typed through the input method over the name it starts again on: one
+                  // character committed, two being composed.
+                  Key(presents, state::kKeyBackspace);
+                  Type(presents + 2, Kind::Text, "渚");
+                  Type(presents + 2, Kind::Composition, "なぎ", 2);
+                  mark = presents + 4;
                   phase = kNamed;
                   return;
                 case kNamed:

@@ -1,14 +1,19 @@
 // The faces the font chooser lists: one name for each face, in the player's language
 // where the face has a name in it; the player's language read from the locale's
-// variables; and the list as the start-up takes it, from faces a test sets.
+// variables; the list as the start-up takes it, from faces a test sets; a face found
+// by any of its names; and the file that serves a face's name.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/font_face.h"
 #include "platform/sjis.h"
+#include "support/scratch_folder.h"
 
 namespace koru::platform {
 namespace {
@@ -110,6 +115,54 @@ TEST(FaceNames, TheInstalledIpaFacesAreListedOnceInEitherLanguage) {
   EXPECT_EQ(listed(english, "IPAGothic"), 1);
   EXPECT_EQ(listed(english, "IPAゴシック"), 0);
   EXPECT_EQ(japanese.size(), english.size());
+}
+
+// A face is found by every name it has, in any language, whatever the player's; the
+// chooser's entry for it is its name in the player's language.
+TEST(FaceNames, AFaceIsFoundByAnyOfItsNames) {
+  const std::vector<InstalledFace> faces = {kIpaFaces[0], {{"Meiryo", "en"}, {"メイリオ", "ja"}}};
+  const struct {
+    const char* sought;
+    const char* language;
+    const char* listed;
+  } cases[] = {
+      {"メイリオ", "", "Meiryo"},      {"メイリオ", "en", "Meiryo"}, {"メイリオ", "ja", "メイリオ"},
+      {"meiryo", "ja", "メイリオ"},    {"IPAゴシック", "", "IPAGothic"}, {"IPAGothic", "ja", "IPAゴシック"},
+      {"ＭＳ ゴシック", "ja", ""},     {"", "ja", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sought) + " / " + c.language);
+    EXPECT_EQ(ChooserNameOfFace(faces, c.language, Sjis(c.sought)), Sjis(c.listed));
+  }
+}
+
+// The file behind a Windows face's name is the installed face of that name, by any
+// of its names; the IPA face that stands in for it serves the name only where no face
+// has it. fontconfig is made to see IPA P Gothic also as メイリオ, the Japanese name
+// of a face that is not installed here.
+TEST(FontFiles, AFaceInstalledUnderAWindowsNameWinsOverItsStandIn) {
+  namespace fs = std::filesystem;
+  const fs::path conf = test::ScratchFolder() / "fonts.conf";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                      << "<fontconfig>\n  <dir>/usr/share/fonts/opentype/ipafont-gothic</dir>\n"
+                      << "  <cachedir>" << (test::ScratchFolder() / "fontconfig").string() << "</cachedir>\n"
+                      << "  <match target=\"scan\"><test name=\"family\"><string>IPAPGothic</string></test>\n"
+                      << "    <edit name=\"family\" mode=\"append\"><string>メイリオ</string></edit></match>\n"
+                      << "</fontconfig>\n";
+  const std::string before = FindFontFile(Sjis("メイリオ"), false).path;
+  FcConfig* saved = FcConfigReference(nullptr);
+  FcConfig* config = FcConfigCreate();
+  ASSERT_TRUE(FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue));
+  ASSERT_TRUE(FcConfigSetCurrent(config));
+  const std::string meiryo = FindFontFile(Sjis("メイリオ"), false).path;
+  const std::string gothic = FindFontFile(Sjis("ＭＳ ゴシック"), false).path;
+  FcConfigSetCurrent(saved);
+  FcConfigDestroy(saved);
+  FcConfigDestroy(config);
+  EXPECT_EQ(fs::path(meiryo).filename(), "ipagp.ttf");
+  EXPECT_EQ(fs::path(gothic).filename(), "ipag.ttf");
+  EXPECT_EQ(fs::path(before).filename(), "ipag.ttf") << "not installed: the stand-in";
+  EXPECT_EQ(FindFontFile(Sjis("メイリオ"), false).path, before) << "the build's faces again";
 }
 
 }  // namespace

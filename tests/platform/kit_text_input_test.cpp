@@ -157,6 +157,23 @@ TEST_F(TextInputTest, FieldsCanTakeOneKindOfCharacter) {
   }
 }
 
+// A text put into a field stands as if typed: what the field takes, up to its
+// length, with the cursor after it; what is typed next goes on from there.
+TEST_F(TextInputTest, ATextPutIntoAFieldIsEditedAsTyped) {
+  const int h = KitCreateTextInput(3, 1, 0, 0, 1, 0);
+  KitActivateTextInput(h);
+  Text("海");
+  ASSERT_EQ(KitSetTextInputString(h, Sjis("灯a台守")), 0);
+  EXPECT_EQ(Typed(h), Sjis("灯台守")) << "a one-byte character the field refuses, and the fourth, are left out";
+  Key(kBackspace);
+  Text("子");
+  EXPECT_EQ(Typed(h), Sjis("灯台子"));
+  EXPECT_EQ(KitSetTextInputString(h, ""), 0);
+  EXPECT_EQ(Typed(h), "");
+  EXPECT_EQ(KitSetTextInputString(h, "\x82"), -1) << "a cut double-byte character is not Shift-JIS";
+  EXPECT_EQ(KitSetTextInputString(h + 100, "a"), -1);
+}
+
 TEST_F(TextInputTest, DeletingTheActiveFieldStopsTextInput) {
   const int a = KitCreateTextInput(12, 1, 0, 0, 0, 0);
   const int b = KitCreateTextInput(12, 1, 0, 0, 0, 0);

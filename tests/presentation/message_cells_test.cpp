@@ -20,7 +20,9 @@ bool gEffectPlaying = false;
 
 CellActionOps RecordingOps() {
   return CellActionOps{
-      [](int t) { gActions.push_back("sprites " + gSpriteNames[2] + " " + std::to_string(t)); },
+      [](int p, const std::string& n, int t) {
+        gActions.push_back("sprite " + std::to_string(p) + " " + n + " " + std::to_string(t));
+      },
       [](std::string_view n) {
         gActions.push_back("voice " + std::string(n));
         return gVoiceResult;
@@ -250,9 +252,8 @@ TEST_F(CellDrawTest, WaitsForVoiceEffectClickAndEffectHold) {
 TEST_F(CellDrawTest, InlineActionsFireInTextOrder) {
   Lay("[SPR ab,2,0][SE s1][FACE f,3][BG bg1][NAME bob][FLASH 1,2][SEOFF][|]あ");
   EXPECT_EQ(FramesUntilVisible(8), 9);  // one command cell per frame
-  EXPECT_EQ(gActions, (std::vector<std::string>{"sprites AB 4", "multi S1", "face F 3", "bg BG1 4", "name BOB -1",
+  EXPECT_EQ(gActions, (std::vector<std::string>{"sprite 2 AB 4", "multi S1", "face F 3", "bg BG1 4", "name BOB -1",
                                                "stop effect"}));
-  EXPECT_EQ(gSpriteNames[2], "AB");
   // A command cell whose action number lies outside the table does nothing.
   ClearMessagePage();
   gActions.clear();

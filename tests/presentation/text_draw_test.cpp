@@ -177,20 +177,27 @@ TEST_F(TextDrawTest, LargeStringsRenderEachGlyphAndStepOverFullWidthBlanks) {
   EXPECT_EQ(Pixel(blank, 20, 20), 0u);
 }
 
-TEST_F(TextDrawTest, SpeakerNameIsCentredAndClippedOnThePlate) {
+TEST_F(TextDrawTest, SpeakerNameIsCentredAndNeverCutOnTheLeftOfThePlate) {
   state::gConfig.namePlateCentred = 1;
   state::gConfig.namePlateWidth = 200;
   state::gConfig.charPitch = 24;
   gNamePlateSoft = Image(200, 30);
-  const std::string name = Sjis("あいうえおかきく");  // 16 bytes
+  // Centred by its glyphs as drawn, a mark a cell here: the marks span 0 to 168 + 1 of
+  // a 200 x 30 plate, so they start at (200 - 169) / 2 = 15, on row (30 - 1) / 2 = 14.
+  const std::string name = Sjis("あいうえおかきく");  // 16 bytes, 192 pixels at pitch 24
   SetSpeakerName(name, 0x00FF00);
-  // x = 100 - 16 * 24 / 4 - 12 = -8: the first glyph's mark falls off the left edge.
-  const auto marks = Marks(gNamePlateSoft);
-  ASSERT_EQ(marks.size(), 7u);
-  EXPECT_EQ(marks[0], (std::pair<int, uint32_t>{16, MarkOf(0x82A2, 0x00FF00)}));
+  auto marks = Marks(gNamePlateSoft, 14);
+  ASSERT_EQ(marks.size(), 8u);
+  EXPECT_EQ(marks[0], (std::pair<int, uint32_t>{15, MarkOf(0x82A0, 0x00FF00)}));
+  EXPECT_EQ(marks[7].first, 15 + 7 * 24);
   EXPECT_EQ(gNamePlateState, kNamePlateShown);
   EXPECT_EQ(gSpeakerPlateName, name);
   EXPECT_GE(gNamePlateGraph, 0);
+  // Wider than the plate: from its left edge, the first glyph whole, the rest cut on the right.
+  SetSpeakerName(Sjis("あいうえおかきくけこ"), 0x00FF00);  // 240 pixels
+  marks = Marks(gNamePlateSoft, 14);
+  ASSERT_EQ(marks.size(), 8u);
+  EXPECT_EQ(marks[0], (std::pair<int, uint32_t>{0, MarkOf(0x82A0, 0x00FF00)}));
   // Drawn again from a cleared plate; -1 is white; not centred starts at 0.
   state::gConfig.namePlateCentred = 0;
   SetSpeakerName(Sjis("み"), -1);

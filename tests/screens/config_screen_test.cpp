@@ -674,12 +674,11 @@ TEST_F(ConfigScreenTest, DefaultsComeFromTheRecordAndTheDefinitions) {
     EXPECT_EQ(gVarBankG[G::AutoSpeed], 60);
     EXPECT_EQ(gVarBankG[G::WindowOpacity], 200);
     for (int slot : {G::FastText, G::FastEffects, G::SmallPictureCache, G::ScriptToggle, G::AllSoundOff,
-                     G::VoiceMuteMask, G::VoiceOff, G::LinkedOptions + 3, G::MuteSwitches + 3}) {
+                     G::VoiceMuteMask, G::VoiceOff, G::LinkedOptions + 3, G::MuteSwitches + 3, G::WindowTintOn}) {
       EXPECT_EQ(gVarBankG[slot], 0) << slot;
     }
     EXPECT_EQ(gVarBankG[G::Volumes + 1], 220);
     EXPECT_EQ(gVarBankG[G::VoiceVolumes + 31], 131);
-    EXPECT_EQ(gVarBankG[G::WindowTintOn], 5) << "the tint switch is the player's";
     EXPECT_EQ(gVarBankG[G::ExtVolumes + 2], layout == 1 ? 238 : 0);
     EXPECT_EQ(gVarBankG[G::VoiceOff + 15], layout == 1 ? 5 : 0) << "the extended layout keeps one mask";
     EXPECT_EQ(gVarBankG[G::MovieType], 5);

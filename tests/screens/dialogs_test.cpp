@@ -425,6 +425,16 @@ class NameEntryTest : public ConfirmPanelTest {
   std::string Stored(int k) {
     return state::ReadUserString("NAME" + std::to_string(k), "(none)");
   }
+  // The field's text now.
+  std::string Field() {
+    std::string text;
+    platform::KitGetTextInputString(gConfirmPanel.textInput, &text);
+    return text;
+  }
+  // The field opens on the current name; Backspace takes it away.
+  void EraseField() {
+    for (int i = 0; i < 12; ++i) Key(state::kKeyBackspace);
+  }
 };
 
 TEST_F(NameEntryTest, NamesAreCheckedWhenEnterEndsTheEntry) {
@@ -443,6 +453,8 @@ TEST_F(NameEntryTest, NamesAreCheckedWhenEnterEndsTheEntry) {
   for (const auto& c : cases) {
     state::gNameSlots[1] = Sjis("港");
     OpenEntry(1);
+    EXPECT_EQ(Field(), Sjis("港")) << "the field opens on the current name";
+    EraseField();
     Type(Kind::Text, c.typed);
     Key(state::kKeyEnter);
     Frame();
@@ -450,13 +462,11 @@ TEST_F(NameEntryTest, NamesAreCheckedWhenEnterEndsTheEntry) {
       EXPECT_EQ(state::gConfirmKind, kConfirmNone) << c.typed;
     } else {
       EXPECT_EQ(state::gConfirmKind, kConfirmNameEntry) << c.typed;
-      // The entry starts again, empty.
+      // The entry starts again, on the name as it was.
       Frame();
       Frame();
       EXPECT_EQ(platform::KitGetTextInputState(gConfirmPanel.textInput), 0) << c.typed;
-      std::string now;
-      platform::KitGetTextInputString(gConfirmPanel.textInput, &now);
-      EXPECT_EQ(now, "") << c.typed;
+      EXPECT_EQ(Field(), Sjis("港")) << c.typed;
       CloseConfirmPanel();
     }
     EXPECT_EQ(state::gNameSlots[1], Sjis(c.name)) << c.typed;
@@ -466,6 +476,7 @@ TEST_F(NameEntryTest, NamesAreCheckedWhenEnterEndsTheEntry) {
 TEST_F(NameEntryTest, TheOkButtonAcceptsAndTheSettingsAreWrittenFromTheEditedName) {
   state::gNameSlots[0] = Sjis("一");
   OpenEntry(2);
+  EraseField();
   Type(Kind::Text, "灯子");
   Frame();
   Click(kNoX + 1, kButtonY + 1);
@@ -502,18 +513,20 @@ TEST_F(NameEntryTest, TheInputAndTheCompositionAreDrawnInThePanel) {
   std::vector<platform::DrawCall> log;
   platform::KitRecordDraws(&log);
   Frame();
-  // The cursor bars of the input (after its one character) and of the composition.
-  const int size = platform::KitGetDefaultFontSize();
+  // The cursor bars of the input (after the current name and the character typed) and
+  // of the composition, the text the size of the prompt's characters (the pitch).
+  const int size = state::gConfig.charPitch;
   auto box = [&](int x, int y) {
     return std::any_of(log.begin(), log.end(), [&](const platform::DrawCall& c) {
       return c.op == "KitDrawBox" && c.args[0] == x && c.args[1] == y && c.args[3] == y + size;
     });
   };
-  EXPECT_TRUE(box(kPanelX + 80 + size, kPanelY + kPanelH * 3 / 4 - 20));
+  EXPECT_TRUE(box(kPanelX + 80 + 2 * size, kPanelY + kPanelH * 3 / 4 - 20));
   EXPECT_TRUE(box(kPanelX + 30 + 2 * size, kPanelY + kPanelH - 30));
   // The input method's candidate list goes beside the composition.
   EXPECT_EQ(backend_->TextInputRect()[0], kPanelX + 30);
   EXPECT_EQ(backend_->TextInputRect()[1], kPanelY + kPanelH - 30);
+  EXPECT_EQ(platform::KitGetDefaultFontSize(), platform::kKitStartFontSize) << "the kit's own size is left as it was";
 }
 
 }  // namespace
