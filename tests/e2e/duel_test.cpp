@@ -7,7 +7,8 @@
 // V100 and shows its line for each, on a page that tells the outcome at a glance.
 // Return on that page asks whether to quit, on the panel: yes ends the program, Esc
 // (no) starts the duel again. The duel keeps its settings, saving and loading closed:
-// its window menu greys them, and choosing them opens nothing.
+// its window menu greys them, and choosing them opens nothing; so does the top bar of
+// the desktop-size window, whose "back to the title" starts the duel over.
 //
 // The losing plan is keyed on the frames the duel runs: presents in battle mode
 // while no effect object holds it. An effect that holds the duel freezes its
@@ -35,6 +36,7 @@
 #include "screens/battle.h"
 #include "screens/dialogs.h"
 #include "screens/system_menu.h"
+#include "state/display.h"
 #include "state/game_state.h"
 #include "state/variables.h"
 #include "support/menu_strip.h"
@@ -319,6 +321,55 @@ TEST_F(Duel, StruckDownToALoss) {
   EXPECT_EQ(gBattle.playerHp, 0);
   // No: the hall again, with the menus still closed.
   EXPECT_EQ(againAt_, "HALL");
+}
+
+// In the desktop-size window (W) the duel's menu is the bar along the top edge: it keeps
+// the same screens closed, and its "back to the title" asks on the panel and, said yes
+// to, starts the duel over from its opening page.
+TEST_F(Duel, TheTopBarOfTheDesktopSizeWindowKeepsTheScreensClosedAndGoesBackToTheStart) {
+  enum { kOpening, kBar, kAsked, kBack, kDone } step = kOpening;
+  std::vector<int32_t> enabled;
+  int pagesBefore = 0;
+  Run([&](uint32_t presents) {
+    if (backend_->HasQueuedEvents() || !Ready(presents)) return;
+    switch (step) {
+      case kOpening:
+        if (!PageWaits()) return;
+        if (state::gScreenMode != 2) return Key(presents, state::kKeyW);
+        backend_->Queue({presents, Kind::MouseMove, state::gDrawOriginX + 200, 4});
+        step = kBar;
+        return;
+      case kBar:
+        if (screens::gSystemMenuMode != screens::kMenuTopBar) return;
+        enabled.assign(std::begin(screens::gSystemMenuEnabled), std::end(screens::gSystemMenuEnabled));
+        // The second cell: back to the title.
+        Click(presents, state::gDrawOriginX + 1 * 120 + 40, 4);
+        step = kAsked;
+        return;
+      case kAsked:
+        if (state::gConfirmKind != screens::kConfirmTitle || screens::gConfirmPanel.animation != screens::kPanelIdle) {
+          return;
+        }
+        Click(presents, state::gDrawOriginX + screens::gConfirmPanel.x1 + 10,
+              state::gDrawOriginY + screens::gConfirmPanel.y1 + 10);
+        step = kBack;
+        return;
+      case kBack:
+        if (state::gConfirmKind != 0 || !PageWaits()) return;
+        ++pagesBefore;
+        againAt_ = presentation::gBgName;
+        step = kDone;
+        return Close(presents);
+      case kDone:
+        return;
+    }
+  });
+  EXPECT_FALSE(stuck_);
+  // Quit and back to the title open; save, load and settings greyed.
+  ASSERT_GE(enabled.size(), 5u);
+  EXPECT_EQ(std::vector<int32_t>(enabled.begin(), enabled.begin() + 5), (std::vector<int32_t>{1, 1, 0, 0, 0}));
+  EXPECT_EQ(againAt_, "HALL");
+  EXPECT_EQ(pagesBefore, 1);
 }
 
 }  // namespace
