@@ -13,14 +13,12 @@ namespace {
 Canvas QuickSaveNotice() {
   Canvas c(340, 52);
   Labeller words(40);
-  const Box box{0, 0, c.w, c.h};
   constexpr std::string_view kText = "Ｑセーブしました";
+  // The edge: the words in the dark, two pixels round their place.
   for (int dy = -2; dy <= 2; ++dy) {
-    for (int dx = -2; dx <= 2; ++dx) {
-      if (dx != 0 || dy != 0) words.Centre(c, {box.left + dx, box.top + dy, box.right + dx, box.bottom + dy}, kText, Hex(0x060A18));
-    }
+    for (int dx = -2; dx <= 2; ++dx) words.Centre(c, {dx, dy, c.w + dx, c.h + dy}, kText, Hex(0x060A18));
   }
-  words.Centre(c, box, kText, Hex(0xFFF4D0));
+  words.Centre(c, {0, 0, c.w, c.h}, kText, Hex(0xFFF4D0));
   return c;
 }
 

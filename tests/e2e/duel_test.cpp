@@ -329,7 +329,6 @@ TEST_F(Duel, StruckDownToALoss) {
 TEST_F(Duel, TheTopBarOfTheDesktopSizeWindowKeepsTheScreensClosedAndGoesBackToTheStart) {
   enum { kOpening, kBar, kAsked, kBack, kDone } step = kOpening;
   std::vector<int32_t> enabled;
-  int pagesBefore = 0;
   Run([&](uint32_t presents) {
     if (backend_->HasQueuedEvents() || !Ready(presents)) return;
     switch (step) {
@@ -342,8 +341,8 @@ TEST_F(Duel, TheTopBarOfTheDesktopSizeWindowKeepsTheScreensClosedAndGoesBackToTh
       case kBar:
         if (screens::gSystemMenuMode != screens::kMenuTopBar) return;
         enabled.assign(std::begin(screens::gSystemMenuEnabled), std::end(screens::gSystemMenuEnabled));
-        // The second cell: back to the title.
-        Click(presents, state::gDrawOriginX + 1 * 120 + 40, 4);
+        // The second cell (the bar's cells are 120 pixels wide): back to the title.
+        Click(presents, state::gDrawOriginX + 120 + 40, 4);
         step = kAsked;
         return;
       case kAsked:
@@ -356,7 +355,6 @@ TEST_F(Duel, TheTopBarOfTheDesktopSizeWindowKeepsTheScreensClosedAndGoesBackToTh
         return;
       case kBack:
         if (state::gConfirmKind != 0 || !PageWaits()) return;
-        ++pagesBefore;
         againAt_ = presentation::gBgName;
         step = kDone;
         return Close(presents);
@@ -369,7 +367,6 @@ TEST_F(Duel, TheTopBarOfTheDesktopSizeWindowKeepsTheScreensClosedAndGoesBackToTh
   ASSERT_GE(enabled.size(), 5u);
   EXPECT_EQ(std::vector<int32_t>(enabled.begin(), enabled.begin() + 5), (std::vector<int32_t>{1, 1, 0, 0, 0}));
   EXPECT_EQ(againAt_, "HALL");
-  EXPECT_EQ(pagesBefore, 1);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // The film evening of the sample game, played headless through the program's
 // own entry: the title modes and titles, a voice line with a gull and a bell
 // timed to it (a key frame of the gull standing clear of the window), the gulls'
-// picture sequence, the harbour as a Theora movie and
-// the lamp as an MPEG movie, key frames at fixed virtual times of each, their
-// sound in the mixer's record, each piece long enough to be seen as a film, and the
-// cleared game's flags at the end.
+// picture sequence, the harbour as a Theora movie and the lamp as an MPEG movie,
+// key frames at fixed virtual times of each, their sound in the mixer's record, each
+// piece long enough to be seen as a film, and the cleared game's flags at the end.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -101,11 +100,11 @@ TEST_F(Films, TheFilmEveningPlaysItsTimedEventsSequenceAndBothMovies) {
               }
               if (movies == 2 && presentation::gMovieGraph != -1) titleDuringLamp = state::gNameSlots[9];
               // When each piece ended.
-              const int running = presentation::gFrameAnim.fps != 0 ? 0
-                                  : (presentation::gMovieGraph != -1 && presentation::gMovieEnded == 0) ? movies
-                                                                                                          : -1;
-              if (lastRunning != -1 && running != lastRunning && endedAt[lastRunning] == 0) endedAt[lastRunning] = now;
-              lastRunning = running;
+              const int piece = presentation::gFrameAnim.fps != 0 ? 0
+                                : (presentation::gMovieGraph != -1 && presentation::gMovieEnded == 0) ? movies
+                                                                                                        : -1;
+              if (lastRunning != -1 && piece != lastRunning && endedAt[lastRunning] == 0) endedAt[lastRunning] = now;
+              lastRunning = piece;
               for (const Capture& c : captures) {
                 const bool running = c.movie == 0 ? presentation::gFrameAnim.fps != 0
                                                   : (movies == c.movie && presentation::gMovieEnded == 0 && presentation::gMovieGraph != -1);

@@ -1,8 +1,9 @@
 // The sample's gallery, played through the program's own entry after the flags and
 // pictures the story would have given: the picture page and its viewer (a picture
 // growing from its thumbnail, a tall one scrolling under the pointer, a large one
-// zoomed with the wheel, each over the whole screen), the second sub-page, a scene replayed and the way back,
-// the music room, and the character viewer with a message file of the player's.
+// zoomed with the wheel, each over the whole screen), the second sub-page, a scene
+// replayed and the way back, the music room, and the character viewer with a message
+// file of the player's.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -397,13 +397,9 @@ Canvas Result(bool won) {
   Stamp(c, vordan, 110, 200);
   Stamp(c, knight, kDuelW - 110 - kFigureW, 200);
   Labeller word(150);
-  const Box band{0, 30, kDuelW, 210};
-  const Rgba ink = won ? Hex(0xFFE070) : Hex(0xB83838);
-  for (const auto& [dx, dy] : {std::pair{4, 5}, {3, 4}}) {
-    word.Centre(c, {band.left + dx, band.top + dy, band.right + dx, band.bottom + dy}, won ? "勝利" : "敗北",
-                Hex(0x000000, 200));
-  }
-  word.Centre(c, band, won ? "勝利" : "敗北", ink);
+  const std::string_view text = won ? "勝利" : "敗北";
+  word.Centre(c, {4, 35, kDuelW + 4, 215}, text, Hex(0x000000, 200));  // its shadow
+  word.Centre(c, {0, 30, kDuelW, 210}, text, won ? Hex(0xFFE070) : Hex(0xB83838));
   return c;
 }
 
