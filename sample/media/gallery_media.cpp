@@ -215,20 +215,22 @@ Canvas Tower() {
   return c;
 }
 
-// The cape at dawn, 1600 x 480: sea, the sun low on the right, the lighthouse on the left.
+// The cape at dawn, twice the screen's size (1280 x 960), so that the viewer covers the
+// screen with it at every zoom: sea, the sun low on the right, the lighthouse on the left.
 Canvas Cape() {
-  Canvas c(1600, kH, Hex(0x000000));
-  c.Rows(0, 300, Hex(0x2A1C48), Hex(0xF0A878));
-  c.Rows(300, kH, Hex(0x6A5A80), Hex(0x141428));
-  c.Glow(1250, 290, 220, Hex(0xFFE0A0, 180));
-  c.Disc(1250, 290, 30, Hex(0xFFF2D0));
-  for (int y = 304; y < kH; y += 9) c.Rect(1130 + (y % 40), y, 1370 - (y % 30), y + 2, Hex(0xFFE0A0, 120));
+  constexpr int w = 2 * kW, h = 2 * kH, horizon = 600;
+  Canvas c(w, h, Hex(0x000000));
+  c.Rows(0, horizon, Hex(0x2A1C48), Hex(0xF0A878));
+  c.Rows(horizon, h, Hex(0x6A5A80), Hex(0x141428));
+  c.Glow(1000, 580, 440, Hex(0xFFE0A0, 180));
+  c.Disc(1000, 580, 60, Hex(0xFFF2D0));
+  for (int y = horizon + 8; y < h; y += 18) c.Rect(800 + (y % 80), y, 1200 - (y % 60), y + 4, Hex(0xFFE0A0, 120));
   c.Span(
-      220, 320, [](int) { return 0.0; }, [](int y) { return 520 - (320 - y) * 2.5; }, [](int, int) { return Hex(0x1A1424); });
+      440, 640, [](int) { return 0.0; }, [](int y) { return 416.0 - (640 - y); }, [](int, int) { return Hex(0x1A1424); });
   c.Span(
-      150, 240, [](int y) { return 196 - (y - 150) * 0.1; }, [](int y) { return 216 + (y - 150) * 0.1; },
-      [](int, int y) { return (y / 18) % 2 ? Hex(0x9A4A46) : Hex(0xD8D0CC); });
-  c.Rect(188, 140, 224, 152, Hex(0x2A2230));
+      300, 480, [](int y) { return 149 - (y - 300) * 0.08; }, [](int y) { return 181 + (y - 300) * 0.08; },
+      [](int, int y) { return (y / 36) % 2 ? Hex(0x9A4A46) : Hex(0xD8D0CC); });
+  c.Rect(150, 280, 180, 304, Hex(0x2A2230));
   return c;
 }
 
@@ -351,7 +353,7 @@ bool MakeGallery(const fs::path& out) {
   ok &= WritePicture(pictures / "GV_LANTERN.png", lantern);
   ok &= WritePicture(pictures / "GV_SECRET.png", Secret());
   ok &= WritePicture(pictures / "GV_TH_TOWER.png", Thumbnail(tower, 0, 100, kW, 376));
-  ok &= WritePicture(pictures / "GV_TH_CAPE.png", Thumbnail(cape, 0, 0, 1600, kH));
+  ok &= WritePicture(pictures / "GV_TH_CAPE.png", Thumbnail(cape, 0, 0, cape.w, cape.h));
   ok &= WritePicture(pictures / "GV_TH_LANTERN.png", Thumbnail(lantern, 0, 0, kW, kH));
 
   for (const bool lit : {false, true}) {

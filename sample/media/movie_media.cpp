@@ -67,13 +67,16 @@ Canvas LampFilm(double t) {
   return c;
 }
 
-// A gull in the sky, picture `n` of twelve: it crosses from left to right,
+// The gulls' picture sequence: four seconds at twelve pictures a second.
+constexpr int kGullsPictures = 48;
+
+// A gull in the sky, picture `n` of the sequence: it crosses from left to right,
 // beating its wings.
 Canvas GullsPicture(int n) {
   Canvas c(kFilmW, kFilmH, Hex(0x000000));
   c.Rows(0, kFilmH, Hex(0x5A86C0), Hex(0xC8DCEC));
   c.Glow(260, 40, 60, Hex(0xFFF8E0, 120));
-  const double x = 20 + n * 26.0, y = 110 + 12 * std::sin(n * 0.7);
+  const double x = 20 + n * 6.0, y = 110 + 12 * std::sin(n * 0.25);
   const double lift = std::sin(n * 1.6) * 16;
   c.Span(
       static_cast<int>(y - 20), static_cast<int>(y + 4),
@@ -93,9 +96,14 @@ Canvas GullsPicture(int n) {
   return c;
 }
 
-// The gull that stands beside the text when the bell rings.
+// The gull that stands on a rock in the harbour when the bell rings. It stands on the
+// screen's bottom edge like every character; the picture is tall enough (the space
+// below the rock empty) that the gull and its rock stand above the message window.
 Canvas GullSprite() {
-  Canvas c(160, 200);
+  Canvas c(160, 360);
+  c.Span(
+      196, 208, [](int y) { return 46.0 - (y - 196) * 2.0; }, [](int y) { return 114.0 + (y - 196) * 2.0; },
+      [](int, int y) { return y < 199 ? Hex(0x4A4C5C) : Hex(0x23252F); });
   c.Disc(80, 120, 42, Hex(0xF2F2F6));
   c.Disc(80, 66, 26, Hex(0xF2F2F6));
   c.Disc(90, 60, 4, Hex(0x101014));
@@ -241,9 +249,10 @@ koru::platform::MovieSource Film(int frames, koru::platform::Pcm sound, Canvas (
 
 bool MakeFilms(const fs::path& out) {
   bool ok = true;
-  ok &= WriteFile(out / "kr_anim" / "HARBOUR.OGV", koru::platform::EncodeTheoraMovie(Film(50, Waves(2.0), HarbourFilm)));
-  ok &= WriteFile(out / "kr_anim" / "LAMP.MPG", koru::platform::EncodeMpegMovie(Film(25, Hum(1.0), LampFilm)));
-  for (int n = 1; n <= 12; ++n) {
+  // Six and four seconds at 25 frames a second.
+  ok &= WriteFile(out / "kr_anim" / "HARBOUR.OGV", koru::platform::EncodeTheoraMovie(Film(150, Waves(6.0), HarbourFilm)));
+  ok &= WriteFile(out / "kr_anim" / "LAMP.MPG", koru::platform::EncodeMpegMovie(Film(100, Hum(4.0), LampFilm)));
+  for (int n = 1; n <= kGullsPictures; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "GULLS%02d.JPG", n);
     ok &= WriteFile(out / "kr_jpg" / name, EncodeJpeg(GullsPicture(n - 1)));

@@ -24,6 +24,7 @@
 *BG LIGHTHOUSE,2
 #GRANDPA
 この灯を、しばらくおまえに預けたい。
+#GRANDPA
 毎晩ひとつ、窓に火をともしてくれればいい。
 *SELTREE CONTINUE
 

@@ -4,7 +4,11 @@
 // the countdown bar is below half and let go after the hit, the highest lit attack
 // clicked, and only level 5 once the knight's bar blinks), reacting a quarter of a
 // second late; and, in a second run, to a loss by a scripted plan; the script reads
-// V100 and shows its line for each.
+// V100 and shows its line for each, on a page that tells the outcome at a glance.
+// Return on that page asks whether to quit, on the panel: yes ends the program, Esc
+// (no) starts the duel again. The duel keeps its settings, saving and loading closed:
+// its window menu greys them, and choosing them opens nothing; so does the top bar of
+// the desktop-size window, whose "back to the title" starts the duel over.
 //
 // The losing plan is keyed on the frames the duel runs: presents in battle mode
 // while no effect object holds it. An effect that holds the duel freezes its
@@ -13,21 +17,29 @@
 //
 // Reference frames in tests/data/duel/: the duel at its start, with the charge
 // gauge half full, with the opponent's HP bar blinking (its hidden phase), the win's
-// effect, and the scene after a win and after a loss.
+// effect, the scene after a win and after a loss, and the question on each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/compositor.h"
 #include "platform/backend.h"
+#include "platform/kit_window.h"
+#include "presentation/background.h"
 #include "presentation/effects.h"
 #include "presentation/transitions.h"
 #include "screens/battle.h"
+#include "screens/dialogs.h"
+#include "screens/system_menu.h"
+#include "state/display.h"
 #include "state/game_state.h"
 #include "state/variables.h"
+#include "support/menu_strip.h"
 #include "support/reference_frames.h"
 #include "support/sample_chapter.h"
 
@@ -123,21 +135,69 @@ class Duel : public SampleChapterTest {
     }
   }
 
+  // The share of pixels of the frame just presented that differ from `frame` by more
+  // than a faint change (any channel by more than 48); 1 without a frame to compare.
+  static double ShareChanged(const std::vector<uint32_t>& frame) {
+    const std::vector<uint32_t>& now = platform::BackBuffer().pixels;
+    if (frame.empty()) return 1;
+    if (frame.size() != now.size()) return 0;
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((now[i] >> shift) & 0xFF), b = static_cast<int>((frame[i] >> shift) & 0xFF);
+        if (std::abs(a - b) > 48) {
+          ++changed;
+          break;
+        }
+      }
+    }
+    return static_cast<double>(changed) / static_cast<double>(now.size());
+  }
+
+  // The reference frame of the other outcome's page ("won" for "lost" and the other way
+  // round); while references are being written, the page itself, so nothing is compared.
+  static std::vector<uint32_t> OtherOutcome(const std::string& result) {
+    if (std::getenv("KORU_UPDATE_REFERENCES")) return {};
+    const std::string path =
+        std::string(KORU_SOURCE_DIR) + "/tests/data/duel/" + (result == "won" ? "lost" : "won") + ".png";
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!platform::ReadPng(path, &pixels, &w, &h)) ADD_FAILURE() << path;
+    return pixels;
+  }
+
+  // Whenever the player can act (on a page, in the duel, on the question), the
+  // settings, saving and loading are greyed and quitting is not.
+  void NoteMenus() {
+    const std::vector<std::string> items = MenuItemNames();
+    const auto has = [&](const std::string& item) { return std::find(items.begin(), items.end(), item) != items.end(); };
+    for (const char* closed : {screens::kItemSettings, screens::kItemSave, screens::kItemLoad}) {
+      if (!has(std::string("-") + closed)) ++menusOpen_;
+    }
+    if (!has(screens::kItemQuitGame)) ++menusOpen_;
+  }
+  int menusOpen_ = 0;
+
+  enum class Answer { Yes, Esc };
   // Plays the game with `plan`; `during` sees every duel frame, with the duel as
   // that frame drew it (the state of the frame before: a frame draws, then runs
-  // the logic). Answers the duel frames played; the result line's frame is
-  // compared with `result`.
+  // the logic). Answers the duel frames played. The result page is compared with
+  // `result`, the question on it with `result` + "_question", which `answer` answers.
   // With `follow`, that player decides on every duel frame instead of the plan.
-  uint32_t Play(const std::vector<Move>& plan, const std::string& result,
+  uint32_t Play(const std::vector<Move>& plan, const std::string& result, Answer answer,
                 const std::function<void(uint32_t, const screens::BattleState&)>& during,
                 const std::function<void(uint32_t, const screens::BattleState&)>& follow = nullptr) {
     uint32_t duelFrames = 0;
     std::size_t next = 0;
-    bool resultShown = false;
+    uint32_t askedAt = 0;
+    enum { kOpening, kDuel, kResult, kAsking, kAnswered } step = kOpening;
     screens::BattleState drawn;
     Run([&](uint32_t presents) {
+      if (step >= kAsking && answer == Answer::Yes) return;  // the program ends by itself
       if (state::gGameMode == state::kModeStopped) return Close(presents);
       if (state::gGameMode == state::kModeBattle) {
+        step = kDuel;
+        NoteMenus();
         if (presentation::gEffectWaitMode != 0) {
           // The win's golden light, whole frames of it, also after a finishing hit
           // that shows the opponent's hit picture.
@@ -152,23 +212,72 @@ class Duel : public SampleChapterTest {
         for (; next < plan.size() && plan[next].at <= duelFrames; ++next) Queue(plan[next], presents);
         return;
       }
-      if (!PageWaits() || backend_->HasQueuedEvents()) return;
-      if (duelFrames == 0) return Click(presents, 512, 300);  // the opening line
-      ExpectBackBufferMatches("duel", result);
-      resultShown = true;
-      Close(presents);
+      if (backend_->HasQueuedEvents()) return;
+      switch (step) {
+        case kOpening:
+          if (!PageWaits()) return;
+          NoteMenus();
+          return Click(presents, 512, 300);
+        case kDuel:
+          if (!PageWaits() || presentation::gTransition.type != 0) return;
+          NoteMenus();
+          ExpectBackBufferMatches("duel", result);
+          // A win and a loss are told apart at a glance: this page and the other
+          // outcome's (its reference frame, which the other test compares with its own
+          // page) differ over most of the screen, not in one line of text.
+          resultChange_ = ShareChanged(OtherOutcome(result));
+          // The window menu's settings and load open nothing, then Return asks.
+          backend_->QueueMenuChoice(presents, screens::kItemSettings);
+          backend_->QueueMenuChoice(presents, screens::kItemLoad);
+          Key(presents + 2, state::kKeyEnter);
+          step = kResult;
+          return;
+        case kResult:
+          if (state::gSubScreen != state::kSubNone) screenOpened_ = true;
+          if (state::gConfirmKind != screens::kConfirmExit || screens::gConfirmPanel.animation != screens::kPanelIdle) {
+            return;
+          }
+          // The frame that ends the opening still draws it; the next shows the question whole.
+          if (askedAt == 0) askedAt = presents;
+          if (presents < askedAt + 2) return;
+          NoteMenus();
+          ExpectBackBufferMatches("duel", result + "_question");
+          questionShown_ = true;
+          if (answer == Answer::Yes) {
+            const screens::ConfirmPanelState& p = screens::gConfirmPanel;
+            Click(presents, p.x1 + p.buttonWidth / 2, p.y1 + p.buttonHeight / 2);
+          } else {
+            Key(presents, state::kKeyEsc);
+          }
+          step = kAsking;
+          return;
+        case kAsking:
+          // No: the duel starts again at its opening page.
+          if (state::gConfirmKind != 0 || !PageWaits()) return;
+          againAt_ = presentation::gBgName;
+          step = kAnswered;
+          return Close(presents);
+        case kAnswered:
+          return;
+      }
     });
-    EXPECT_TRUE(resultShown);
+    EXPECT_TRUE(questionShown_);
+    EXPECT_FALSE(screenOpened_);
+    EXPECT_EQ(menusOpen_, 0);
     EXPECT_FALSE(stuck_);
+    EXPECT_GT(resultChange_, 0.5);
     movesPlayed_ = next;
     return duelFrames;
   }
+  double resultChange_ = 0;
+  bool questionShown_ = false, screenOpened_ = false;
+  std::string againAt_;
 };
 
 TEST_F(Duel, APlayerWhoFollowsTheShownControlsWins) {
   bool halfSeen = false, blinkSeen = false;
   int32_t guardedHits = 0, lastHp = 100;
-  const uint32_t frames = Play({}, "won", [&](uint32_t frame, const screens::BattleState& b) {
+  const uint32_t frames = Play({}, "won", Answer::Yes, [&](uint32_t frame, const screens::BattleState& b) {
     if (frame == 20) {
       EXPECT_EQ(presentation::gTransition.type, 0);
       ExpectBackBufferMatches("duel", "start");
@@ -197,16 +306,67 @@ TEST_F(Duel, APlayerWhoFollowsTheShownControlsWins) {
   EXPECT_GE(winEffectFrames_, 40);
   EXPECT_GT(frames, 300u);  // several exchanges, not one blow
   EXPECT_EQ(finishingLevel_, 5);
+  // Yes ended the program: nothing was played after it.
+  EXPECT_FALSE(closed_) << "the program ended by itself";
+  EXPECT_EQ(againAt_, "");
 }
 
 TEST_F(Duel, StruckDownToALoss) {
   int32_t opponentHp = 0;
   const std::vector<Move> plan = LosingPlan();
-  Play(plan, "lost", [&](uint32_t, const screens::BattleState& b) { opponentHp = b.opponentHp; });
+  Play(plan, "lost", Answer::Esc, [&](uint32_t, const screens::BattleState& b) { opponentHp = b.opponentHp; });
   EXPECT_EQ(movesPlayed_, plan.size());
   EXPECT_EQ(state::gVarBankV[screens::VSlot::BattleResult], 2);
   EXPECT_EQ(opponentHp, 150 - 6);  // the one light attack
   EXPECT_EQ(gBattle.playerHp, 0);
+  // No: the hall again, with the menus still closed.
+  EXPECT_EQ(againAt_, "HALL");
+}
+
+// In the desktop-size window (W) the duel's menu is the bar along the top edge: it keeps
+// the same screens closed, and its "back to the title" asks on the panel and, said yes
+// to, starts the duel over from its opening page.
+TEST_F(Duel, TheTopBarOfTheDesktopSizeWindowKeepsTheScreensClosedAndGoesBackToTheStart) {
+  enum { kOpening, kBar, kAsked, kBack, kDone } step = kOpening;
+  std::vector<int32_t> enabled;
+  Run([&](uint32_t presents) {
+    if (backend_->HasQueuedEvents() || !Ready(presents)) return;
+    switch (step) {
+      case kOpening:
+        if (!PageWaits()) return;
+        if (state::gScreenMode != 2) return Key(presents, state::kKeyW);
+        backend_->Queue({presents, Kind::MouseMove, state::gDrawOriginX + 200, 4});
+        step = kBar;
+        return;
+      case kBar:
+        if (screens::gSystemMenuMode != screens::kMenuTopBar) return;
+        enabled.assign(std::begin(screens::gSystemMenuEnabled), std::end(screens::gSystemMenuEnabled));
+        // The second cell (the bar's cells are 120 pixels wide): back to the title.
+        Click(presents, state::gDrawOriginX + 120 + 40, 4);
+        step = kAsked;
+        return;
+      case kAsked:
+        if (state::gConfirmKind != screens::kConfirmTitle || screens::gConfirmPanel.animation != screens::kPanelIdle) {
+          return;
+        }
+        Click(presents, state::gDrawOriginX + screens::gConfirmPanel.x1 + 10,
+              state::gDrawOriginY + screens::gConfirmPanel.y1 + 10);
+        step = kBack;
+        return;
+      case kBack:
+        if (state::gConfirmKind != 0 || !PageWaits()) return;
+        againAt_ = presentation::gBgName;
+        step = kDone;
+        return Close(presents);
+      case kDone:
+        return;
+    }
+  });
+  EXPECT_FALSE(stuck_);
+  // Quit and back to the title open; save, load and settings greyed.
+  ASSERT_GE(enabled.size(), 5u);
+  EXPECT_EQ(std::vector<int32_t>(enabled.begin(), enabled.begin() + 5), (std::vector<int32_t>{1, 1, 0, 0, 0}));
+  EXPECT_EQ(againAt_, "HALL");
 }
 
 }  // namespace

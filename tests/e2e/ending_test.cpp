@@ -1,13 +1,14 @@
 // The sample's ending, played from the story's beginning through the program's own
 // entry: the staff roll rises and fades to black, then the selection tree opens; the
-// player walks down to a scene, replays it, comes back with CONTINUE, and leaves for the
-// title.
+// player walks down to a scene (each level saying in its header band what it shows),
+// replays it, comes back with CONTINUE, and leaves for the title.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/kit_window.h"
 #include "presentation/transitions.h"
 #include "screens/dialogs.h"
 #include "screens/selection_tree.h"
@@ -41,6 +42,21 @@ constexpr int kLanternSceneX = 440, kLanternSceneY = 225;
 constexpr int kMorningBranchX = 320, kMorningBranchY = 274;
 constexpr int kMorningSceneX = 200, kMorningSceneY = 225;
 constexpr int kExitX = 590, kExitY = 444;
+
+// The header band across the top of the tree's pictures (y 30 to 70, between the two
+// studs at its ends), as the frame just presented shows it: the pixels of writing
+// there, lighter than the band's own deep blue.
+int HeaderBandInk() {
+  const platform::ScreenBuffer& b = platform::BackBuffer();
+  int ink = 0;
+  for (int y = 30; y < 70; ++y) {
+    for (int x = 50; x < 590; ++x) {
+      const uint32_t p = b.pixels[static_cast<std::size_t>(y) * b.width + x];
+      ink += ((p >> 16) & 0xFF) > 150 || ((p >> 8) & 0xFF) > 150 || (p & 0xFF) > 150;
+    }
+  }
+  return ink;
+}
 
 int LiveRollLines() {
   int n = 0;
@@ -90,22 +106,26 @@ class Ending : public SampleChapterTest {
         return;
       case kChapters:
         if (!Ready(presents) || !Compared(presents, "tree_chapters")) return;
+        bandInk_.push_back(HeaderBandInk());
         ClickAt(presents, kChapterX, kChapterY);
         phase_ = kBranches;
         return;
       case kBranches:
         if (!Ready(presents) || !Compared(presents, "tree_branches")) return;
+        bandInk_.push_back(HeaderBandInk());
         ClickAt(presents, kNextPageX, kNextPageY);
         phase_ = kSecondPage;
         return;
       case kSecondPage:
         // The pointer on the lit branch lights it; the branch not taken is locked.
         if (!Ready(presents) || !Compared(presents, "tree_branches_page2", kLighthouseBranchX, kLighthouseBranchY)) return;
+        bandInk_.push_back(HeaderBandInk());
         ClickAt(presents, kLighthouseBranchX, kLighthouseBranchY);
         phase_ = kScenes;
         return;
       case kScenes:
         if (!Ready(presents) || !Compared(presents, "tree_scenes")) return;
+        bandInk_.push_back(HeaderBandInk());
         ClickAt(presents, kLighthouseSceneX, kLighthouseSceneY);
         phase_ = kReplay;
         return;
@@ -156,6 +176,7 @@ class Ending : public SampleChapterTest {
   bool openedOverRoll_ = false;
   bool replayed_ = false;
   int continuedLevel_ = -1, continuedPage_ = -1;
+  std::vector<int> bandInk_;  // of the chapters, both pages of branches, the scenes
 };
 
 TEST_F(Ending, TheStaffRollThenTheSelectionTreeWithAReplayedScene) {
@@ -174,6 +195,9 @@ TEST_F(Ending, TheStaffRollThenTheSelectionTreeWithAReplayedScene) {
   for (int flag : {100, 101, 102}) EXPECT_EQ(state::TestGlobalFlag(flag), 1) << flag;
   EXPECT_EQ(state::TestGlobalFlag(103), 0);
   EXPECT_TRUE(replayed_);
+  // Every level of the tree says in its header band what it shows.
+  ASSERT_EQ(bandInk_.size(), 4u);
+  for (std::size_t level = 0; level < bandInk_.size(); ++level) EXPECT_GT(bandInk_[level], 100) << level;
   EXPECT_EQ(continuedLevel_, 2);
   EXPECT_EQ(continuedPage_, 1);
   // Leaving the tree went on behind SELTREE in the ending, back to the title, out of a game.

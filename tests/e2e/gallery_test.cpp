@@ -1,8 +1,9 @@
 // The sample's gallery, played through the program's own entry after the flags and
 // pictures the story would have given: the picture page and its viewer (a picture
-// growing from its thumbnail, a tall one scrolling under the pointer, a panorama
-// zoomed with the wheel), the second sub-page, a scene replayed and the way back,
-// the music room, and the character viewer with a message file of the player's.
+// growing from its thumbnail, a tall one scrolling under the pointer, a large one
+// zoomed with the wheel, each over the whole screen), the second sub-page, a scene
+// replayed and the way back, the music room, and the character viewer with a message
+// file of the player's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,11 @@
 
 #include "platform/backend.h"
 #include "platform/kit_soft_image.h"
+#include "platform/kit_window.h"
 #include "platform/sjis.h"
 #include "presentation/message_cells.h"
 #include "presentation/transitions.h"
+#include "resources/picture_lookup.h"
 #include "screens/char_viewer.h"
 #include "screens/gallery.h"
 #include "screens/picture_viewer.h"
@@ -61,7 +64,31 @@ class Gallery : public SampleChapterTest {
     return ComparedWithPointerAt(presents, "gallery", reference, x, y);
   }
 
+  // The share of the frame just presented that still shows the picture page under an
+  // opened viewer (pixels equal to the page's own picture at their place).
+  double PageShownUnderTheViewer() {
+    if (page_.empty()) {
+      const int picture = resources::LoadPicture("GV_PAGE_CG");
+      int w = 0, h = 0;
+      if (platform::KitGetSoftImageSize(picture, &w, &h) != 0) return 1;
+      const uint8_t* px = platform::KitGetSoftImagePixels(picture);
+      for (int i = 0; i < w * h; ++i) {
+        page_.push_back(uint32_t{px[4 * i]} | uint32_t{px[4 * i + 1]} << 8 | uint32_t{px[4 * i + 2]} << 16);
+      }
+      platform::KitDeleteSoftImage(picture);
+    }
+    const std::vector<uint32_t>& frame = platform::BackBuffer().pixels;
+    if (frame.size() != page_.size()) return 1;
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < frame.size(); ++i) same += (frame[i] & 0xFFFFFFu) == page_[i];
+    return static_cast<double>(same) / static_cast<double>(frame.size());
+  }
+
   void OnPresent(uint32_t presents) {
+    // A picture the viewer scrolls or zooms covers the whole screen, as a plain one does once grown.
+    if (gPictureViewerState != 0 && gPictureViewerMotion != kMotionPlain) {
+      pageUnderViewer_ = std::max(pageUnderViewer_, PageShownUnderTheViewer());
+    }
     switch (phase_) {
       case kStart:
         if (state::gGameMode == state::kModeGallery) phase_ = kPictures;
@@ -124,7 +151,7 @@ class Gallery : public SampleChapterTest {
         phase_ = kCape;
         return;
       case kCape:
-        // The panorama opens whole (zoom 400); two notches down zoom it to 600.
+        // The cape opens whole (zoom 500, the screen's width); two notches down zoom it to 700.
         if (!Ready(presents) || gPictureViewerState == 0) return;
         capeZoom_ = gPictureViewerZoom;
         backend_->Queue({presents, Kind::Wheel, -1, 0});
@@ -292,6 +319,8 @@ class Gallery : public SampleChapterTest {
   int growState_ = 0;
   int towerY_ = 1, towerSpeed_ = 0;
   int capeZoom_ = 0, zoomed_ = 0, actualSize_ = 0;
+  std::vector<uint32_t> page_;  // the picture page, 0xRRGGBB
+  double pageUnderViewer_ = 0;
   bool replayed_ = false;
   int returnedPage_ = 0, track_ = 0, requestedMusic_ = 0;
   bool openedSeen_ = false, helpSeen_ = false;
@@ -312,9 +341,10 @@ TEST_F(Gallery, PagesViewerReplayMusicAndCharacters) {
   EXPECT_LT(growState_, kPictureViewerOpened);
   EXPECT_EQ(towerSpeed_, -4);
   EXPECT_LT(towerY_, 0);
-  EXPECT_EQ(capeZoom_, 400);
-  EXPECT_EQ(zoomed_, 600);
+  EXPECT_EQ(capeZoom_, 500);
+  EXPECT_EQ(zoomed_, 700);
   EXPECT_EQ(actualSize_, 1000);
+  EXPECT_LT(pageUnderViewer_, 0.01);
   EXPECT_TRUE(replayed_);
   EXPECT_EQ(returnedPage_, 2);
   EXPECT_EQ(track_, 2);

@@ -184,6 +184,7 @@ TEST_F(GuideExampleTest, SelectionTreeExampleReplaysASceneAndComesBackToItsLevel
     Picture(std::string(names[level]) + "_ONM", 200, 40, 0xFFF0F0F0u);
   }
   Picture("ST_EXIT", 72, 52, 0xFF808080u);
+  Picture("ST_EXIT_ONM", 72, 52, 0xFFA0A0A0u);
   ASSERT_NO_FATAL_FAILURE(Build());
 
   // The level shown, by its background's colour at a place no node covers.

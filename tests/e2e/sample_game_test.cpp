@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/frame_loop.h"
@@ -23,6 +24,8 @@
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
 #include "presentation/choices.h"
+#include "presentation/message_layout.h"
+#include "presentation/text_draw.h"
 #include "presentation/transitions.h"
 #include "script/slots.h"
 #include "sound/wady_stream.h"
@@ -61,6 +64,8 @@ struct Player {
   bool stuck = false;
   int32_t musicAtEnd = 0;     // the music playing when the window was closed
   bool streamPlaying = false;
+  // The plate over each page the player was shown whole: the speaker's name, "" for narration.
+  std::vector<std::pair<std::string, std::string>> plates;
 
   void Queue(uint32_t at, Kind kind, int a, int b = 0) { backend->Queue(ScriptedEvent{at, kind, a, b}); }
 
@@ -89,6 +94,9 @@ struct Player {
     }
     if (state::gScriptWait != state::kWaitPageClick && state::gScriptWait != state::kWaitClick) return;
     if (state::gTextState != 0) return;  // let the page appear whole first
+    plates.emplace_back(presentation::gPageLines.items.empty() ? "" : presentation::gPageLines.items.back(),
+                        presentation::gNamePlateState == presentation::kNamePlateShown ? presentation::gSpeakerPlateName
+                                                                                        : "");
     const std::string page = "page" + std::to_string(pages);
     for (const std::string& key : keyFrames) {
       if (key == page) ExpectBackBufferMatches("e2e", page);  // the frame just presented
@@ -140,6 +148,13 @@ TEST_F(SampleGameEndToEnd, PlaysFromStartToEnd) {
   EXPECT_EQ(state::gVarBankV[1], 1);
   EXPECT_EQ(state::gVarBankV[2], 1);
   EXPECT_EQ(state::gVarBankV[3], 1);
+
+  // The grandfather's second line in the lighthouse is his, not the narrator's: his plate stands over it.
+  std::string everyNight = "(not shown)";
+  for (const auto& [text, plate] : player.plates) {
+    if (text.find(Sjis("毎晩ひとつ")) != std::string::npos) everyNight = plate;
+  }
+  EXPECT_EQ(everyNight, Sjis("祖父"));
 
   // The music played to the end, the letter's rustle and the grandfather's voice were heard.
   EXPECT_EQ(player.musicAtEnd, 1);

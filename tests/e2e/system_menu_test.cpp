@@ -3,10 +3,14 @@
 // its first row hides the window, the window menu's "back to the title" asks
 // and is answered no, the full-screen top bar opens at the top edge, and the
 // name entry takes a refused name and then one typed through the input method,
-// which the next line uses. Key frames are compared with tests/data/system_menu/.
+// which the next line uses; the quick save shows its notice. Key frames are compared
+// with tests/data/system_menu/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/kit_soft_image.h"
@@ -23,6 +27,7 @@
 #include "state/input_state.h"
 #include "state/registry.h"
 #include "state/sys_slots.h"
+#include "state/system_definitions.h"
 #include "state/variables.h"
 #include "support/reference_frames.h"
 #include "support/sample_chapter.h"
@@ -191,6 +196,93 @@ TEST_F(SystemMenuScene, PopupPanelTopBarAndNameEntry) {
   // The line after SETNAME said the name; then the scene ended at the title.
   EXPECT_NE(namedPage.find(Sjis("わたしの名前は、渚。")), std::string::npos) << platform::SjisToUtf8(namedPage).value_or("?");
   EXPECT_TRUE(titleReached_);
+}
+
+// WCAG's relative luminance of an 0xRRGGBB colour.
+double Luminance(uint32_t rgb) {
+  double sum = 0;
+  for (const auto& [shift, weight] : {std::pair{16, 0.2126}, {8, 0.7152}, {0, 0.0722}}) {
+    const double c = ((rgb >> shift) & 0xFF) / 255.0;
+    sum += weight * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+// The quick save's notice, taken with S over the sample's harbour (a key frame half-way
+// through), is read at a glance while it stands at full strength: its panel hides the scene (each row of the
+// panel round the words is one colour), its words are large (32 pixels of ink at
+// least), and they stand out: over the box they take up on the screen, the light and
+// the dark of the frame (the 95th and the 5th percentile of the pixels' luminance)
+// are in a contrast of 7 to 1 at least.
+TEST_F(SystemMenuScene, TheQuickSavesNoticeReadsAtAGlance) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP sysmenu\n"));
+  bool saved = false;
+  int fullFrames = 0, wordsHeight = 0, sceneRows = 0;
+  double contrast = 100;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (!saved) {
+                if (!PageShown()) return;
+                Key(presents, state::kKeyS);
+                saved = true;
+                return;
+              }
+              if (state::gConfirmKind != screens::kConfirmNotice) {
+                if (fullFrames > 0) Close(presents);
+                return;
+              }
+              const screens::ConfirmPanelState& p = screens::gConfirmPanel;
+              if (p.noticeFrame < 8 || p.noticeFrame >= 24) return;  // fading in or out
+              ++fullFrames;
+              if (fullFrames == 8) ExpectBackBufferMatches("system_menu", "quick_save_notice");
+              int w = 0, h = 0;
+              if (platform::KitGetSoftImageSize(p.messageSoft, &w, &h) != 0) return;
+              const uint8_t* message = platform::KitGetSoftImagePixels(p.messageSoft);
+              const auto alpha = [&](int mx, int my) { return message[(static_cast<std::size_t>(my) * w + mx) * 4 + 3]; };
+              // Where the message stands on the panel (a notice's picture at the layout's
+              // place, uncentred), and the box its words take up.
+              const int mx0 = p.messageIsPicture ? state::gConfirmImageLayout[0] : 0;
+              const int my0 = p.messageIsPicture ? state::gConfirmImageLayout[1] : 0;
+              int left = w, top = h, right = -1, bottom = -1, inkTop = h, inkBottom = -1;
+              for (int my = 0; my < h; ++my) {
+                for (int mx = 0; mx < w; ++mx) {
+                  if (alpha(mx, my) == 0) continue;
+                  left = std::min(left, mx), right = std::max(right, mx);
+                  top = std::min(top, my), bottom = std::max(bottom, my);
+                  if (alpha(mx, my) >= 128) inkTop = std::min(inkTop, my), inkBottom = std::max(inkBottom, my);
+                }
+              }
+              if (right < 0) return;
+              wordsHeight = inkBottom - inkTop + 1;
+              const platform::ScreenBuffer& frame = platform::BackBuffer();
+              const auto at = [&](int px, int py) {
+                return frame.pixels[static_cast<std::size_t>(state::gDrawOriginY + p.panelY + py) * frame.width +
+                                    state::gDrawOriginX + p.panelX + px] & 0xFFFFFFu;
+              };
+              std::vector<double> luminances;
+              for (int my = top; my <= bottom; ++my) {
+                for (int mx = left; mx <= right; ++mx) luminances.push_back(Luminance(at(mx0 + mx, my0 + my)));
+              }
+              std::sort(luminances.begin(), luminances.end());
+              const double dark = luminances[luminances.size() * 5 / 100];
+              const double light = luminances[luminances.size() * 95 / 100];
+              contrast = std::min(contrast, (light + 0.05) / (dark + 0.05));
+              // The panel's body round the words, clear of its rim.
+              for (int py = 20; py < p.panelHeight - 20; ++py) {
+                if (py >= my0 + top - 4 && py <= my0 + bottom + 4) continue;
+                for (int px = 21; px < p.panelWidth - 20; ++px) {
+                  if (at(px, py) != at(20, py)) {
+                    ++sceneRows;
+                    break;
+                  }
+                }
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_);
+  EXPECT_EQ(fullFrames, 16);
+  EXPECT_EQ(sceneRows, 0) << "rows of the panel that let the scene through";
+  EXPECT_GE(wordsHeight, 32);
+  EXPECT_GE(contrast, 7.0) << "the notice's words against its panel";
 }
 
 // A right click anywhere, in the window and in the desktop-size window with

@@ -20,6 +20,7 @@
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
 #include "state/game_state.h"
+#include "support/looked_up_pictures.h"
 #include "support/played_game.h"
 #include "support/run_tool.h"
 #include "support/scratch_folder.h"
@@ -79,6 +80,8 @@ class GuideExampleTest : public PlayedGameTest {
  protected:
   static constexpr uint32_t kWindowColour = 0xFF203050u;
   static constexpr uint32_t kPlateColour = 0xFF604020u;
+  static constexpr uint32_t kFirstPanelColour = 0xFF283848u;
+  static constexpr uint32_t kFirstButtonColour = 0xFF506070u;
 
   void SetUp() override {
     namespace fs = std::filesystem;
@@ -101,6 +104,7 @@ class GuideExampleTest : public PlayedGameTest {
   // A script or definition file, written in UTF-8 here, as kru-make reads it.
   void Script(const std::string& name, const std::string& utf8) {
     WriteFile(root_ / "src" / (name + ".S"), platform::Utf8ToSjis(utf8).value_or(utf8));
+    scripts_ += utf8;
   }
   // The section's example file, as a script of the same name.
   void ScriptFromGuide(const std::string& heading, const std::string& file) {
@@ -124,8 +128,10 @@ class GuideExampleTest : public PlayedGameTest {
     ASSERT_TRUE(platform::WritePng((root_ / "pictures" / (name + ".png")).string(), pixels.data(), w, h)) << name;
   }
 
-  // The first game's record and window pictures, the scripts and the pictures,
-  // built with the guide's commands, each of which must succeed.
+  // The first game's record and pictures (its window's, and the confirmation panel's
+  // where the example brings none of its own), the scripts and the pictures, built
+  // with the guide's commands, each of which must succeed; then the game must hold the
+  // pictures of every screen its scripts open.
   // Call it inside ASSERT_NO_FATAL_FAILURE.
   void Build() {
     const std::string config = BlockAfter(guide_, "`config.txt`, the smallest record");
@@ -133,6 +139,11 @@ class GuideExampleTest : public PlayedGameTest {
     WriteFile(root_ / "config.txt", config + extraConfig_);
     Picture("SYS_TW", 600, 130, kWindowColour);
     Picture("SYS_NP", 120, 36, kPlateColour);
+    if (!std::filesystem::exists(root_ / "pictures" / "SYS_PANEL.png")) {
+      Pictures({{"SYS_PANEL", 400, 160, kFirstPanelColour}, {"SYS_PANEL_O1", 80, 32, kFirstButtonColour},
+                {"SYS_PANEL_O2", 80, 32, kFirstButtonColour}, {"SYS_PANEL_N1", 80, 32, kFirstButtonColour},
+                {"SYS_PANEL_N2", 80, 32, kFirstButtonColour}});
+    }
     const std::string data = (root_ / "data").string();
     const std::string record = (root_ / "data" / "_CONFIG.KRU").string();
     ToolResult r = RunToolCollecting("kru-record", {(root_ / "config.txt").string(), record}, root_);
@@ -142,6 +153,21 @@ class GuideExampleTest : public PlayedGameTest {
     EXPECT_EQ(r.err, "");
     r = RunToolCollecting("kru-pack", {"pictures", data + "/kr_gra.kru", (root_ / "pictures").string()}, root_);
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(MissingPictures(root_ / "data", ScreensOpened()), std::vector<std::string>{});
+  }
+
+  // The screens the example's scripts open: the window with its plate always; the
+  // confirmation panel for the question *EXITGAME asks and for the name entry; the
+  // screens of the commands that open them.
+  std::vector<Screen> ScreensOpened() const {
+    std::vector<Screen> screens = {Screen::MessageWindow, Screen::NamePlate};
+    const auto uses = [this](const char* command) { return scripts_.find(command) != std::string::npos; };
+    if (uses("*EXITGAME") || uses("*SETNAME")) screens.push_back(Screen::ConfirmPanel);
+    if (uses("*CONFIG")) screens.push_back(Screen::Config);
+    if (uses("*SELTREE")) screens.push_back(Screen::SelectionTree);
+    if (uses("*VIEWER")) screens.push_back(Screen::Gallery);
+    if (uses("*MAP ")) screens.push_back(Screen::Battle);
+    return screens;
   }
 
   // Plays the data folder with `onPresent` called after every present, until the
@@ -169,6 +195,7 @@ class GuideExampleTest : public PlayedGameTest {
   std::filesystem::path root_;
   std::string guide_;
   std::string extraConfig_;  // record lines an example adds to the first game's
+  std::string scripts_;      // every script of the example, in UTF-8
 };
 
 }  // namespace koru::test

@@ -2,13 +2,16 @@
 // the duel's frame with the panels the characters are masked into, the buttons
 // of the attack levels and the guard, the HP bars, the charge gauge, the combo
 // digits and the hit flashes; Vordan and the black knight in their stages; the
-// pictures of the effects; the message window; two hit sounds.
+// pictures of the effects; the arena after a win and after a loss; the message
+// window and the confirmation panel that asks whether to quit; two hit sounds.
 //
 // The shapes are kept flat (few gradients, no noise) so that whole frames of
 // the duel stay small as reference pictures.
 #include <utility>
 
+#include "labeller.h"
 #include "media_kit.h"
+#include "panel_pictures.h"
 
 namespace sample_media {
 namespace {
@@ -376,8 +379,34 @@ Canvas GuardLight() {
   return c;
 }
 
-// The message window.
+// --- The result --------------------------------------------------------------------------
+
+// The arena once the duel is decided, told at a glance: a win under a golden sky,
+// Vordan standing with his sword raised over the kneeling knight, and the word
+// 勝利 in gold; a loss in dark red, the knight standing over Vordan on his knees,
+// and 敗北 in a dull red. The figures stand where the message window leaves them
+// in view; the word stands above them.
+Canvas Result(bool won) {
+  Canvas c = Arena();
+  c.Rect(0, 0, kDuelW, kDuelH, won ? Hex(0xFFC860, 60) : Hex(0x300008, 150));
+  const Canvas vordan = won ? Fighter(kVordanCloak, kVordanTrim, kSkin, {}, false, false)
+                            : Fighter(Mix(kVordanCloak, Hex(0x402020), 0.5), kVordanTrim, kSkin, {-40, 120, false},
+                                      false, false);
+  const Canvas knight = won ? Fighter(kKnightArmour, Hex(0x602020), kKnightHelm, {-24, 120, false}, true, true)
+                            : Fighter(kKnightArmour, kKnightPlume, kKnightHelm, {}, true, true);
+  Stamp(c, vordan, 110, 200);
+  Stamp(c, knight, kDuelW - 110 - kFigureW, 200);
+  Labeller word(150);
+  const std::string_view text = won ? "勝利" : "敗北";
+  word.Centre(c, {4, 35, kDuelW + 4, 215}, text, Hex(0x000000, 200));  // its shadow
+  word.Centre(c, {0, 30, kDuelW, 210}, text, won ? Hex(0xFFE070) : Hex(0xB83838));
+  return c;
+}
+
+// The message window, and the panel in its colours.
 Canvas Window() { return Panel(960, 180, 14, 2, Hex(0x101830, 210), Hex(0xB89858, 235)); }
+const PanelLook kPanelLook{kDuelW, kDuelH, 480, 220, Hex(0x101830), Hex(0xB89858),
+                           Hex(0x2A2436, 240), Hex(0x5A4A28, 245), Hex(0xF8E8B0)};
 
 // --- Sounds -------------------------------------------------------------------------------
 
@@ -439,7 +468,11 @@ bool MakeDuel(const fs::path& out) {
   ok &= WritePicture(pictures / "FX_WIN.png", Burst(420, Hex(0xFFE080), 16));
   ok &= WritePicture(pictures / "FX_LOSE.png", Burst(420, Hex(0x802030), 6));
 
+  ok &= WritePicture(pictures / "DUEL_WON.png", Result(true));
+  ok &= WritePicture(pictures / "DUEL_LOST.png", Result(false));
+
   ok &= WritePicture(pictures / "SYS_TW.png", Window());
+  ok &= WritePanelPictures(pictures, kPanelLook);
   ok &= WritePicture(pictures / "SYS_CLICKW.png", ClickWaitIcon(kGold));
   ok &= WriteFile(out / "kr_se" / "HIT_L.ogg", koru::platform::EncodeOggVorbis(Hit(180)));
   ok &= WriteFile(out / "kr_se" / "HIT_R.ogg", koru::platform::EncodeOggVorbis(Hit(260)));
