@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "presentation/effects.h"
 #include "presentation/transitions.h"
 #include "screens/dialogs.h"
+#include "screens/save_load_screen.h"
+#include "screens/system_menu.h"
 #include "script/slots.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
@@ -524,6 +527,124 @@ TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
   });
   const std::vector<std::string> expected = {"page", "item lit", "SEA1", "page", "closed"};
   EXPECT_EQ(seen, expected);
+}
+
+
+TEST_F(GuideExampleTest, StandingCharactersExampleStandsEachPictureWhereItsPointSays) {
+  const std::string heading = "### Standing characters";
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kGull = 0xFFE0E0D0u, kBuoy = 0xFFC04020u;
+  Pictures({{"GULL", 80, 60, kGull}, {"BUOY", 100, 150, kBuoy}});
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  bool checked = false;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents) || !AtPageWait()) return;
+    // The pictures' own pixels, inside their borders, where the guide places them,
+    // and the scene's black just outside.
+    const Ink gull = InkOver(0xFF000000u, 0, 330, 0, 320);
+    const Ink buoy = InkOver(0xFF000000u, 0, 330, 320, 640);
+    EXPECT_EQ(gull.left, 120);
+    EXPECT_EQ(gull.right, 199);
+    EXPECT_EQ(gull.top, 220);
+    EXPECT_EQ(Pixel(160, 250), kGull);
+    EXPECT_EQ(Pixel(160, 279), 0xFFC0C0D0u) << "the gull's bottom border";
+    EXPECT_EQ(Pixel(160, 280), 0xFF000000u);
+    EXPECT_EQ(buoy.left, 430);
+    EXPECT_EQ(buoy.right, 529);
+    EXPECT_EQ(buoy.top, 170);
+    EXPECT_EQ(Pixel(480, 250), kBuoy);
+    EXPECT_EQ(Pixel(480, 319), 0xFFC0C0D0u) << "the buoy's bottom border";
+    EXPECT_EQ(Pixel(480, 320), 0xFF000000u);
+    checked = true;
+    Close(presents);
+  });
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(GuideExampleTest, SaveScreenExamplePlacesEveryPartWhereTheGuideSays) {
+  const std::string heading = "## The save and load screen";
+  extraConfig_ = Example(heading, "config.txt");
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kHarbour = 0xFF102040u, kScreen = 0xFF303840u, kLit = 0xFF806040u, kFrame = 0xFF202020u,
+                     kMark = 0xFFF0C000u;
+  Pictures({{"HARBOUR", 640, 480, kHarbour},
+            {"SYS_SV1", 640, 480, kScreen},
+            {"SYS_SV2", 640, 480, kLit},
+            {"SYS_SV3", 296, 100, kFrame},
+            {"SYS_SV4", 296, 100, kFrame},
+            {"SYS_SV_LATEST", 20, 20, kMark}});
+  Pictures({{"SYS_SEL", 200, 40, 0xFF404060u}, {"SYS_SEL2", 200, 40, 0xFF6060A0u}});
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  int step = 0;
+  Ink date, time, title, secondLine;
+  uint32_t thumbnail = 0, mark = 0, beside = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    switch (step) {
+      case 0:
+        if (!AtPageWait()) return;
+        backend_->QueueMenuChoice(presents, screens::kItemSave);
+        busyUntil_ = presents + 4;
+        step = 1;
+        return;
+      case 1:
+        if (state::gSubScreen != state::kSubSaveLoad) return;
+        Click(presents, 200, 120);
+        step = 2;
+        return;
+      case 2:
+        if (screens::gSlotExists[0] == 0) return;
+        MoveTo(presents, 600, 300);  // off the panels, so the frame is the plain one
+        step = 3;
+        return;
+      case 3:
+        // The panel's parts, from its corner at (20, 80).
+        thumbnail = Pixel(24 + 60, 85 + 10);
+        beside = Pixel(24 + 121, 85 + 10);
+        date = InkOver(kFrame, 80 + 6, 80 + 26, 150, 290);
+        time = InkOver(kFrame, 80 + 28, 80 + 48, 150, 316);
+        title = InkOver(kFrame, 80 + 54, 80 + 74, 150, 316);
+        secondLine = InkOver(kFrame, 80 + 74, 80 + 94, 150, 316);
+        mark = Pixel(292 + 10, 84 + 10);
+        Click(presents, 600, 300, platform::kMouseRight);
+        step = 4;
+        return;
+      default:
+        // On through the pages to the choice, whose opening makes the automatic save.
+        if (state::gGameMode == state::kModeChoice) {
+          step = 5;
+          Close(presents);
+        } else if (AtPageWait()) {
+          Click(presents, 320, 200);
+        }
+        return;
+    }
+  });
+  EXPECT_EQ(step, 5);
+  // The thumbnail: the harbour as it was, inside the panel's first 124 pixels.
+  EXPECT_EQ(thumbnail, kHarbour);
+  EXPECT_EQ(beside, kFrame);
+  // The date from x 152, its ten characters stepping 100 pixels and the last one's
+  // ink a few more; the time's eight below it; the title's lines from y 134; the
+  // marker at (292, 84).
+  EXPECT_GE(date.left, 152);
+  EXPECT_GE(date.right, 152 + 90);
+  EXPECT_LT(date.right, 152 + 100 + 4);
+  EXPECT_GE(date.top, 86);
+  EXPECT_GE(time.left, 152);
+  EXPECT_LT(time.right, 152 + 80 + 4);
+  EXPECT_GE(time.top, 108);
+  EXPECT_GE(title.left, 152);
+  EXPECT_GE(title.top, 134);
+  EXPECT_GE(secondLine.left, 152);
+  EXPECT_GE(secondLine.top, 154);
+  EXPECT_LT(secondLine.top, 174) << "the title's second line, after its \\N";
+  EXPECT_EQ(mark, kMark);
+  // The choice made the automatic save on page 5's first slot.
+  EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "save" / "save01.sav"));
+  EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "save" / "save25.sav"));
 }
 
 }  // namespace
