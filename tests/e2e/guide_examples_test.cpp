@@ -13,6 +13,9 @@
 #include "platform/kit_window.h"
 #include "platform/menu.h"
 #include "presentation/effects.h"
+#include "presentation/sprites.h"
+#include "presentation/message_layout.h"
+#include "presentation/message_cells.h"
 #include "presentation/transitions.h"
 #include "screens/dialogs.h"
 #include "screens/save_load_screen.h"
@@ -22,6 +25,7 @@
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/sys_slots.h"
+#include "state/system_definitions.h"
 #include "state/variables.h"
 #include "support/guide_example.h"
 
@@ -227,9 +231,9 @@ TEST_F(GuideExampleTest, SelectionTreeExampleReplaysASceneAndComesBackToItsLevel
   EXPECT_EQ(seen, expected);
 }
 
-TEST_F(GuideExampleTest, NameEntryExampleShowsThePanelAndKeepsTheName) {
+TEST_F(GuideExampleTest, NameEntryExampleShowsThePanelKeepsTheNameAndAsksInTwoLines) {
   const std::string heading = "## Name entry and the confirmation panel";
-  ScriptFromGuide(heading, "_start.S");
+  ScriptsFromGuide(heading, {"_sys_mes.S", "_start.S"});
   constexpr uint32_t kPanel = 0xFF305030u;
   Picture("SYS_PANEL", 400, 160, kPanel);
   for (const char* button : {"SYS_PANEL_O1", "SYS_PANEL_O2", "SYS_PANEL_Y1", "SYS_PANEL_Y2", "SYS_PANEL_N1", "SYS_PANEL_N2"}) {
@@ -254,11 +258,25 @@ TEST_F(GuideExampleTest, NameEntryExampleShowsThePanelAndKeepsTheName) {
       EXPECT_EQ(platform::SjisToUtf8(state::gNameSlots[0]).value_or(""), "灯");
       // The speaker's plate is shown on the page of ">$0".
       EXPECT_EQ(Pixel(20 + 16 + 110, 330 - 34 + 20), kPlateColour);
+      Click(presents, 320, 100);
       step = 2;
+    } else if (step == 2 && state::gConfirmKind == screens::kConfirmExit &&
+               screens::gConfirmPanel.animation == screens::kPanelIdle) {
+      busyUntil_ = presents + 2;  // the frame drawn as the opening ended is still the stretched panel
+      step = 3;
+    } else if (step == 3) {
+      // The quit question of _sys_mes, its two lines one above the other on the panel.
+      const Ink first = InkOver(kPanel, 161, 208, 121, 519);
+      const Ink second = InkOver(kPanel, 208, 240, 121, 519);
+      EXPECT_LT(first.top, 208);
+      EXPECT_LT(second.top, 240);
+      EXPECT_GT(second.left, first.left) << "the shorter second line is centred under the first";
+      step = 4;
       Close(presents);
     }
   });
-  EXPECT_EQ(step, 2);
+  EXPECT_EQ(step, 4);
+  EXPECT_EQ(platform::SjisToUtf8(state::gConfirmExitText).value_or(""), "今夜はここまでに\\nしますか？");
 }
 
 TEST_F(GuideExampleTest, ListBacklogExampleListsTheFirstPageAndClosesOnItsExitButton) {
@@ -646,6 +664,92 @@ TEST_F(GuideExampleTest, SaveScreenExamplePlacesEveryPartWhereTheGuideSays) {
   EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "save" / "save01.sav"));
   EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "save" / "save25.sav"));
 }
+
+
+// The guide's list of what the tools cannot catch: each mistake builds without a
+// word from kru-make (the fixture's Build checks its status and its silence) and
+// plays as the list says.
+struct Mistake {
+  const char* name;
+  const char* start;
+  // What the played game shows: the texts of the pages it waited on, the first
+  // free sprite's name, the colour of the first page's first glyph, the cells of the
+  // first page on the ruby's line, and whether the game sat in a choice at the end.
+  std::vector<std::string> pages;
+  std::string sprite = {};
+  int32_t colour = 0xFFFFFF;
+  int freeSizeCells = 0;
+  bool stuckInChoice = false;
+};
+
+class ToolsCannotCatch : public GuideExampleTest, public ::testing::WithParamInterface<Mistake> {};
+
+TEST_P(ToolsCannotCatch, BuildsSilentlyAndPlaysAsTheGuideSays) {
+  const Mistake& m = GetParam();
+  Script("_start", m.start);
+  Script("other", "ほかの一。\n:HERE\nほかの二。\n*RETURN\n");
+  Picture("AYA", 100, 200, 0xFFFF0000u);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  std::vector<std::string> pages;
+  std::string sprite;
+  int32_t colour = -1;
+  int freeSizeCells = -1;
+  uint32_t choiceSince = 0;
+  // The page on screen, and on the first one what it shows.
+  auto see = [&](const std::string& prefix) {
+    std::string page = prefix;
+    for (const std::string& line : presentation::gPageLines.items) page += platform::SjisToUtf8(line).value_or("?");
+    if (pages.empty()) {
+      sprite = presentation::gSpriteNames[0];
+      colour = presentation::gCellColors[0] & 0xFFFFFF;
+      freeSizeCells = 0;
+      for (int c = 0; c < presentation::gCellCount; ++c) freeSizeCells += presentation::gCellLines[c] == 0;
+    }
+    pages.push_back(page);
+  };
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (state::gGameMode == state::kModeChoice) {
+      // A choice with nothing in it takes no click.
+      if (choiceSince == 0) {
+        choiceSince = presents;
+        see("choice over ");
+      }
+      if (presents < choiceSince + 60) {
+        Click(presents, 320, 200);
+      } else {
+        Close(presents);
+      }
+      return;
+    }
+    if (state::gGameMode == state::kModeStopped) {
+      Close(presents);
+      return;
+    }
+    if (!AtPageWait()) return;
+    see("");
+    Click(presents, 320, 200);
+  });
+  EXPECT_EQ(pages, m.pages);
+  EXPECT_EQ(sprite, m.sprite);
+  EXPECT_EQ(colour, m.colour);
+  EXPECT_EQ(freeSizeCells, m.freeSizeCells);
+  EXPECT_EQ(choiceSince != 0, m.stuckInChoice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guide, ToolsCannotCatch,
+    ::testing::Values(
+        Mistake{"CallToAMissingLabel", "*BG S000,0\nはじめ。\n*CALL other:NOPE\nもどった。\n", {"はじめ。", "もどった。"}},
+        Mistake{"JumpToAMissingLabel", "*BG S000,0\nはじめ。\n*JMP other:NOPE\nもどった。\n", {"はじめ。", "もどった。"}},
+        Mistake{"ChoiceWithoutItsBlock", "*BG S000,0\nはじめ。\n*SELECT\n<港へ\nみなと。\n<灯台へ\nとうだい。\n",
+                {"choice over はじめ。"}, "", 0xFFFFFF, 0, true},
+        Mistake{"BlankForAComma", "*BG S000,0\n*SPR AYA 1\nはじめ。\n", {"はじめ。"}, "AYA1"},
+        Mistake{"ColourWithSixDigits", "*BG S000,0\n[C FF8800]いろ。\n", {"[C FF8800]いろ。"}, "", 0xF0F080},
+        Mistake{"RubyWithoutItsEnd", "*BG S000,0\n[~かな漢字。\n", {"[~かな漢字。"}},
+        Mistake{"SleepWithoutANumber", "*BG S000,0\nはじめ。\n*SLEEP abc\nつぎ。\n", {"はじめ。", "つぎ。"}}),
+    [](const ::testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace koru::test
