@@ -89,14 +89,19 @@ int ButtonUnderMouse() {
   return 0;
 }
 
+// The prompt's lines: a script or a _sys_mes line can only write a break as the two
+// characters "\n" (found as whole characters, since a trail byte may be a
+// backslash); the engine's own texts may hold line feeds.
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (;;) {
-    const std::size_t nl = text.find('\n', start);
-    lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-    if (nl == std::string::npos) return lines;
-    start = nl + 1;
+    const std::size_t feed = text.find('\n', start);
+    const std::size_t written = platform::SjisFind(text, "\\n", start);
+    const std::size_t at = std::min(feed, written);
+    lines.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return lines;
+    start = at + (at == feed ? 1 : 2);
   }
 }
 

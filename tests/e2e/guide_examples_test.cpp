@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,19 @@
 #include "platform/kit_window.h"
 #include "platform/menu.h"
 #include "presentation/effects.h"
+#include "presentation/sprites.h"
+#include "presentation/message_layout.h"
+#include "presentation/message_cells.h"
 #include "presentation/transitions.h"
 #include "screens/dialogs.h"
+#include "screens/save_load_screen.h"
+#include "screens/system_menu.h"
 #include "script/slots.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/sys_slots.h"
+#include "state/system_definitions.h"
 #include "state/variables.h"
 #include "support/guide_example.h"
 #include "support/menu_strip.h"
@@ -294,9 +301,9 @@ TEST_F(GuideExampleTest, OneSceneExampleIsReplayedFromTheGalleryAndFromTheTree) 
   EXPECT_EQ(seen, expected);
 }
 
-TEST_F(GuideExampleTest, NameEntryExampleShowsThePanelAndKeepsTheName) {
+TEST_F(GuideExampleTest, NameEntryExampleShowsThePanelKeepsTheNameAndAsksInTwoLines) {
   const std::string heading = "## Name entry and the confirmation panel";
-  ScriptFromGuide(heading, "_start.S");
+  ScriptsFromGuide(heading, {"_sys_mes.S", "_start.S"});
   constexpr uint32_t kPanel = 0xFF305030u;
   Picture("SYS_PANEL", 400, 160, kPanel);
   for (const char* button : {"SYS_PANEL_O1", "SYS_PANEL_O2", "SYS_PANEL_Y1", "SYS_PANEL_Y2", "SYS_PANEL_N1", "SYS_PANEL_N2"}) {
@@ -321,11 +328,25 @@ TEST_F(GuideExampleTest, NameEntryExampleShowsThePanelAndKeepsTheName) {
       EXPECT_EQ(platform::SjisToUtf8(state::gNameSlots[0]).value_or(""), "灯");
       // The speaker's plate is shown on the page of ">$0".
       EXPECT_EQ(Pixel(20 + 16 + 110, 330 - 34 + 20), kPlateColour);
+      Click(presents, 320, 100);
       step = 2;
+    } else if (step == 2 && state::gConfirmKind == screens::kConfirmExit &&
+               screens::gConfirmPanel.animation == screens::kPanelIdle) {
+      busyUntil_ = presents + 2;  // the frame drawn as the opening ended is still the stretched panel
+      step = 3;
+    } else if (step == 3) {
+      // The quit question of _sys_mes, its two lines one above the other on the panel.
+      const Ink first = InkOver(kPanel, 161, 208, 121, 519);
+      const Ink second = InkOver(kPanel, 208, 240, 121, 519);
+      EXPECT_LT(first.top, 208);
+      EXPECT_LT(second.top, 240);
+      EXPECT_GT(second.left, first.left) << "the shorter second line is centred under the first";
+      step = 4;
       Close(presents);
     }
   });
-  EXPECT_EQ(step, 2);
+  EXPECT_EQ(step, 4);
+  EXPECT_EQ(platform::SjisToUtf8(state::gConfirmExitText).value_or(""), "今夜はここまでに\\nしますか？");
 }
 
 TEST_F(GuideExampleTest, ListBacklogExampleListsTheFirstPageAndClosesOnItsExitButton) {
@@ -595,6 +616,210 @@ TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
   const std::vector<std::string> expected = {"page", "item lit", "SEA1", "page", "closed"};
   EXPECT_EQ(seen, expected);
 }
+
+
+TEST_F(GuideExampleTest, StandingCharactersExampleStandsEachPictureWhereItsPointSays) {
+  const std::string heading = "### Standing characters";
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kGull = 0xFFE0E0D0u, kBuoy = 0xFFC04020u;
+  Pictures({{"GULL", 80, 60, kGull}, {"BUOY", 100, 150, kBuoy}});
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  bool checked = false;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents) || !AtPageWait()) return;
+    // The pictures' own pixels, inside their borders, where the guide places them,
+    // and the scene's black just outside.
+    const Ink gull = InkOver(0xFF000000u, 0, 330, 0, 320);
+    const Ink buoy = InkOver(0xFF000000u, 0, 330, 320, 640);
+    EXPECT_EQ(gull.left, 120);
+    EXPECT_EQ(gull.right, 199);
+    EXPECT_EQ(gull.top, 220);
+    EXPECT_EQ(Pixel(160, 250), kGull);
+    EXPECT_EQ(Pixel(160, 279), 0xFFC0C0D0u) << "the gull's bottom border";
+    EXPECT_EQ(Pixel(160, 280), 0xFF000000u);
+    EXPECT_EQ(buoy.left, 430);
+    EXPECT_EQ(buoy.right, 529);
+    EXPECT_EQ(buoy.top, 170);
+    EXPECT_EQ(Pixel(480, 250), kBuoy);
+    EXPECT_EQ(Pixel(480, 319), 0xFFC0C0D0u) << "the buoy's bottom border";
+    EXPECT_EQ(Pixel(480, 320), 0xFF000000u);
+    checked = true;
+    Close(presents);
+  });
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(GuideExampleTest, SaveScreenExamplePlacesEveryPartWhereTheGuideSays) {
+  const std::string heading = "## The save and load screen";
+  extraConfig_ = Example(heading, "config.txt");
+  ScriptFromGuide(heading, "_start.S");
+  constexpr uint32_t kHarbour = 0xFF102040u, kScreen = 0xFF303840u, kLit = 0xFF806040u, kFrame = 0xFF202020u,
+                     kMark = 0xFFF0C000u;
+  Pictures({{"HARBOUR", 640, 480, kHarbour},
+            {"SYS_SV1", 640, 480, kScreen},
+            {"SYS_SV2", 640, 480, kLit},
+            {"SYS_SV3", 296, 100, kFrame},
+            {"SYS_SV4", 296, 100, kFrame},
+            {"SYS_SV_LATEST", 20, 20, kMark}});
+  Pictures({{"SYS_SEL", 200, 40, 0xFF404060u}, {"SYS_SEL2", 200, 40, 0xFF6060A0u}});
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  int step = 0;
+  Ink date, time, title, secondLine;
+  uint32_t thumbnail = 0, mark = 0, beside = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    switch (step) {
+      case 0:
+        if (!AtPageWait()) return;
+        backend_->QueueMenuChoice(presents, screens::kItemSave);
+        busyUntil_ = presents + 4;
+        step = 1;
+        return;
+      case 1:
+        if (state::gSubScreen != state::kSubSaveLoad) return;
+        Click(presents, 200, 120);
+        step = 2;
+        return;
+      case 2:
+        if (screens::gSlotExists[0] == 0) return;
+        MoveTo(presents, 600, 300);  // off the panels, so the frame is the plain one
+        step = 3;
+        return;
+      case 3:
+        // The panel's parts, from its corner at (20, 80).
+        thumbnail = Pixel(24 + 60, 85 + 10);
+        beside = Pixel(24 + 121, 85 + 10);
+        date = InkOver(kFrame, 80 + 6, 80 + 26, 150, 290);
+        time = InkOver(kFrame, 80 + 28, 80 + 48, 150, 316);
+        title = InkOver(kFrame, 80 + 54, 80 + 74, 150, 316);
+        secondLine = InkOver(kFrame, 80 + 74, 80 + 94, 150, 316);
+        mark = Pixel(292 + 10, 84 + 10);
+        Click(presents, 600, 300, platform::kMouseRight);
+        step = 4;
+        return;
+      default:
+        // On through the pages to the choice, whose opening makes the automatic save.
+        if (state::gGameMode == state::kModeChoice) {
+          step = 5;
+          Close(presents);
+        } else if (AtPageWait()) {
+          Click(presents, 320, 200);
+        }
+        return;
+    }
+  });
+  EXPECT_EQ(step, 5);
+  // The thumbnail: the harbour as it was, inside the panel's first 124 pixels.
+  EXPECT_EQ(thumbnail, kHarbour);
+  EXPECT_EQ(beside, kFrame);
+  // The date from x 152, its ten characters stepping 100 pixels and the last one's
+  // ink a few more; the time's eight below it; the title's lines from y 134; the
+  // marker at (292, 84).
+  EXPECT_GE(date.left, 152);
+  EXPECT_GE(date.right, 152 + 90);
+  EXPECT_LT(date.right, 152 + 100 + 4);
+  EXPECT_GE(date.top, 86);
+  EXPECT_GE(time.left, 152);
+  EXPECT_LT(time.right, 152 + 80 + 4);
+  EXPECT_GE(time.top, 108);
+  EXPECT_GE(title.left, 152);
+  EXPECT_GE(title.top, 134);
+  EXPECT_GE(secondLine.left, 152);
+  EXPECT_GE(secondLine.top, 154);
+  EXPECT_LT(secondLine.top, 174) << "the title's second line, after its \\N";
+  EXPECT_EQ(mark, kMark);
+  // The choice made the automatic save on page 5's first slot.
+  EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "save" / "save01.sav"));
+  EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "save" / "save25.sav"));
+}
+
+
+// The guide's list of what the tools cannot catch: each mistake builds without a
+// word from kru-make (the fixture's Build checks its status and its silence) and
+// plays as the list says.
+struct Mistake {
+  const char* name;
+  const char* start;
+  // What the played game shows: the texts of the pages it waited on, the first
+  // free sprite's name, the colour of the first page's first glyph, the cells of the
+  // first page on the ruby's line, and whether the game sat in a choice at the end.
+  std::vector<std::string> pages;
+  std::string sprite = {};
+  int32_t colour = 0xFFFFFF;
+  int freeSizeCells = 0;
+  bool stuckInChoice = false;
+};
+
+class ToolsCannotCatch : public GuideExampleTest, public ::testing::WithParamInterface<Mistake> {};
+
+TEST_P(ToolsCannotCatch, BuildsSilentlyAndPlaysAsTheGuideSays) {
+  const Mistake& m = GetParam();
+  Script("_start", m.start);
+  Script("other", "ほかの一。\n:HERE\nほかの二。\n*RETURN\n");
+  Picture("AYA", 100, 200, 0xFFFF0000u);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  std::vector<std::string> pages;
+  std::string sprite;
+  int32_t colour = -1;
+  int freeSizeCells = -1;
+  uint32_t choiceSince = 0;
+  // The page on screen, and on the first one what it shows.
+  auto see = [&](const std::string& prefix) {
+    std::string page = prefix;
+    for (const std::string& line : presentation::gPageLines.items) page += platform::SjisToUtf8(line).value_or("?");
+    if (pages.empty()) {
+      sprite = presentation::gSpriteNames[0];
+      colour = presentation::gCellColors[0] & 0xFFFFFF;
+      freeSizeCells = 0;
+      for (int c = 0; c < presentation::gCellCount; ++c) freeSizeCells += presentation::gCellLines[c] == 0;
+    }
+    pages.push_back(page);
+  };
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (state::gGameMode == state::kModeChoice) {
+      // A choice with nothing in it takes no click.
+      if (choiceSince == 0) {
+        choiceSince = presents;
+        see("choice over ");
+      }
+      if (presents < choiceSince + 60) {
+        Click(presents, 320, 200);
+      } else {
+        Close(presents);
+      }
+      return;
+    }
+    if (state::gGameMode == state::kModeStopped) {
+      Close(presents);
+      return;
+    }
+    if (!AtPageWait()) return;
+    see("");
+    Click(presents, 320, 200);
+  });
+  EXPECT_EQ(pages, m.pages);
+  EXPECT_EQ(sprite, m.sprite);
+  EXPECT_EQ(colour, m.colour);
+  EXPECT_EQ(freeSizeCells, m.freeSizeCells);
+  EXPECT_EQ(choiceSince != 0, m.stuckInChoice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guide, ToolsCannotCatch,
+    ::testing::Values(
+        Mistake{"CallToAMissingLabel", "*BG S000,0\nはじめ。\n*CALL other:NOPE\nもどった。\n", {"はじめ。", "もどった。"}},
+        Mistake{"JumpToAMissingLabel", "*BG S000,0\nはじめ。\n*JMP other:NOPE\nもどった。\n", {"はじめ。", "もどった。"}},
+        Mistake{"ChoiceWithoutItsBlock", "*BG S000,0\nはじめ。\n*SELECT\n<港へ\nみなと。\n<灯台へ\nとうだい。\n",
+                {"choice over はじめ。"}, "", 0xFFFFFF, 0, true},
+        Mistake{"BlankForAComma", "*BG S000,0\n*SPR AYA 1\nはじめ。\n", {"はじめ。"}, "AYA1"},
+        Mistake{"ColourWithSixDigits", "*BG S000,0\n[C FF8800]いろ。\n", {"[C FF8800]いろ。"}, "", 0xF0F080},
+        Mistake{"RubyWithoutItsEnd", "*BG S000,0\n[~かな漢字。\n", {"[~かな漢字。"}},
+        Mistake{"SleepWithoutANumber", "*BG S000,0\nはじめ。\n*SLEEP abc\nつぎ。\n", {"はじめ。", "つぎ。"}}),
+    [](const ::testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace koru::test

@@ -388,21 +388,34 @@ TEST_F(ConfirmPanelTest, TheMessageLinesAreCentredAndSpacedByTheLineHeight) {
     cell[plane] = 255;
   }
   state::gConfig.confirmLineHeight = 40;
-  // Five lines of one full-width character (two columns of 12 at pitch 24).
-  const std::string line = Sjis("■");
-  OpenConfirmPanel(line + "\n" + line + "\n" + line + "\n" + line + "\n" + line, kConfirmOkOnly);
-  const platform::SoftImage* image = platform::GetSoftImage(gConfirmPanel.messageSoft);
-  ASSERT_NE(image, nullptr);
-  std::vector<std::pair<int, int>> marks;
-  for (int y = 0; y < image->height; ++y) {
-    for (int x = 0; x < image->width; ++x) {
-      if (image->pixels[(static_cast<std::size_t>(y) * image->width + x) * 4 + 3] == 255) marks.emplace_back(x, y);
+  auto marksOf = [](const std::string& text) {
+    OpenConfirmPanel(text, kConfirmOkOnly);
+    std::vector<std::pair<int, int>> marks;
+    const platform::SoftImage* image = platform::GetSoftImage(gConfirmPanel.messageSoft);
+    for (int y = 0; image != nullptr && y < image->height; ++y) {
+      for (int x = 0; x < image->width; ++x) {
+        if (image->pixels[(static_cast<std::size_t>(y) * image->width + x) * 4 + 3] == 255) marks.emplace_back(x, y);
+      }
     }
-  }
+    CloseConfirmPanel();
+    return marks;
+  };
+  // Five lines of one full-width character (two columns of 12 at pitch 24), split
+  // at line feeds or at the "\n" a script or _sys_mes line writes.
+  const std::string line = Sjis("■");
+  const std::vector<std::pair<int, int>> byLineFeeds = marksOf(line + "\n" + line + "\n" + line + "\n" + line + "\n" + line);
+  const std::vector<std::pair<int, int>> asWritten =
+      marksOf(line + "\\n" + line + "\\n" + line + "\\n" + line + "\\n" + line);
+  // "ソ" ends in the byte of a backslash: "ソn" is no line break.
+  const std::vector<std::pair<int, int>> oneLine = marksOf(Sjis("ソn"));
   presentation::gGlyphAtlas.clear();
   // Line i at y = 40 - 64 + 32i: -24 and 104 lie outside the 100-pixel panel.
   const int x = (kPanelW - 2 * 24 / 2) / 2;
-  EXPECT_EQ(marks, (std::vector<std::pair<int, int>>{{x, 8}, {x, 40}, {x, 72}}));
+  EXPECT_EQ(byLineFeeds, (std::vector<std::pair<int, int>>{{x, 8}, {x, 40}, {x, 72}}));
+  EXPECT_EQ(asWritten, byLineFeeds);
+  // One line of three columns at the line height.
+  const int x3 = (kPanelW - 3 * 24 / 2) / 2;
+  EXPECT_EQ(oneLine, (std::vector<std::pair<int, int>>{{x3, 40}, {x3 + 24, 40}}));
 }
 
 TEST_F(ConfirmPanelTest, GraphsAreMadeAgainAfterTheDeviceWasLost) {

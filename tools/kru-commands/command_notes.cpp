@@ -106,7 +106,9 @@ const std::vector<CommandNote>& CommandNotes() {
       {"MFADE", "*MFADE MS,RULE",
        "A timed wipe of MS milliseconds through the rule picture RULE, from the screen as last shown to the "
        "scene as it is now (not while skipping; see Rule wipes by name)."},
-      {"CHAR", "*CHAR SLOT,NAME,X,Y", "Places picture NAME as free character picture SLOT at (X, Y)."},
+      {"CHAR", "*CHAR SLOT,NAME,X,Y", "Places picture NAME as free character picture SLOT (0 to 39): X is where its horizontal centre stands, "
+       "Y is added to the height at which SPR stands a character (0: on the bottom edge; negative raises it; see "
+       "Standing characters)."},
       {"DEL_CHAR", "*DEL_CHAR SLOT", "Removes free character picture SLOT; a negative slot removes them all."},
       {"MEMCLR", "*MEMCLR", "Empties the picture caches."},
       {"MULTI ", "*MULTI NAME", "Plays the effect NAME without stopping the effects already playing."},
