@@ -60,8 +60,9 @@ class WindowMenuStrip : public SampleChapterTest {
                 if (!opened) {
                   if (backend_->HasQueuedEvents()) return;
                   if (state::gScreenMode != 2) {
-                    if (!widened && PageShown()) Key(presents, state::kKeyW);
-                    widened = widened || PageShown();
+                    if (widened || !PageShown()) return;
+                    Key(presents, state::kKeyW);
+                    widened = true;
                     return;
                   }
                   if (screens::gSystemMenuMode != screens::kMenuTopBar) {
