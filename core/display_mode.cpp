@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/frame_loop.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_window.h"
 #include "screens/graphics_restore.h"
 #include "screens/system_menu.h"
@@ -24,6 +25,11 @@ enum ScreenMode { kWindow = 0, kFullScreen = 1, kDesktopWindow = 2 };
 // Full screen widens the game to this aspect whatever the desktop is.
 constexpr double kWideAspect = 1920.0 / 1080.0;
 constexpr int kMaxDisplayModes = 1000;
+
+// Where the window stood before it covered the desktop: it goes back there.
+int gWindowPlaceX = 0;
+int gWindowPlaceY = 0;
+KORU_FRESH_STATE(DisplayModeLocals, gWindowPlaceX, gWindowPlaceY);
 
 // A graphics mode at 32 bits per pixel, else at 16.
 bool SetGraphicsMode(int width, int height) {
@@ -115,6 +121,7 @@ int EnterDesktopWindow() {
     UpdateLetterboxBars();
     return 1;
   }
+  platform::KitGetWindowPosition(&gWindowPlaceX, &gWindowPlaceY);
   platform::KitSetWindowStyle(2);
   platform::KitSetWindowPosition(0, 0);
   screens::BuildWindowMenuBar(0);
@@ -166,6 +173,11 @@ int EnterFullScreen() {
 
 int SetScreenMode(int mode) {
   if (mode == state::gScreenMode) return 0;
+  // The top bar is laid out for the mode being left, and a window has none: it
+  // opens again where the pointer touches the top edge of a full-screen mode.
+  if (mode >= kWindow && mode <= kDesktopWindow && screens::gSystemMenuMode == screens::kMenuTopBar) {
+    screens::CloseSystemMenu();
+  }
   switch (mode) {
     case kWindow: return EnterWindow();
     case kFullScreen: return EnterFullScreen();
@@ -208,6 +220,7 @@ void LeaveDesktopWindow() {
   state::gLetterboxBars = 0;
   state::gWindowScale = WindowScaleForWorkArea();
   platform::KitSetWindowScale(state::gWindowScale, -1.0);
+  platform::KitSetWindowPosition(gWindowPlaceX, gWindowPlaceY);
 }
 
 void UpdateLetterboxBars() {

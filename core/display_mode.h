@@ -13,8 +13,8 @@
 namespace koru::core {
 
 // 0 done (or the mode was already in force: nothing happens, not even a
-// registry write), 1 failed. Every change rebuilds all graphs and measures the
-// refresh rate again.
+// registry write), 1 failed. Every change closes the full-screen top bar,
+// rebuilds all graphs and measures the refresh rate again.
 int SetScreenMode(int mode);
 
 // Start-up: the mode saved as "CFG_SCR", applied from the window. One that
@@ -22,8 +22,9 @@ int SetScreenMode(int mode);
 // strip, and "CFG_SCR" 0.
 void ApplySavedScreenMode(int mode);
 
-// Back from the desktop-size window to a window at the game size; the screen
-// mode is left to the caller.
+// Back from the desktop-size window to a window at the game size, where the
+// window stood before it covered the desktop; the screen mode is left to the
+// caller.
 void LeaveDesktopWindow();
 // Back from full screen to a window at the game size.
 void LeaveFullScreen();

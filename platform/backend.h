@@ -109,6 +109,8 @@ class Backend {
   virtual void SetBorderless(bool borderless) = 0;
   // Moves the window's top left corner to a point of the desktop.
   virtual void SetWindowPosition(int x, int y) = 0;
+  // Where the window's top left corner is on the desktop now.
+  virtual std::pair<int, int> WindowPosition() const = 0;
   virtual void ShowCursor(bool shown) = 0;
   // The primary display's full-screen modes, in the system's order.
   virtual std::vector<DisplayModeInfo> DisplayModes() const = 0;
@@ -177,6 +179,8 @@ class HeadlessBackend : public Backend {
   int SetFullScreen(bool on) override;
   void SetBorderless(bool borderless) override { borderless_ = borderless; }
   void SetWindowPosition(int x, int y) override { position_ = {x, y}; }
+  // The window opens centred on the fake desktop, as the system's does.
+  std::pair<int, int> WindowPosition() const override { return position_; }
   void ShowCursor(bool shown) override { cursorShown_ = shown; }
   std::vector<DisplayModeInfo> DisplayModes() const override { return modes_; }
   void DesktopSize(int* width, int* height) const override {
@@ -203,7 +207,6 @@ class HeadlessBackend : public Backend {
   void RefuseFullScreen(int count) { fullScreenRefusals_ = count; }
   bool IsFullScreen() const { return fullScreen_; }
   bool IsBorderless() const { return borderless_; }
-  std::pair<int, int> WindowPosition() const { return position_; }
   bool CursorShown() const { return cursorShown_; }
   // The graphics mode last set: width, height, depth.
   const DisplayModeInfo& BackBufferMode() const { return backBuffer_; }

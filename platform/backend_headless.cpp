@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,6 +40,8 @@ HeadlessBackend& UseHeadlessBackend() {
 bool HeadlessBackend::Open(const WindowOptions& options) {
   options_ = options;
   backBuffer_ = {options.width, options.height, 32};
+  const auto side = [&](int size) { return static_cast<int>(std::lround(size * options.scale)); };
+  position_ = {(desktopWidth_ - side(options.width)) / 2, (desktopHeight_ - side(options.height)) / 2};
   open_ = true;
   closed_ = false;
   // Input due before the first present is there when the window opens, as

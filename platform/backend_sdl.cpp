@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/kit_text.h"
+#include "platform/kit_window.h"
 #include "platform/menu.h"
 
 namespace koru::platform {
@@ -125,8 +126,10 @@ class SdlBackend : public Backend {
     text_.clear();
     if (stripTexture_) SDL_DestroyTexture(stripTexture_);
     if (dropTexture_) SDL_DestroyTexture(dropTexture_);
+    if (overlayTexture_) SDL_DestroyTexture(overlayTexture_);
     stripTexture_ = nullptr;
     dropTexture_ = nullptr;
+    overlayTexture_ = nullptr;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -180,6 +183,7 @@ class SdlBackend : public Backend {
     SDL_RenderClear(renderer_);
     const SDL_Rect game{0, stripHeight_, ww, std::max(1, wh - stripHeight_)};
     SDL_RenderCopy(renderer_, texture_, nullptr, &game);
+    DrawOverlay(game);
     if (stripHeight_ > 0) DrawMenu(ww);
     SDL_RenderPresent(renderer_);
   }
@@ -333,6 +337,12 @@ class SdlBackend : public Backend {
 
   void SetWindowPosition(int x, int y) override {
     if (window_) SDL_SetWindowPosition(window_, x, y);
+  }
+
+  std::pair<int, int> WindowPosition() const override {
+    int x = 0, y = 0;
+    if (window_) SDL_GetWindowPosition(window_, &x, &y);
+    return {x, y};
   }
 
   void ShowCursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
@@ -591,6 +601,28 @@ class SdlBackend : public Backend {
     SDL_RenderCopy(renderer_, texture, nullptr, &dst);
   }
 
+  // The kit's overlay, when this frame drew it, over its rectangle of the game
+  // picture, `game` being where the whole back buffer is shown; its texture is
+  // made again only when the overlay changed.
+  void DrawOverlay(const SDL_Rect& game) {
+    const ScreenOverlay& o = KitScreenOverlay();
+    if (!o.drawn || o.pixels.empty() || texW_ <= 0 || texH_ <= 0) return;
+    if (!overlayTexture_ || overlayRevision_ != o.revision) {
+      if (overlayTexture_) SDL_DestroyTexture(overlayTexture_);
+      overlayTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                          o.pixelWidth, o.pixelHeight);
+      overlayRevision_ = o.revision;
+      if (!overlayTexture_) return;
+      SDL_SetTextureBlendMode(overlayTexture_, SDL_BLENDMODE_NONE);
+      SDL_UpdateTexture(overlayTexture_, nullptr, o.pixels.data(), o.pixelWidth * 4);
+    }
+    const auto across = [&](int x) { return game.x + static_cast<int>(std::lround(1.0 * x * game.w / texW_)); };
+    const auto down = [&](int y) { return game.y + static_cast<int>(std::lround(1.0 * y * game.h / texH_)); };
+    const SDL_Rect at{across(o.x), down(o.y), across(o.x + o.width) - across(o.x),
+                      down(o.y + o.height) - down(o.y)};
+    SDL_RenderCopy(renderer_, overlayTexture_, nullptr, &at);
+  }
+
   void DrawMenu(int windowWidth) {
     DrawCells(stripTexture_, stripW_, stripH_, BarCells(), 0, 0, windowWidth, stripHeight_, false);
     const std::vector<MenuCell> drop = DropCells();
@@ -605,6 +637,8 @@ class SdlBackend : public Backend {
   SDL_Texture* texture_ = nullptr;
   SDL_Texture* stripTexture_ = nullptr;
   SDL_Texture* dropTexture_ = nullptr;
+  SDL_Texture* overlayTexture_ = nullptr;
+  uint32_t overlayRevision_ = 0;
   int stripW_ = 0, stripH_ = 0, dropW_ = 0, dropH_ = 0;
   int stripHeight_ = 0;
   std::string openItem_;   // the bar item whose menu is open

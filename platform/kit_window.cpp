@@ -1,6 +1,7 @@
 #include "platform/kit_window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 
 #include "platform/backend.h"
@@ -42,6 +43,11 @@ struct Screen {
 Screen& TheScreen() {
   static Screen screen;
   return screen;
+}
+
+ScreenOverlay& Overlay() {
+  static ScreenOverlay overlay;
+  return overlay;
 }
 
 }  // namespace
@@ -123,6 +129,14 @@ int KitSetWindowPosition(int x, int y) {
   return 0;
 }
 
+int KitGetWindowPosition(int* x, int* y) {
+  if (!State().initialized) return -1;
+  const std::pair<int, int> at = CurrentBackend().WindowPosition();
+  *x = at.first;
+  *y = at.second;
+  return 0;
+}
+
 int KitShowMouseCursor(int show) {
   if (State().initialized) CurrentBackend().ShowCursor(show != 0);
   return 0;
@@ -201,6 +215,7 @@ int KitPumpMessages() {
 int KitPresentScreen() {
   const ScreenBuffer& b = BackBuffer();
   CurrentBackend().Present(b.pixels.data(), b.width, b.height);
+  Overlay().drawn = false;
   return 0;
 }
 
@@ -224,6 +239,29 @@ void GetDesktopSize(int* width, int* height) { CurrentBackend().DesktopSize(widt
 int GetScreenDpi() { return State().dpi > 0 ? State().dpi : 96; }
 void SleepMilliseconds(uint32_t ms) { CurrentBackend().Sleep(ms); }
 
+int KitSetScreenOverlay(int soft, int x, int y, int width, int height) {
+  ScreenOverlay& o = Overlay();
+  const uint32_t revision = o.revision + 1;
+  o = ScreenOverlay{};
+  o.revision = revision;
+  if (soft == -1) return 0;
+  const SoftImage* image = GetSoftImage(soft);
+  if (!image || image->width <= 0 || image->height <= 0 || width <= 0 || height <= 0) return -1;
+  o.pixels.resize(static_cast<std::size_t>(image->width) * image->height);
+  std::memcpy(o.pixels.data(), image->pixels.data(), o.pixels.size() * 4);
+  o.pixelWidth = image->width;
+  o.pixelHeight = image->height;
+  o.x = x;
+  o.y = y;
+  o.width = width;
+  o.height = height;
+  return 0;
+}
+
+void KitDrawScreenOverlay() { Overlay().drawn = true; }
+
+const ScreenOverlay& KitScreenOverlay() { return Overlay(); }
+
 void ResetKit() {
   KitShutdown();
   // The shutdown released every object; the tables number new ones afresh.
@@ -237,6 +275,7 @@ void ResetKit() {
   ResetDrawState();
   ResetDrawRule();
   KitClearMenu();
+  KitSetScreenOverlay(-1, 0, 0, 0, 0);
   KitDeleteAllTextInputs();
   KitSetDefaultFontSize(kKitStartFontSize);
 }

@@ -43,6 +43,9 @@ int KitSetWindowed(int windowed);
 // 0 a normal window, 2 a window without frame or title bar.
 int KitSetWindowStyle(int style);
 int KitSetWindowPosition(int x, int y);
+// Where the window's top left corner is on the desktop: 0, or -1 (and nothing
+// written) before the window opens.
+int KitGetWindowPosition(int* x, int* y);
 int KitShowMouseCursor(int show);
 // Full-screen display mode `index` (from 0) of the primary display: 0, or -1
 // past the last.
@@ -80,6 +83,27 @@ void GetDesktopSize(int* width, int* height);
 // system does not say (and before the window opens).
 int GetScreenDpi();
 void SleepMilliseconds(uint32_t ms);
+
+// A picture the window lays over the game picture at the window's own
+// resolution, so that what the engine draws there is not enlarged with the
+// game: it covers the back-buffer rectangle (x, y, width, height), stretched
+// only as far as the window's pixels there differ from its own size. The
+// window layer draws it after the game picture, on the presents of frames that
+// drew what it stands for (KitDrawScreenOverlay).
+struct ScreenOverlay {
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB words, rows top-down, drawn opaque; empty: no overlay
+  int pixelWidth = 0;
+  int pixelHeight = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  uint32_t revision = 0;  // changes with every change, so a drawn copy knows when to take it again
+  bool drawn = false;     // shown with the next present, which uses it up
+};
+// Lays soft image `soft` over the rectangle; -1 takes the overlay away. 0, or
+// -1 for a bad handle or an empty rectangle (the overlay is then taken away).
+int KitSetScreenOverlay(int soft, int x, int y, int width, int height);
+// The overlay is shown with this frame's present.
+void KitDrawScreenOverlay();
+const ScreenOverlay& KitScreenOverlay();
 
 // Closes the window, deletes every kit object and forgets every setting, except
 // which backend draws: the kit as a fresh process finds it.

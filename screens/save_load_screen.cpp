@@ -107,7 +107,7 @@ bool ButtonPresent(int code) {
     case kNext: return c.prevPageRect.left > 0;
     case kCopy: return c.copyButtonRect.left > 0;
     case kMove: return c.moveButtonRect.left > 0;
-    case kToSave: return c.toSaveRect.left > 0 && gVarBankS[SysSlot::MenuLock] == 0;
+    case kToSave: return c.toSaveRect.left > 0 && SaveScreenOffered();
     case kToLoad: return c.toLoadRect.left > 0;
     default: return true;
   }
@@ -137,6 +137,20 @@ void ComposeOverCapture(int k) {
   presentation::AlphaBlendSoftImage(backdrop, 0, 0, Picture(k));
   platform::KitDeleteSoftImage(Picture(k));
   Picture(k) = backdrop;
+}
+
+// Where saving is refused the To-save button loses its colours and half its
+// contrast, so that it does not look as if it worked.
+void GreyRefusedSaveButton() {
+  const ConfigRect& r = Config().toSaveRect;
+  const int base = Picture(kSaveLoadBase);
+  if (r.left <= 0 || SaveScreenOffered() || base < 0 || r.right <= r.left || r.bottom <= r.top) return;
+  const int part = platform::KitCreateSoftImage(r.right - r.left, r.bottom - r.top);
+  presentation::CopySoftImageRect(part, 0, 0, r.bottom, r.right, r.top, r.left, base);
+  presentation::GreyCopySoftImage(base, r.left, r.top, 0, part);
+  platform::KitFillSoftImage(part, 128, 128, 128, 128);
+  presentation::AlphaPasteSoftImage(base, r.left, r.top, part);
+  platform::KitDeleteSoftImage(part);
 }
 
 // What a page tab remembers: the load screen every page, the save screen those it may save on.
@@ -270,8 +284,10 @@ void DrawModeHighlight() {
 
 }  // namespace
 
+bool SaveScreenOffered() { return gVarBankS[SysSlot::MenuLock] == 0 && gVarBankS[SysSlot::PlayState] == 1; }
+
 void OpenSaveLoadScreen(int isSave, int fromWindowMenu) {
-  if (isSave != 0 && gVarBankS[SysSlot::MenuLock] != 0) return;
+  if (isSave != 0 && !SaveScreenOffered()) return;
   if (state::gSubScreen > state::kSubWindowHidden || gScreenOpen || presentation::gFrameAnim.fps != 0) return;
   sound::PlaySystemSound(sound::SystemSound::Open);
   presentation::CaptureScreenToSoftImage();
@@ -297,6 +313,7 @@ void OpenSaveLoadScreen(int isSave, int fromWindowMenu) {
   LoadSaveLoadPictures(gSaveLoadIsSave);
   ComposeOverCapture(kSaveLoadBase);
   ComposeOverCapture(kSaveLoadHighlight);
+  GreyRefusedSaveButton();
 
   const state::ConfigRecord& c = Config();
   gSaveThumbnailImage = platform::KitCreateSoftImage(c.thumbnailWidth, c.thumbnailHeight);

@@ -72,9 +72,15 @@ inline int32_t gSaveThumbnailGraph = -1;
 inline int32_t gLatestMarkImage = -1;
 inline int32_t gLatestMarkGraph = -1;
 
+// Saving is offered only in a game in play (SysSlot::PlayState 1) whose
+// script does not lock it (SysSlot::MenuLock 0): elsewhere the save screen
+// does not open, the load screen's To-save button is greyed and does not
+// answer, and the menus grey their save items.
+bool SaveScreenOffered();
+
 // isSave 1 the save screen, 0 the load screen; fromWindowMenu 1 opens it
 // without a transition. Nothing opens over another system screen, during a
-// picture sequence, or as the save screen while the menu lock is set.
+// picture sequence, or as the save screen where saving is not offered.
 void OpenSaveLoadScreen(int isSave, int fromWindowMenu);
 void CloseSaveLoadScreen();
 // Shows `page` (from 0): every slot file looked at again and each panel redrawn.

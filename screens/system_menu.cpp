@@ -1,12 +1,15 @@
 #include "screens/system_menu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <string_view>
 
 #include "platform/backend.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
+#include "platform/kit_window.h"
 #include "platform/menu.h"
 #include "presentation/effects.h"
 #include "presentation/message_window.h"
@@ -14,6 +17,7 @@
 #include "presentation/raster.h"
 #include "screens/dialogs.h"
 #include "screens/quick_button_actions.h"
+#include "screens/save_load_screen.h"
 #include "screens/staff_roll.h"
 #include "script/debug_font.h"
 #include "state/config_record.h"
@@ -39,13 +43,54 @@ constexpr uint32_t kPopupHoverFill = 0xFF3030FFu;
 constexpr uint32_t kBarHoverFill = 0xFF3030C0u;
 constexpr int kMenuGrey = 192;
 constexpr int kPopupTextWidth = 118;
-// The bar's labels fit 90 pixels. The fixed-font helper keeps two of its
-// 8-pixel columns in reserve, so it is given those on top: at 90 it would cut
-// every five-character label to four.
-constexpr int kBarTextWidth = 90 + 2 * 8;
+// The fixed font's columns are 8 pixels; its helper keeps two of them in
+// reserve past the width it is given.
+constexpr int kColumn = 8;
+constexpr int kReservedColumns = 2;
+// The bar's labels fit 90 pixels; its helper is given the reserve on top: at
+// 90 it would cut every five-character label to four.
+constexpr int kBarTextWidth = 90 + kReservedColumns * kColumn;
 constexpr int kBarLabelX = 16;
-// The bar's cells are hit-tested from its first label to the end of its seventh cell.
-constexpr int kBarHitEnd = kTopBarCells * kTopBarCellWidth;
+constexpr int kBarLabelY = 4;
+
+constexpr int LongestBarLabel() {
+  std::size_t longest = 0;
+  for (const char* label : gTopBarLabels) longest = std::max(longest, std::string_view(label).size());
+  return static_cast<int>(longest);
+}
+// A cell holds the longest label whole with this much room on either side.
+constexpr int kBarLabelWidth = LongestBarLabel() * kColumn;
+constexpr int kBarCellMargin = 4;
+constexpr int kBarNarrowestCell = kBarLabelWidth + 2 * kBarCellMargin;
+
+// The seven cells of 120 pixels, labels 16 pixels in, where the game is wide
+// enough for them; a narrower game shares its width among the seven, and one
+// too narrow for seven of the narrowest cells puts them in rows of fewer. The
+// cells are hit-tested from the first label to the end of the row's last cell.
+struct BarLayout {
+  int cellWidth = kTopBarCellWidth;
+  int perRow = kTopBarCells;
+  int rows = 1;
+  int labelX = kBarLabelX;
+};
+
+BarLayout TopBarLayout() {
+  BarLayout l;
+  const int width = std::max(state::gScreenWidth, 1);
+  l.perRow = std::clamp(width / kBarNarrowestCell, 1, kTopBarCells);
+  l.rows = (kTopBarCells + l.perRow - 1) / l.perRow;
+  l.cellWidth = std::min(kTopBarCellWidth, width / l.perRow);
+  l.labelX = std::clamp((l.cellWidth - kBarLabelWidth) / 2, 0, kBarLabelX);
+  return l;
+}
+
+// What a cell's label shows: all of it, unless a game narrower than one
+// cell leaves less room.
+std::string_view BarLabel(int index, const BarLayout& l) {
+  const int columns = std::min(kBarTextWidth, l.cellWidth - l.labelX + kReservedColumns * kColumn) / kColumn -
+                      kReservedColumns;
+  return std::string_view(gTopBarLabels[index]).substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+}
 
 // Quick-button actions the menu runs.
 enum Action { kSkip = 1, kHideWindow = 2, kListBacklog = 3, kAuto = 4, kConfig = 9, kPanic = 16 };
@@ -56,13 +101,59 @@ bool Popup() { return gSystemMenuMode == kMenuPopup; }
 int PopupRows() { return state::gConfig.quickSavePage != 0 ? kPopupRows : kPopupRows - 2; }
 bool InReplay() { return gVarBankS[SysSlot::PlayState] == 2; }
 
+// The bar drawn at `scale` times its size into `soft`: at 1 the bar itself,
+// its labels in the fixed font's cells; otherwise with the same face at the
+// scaled size.
+void PaintBar(int soft, double scale) {
+  const BarLayout l = TopBarLayout();
+  const auto at = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+  const int points = at(script::kDebugFontPoints);
+  platform::KitFillSoftImage(soft, kMenuGrey, kMenuGrey, kMenuGrey, kMenuGrey);
+  for (int i = 0; i < kTopBarCells; ++i) {
+    // The last cell ends a replay; outside one it has no label.
+    if (i == kTopBarCells - 1 && !InReplay()) continue;
+    uint32_t colour = gSystemMenuEnabled[i] != 0 ? kTextBlack : kTextGrey;
+    const MenuRect r = TopBarCellRect(i + 1);
+    if (gSystemMenuHover == i + 1) {
+      presentation::FillSoftImageRect(soft, at(r.left), at(r.top), kBarHoverFill, at(r.bottom), at(r.right));
+      colour = kTextWhite;
+    }
+    const std::string_view label = BarLabel(i, l);
+    const int x = r.left + l.labelX, y = r.top + kBarLabelY;
+    if (scale == 1.0) {
+      script::DrawDebugText(label, x, y, soft, colour, kBarTextWidth);
+    } else {
+      script::DrawScaledStringToSoftImage(label, at(x), at(y), points, soft, colour);
+    }
+  }
+}
+
+// The window shows the game picture enlarged (or reduced) by the window scale,
+// in the desktop-size window by well over two: the bar goes to it drawn at its
+// own pixels as well, so that its labels are set by the face rather than
+// enlarged from 16 pixels.
+void HandBarToWindow() {
+  const double scale = state::gWindowScale;
+  if (gSystemMenuMode != kMenuTopBar || scale == 1.0 || !(scale > 0.0)) {
+    platform::KitSetScreenOverlay(-1, 0, 0, 0, 0);
+    return;
+  }
+  const int width = state::gScreenWidth;
+  const int height = TopBarLayout().rows * kTopBarHeight;
+  const int soft = platform::KitCreateSoftImageNoAlpha(static_cast<int>(std::lround(width * scale)),
+                                                       static_cast<int>(std::lround(height * scale)));
+  PaintBar(soft, scale);
+  platform::KitSetScreenOverlay(soft, state::gDrawOriginX, 0, width, height);
+  platform::KitDeleteSoftImage(soft);
+}
+
 // The menu's image with the hovered row or cell marked, and its graph made anew.
 void Render() {
   const int soft = gSystemMenuSoft;
   int w = 0, h = 0;
   if (platform::KitGetSoftImageSize(soft, &w, &h) != 0) return;
-  platform::KitFillSoftImage(soft, kMenuGrey, kMenuGrey, kMenuGrey, kMenuGrey);
   if (Popup()) {
+    platform::KitFillSoftImage(soft, kMenuGrey, kMenuGrey, kMenuGrey, kMenuGrey);
     presentation::DrawSoftImageRectOutline(soft, 0, 0, kTextBlack, h, w);
     for (int i = 0; i < PopupRows(); ++i) {
       uint32_t colour = gSystemMenuEnabled[i] != 0 ? kTextBlack : kTextGrey;
@@ -74,20 +165,11 @@ void Render() {
       script::DrawDebugText(gPopupMenuLabels[i], 8, i * kPopupRowHeight + 4, soft, colour, kPopupTextWidth);
     }
   } else {
-    for (int i = 0; i < kTopBarCells; ++i) {
-      // The last cell ends a replay; outside one it has no label.
-      if (i == kTopBarCells - 1 && !InReplay()) continue;
-      uint32_t colour = gSystemMenuEnabled[i] != 0 ? kTextBlack : kTextGrey;
-      const int left = i * kTopBarCellWidth;
-      if (gSystemMenuHover == i + 1) {
-        presentation::FillSoftImageRect(soft, left, 0, kBarHoverFill, kTopBarHeight, left + kTopBarCellWidth);
-        colour = kTextWhite;
-      }
-      script::DrawDebugText(gTopBarLabels[i], left + kBarLabelX, 4, soft, colour, kBarTextWidth);
-    }
+    PaintBar(soft, 1.0);
   }
   platform::KitReleaseGraph(gSystemMenuGraph);
   gSystemMenuGraph = platform::KitCreateGraphFromSoftImage(soft);
+  HandBarToWindow();
 }
 
 void SetHover(int hover) {
@@ -99,6 +181,7 @@ void SetHover(int hover) {
 void ReleaseImages() {
   platform::KitReleaseGraph(gSystemMenuGraph);
   platform::KitReleaseSoftImage(gSystemMenuSoft);
+  platform::KitSetScreenOverlay(-1, 0, 0, 0, 0);
 }
 
 bool FullScreenPresentationRuns() {
@@ -166,10 +249,12 @@ void RunBarCell(int cell) {
 bool StaffRollHoldsMenu() { return state::gGameMode == state::kModeStaffRoll && gRollEnding == 0; }
 
 // What a refresh is told by what is open now: 3 while the system menu, a panel,
-// the gallery or a full-screen picture sequence holds the game.
+// the gallery or a full-screen picture sequence holds the game, or the message
+// window is hidden.
 int OpenScreensType() {
   const bool open = gSystemMenuMode != kMenuNone || state::gConfirmKind != 0 ||
-                    state::gGameMode == state::kModeGallery || FullScreenPresentationRuns();
+                    state::gGameMode == state::kModeGallery || FullScreenPresentationRuns() ||
+                    state::gSubScreen == state::kSubWindowHidden;
   return open ? 3 : 0;
 }
 
@@ -179,7 +264,7 @@ struct MenuFlags {
 
 // "セーブ" as the menu allows saving (the last refresh) and the game stands:
 // only a game in play can be saved.
-int SaveItemEnabled(int saveAllowed) { return saveAllowed != 0 && gVarBankS[SysSlot::PlayState] == 1 ? 1 : 0; }
+int SaveItemEnabled(int saveAllowed) { return saveAllowed != 0 && SaveScreenOffered() ? 1 : 0; }
 
 // The window menu's items enabled or greyed for `type` (as UpdateWindowMenuState)
 // and the state the game is in: quit, title, the group (settings, end, end of
@@ -218,6 +303,14 @@ MenuFlags ApplyWindowMenuFlags(int type) {
 
 }  // namespace
 
+MenuRect TopBarCellRect(int cell) {
+  const BarLayout l = TopBarLayout();
+  const int i = std::clamp(cell, 1, kTopBarCells) - 1;
+  const int left = i % l.perRow * l.cellWidth;
+  const int top = i / l.perRow * kTopBarHeight;
+  return MenuRect{left, top, left + l.cellWidth, top + kTopBarHeight};
+}
+
 void SetScreenModeChanger(void (*change)(int mode)) { gScreenModeChanger = change; }
 
 void ChangeScreenMode(int mode) {
@@ -248,6 +341,8 @@ void OpenSystemMenu(int mode) {
   // Skipping unread text is not allowed: no skip row on an unread line.
   if (popup && gVarBankS[SysSlot::LineAlreadyRead] == 0 && gVarBankG[SettingSlot::SkipMode] < 2) off(1);
   if (state::gTitleMode == 1) off(1);
+  // The bar's save cell as the window menu's "セーブ".
+  if (!popup && !SaveScreenOffered()) off(2);
   if (!popup && (state::gSubScreen == state::kSubConfig || state::gSubScreen == state::kSubSaveLoad)) {
     for (int i = 2; i <= 6; ++i) off(i);
   }
@@ -258,7 +353,7 @@ void OpenSystemMenu(int mode) {
     gSystemMenuX = std::max(0, std::min(state::gMouseX, state::gScreenWidth - kPopupWidth));
     gSystemMenuY = std::max(0, std::min(state::gMouseY, state::gScreenHeight - height));
   } else {
-    gSystemMenuSoft = platform::KitCreateSoftImageNoAlpha(state::gScreenWidth, kTopBarHeight);
+    gSystemMenuSoft = platform::KitCreateSoftImageNoAlpha(state::gScreenWidth, TopBarLayout().rows * kTopBarHeight);
   }
   gSystemMenuHover = 0;
   Render();
@@ -276,6 +371,7 @@ void DrawSystemMenu() {
     platform::KitDrawGraph(state::gDrawOriginX + gSystemMenuX, state::gDrawOriginY + gSystemMenuY, gSystemMenuGraph, 0);
   } else if (gSystemMenuMode == kMenuTopBar) {
     platform::KitDrawGraph(state::gDrawOriginX, 0, gSystemMenuGraph, 0);
+    platform::KitDrawScreenOverlay();
   }
 }
 
@@ -297,14 +393,16 @@ void TrackSystemMenuHover() {
       return;
     }
     case kMenuTopBar: {
-      if (state::gRawMouseY >= kTopBarHeight) {
+      const BarLayout l = TopBarLayout();
+      if (state::gRawMouseY >= l.rows * kTopBarHeight) {
         CloseSystemMenu();
         return;
       }
       // Only the seven cells, and only where the bar lies on the screen.
       const int x = state::gRawMouseX - state::gDrawOriginX;
-      if (x < kBarLabelX || x >= kBarHitEnd || x >= state::gScreenWidth) return;
-      const int cell = x / kTopBarCellWidth + 1;
+      if (x < l.labelX || x >= l.perRow * l.cellWidth || x >= state::gScreenWidth) return;
+      const int cell = std::max(state::gRawMouseY, 0) / kTopBarHeight * l.perRow + x / l.cellWidth + 1;
+      if (cell > kTopBarCells) return;
       SetHover(gSystemMenuEnabled[cell - 1] != 0 ? cell : 0);
       return;
     }

@@ -67,6 +67,14 @@ inline int32_t gQuickSaveForbidden = 0;
 // The window menu works only once a script has allowed it (SAVECTRL).
 inline int32_t gWindowMenuEnabled = 0;
 
+// A rectangle of the top bar in its own pixels: the bar lies along the top of
+// the display from the game screen's left edge. Right and bottom outside.
+struct MenuRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+// Where cell `cell` (1 to kTopBarCells) of the top bar lies.
+MenuRect TopBarCellRect(int cell);
+
 // Opens the popup at the mouse (kMenuPopup) or the top bar (kMenuTopBar).
 void OpenSystemMenu(int mode);
 void CloseSystemMenu();

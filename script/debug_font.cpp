@@ -18,7 +18,6 @@ namespace {
 // The engine's face is "ＭＳ ゴシック"; the font lookup gives the monospaced Japanese
 // face that stands in for it.
 constexpr const char kFaceSjis[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
-constexpr int kFontPoints = 12;
 constexpr int kScreenDpi = 96;
 
 FT_Library gFreeType = nullptr;
@@ -122,7 +121,7 @@ const uint8_t* CellOf(int code) {
   if (!gCellRendered[static_cast<std::size_t>(index)]) {
     gCellRendered[static_cast<std::size_t>(index)] = true;
     FT_Face face = DrawnByTheFont(code) ? OpenFace() : nullptr;
-    if (face) RenderCell(face, code, kFontPoints, kDebugFontCell, kDebugFontCell, cell);
+    if (face) RenderCell(face, code, kDebugFontPoints, kDebugFontCell, kDebugFontCell, cell);
   }
   return cell;
 }

@@ -11,6 +11,8 @@
 namespace koru::script {
 
 inline constexpr int kDebugFontCell = 16;
+// The face's size in points (at 96 dots per inch: 16 pixels, the cell).
+inline constexpr int kDebugFontPoints = 12;
 inline constexpr int kDebugFontGlyphCount = 9264;
 // One coverage byte (0-255) per pixel, 16 x 16 per cell, rows top-down. Empty until
 // the first draw; a cell is rendered the first time it is drawn (clearing the

@@ -1,12 +1,16 @@
 // The menu strip of the SDL window, run on SDL's offscreen video driver: the
-// window grows by the strip, its clicks choose items and never reach the game.
+// window grows by the strip, its clicks choose items and never reach the game;
+// the kit's overlay is drawn at the window's own pixels.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/kit_soft_image.h"
 #include "platform/kit_text.h"
+#include "platform/kit_window.h"
 #include "platform/menu.h"
 #include "support/sdl_offscreen.h"
 
@@ -37,6 +41,7 @@ class MenuStrip : public ::testing::Test {
   void TearDown() override {
     IgnoreDriverAllocations ignore;
     if (backend_) backend_->Close();
+    KitSetScreenOverlay(-1, 0, 0, 0, 0);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_RENDER_DRIVER");
     KitClearMenu();
@@ -96,6 +101,53 @@ TEST_F(MenuStrip, SubMenusOpenAndGreyItemsRefuse) {
   KitEnableMenuItem("Save", 0);
   Click(10, 12);
   EXPECT_EQ(KitWasMenuItemChosen("Save"), 0);
+}
+
+// The kit's overlay is drawn, on a frame that drew it, over its rectangle of
+// the enlarged game picture at the window's own pixels: a pattern of
+// single-pixel columns comes through whole, which nothing enlarged from the
+// back buffer could show. On a frame that did not draw it, or taken away, the
+// game picture shows there.
+TEST_F(MenuStrip, TheOverlayIsShownAtTheWindowsOwnPixels) {
+  ASSERT_NE(window_, nullptr);
+  SDL_Renderer* renderer = SDL_GetRenderer(window_);
+  ASSERT_NE(renderer, nullptr);
+  backend_->SetScale(2.0);
+  const std::vector<uint32_t> game(320 * 240, 0xFF808080u);
+  const int soft = KitCreateSoftImageNoAlpha(640, 48);
+  uint8_t* px = KitGetSoftImagePixels(soft);
+  ASSERT_NE(px, nullptr);
+  for (int i = 0; i < 640 * 48; ++i) {
+    const uint8_t v = (i % 640) % 2 == 0 ? 0xFF : 0x00;
+    px[i * 4] = px[i * 4 + 1] = px[i * 4 + 2] = v;
+    px[i * 4 + 3] = 0xFF;
+  }
+  ASSERT_EQ(KitSetScreenOverlay(soft, 0, 0, 320, 24), 0);
+  KitDeleteSoftImage(soft);
+  // The strip above the game, the overlay over the game's top 24 rows, at twice their size.
+  const SDL_Rect area{0, 24, 640, 48};
+  std::vector<uint32_t> shown(640 * 48);
+  auto read = [&] {
+    IgnoreDriverAllocations ignore;
+    backend_->Present(game.data(), 320, 240);
+    return SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, shown.data(), 640 * 4) == 0;
+  };
+  const auto gameShown = [&] {
+    int wrong = 0;
+    for (uint32_t p : shown) wrong += (p & 0xFFFFFFu) != 0x808080u;
+    return wrong;
+  };
+  ASSERT_TRUE(read()) << SDL_GetError();
+  EXPECT_EQ(gameShown(), 0) << "not drawn this frame";
+  KitDrawScreenOverlay();
+  ASSERT_TRUE(read()) << SDL_GetError();
+  int wrong = 0;
+  for (int i = 0; i < 640 * 48; ++i) wrong += (shown[i] & 0xFFFFFFu) != ((i % 640) % 2 == 0 ? 0xFFFFFFu : 0u);
+  EXPECT_EQ(wrong, 0);
+  KitSetScreenOverlay(-1, 0, 0, 0, 0);
+  KitDrawScreenOverlay();
+  ASSERT_TRUE(read()) << SDL_GetError();
+  EXPECT_EQ(gameShown(), 0) << "taken away";
 }
 
 TEST_F(MenuStrip, UserResizeSetsTheScale) {

@@ -15,8 +15,10 @@
 #include "presentation/message_layout.h"
 #include "presentation/message_window.h"
 #include "screens/dialogs.h"
+#include "screens/save_load_screen.h"
 #include "screens/system_menu.h"
 #include "script/slots.h"
+#include "state/config_record.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/sys_slots.h"
@@ -243,6 +245,72 @@ TEST_F(Title, TheStaffRollsWayOutLeadsToTheTitle) {
             0);
   EXPECT_FALSE(stuck_) << "mode " << state::gGameMode << ", script " << script::gSlotScriptName[0];
   EXPECT_TRUE(back);
+}
+
+// Saving is refused outside a game: the load screen opened from the title shows its
+// SAVE button greyed (the rest of the screen as it is), and neither the pointer nor a
+// click on it does anything.
+TEST_F(Title, TheLoadScreenFromTheTitleShowsItsSaveButtonDisabled) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(""));
+  enum { kFirstTitle, kOpening, kPointed, kClicked, kClosing, kBack } stage = kFirstTitle;
+  int hover = -1, isSave = -1;
+  bool saveGrey = false, deleteColoured = false;
+  const state::ConfigRect& save = state::gConfig.toSaveRect;
+  const auto middleX = [&] { return (save.left + save.right) / 2; };
+  const auto middleY = [&] { return (save.top + save.bottom) / 2; };
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              switch (stage) {
+                case kFirstTitle:
+                  if (!TitleShown(presents)) return;
+                  Chose(presents, kLoad);
+                  stage = kOpening;
+                  return;
+                case kOpening: {
+                  if (state::gSubScreen != state::kSubSaveLoad || !Ready(presents)) return;
+                  ExpectBackBufferMatches("title", "load_screen");
+                  const platform::ScreenBuffer& frame = platform::BackBuffer();
+                  // Whether a rectangle of the frame has no colour at all, or some.
+                  const auto grey = [&](const state::ConfigRect& r) {
+                    for (int y = r.top; y < r.bottom; ++y) {
+                      for (int x = r.left; x < r.right; ++x) {
+                        const uint32_t p = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+                        if (((p >> 16) & 0xFF) != (p & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF)) return false;
+                      }
+                    }
+                    return true;
+                  };
+                  saveGrey = grey(save);
+                  deleteColoured = !grey(state::gConfig.deleteButtonRect);
+                  backend_->Queue({presents, Kind::MouseMove, middleX(), middleY()});
+                  busyUntil_ = presents + 3;
+                  stage = kPointed;
+                  return;
+                }
+                case kPointed:
+                  if (!Ready(presents)) return;
+                  hover = screens::gSaveLoadHover;
+                  ClickAt(presents, middleX(), middleY());
+                  stage = kClicked;
+                  return;
+                case kClicked:
+                  if (!Ready(presents)) return;
+                  isSave = screens::gSaveLoadIsSave;
+                  ClickAt(presents, 320, 240, platform::kMouseRight);
+                  stage = kClosing;
+                  return;
+                case kClosing:
+                  if (!TitleShown(presents)) return;
+                  stage = kBack;
+                  return Close(presents);
+                default: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "stage " << stage;
+  EXPECT_TRUE(saveGrey) << "SAVE looks disabled";
+  EXPECT_TRUE(deleteColoured) << "the other buttons keep their look";
+  EXPECT_EQ(hover, 0);
+  EXPECT_EQ(isSave, 0) << "still the load screen";
 }
 
 // --- The story from the title, with the keys and both menus ---

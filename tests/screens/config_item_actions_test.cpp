@@ -18,6 +18,7 @@
 #include "sound/volumes.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
+#include "state/sys_slots.h"
 #include "state/system_definitions.h"
 #include "state/variables.h"
 #include "support/png_archive.h"
@@ -212,6 +213,8 @@ TEST_P(ConfigItemAction, ClickDoesWhatTheItemMeans) {
   const int levelBefore = LoopLevel();
   ASSERT_EQ(levelBefore, Level(c.extended ? kExtendedVolume : kStandardVolume));
   platform::KitClearSoundEvents();
+  // The save screen is offered only in a game in play.
+  if (c.then == Then::SaveScreen) state::gVarBankS[state::SysSlot::PlayState] = 1;
 
   Click((kLeft + kRight) / 2, (kTop + kBottom) / 2);
 

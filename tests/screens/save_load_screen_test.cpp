@@ -277,6 +277,32 @@ TEST_F(SaveLoadScreenTest, OpeningReadsTheSettingsWithinTheirLimits) {
   EXPECT_EQ(screens::gSaveLoadHover, 28);
 }
 
+// Saving is offered only in a game in play that no menu lock keeps from
+// saving: elsewhere the save screen does not open, and the load screen's
+// To-save button neither answers the pointer nor switches.
+TEST_F(SaveLoadScreenTest, TheSaveScreenOnlyWhereSavingIsAllowed) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  const struct {
+    int s0, s1;
+    bool offered;
+  } cases[] = {{0, 1, true}, {1, 1, false}, {2, 1, false}, {0, 0, false}, {0, 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "S0 " << c.s0 << ", S1 " << c.s1);
+    gVarBankS[S::MenuLock] = c.s0;
+    gVarBankS[S::PlayState] = c.s1;
+    screens::OpenSaveLoadScreen(1, 1);
+    EXPECT_EQ(state::gSubScreen == state::kSubSaveLoad, c.offered);
+    screens::CloseSaveLoadScreen();
+    screens::OpenSaveLoadScreen(0, 1);
+    ASSERT_EQ(state::gSubScreen, state::kSubSaveLoad);
+    PointAt(state::gConfig.toSaveRect);
+    EXPECT_EQ(screens::gSaveLoadHover == 27, c.offered);
+    Press(state::gConfig.toSaveRect);
+    EXPECT_EQ(screens::gSaveLoadIsSave, c.offered ? 1 : 0);
+    screens::CloseSaveLoadScreen();
+  }
+}
+
 // The header's text stops where the bytes read stop; a short file shows no thumbnail;
 // a thumbnail read from a file is opaque.
 TEST_F(SaveLoadScreenTest, HeadersAndThumbnailsFromWhatTheFilesHold) {

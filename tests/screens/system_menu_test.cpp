@@ -29,6 +29,7 @@
 #include "state/variables.h"
 #include "support/headless.h"
 #include "support/menu_strip.h"
+#include "support/top_bar.h"
 
 namespace koru::screens {
 namespace {
@@ -551,35 +552,91 @@ TEST_F(SystemMenuTest, TopBarCellsAreTheSevenInsideTheScreen) {
     EXPECT_EQ(gSystemMenuHover, c.hover) << c.rawX;
   }
   CloseSystemMenu();
-  // On a 640-pixel screen the seventh cell lies off it.
+  // Past a 640-pixel screen.
   state::gScreenWidth = 640;
   state::gDrawOriginX = 0;
-  Mouse(300, 5);
-  Mouse(300, 5);
+  const MenuRect save = TopBarCellRect(3);
+  Mouse((save.left + save.right) / 2, 5);
+  Mouse((save.left + save.right) / 2, 5);
+  ASSERT_EQ(gSystemMenuHover, 3);
   Mouse(730, 5);
   EXPECT_EQ(gSystemMenuHover, 3);
 }
 
-TEST_F(SystemMenuTest, TopBarCellsAreGreyedByTheLockTheScreenAndTheTitle) {
+// The save cell follows the window menu's "セーブ": only a game in play saves.
+TEST_F(SystemMenuTest, TopBarCellsAreGreyedByTheLockTheScreenTheTitleAndThePlay) {
   state::gScreenMode = 1;
   const struct {
-    int s0, sub, title;
+    int s0, sub, title, play;
     const char* cells;
   } cases[] = {
-      {0, 0, 0, "1111111"},
-      {1, 0, 0, "1101111"},
-      {2, 0, 0, "1100111"},
-      {3, 0, 0, "1100011"},
-      {0, state::kSubSaveLoad, 0, "1100000"},
-      {0, state::kSubConfig, 1, "1000000"},
+      {0, 0, 0, 1, "1111111"},
+      {1, 0, 0, 1, "1101111"},
+      {2, 0, 0, 1, "1100111"},
+      {3, 0, 0, 1, "1100011"},
+      {0, state::kSubSaveLoad, 0, 1, "1100000"},
+      {0, state::kSubConfig, 1, 1, "1000000"},
+      {0, 0, 1, 0, "1001111"},  // the title: no game in play
+      {0, 0, 0, 2, "1101111"},  // a replay
+      {2, 0, 0, 0, "1100111"},
   };
   for (const auto& c : cases) {
     gVarBankS[SysSlot::MenuLock] = c.s0;
+    gVarBankS[SysSlot::PlayState] = c.play;
     state::gSubScreen = c.sub;
     state::gTitleMode = c.title;
     OpenSystemMenu(kMenuTopBar);
-    EXPECT_EQ(EnabledRows(7), c.cells) << c.s0 << " " << c.sub << " " << c.title;
+    EXPECT_EQ(EnabledRows(7), c.cells) << c.s0 << " " << c.sub << " " << c.title << " " << c.play;
     CloseSystemMenu();
+  }
+}
+
+// At every size a record may give the game, each of the seven cells lies in
+// the bar within the game's width, and each label is whole inside its own cell
+// (hovered or not) at the fixed font's size; the bar closes below its last row.
+TEST_F(SystemMenuTest, TopBarCellsHoldTheirWholeLabelsWithinTheGamesWidthAtEverySize) {
+  if (script::gDebugFontGlyphs.empty() && !script::BuildDebugFont()) GTEST_SKIP() << "no face for the fixed font";
+  state::gScreenMode = 2;
+  gVarBankS[SysSlot::PlayState] = 2;  // a replay: the seventh cell has its label
+  const struct {
+    int width, height;
+  } sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {600, 800}, {320, 240}, {100, 200}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+    state::gScreenWidth = size.width;
+    state::gScreenHeight = size.height;
+    Mouse(5, 5);
+    ASSERT_EQ(gSystemMenuMode, kMenuTopBar);
+    int w = 0, h = 0;
+    platform::KitGetSoftImageSize(gSystemMenuSoft, &w, &h);
+    EXPECT_EQ(w, size.width);
+    int bottom = 0;
+    for (int cell = 1; cell <= kTopBarCells; ++cell) {
+      SCOPED_TRACE(::testing::Message() << "cell " << cell);
+      const MenuRect r = TopBarCellRect(cell);
+      bottom = std::max(bottom, r.bottom);
+      ASSERT_TRUE(r.left >= 0 && r.right <= size.width && r.top >= 0 && r.bottom <= h && r.left < r.right);
+      const test::Ink whole = test::WholeLabelInk(gTopBarLabels[cell - 1]);
+      // Hovered through the pointer, and not (a greyed cell, the save cell in a replay, never is).
+      for (bool hovered : {false, true}) {
+        if (hovered && gSystemMenuEnabled[cell - 1] == 0) continue;
+        Mouse(hovered ? (r.left + r.right) / 2 : 0, hovered ? (r.top + r.bottom) / 2 : 0);
+        ASSERT_EQ(gSystemMenuHover == cell, hovered);
+        const platform::SoftImage* bar = platform::GetSoftImage(gSystemMenuSoft);
+        const auto pixel = [&](int x, int y) {
+          const uint8_t* p = &bar->pixels[(static_cast<std::size_t>(y) * bar->width + x) * 4];
+          return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+        };
+        EXPECT_EQ(test::InkIn(pixel, r.left, r.top, r.right, r.bottom, test::TopBarCellBackground(cell)).pixels,
+                  whole.pixels)
+            << (hovered ? "hovered" : "not hovered");
+      }
+    }
+    EXPECT_EQ(h, bottom);
+    Mouse(5, bottom - 1);
+    EXPECT_EQ(gSystemMenuMode, kMenuTopBar);
+    Mouse(5, bottom);
+    EXPECT_EQ(gSystemMenuMode, kMenuNone);
   }
 }
 
