@@ -332,8 +332,11 @@ void RestoreScript(const std::string& mainScript, const ResumePoint& resume) {
 // Steps 13 to 19: hook, music, page text, loop sound, text position, transition, rule picture.
 void RestoreTail() {
   presentation::RunGameRestoreHook();
+  // The saved number is read before the stop, which clears it; after the stop
+  // that number no longer counts as playing, so it starts again.
+  const int32_t music = gVarBankS[S::CurrentBgm];
   sound::PlayBgm(0);
-  sound::PlayBgm(gVarBankS[S::CurrentBgm]);
+  sound::PlayBgm(music);
 
   const bool readColour = state::gVarBankG[state::SettingSlot::ReadTextColour] != 0;
   const int32_t colour = gVarBankS[S::TextColours + (readColour ? 1 : 0)];
