@@ -223,5 +223,100 @@ TEST_F(LoadRestores, ANewStartLoadsTheSavedMusicAndLoopFromTheTitle) {
   ExpectSavedSound(heard);
 }
 
+// A set of two, the second moved aside, that CHAR takes over, saved on the page
+// after it; the set comes back on the next page.
+constexpr char kLayoutScene[] =
+    "!S1=1\n*BG HARBOUR,0\n*SPR MIO_A01,MIO_B01,0\n*MOV_SPR 1,32,0,40\n*CHAR 7,GULL,400,300\nSave here.\n"
+    "*SPR MIO_A01,MIO_B01,0\nThe set again.\n";
+
+class LoadedLayout : public LoadRestores {
+ protected:
+  // What the two pages show, the characters' S-bank elements on the first, and
+  // the layout and the set's places on the second.
+  struct Pages {
+    std::vector<uint32_t> saved, next;
+    std::vector<int32_t> savedState, loadedState;
+    std::vector<int32_t> layout;
+    int32_t left0 = 0, left1 = 0;
+  };
+  // Plays both pages; with `load`, quick-saves on the first, goes on to the second
+  // and quick-loads there, then plays on from the loaded page.
+  static std::vector<int32_t> SpriteState() {
+    return std::vector<int32_t>(state::gVarBankS + presentation::kSpriteStateFirst,
+                                state::gVarBankS + presentation::kSpriteStateFirst + presentation::kSpriteStateCount);
+  }
+  Pages Play(bool load) {
+    closed_ = false;
+    busyUntil_ = 0;
+    enum { kSaved, kNotice, kBeforeLoad, kLoaded, kNext, kDone } stage = kSaved;
+    Pages p;
+    EXPECT_EQ(Run([&](uint32_t presents) {
+                if (state::gConfirmKind != 0 && Ready(presents)) return Key(presents, state::kKeyEnter);  // the notice
+                if (!PageShown(presents)) return;
+                switch (stage) {
+                  case kSaved:
+                    if (!PageSays("Save here.")) return;
+                    p.saved = FrameWithoutIcon();
+                    p.savedState = SpriteState();
+                    if (!load) {
+                      stage = kNext;
+                      return Key(presents, state::kKeyEnter);
+                    }
+                    stage = kNotice;
+                    Key(presents, state::kKeyS);
+                    busyUntil_ = presents + 3;
+                    return;
+                  case kNotice:
+                    stage = kBeforeLoad;
+                    return Key(presents, state::kKeyEnter);
+                  case kBeforeLoad:
+                    if (!PageSays("The set again.")) return;
+                    stage = kLoaded;
+                    Key(presents, state::kKeyL);
+                    busyUntil_ = presents + 3;
+                    return;
+                  case kLoaded:
+                    if (!PageSays("Save here.")) return;
+                    EXPECT_TRUE(FrameWithoutIcon() == p.saved) << "the loaded page differs from the saved one";
+                    p.loadedState = SpriteState();
+                    stage = kNext;
+                    return Key(presents, state::kKeyEnter);
+                  case kNext:
+                    if (!PageSays("The set again.")) return;
+                    p.next = FrameWithoutIcon();
+                    p.layout.assign(state::gVarBankS + SysSlot::CharPosY, state::gVarBankS + SysSlot::CharPosX + 15);
+                    p.left0 = presentation::gSpriteLefts[0];
+                    p.left1 = presentation::gSpriteLefts[1];
+                    stage = kDone;
+                    return Close(presents);
+                  case kDone: return;
+                }
+              }),
+              0);
+    EXPECT_FALSE(stuck_) << "stage " << stage;
+    EXPECT_EQ(stage, kDone);
+    return p;
+  }
+};
+
+// The loaded page has the characters' elements as saved; the set stands on the
+// next page where it stands without the load, at two places, and the layout the
+// script reads is the same.
+TEST_F(LoadedLayout, TheNextSetStandsAsWithoutTheLoad) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(kLayoutScene));
+  const Pages played = Play(false);
+  const Pages loaded = Play(true);
+  // The loaded page: every element as saved, the moved character's offset too.
+  EXPECT_EQ(loaded.loadedState, loaded.savedState);
+  EXPECT_EQ(played.savedState[SysSlot::CharOffsetX + 1 - presentation::kSpriteStateFirst], 40 * 256);
+  ASSERT_FALSE(played.next.empty());
+  ASSERT_FALSE(loaded.next.empty());
+  EXPECT_NE(played.left0, played.left1);
+  EXPECT_EQ(loaded.left0, played.left0);
+  EXPECT_EQ(loaded.left1, played.left1);
+  EXPECT_EQ(loaded.layout, played.layout);
+  EXPECT_TRUE(loaded.next == played.next) << "the set stands elsewhere after the load";
+}
+
 }  // namespace
 }  // namespace koru::test
