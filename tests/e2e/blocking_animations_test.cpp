@@ -1,16 +1,20 @@
 // The blocking sprite and object animations of the sample game, played
 // headless through the program's own entry: they run whole frames inside their
 // command, and the window's messages still come in on each of them, so the W key
-// changes the display mode under a running animation and a closed window or a
-// termination signal ends the program within a frame (its shutdown still runs).
+// changes the display mode under a running animation, a closed window or a
+// termination signal ends the program within a frame (its shutdown still runs),
+// and a quick load or the title chosen under a move is where the game goes on.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "presentation/choices.h"
 #include "presentation/message_layout.h"
+#include "presentation/objects.h"
+#include "presentation/sprites.h"
 #include "presentation/transitions.h"
 #include "screens/dialogs.h"
 #include "screens/system_menu.h"
@@ -109,18 +113,39 @@ TEST_F(BlockingAnimation, TheWKeyActsWhileASpriteMoves) {
   EXPECT_FALSE(stuck_);
 }
 
-// The quick load that L makes while a sprite leaves brings the saved scene back,
-// and neither the rest of the animation nor the record that ran it writes over
-// it: the sprite stands as saved, the script waits on the saved page with the
-// variables as saved, and playing on runs the slide and the line after it again.
-TEST_F(BlockingAnimation, ALoadUnderAMoveKeepsTheLoadedScene) {
-  ASSERT_NO_FATAL_FAILURE(StartWith("!S1=1\n*BG HARBOUR,0\n*SPR MIO_A01,0\nA line to save on.\n"
-                                    "*OUT_SPR 0,2000,0,300\n!V55=77\nThe next line.\n"));
+// The quick load that L makes while a sprite or an object moves brings the saved
+// scene back, and neither the rest of the move nor the record that ran it
+// writes over it: the characters and objects stand as saved, the script waits
+// on the saved page with the variables as saved, and playing on runs the move
+// and the line after it again.
+struct MoveCase {
+  const char* name;
+  const char* scene;  // set up before the page saved on
+  const char* move;   // the move after it
+};
+
+class LoadUnderAMove : public BlockingAnimation, public ::testing::WithParamInterface<MoveCase> {
+ protected:
+  // The characters' and the objects' S-bank elements.
+  static std::vector<int32_t> SceneState() {
+    std::vector<int32_t> v(state::gVarBankS + presentation::kSpriteStateFirst,
+                           state::gVarBankS + presentation::kSpriteStateFirst + presentation::kSpriteStateCount);
+    v.insert(v.end(), state::gVarBankS + state::SysSlot::ObjSlots,
+             state::gVarBankS + state::SysSlot::ObjSlots + presentation::kObjectSlots * presentation::kObjectRecordSize);
+    return v;
+  }
+};
+
+TEST_P(LoadUnderAMove, KeepsTheLoadedScene) {
+  const MoveCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartWith(std::string("!S1=1\n") + c.scene + "A line to save on.\n" + c.move +
+                                    "!V55=77\nThe next line.\n"));
   backend_->Queue({1, Kind::MouseMove, 320, 240});
-  enum Phase { kSave, kSaved, kMoving, kLoaded, kPlayOn, kSlideAgain, kDone };
+  enum Phase { kSave, kSaved, kMoving, kLoaded, kPlayOn, kMoveAgain, kDone };
   Phase phase = kSave;
   int32_t savedPosition = -1, savedRecord = -1;
-  int32_t alpha = -1, offsetX = -1, offsetY = -1, loadedV55 = -1, loadedRecord = -1, loadedPosition = -1;
+  int32_t loadedV55 = -1, loadedRecord = -1, loadedPosition = -1;
+  std::vector<int32_t> savedScene, loadedScene;
   std::string loadedPage, nextPage;
   int32_t nextV55 = -1;
   const auto page = [] { return presentation::gPageLines.items.empty() ? std::string() : presentation::gPageLines.items[0]; };
@@ -134,6 +159,7 @@ TEST_F(BlockingAnimation, ALoadUnderAMoveKeepsTheLoadedScene) {
                   if (!pageShown) return;
                   savedPosition = script::gSlotPosition[0];
                   savedRecord = state::gVarBankS[state::SysSlot::ScriptPosition];
+                  savedScene = SceneState();
                   phase = kSaved;
                   return Key(presents, state::kKeyS);
                 case kSaved:
@@ -146,9 +172,7 @@ TEST_F(BlockingAnimation, ALoadUnderAMoveKeepsTheLoadedScene) {
                   return Key(presents, state::kKeyL);
                 case kLoaded:
                   if (inside || !pageShown) return;
-                  alpha = state::gVarBankS[state::SysSlot::CharAlpha];
-                  offsetX = state::gVarBankS[state::SysSlot::CharOffsetX];
-                  offsetY = state::gVarBankS[state::SysSlot::CharOffsetY];
+                  loadedScene = SceneState();
                   loadedV55 = state::gVarBankV[55];
                   loadedRecord = state::gVarBankS[state::SysSlot::ScriptPosition];
                   loadedPosition = script::gSlotPosition[0];
@@ -156,9 +180,9 @@ TEST_F(BlockingAnimation, ALoadUnderAMoveKeepsTheLoadedScene) {
                   phase = kPlayOn;
                   return Key(presents, state::kKeyEnter);
                 case kPlayOn:
-                  if (inside) phase = kSlideAgain;
+                  if (inside) phase = kMoveAgain;
                   return;
-                case kSlideAgain:
+                case kMoveAgain:
                   if (inside || !pageShown) return;
                   nextV55 = state::gVarBankV[55];
                   nextPage = page();
@@ -170,17 +194,22 @@ TEST_F(BlockingAnimation, ALoadUnderAMoveKeepsTheLoadedScene) {
             0);
   EXPECT_FALSE(stuck_);
   ASSERT_GE(phase, kPlayOn) << "the load never showed a page";
-  EXPECT_EQ(alpha, 255 * 256);
-  EXPECT_EQ(offsetX, 0);
-  EXPECT_EQ(offsetY, 0);
+  EXPECT_EQ(loadedScene, savedScene);
   EXPECT_EQ(loadedV55, 0);
   EXPECT_EQ(loadedRecord, savedRecord);
   EXPECT_EQ(loadedPosition, savedPosition);
   EXPECT_EQ(loadedPage, "A line to save on.");
-  ASSERT_EQ(phase, kDone) << "the slide did not run again";
+  ASSERT_EQ(phase, kDone) << "the move did not run again";
   EXPECT_EQ(nextV55, 77);
   EXPECT_EQ(nextPage, "The next line.");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sample, LoadUnderAMove,
+    ::testing::Values(MoveCase{"SpriteOut", "*BG HARBOUR,0\n*SPR MIO_A01,0\n", "*OUT_SPR 0,2000,0,300\n"},
+                      MoveCase{"ObjectMove", "*BG HARBOUR,0\n*OBJ_SET 0,OBJ_GULL,300,70,2\n",
+                               "*OBJ_MOV 0,2000,100,100\n"}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 // The window menu's "タイトルへ戻る", answered yes while a sprite leaves, starts the
 // title: the record that ran the slide leaves the title's script where it begins.
