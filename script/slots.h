@@ -85,7 +85,7 @@ int ReturnFromCall();
 int FindSlotLabel(int slot, std::string_view label);
 
 KORU_FRESH_STATE(Slots, gSlotCode, gSlotCodeLength, gSlotStrings, gSlotLabelNames, gSlotLabelOffsets, gSlotPosition,
-    gSlotScriptName, gSlotSourceLines, gSlotLine, gMainScriptLoads, gOperandCursor, gScriptReadBase, gCallDepth, gCallStackNames,
-    gCallReturnPositions, gCallBlockDepths, gBlockDepth, gSubScriptName);
+    gSlotScriptName, gSlotSourceLines, gSlotLine, gMainScriptLoads, gOperandCursor, gScriptReadBase, gCallDepth,
+    gCallStackNames, gCallReturnPositions, gCallBlockDepths, gBlockDepth, gSubScriptName);
 
 }  // namespace koru::script

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "presentation/choices.h"
-#include "presentation/message_layout.h"
 #include "presentation/objects.h"
 #include "presentation/sprites.h"
 #include "presentation/transitions.h"
@@ -130,8 +129,8 @@ class LoadUnderAMove : public BlockingAnimation, public ::testing::WithParamInte
   static std::vector<int32_t> SceneState() {
     std::vector<int32_t> v(state::gVarBankS + presentation::kSpriteStateFirst,
                            state::gVarBankS + presentation::kSpriteStateFirst + presentation::kSpriteStateCount);
-    v.insert(v.end(), state::gVarBankS + state::SysSlot::ObjSlots,
-             state::gVarBankS + state::SysSlot::ObjSlots + presentation::kObjectSlots * presentation::kObjectRecordSize);
+    const int32_t* objects = state::gVarBankS + state::SysSlot::ObjSlots;
+    v.insert(v.end(), objects, objects + presentation::kObjectSlots * presentation::kObjectRecordSize);
     return v;
   }
 };
@@ -148,7 +147,6 @@ TEST_P(LoadUnderAMove, KeepsTheLoadedScene) {
   std::vector<int32_t> savedScene, loadedScene;
   std::string loadedPage, nextPage;
   int32_t nextV55 = -1;
-  const auto page = [] { return presentation::gPageLines.items.empty() ? std::string() : presentation::gPageLines.items[0]; };
   EXPECT_EQ(Run([&](uint32_t presents) {
               const bool inside = InsideAnimation();
               if (backend_->HasQueuedEvents() || closed_) return;
@@ -176,7 +174,7 @@ TEST_P(LoadUnderAMove, KeepsTheLoadedScene) {
                   loadedV55 = state::gVarBankV[55];
                   loadedRecord = state::gVarBankS[state::SysSlot::ScriptPosition];
                   loadedPosition = script::gSlotPosition[0];
-                  loadedPage = page();
+                  loadedPage = PageLine();
                   phase = kPlayOn;
                   return Key(presents, state::kKeyEnter);
                 case kPlayOn:
@@ -185,7 +183,7 @@ TEST_P(LoadUnderAMove, KeepsTheLoadedScene) {
                 case kMoveAgain:
                   if (inside || !pageShown) return;
                   nextV55 = state::gVarBankV[55];
-                  nextPage = page();
+                  nextPage = PageLine();
                   phase = kDone;
                   return Close(presents);
                 default: return;

@@ -11,7 +11,6 @@
 
 #include "platform/kit_sound.h"
 #include "presentation/choices.h"
-#include "presentation/message_layout.h"
 #include "presentation/message_window.h"
 #include "presentation/sprites.h"
 #include "presentation/transitions.h"
@@ -45,9 +44,7 @@ class LoadRestores : public SampleChapterTest {
            state::gSubScreen == state::kSubNone && state::gConfirmKind == 0 &&
            presentation::gWindowFade.framesLeft == 0 && Ready(presents);
   }
-  bool PageSays(const std::string& text) const {
-    return !presentation::gPageLines.items.empty() && presentation::gPageLines.items[0] == text;
-  }
+  static bool PageSays(const std::string& text) { return PageLine() == text; }
   void MenuChoice(uint32_t at, const char* item) {
     backend_->QueueMenuChoice(at, item);
     busyUntil_ = at + 3;
@@ -129,7 +126,8 @@ TEST_F(LoadRestores, TheQuickLoadPlaysTheSavedMusicAndLoop) {
                   stage = kNext;
                   return;
                 case kNext:
-                  if (state::gConfirmKind != 0 && Ready(presents)) return Key(presents, state::kKeyEnter);  // the notice
+                  // The notice, when it is shown.
+                  if (state::gConfirmKind != 0 && Ready(presents)) return Key(presents, state::kKeyEnter);
                   if (!PageShown(presents)) return;
                   Key(presents, state::kKeyEnter);
                   stage = kOnNext;

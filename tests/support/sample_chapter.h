@@ -27,6 +27,7 @@
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
 #include "presentation/choices.h"
+#include "presentation/message_layout.h"
 #include "presentation/transitions.h"
 #include "screens/dialogs.h"
 #include "screens/save_files.h"
@@ -161,6 +162,10 @@ class SampleChapterTest : public PlayedGameTest {
     return eol == std::string::npos ? "" : platform::SjisToUtf8(save.header.substr(eol + 1)).value_or("?");
   }
 
+  // The first line of the message page on screen ("" none).
+  static std::string PageLine() {
+    return presentation::gPageLines.items.empty() ? std::string() : presentation::gPageLines.items[0];
+  }
   // The middle of the slot panel at `position` of the save and load screen's page.
   static std::pair<int, int> PanelPoint(int position) {
     int left = 0, top = 0;
