@@ -187,8 +187,15 @@ bool StepScript(int slot) {
   record.end = head.Next();
   record.opcode = head.opcode;
   script::gOperandCursor = operandStart;
+  const int32_t mainLoads = script::gMainScriptLoads;
   const int answer = entry.handler(record);
 
+  if (script::gMainScriptLoads != mainLoads && !record.keepPosition) {
+    // The frames the record ran itself loaded a game, or went to the title or out
+    // of a replay: the main script stays where that put it, and a loaded game's
+    // marker stays until a record of the loaded game completes.
+    return true;
+  }
   if (!record.keepPosition) {
     // A jump must land inside the code; the next fetch refuses any offset that holds no record.
     script::gSlotPosition[slot] = record.jump >= 0 ? record.jump : std::min(script::gOperandCursor, record.end);

@@ -54,6 +54,7 @@ void FuzzSlot(std::span<const uint8_t> data, bool pad) {
     __builtin_trap();
   }
   for (int s : {0, 800, 801, 802, 999, 1000, -1}) (void)screens::SavedSValue(save, s);
+  for (int s : {0, 70, 499, 500, -1}) (void)screens::SavedSCopyValue(save, s);
   const std::vector<uint8_t> again = screens::EncodeSlotSave(save, w, h);
   screens::SlotSave back;
   if (again.size() != size || !screens::DecodeSlotSave(again, w, h, back)) __builtin_trap();

@@ -340,17 +340,26 @@ void ShowBackgroundView(const std::string& name, int picture, int x, int y) {
 
 void ShowBackgroundAgain(int transition) {
   const std::string name = gBgName;
-  if (V(View::State) != 3 || name.empty() || IsColourText(presentation::RemapPictureName(name))) {
+  const std::string key = presentation::RemapPictureName(name);
+  if (V(View::State) != 3 || name.empty() || IsColourText(key)) {
     SetBackground(name, transition);
     return;
   }
   // The plain picture first, the graph shown once a zoom leaves the view; then
-  // the view made again from the picture, at the centre and zoom recorded.
+  // the view made again from the picture, at the centre and zoom recorded. The
+  // view is made here and not by a background shown in it, which takes every
+  // name beginning with "S" for a colour.
   V(View::State) = 0;
   SetBackground(name, -1);
-  V(View::State) = 2;
-  SetBackground(name, transition);
-  if (V(View::State) == 2) V(View::State) = 3;
+  DeleteGraph(gBgZoomSourceGraph);
+  const ZoomResult view = ShowInZoomView(key);
+  if (view == ZoomResult::kShown) {
+    gBgZoomSourceGraph = platform::KitCreateGraphFromSoftImage(gBgZoomSourceSoft);
+    V(View::State) = 3;
+  } else {
+    ClearBgZoomBases();  // a view that cannot be made again is left
+  }
+  if (view != ZoomResult::kStop) StartTransitionIfAny(transition);
 }
 
 void SetBgZoom(int zoom, int time, int x, int y) {
@@ -439,6 +448,9 @@ void DrawBackgroundLayer() {
       if (slot >= 0 && slot < kBgPartCacheSlots) DrawPart(slot, bx, by);
     }
   } else if (state == 2 || state == 3) {
+    // The view is the background: the background's own shake moves it too.
+    const int vx = x0 + gShakeOffsets[0];
+    const int vy = y0 + gShakeOffsets[1];
     if (V(View::FramesLeft) != 0) {
       V(View::CentreX) = Wrap32(int64_t{V(View::CentreX)} + V(View::StepX));
       V(View::CentreY) = Wrap32(int64_t{V(View::CentreY)} + V(View::StepY));
@@ -457,8 +469,8 @@ void DrawBackgroundLayer() {
     const int64_t top = -cy * z / 1000 + halfH;
     const int64_t right = (V(View::SourceWidth) - cx) * z / 1000 + halfW;
     const int64_t bottom = (V(View::SourceHeight) - cy) * z / 1000 + halfH;
-    platform::KitDrawGraphStretched(Clamp32(x0 + left), Clamp32(y0 + top), Clamp32(x0 + right),
-                                    Clamp32(y0 + bottom), gBgZoomSourceGraph, 0);
+    platform::KitDrawGraphStretched(Clamp32(vx + left), Clamp32(vy + top), Clamp32(vx + right),
+                                    Clamp32(vy + bottom), gBgZoomSourceGraph, 0);
   } else if (state == 5) {
     StepBgFrameAnimation();
     platform::KitDrawGraphStretched(state::gDrawOriginX, state::gDrawOriginY, state::gDrawOriginX + state::gScreenWidth,

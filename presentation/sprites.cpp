@@ -271,6 +271,16 @@ void WriteKeptPositionPoints(int32_t* bankS) {
   }
 }
 
+void ReadKeptPositionPoints(const int32_t* bankS) {
+  for (int q = 0; q < kSpritePositions; ++q) {
+    const int32_t x = bankS[SysSlot::CharPosX + q];
+    const int32_t y = bankS[SysSlot::CharPosY + q];
+    const bool own = x != S(SysSlot::CharPosX + q) || y != S(SysSlot::CharPosY + q);
+    gKeptPositions[static_cast<std::size_t>(q)] =
+        own && !gSpriteNames[q].empty() ? KeptPosition{true, x, y} : KeptPosition{};
+  }
+}
+
 void RebuildCharacterGraphs() {
   std::array<int32_t, kSpriteStateCount> kept;
   std::copy_n(state::gVarBankS + kSpriteStateFirst, kSpriteStateCount, kept.begin());

@@ -122,9 +122,12 @@ void MoveSpriteSlot(int slot, int x, int y);
 // S bank (a position kept from set mode at its own point); unnamed slots show
 // nothing.
 void RestoreCharSlots();
-// Writes the points of the positions kept from set mode into `bankS` (a copy of
-// the S bank for a save), where a load's RestoreCharSlots reads them.
+// Writes the points of the positions kept from set mode into `bankS`, a copy
+// of the S bank (S0-S499) that a save keeps beside the bank itself.
 void WriteKeptPositionPoints(int32_t* bankS);
+// After a load in free mode, before RestoreCharSlots: each named position 0-4
+// whose point in such a copy differs from the S bank's is kept at that point.
+void ReadKeptPositionPoints(const int32_t* bankS);
 // After the graphs were lost: every character gets its pictures again as it
 // stood. Free mode: each named slot as RestoreCharSlots sets it, then drawn
 // where and how it was (point, zoom, opacity, motion offsets); set mode: the

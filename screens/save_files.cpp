@@ -288,7 +288,7 @@ bool DecodeSlotSave(std::span<const uint8_t> bytes, int thumbWidth, int thumbHei
   return true;
 }
 
-std::vector<uint8_t> CaptureSlotBanks() {
+std::vector<uint8_t> CaptureSlotBanks(const int32_t* sCopy) {
   std::vector<uint8_t> banks(kSlotBanksSize, 0);
   uint8_t* p = banks.data();
   PutI16Array(p + kBanksVAt, gVarBankV, 10000);
@@ -297,7 +297,7 @@ std::vector<uint8_t> CaptureSlotBanks() {
   PutI32Array(p + kBanksDAt, gVarBankD, 1000);
   PutI32Array(p + kBanksRAt, gVarBankR, 1000);
   PutI16Array(p + kBanksLAt, &gVarBankL[0][0], 1000);
-  PutI32Array(p + kBanksLAt + 2000, gVarBankS, 500);
+  PutI32Array(p + kBanksSCopyAt, sCopy != nullptr ? sCopy : gVarBankS, kSCopyCount);
   PutI32Array(p + kBanksSAt, gVarBankS, 1000);
   return banks;
 }
@@ -311,14 +311,21 @@ void RestoreSlotBanks(std::span<const uint8_t> banks) {
   GetI32Array(p + kBanksDAt, gVarBankD, 1000);
   GetI32Array(p + kBanksRAt, gVarBankR, 1000);
   GetI16Array(p + kBanksLAt, &gVarBankL[0][0], 1000);
-  // The L block's copy of S0-S499 is the same as the S part: S is read from there.
   GetI32Array(p + kBanksSAt, gVarBankS, 1000);
 }
 
-int32_t SavedSValue(const SlotSave& save, int index) {
-  if (index < 0 || index >= 1000 || save.banks.size() != kSlotBanksSize) return 0;
-  return static_cast<int32_t>(platform::LoadLe32(save.banks.data() + kBanksSAt + 4 * static_cast<std::size_t>(index)));
+namespace {
+
+int32_t SavedI32(const SlotSave& save, std::size_t at, int index, int count) {
+  if (index < 0 || index >= count || save.banks.size() != kSlotBanksSize) return 0;
+  return static_cast<int32_t>(platform::LoadLe32(save.banks.data() + at + 4 * static_cast<std::size_t>(index)));
 }
+
+}  // namespace
+
+int32_t SavedSValue(const SlotSave& save, int index) { return SavedI32(save, kBanksSAt, index, 1000); }
+
+int32_t SavedSCopyValue(const SlotSave& save, int index) { return SavedI32(save, kBanksSCopyAt, index, kSCopyCount); }
 
 bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& out) {
   return ReadSaveFile(path, limit, out) == platform::FileRead::Read;

@@ -17,7 +17,7 @@
 //                 Shift-JIS strings (header, names, page, backlog pages)
 //   32768  w*h*4  thumbnail, rows top-down, bytes blue, green, red, alpha
 //   then   67250  banks: V (int16), B, F, D, R (int32), the L block (L, then
-//                 S0-S499), S (int32)
+//                 S0-S499 again), S (int32)
 //
 // Every write goes through a temporary file that takes the old file's name
 // only once it is complete, so a failed or interrupted save leaves the old
@@ -67,6 +67,9 @@ inline constexpr std::size_t kBanksDAt = 51250;
 inline constexpr std::size_t kBanksRAt = 55250;
 inline constexpr std::size_t kBanksLAt = 59250;
 inline constexpr std::size_t kBanksSAt = 63250;
+// S0-S499 again, in the second half of the L block.
+inline constexpr std::size_t kBanksSCopyAt = kBanksLAt + 2000;
+inline constexpr int kSCopyCount = 500;
 
 // 512 bytes of global flags kept in the global file beside the others.
 inline uint8_t gSpareSystemFlagBytes[kSpareSystemFlagByteCount];
@@ -156,12 +159,16 @@ std::vector<uint8_t> EncodeSlotSave(const SlotSave& save, int thumbWidth, int th
 bool DecodeSlotSave(std::span<const uint8_t> bytes, int thumbWidth, int thumbHeight, SlotSave& out,
                     bool withThumbnail = true);
 
-// The banks part of a slot file made from the variable banks (the L block's
-// second half holds S0-S499), and the banks set from it (all of B included).
-std::vector<uint8_t> CaptureSlotBanks();
+// The banks part of a slot file made from the variable banks, and the banks
+// set from it (all of B included). The L block's second half holds S0-S499
+// again: the bank's own, or the kSCopyCount values at `sCopy`. A load sets the
+// S bank from the S part alone.
+std::vector<uint8_t> CaptureSlotBanks(const int32_t* sCopy = nullptr);
 void RestoreSlotBanks(std::span<const uint8_t> banks);
-// S `index` as a slot file's banks hold it (0 outside S0-S999).
+// S `index` as a slot file's banks hold it (0 outside S0-S999), and as the L
+// block's copy holds it (0 outside S0-S499).
 int32_t SavedSValue(const SlotSave& save, int index);
+int32_t SavedSCopyValue(const SlotSave& save, int index);
 
 // The text block's strings: WriteSaveString copies the text and a NUL byte at
 // `offset` (cut at a character boundary so that the block's last byte stays

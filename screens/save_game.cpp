@@ -158,16 +158,22 @@ void StoreInterpreterState() {
   gVarBankS[S::CurrentLine] = script::gSlotLine[script::ScriptSlotId::MainSlot];
 }
 
-// The banks for a save: the positions set mode left on screen in free mode have
-// their points where a load reads a free slot's, while the live bank keeps the
-// layout there that SPR still uses.
-std::vector<uint8_t> CaptureBanksAsALoadReadsThem() {
-  std::array<int32_t, std::size(gVarBankS)> live;
-  std::copy(std::begin(gVarBankS), std::end(gVarBankS), live.begin());
-  presentation::WriteKeptPositionPoints(gVarBankS);
-  std::vector<uint8_t> banks = CaptureSlotBanks();
-  std::copy(live.begin(), live.end(), std::begin(gVarBankS));
-  return banks;
+// The banks for a save. The positions set mode left on screen in free mode
+// stand at points of their own, which go into the L block's copy of the S bank:
+// a load reads them from there and the bank as it was, so the layout that the
+// next SPR reads from the same elements stays the script's.
+std::vector<uint8_t> CaptureBanks() {
+  std::array<int32_t, kSCopyCount> copy;
+  std::copy_n(gVarBankS, copy.size(), copy.begin());
+  presentation::WriteKeptPositionPoints(copy.data());
+  return CaptureSlotBanks(copy.data());
+}
+
+// The L block's copy of the S bank as a save holds it.
+std::array<int32_t, kSCopyCount> SavedSCopy(const SlotSave& save) {
+  std::array<int32_t, kSCopyCount> copy;
+  for (int i = 0; i < kSCopyCount; ++i) copy[static_cast<std::size_t>(i)] = SavedSCopyValue(save, i);
+  return copy;
 }
 
 // Nearest-neighbour: thumbnail pixel (x, y) takes the source pixel
@@ -266,7 +272,7 @@ void RestoreBanksAndNames(const SlotSave& save) {
 }
 
 // Steps 7 to 11: background, sprites, effects, objects, window and face.
-void RestoreScene() {
+void RestoreScene(const SlotSave& save) {
   using namespace presentation;
   if (!gBgAnimName.empty()) {
     Restore().startBgFrameAnimation(std::string(gBgAnimName));
@@ -275,15 +281,18 @@ void RestoreScene() {
   }
   SetOverlayPicture(std::string(gOverlayPictureName), -1);
 
+  // In both modes the positions, alphas and offsets saved win over those that
+  // setting the characters again computes: a script reads them as saved.
+  std::array<int32_t, kSpriteStateCount> spriteState;
+  std::copy_n(gVarBankS + kSpriteStateFirst, kSpriteStateCount, spriteState.begin());
   gSpriteCount = gVarBankS[kSavedSpriteCount];
   if (gSpriteCount == -1) {
+    ReadKeptPositionPoints(SavedSCopy(save).data());
     Restore().restoreCharSlots();
   } else {
-    std::array<int32_t, presentation::kSpriteStateCount> spriteState;
-    std::copy_n(gVarBankS + presentation::kSpriteStateFirst, presentation::kSpriteStateCount, spriteState.begin());
     Restore().showSpriteSet(-1);
-    std::copy(spriteState.begin(), spriteState.end(), gVarBankS + presentation::kSpriteStateFirst);
   }
+  std::copy(spriteState.begin(), spriteState.end(), gVarBankS + kSpriteStateFirst);
 
   for (int slot = 0; slot < kEffectSlots; ++slot) {
     const std::string name = gEffectNames[slot];
@@ -332,8 +341,11 @@ void RestoreScript(const std::string& mainScript, const ResumePoint& resume) {
 // Steps 13 to 19: hook, music, page text, loop sound, text position, transition, rule picture.
 void RestoreTail() {
   presentation::RunGameRestoreHook();
+  // The saved number is read before the stop, which clears it; after the stop
+  // that number no longer counts as playing, so it starts again.
+  const int32_t music = gVarBankS[S::CurrentBgm];
   sound::PlayBgm(0);
-  sound::PlayBgm(gVarBankS[S::CurrentBgm]);
+  sound::PlayBgm(music);
 
   const bool readColour = state::gVarBankG[state::SettingSlot::ReadTextColour] != 0;
   const int32_t colour = gVarBankS[S::TextColours + (readColour ? 1 : 0)];
@@ -391,7 +403,7 @@ int LoadSlot(int slot) {
   screens::ResetScene();
 
   RestoreBanksAndNames(save);
-  RestoreScene();
+  RestoreScene(save);
   RestoreScript(save.mainScript, resume);
   RestoreTail();
   return 0;
@@ -469,7 +481,7 @@ bool PrepareSlotSave(PreparedSave& prepared) {
   }
   SlotSave save = CaptureTextBlock();
   StoreInterpreterState();
-  save.banks = CaptureBanksAsALoadReadsThem();
+  save.banks = CaptureBanks();
   prepared.bytes = EncodeSlotSave(save, w, h);
   // Drawn straight into the file's bytes: the save holds its file once.
   const std::size_t thumbBytes = prepared.bytes.size() - kSlotFixedSize;

@@ -84,6 +84,7 @@ LoadResult LoadIntoSlot(std::string_view name, int slot, std::string_view label)
   }
   gSlotPosition[slot] = position;
   if (slot == ScriptSlotId::MainSlot) {
+    ++gMainScriptLoads;
     std::string chain;
     for (int level = 0; level < gCallDepth && level < kMaxCallDepth; ++level) {
       chain += gCallStackNames[level];

@@ -28,6 +28,10 @@ inline int32_t gSlotPosition[kScriptSlotCount];
 inline std::string gSlotScriptName[kScriptSlotCount];
 inline platform::StringList gSlotSourceLines[kScriptSlotCount];  // never filled
 inline int32_t gSlotLine[kScriptSlotCount];
+// Scripts loaded into slot 0 so far. A record that runs frames of its own (a
+// blocking move, whose input poll may load a game or go to the title) sees by it
+// that the main script was put somewhere else meanwhile.
+inline int32_t gMainScriptLoads = 0;
 
 // Read position inside the record being executed; the expression evaluator shares it.
 inline int32_t gOperandCursor = 0;
@@ -81,7 +85,7 @@ int ReturnFromCall();
 int FindSlotLabel(int slot, std::string_view label);
 
 KORU_FRESH_STATE(Slots, gSlotCode, gSlotCodeLength, gSlotStrings, gSlotLabelNames, gSlotLabelOffsets, gSlotPosition,
-    gSlotScriptName, gSlotSourceLines, gSlotLine, gOperandCursor, gScriptReadBase, gCallDepth, gCallStackNames,
-    gCallReturnPositions, gCallBlockDepths, gBlockDepth, gSubScriptName);
+    gSlotScriptName, gSlotSourceLines, gSlotLine, gMainScriptLoads, gOperandCursor, gScriptReadBase, gCallDepth,
+    gCallStackNames, gCallReturnPositions, gCallBlockDepths, gBlockDepth, gSubScriptName);
 
 }  // namespace koru::script

@@ -39,7 +39,8 @@ uint32_t PicturePixel(int x, int y) { return 0xFF000000u | static_cast<uint32_t>
 
 int LoadScrollPicture(std::string_view name) {
   int w = 0, h = 0;
-  if (name == "TALL") {
+  // A name beginning with "S" is a picture all the same.
+  if (name == "TALL" || name == "STEEP_TALL") {
     w = kW, h = 144;
   } else if (name == "WIDE") {
     w = 192, h = kH;
@@ -214,10 +215,13 @@ TEST_F(ScrollCommandTest, NoPictureNoDirectionOrASmallPicture) {
 }
 
 // The end view is what the background shows until the next background, also
-// after a graphics rebuild, a load and the rewind backlog; the background from
-// before the scroll, shown again, is its own picture and not the end view.
-TEST_F(ScrollCommandTest, TheEndViewStaysThroughARebuildAndALoad) {
-  Run1("*BG LITTLE,0\n*SCROLL TALL,2,4\n!V1=1\n*CLICK\n*BG LITTLE,0\n!V1=2\n*CLICK");
+// after a graphics rebuild, a load and the rewind backlog, whatever the
+// picture's name begins with; the background from before the scroll, shown
+// again, is its own picture and not the end view.
+class EndViews : public ScrollCommandTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EndViews, TheEndViewStaysThroughARebuildAndALoad) {
+  Run1(std::string("*BG LITTLE,0\n*SCROLL ") + GetParam() + ",2,4\n!V1=1\n*CLICK\n*BG LITTLE,0\n!V1=2\n*CLICK");
   Frame();
   Frame();
   ASSERT_EQ(V(1), 1);
@@ -251,6 +255,41 @@ TEST_F(ScrollCommandTest, TheEndViewStaysThroughARebuildAndALoad) {
   EXPECT_EQ(Screen(40, 4) & 0xFFFFFF, 0u);
   EXPECT_EQ(gVarBankS[SysSlot::BgState], 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, EndViews, ::testing::Values("TALL", "STEEP_TALL"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The background-only shake moves a scroll's end view and a zoom view as it
+// moves any background: at once, and after a rebuild and a load put the view back.
+class ShakenViews : public ScrollCommandTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShakenViews, TheBackgroundShakeMovesTheView) {
+  Run1(std::string(GetParam()) + ":L\n*SHAKE 3,20,250\n*GO L");
+  Frame();
+  ASSERT_NE(gVarBankS[SysSlot::BgState], 0);
+  const auto expectShaking = [this](const char* after) {
+    int moved = 0;
+    std::vector<uint32_t> last = platform::BackBuffer().pixels;
+    for (int f = 0; f < 6; ++f) {
+      Frames(1);
+      const std::vector<uint32_t>& now = platform::BackBuffer().pixels;
+      for (std::size_t i = 0; i < now.size(); ++i) moved += now[i] != last[i];
+      last = now;
+    }
+    EXPECT_GT(moved, 0) << "the view stood still after " << after;
+  };
+  expectShaking("the scroll");
+  screens::RebuildAllGraphs(1);
+  expectShaking("a rebuild");
+  {
+    ScratchSaves saves(folder_);
+    ScratchSaves::SaveChangeAndLoad([] { presentation::SetBackground("S000", -1); });
+  }
+  expectShaking("a load");
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ShakenViews,
+                         ::testing::Values("*BG S000,0\n*SCROLL TALL,2,5\n", "*BGZOOM 2000,0,32,72\n*BG TALL,0\n"));
 
 // Only a scroll that pans greys the window menu: one that shows nothing, or a picture
 // that does not move, leaves the menu as another screen left it.

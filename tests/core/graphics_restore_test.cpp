@@ -147,14 +147,15 @@ TEST_P(KeptPositions, StandAsTheyStood) {
   std::vector<int32_t> layout(state::gVarBankS + state::SysSlot::CharPosY, state::gVarBankS + state::SysSlot::CharPosX + 15);
   PutBack(GetParam());
   EXPECT_EQ(Differing(before, Composed()), 0);
-  if (std::string(GetParam()) != "Load") {
-    EXPECT_EQ(std::vector<int32_t>(state::gVarBankS + state::SysSlot::CharPosY,
-                                   state::gVarBankS + state::SysSlot::CharPosX + 15),
-              layout);
-  }
+  const auto layoutNow = [] {
+    return std::vector<int32_t>(state::gVarBankS + state::SysSlot::CharPosY,
+                                state::gVarBankS + state::SysSlot::CharPosX + 15);
+  };
+  EXPECT_EQ(layoutNow(), layout);
   // Put back twice: what the first left is as good.
   PutBack(GetParam());
   EXPECT_EQ(Differing(before, Composed()), 0);
+  EXPECT_EQ(layoutNow(), layout);
 }
 
 INSTANTIATE_TEST_SUITE_P(Restores, KeptPositions, ::testing::Values("Rebuild", "Load", "Rewind"),

@@ -52,22 +52,11 @@ class BacklogSavesScene : public SampleChapterTest {
   }
   void Move(uint32_t at, int x, int y) { backend_->Queue({at, Kind::MouseMove, x, y}); }
   void Wheel(uint32_t at, int notches) { backend_->Queue({at, Kind::Wheel, notches, 0}); }
-  // The middle of the slot panel at `position` of the page, and of a button.
-  static std::pair<int, int> PanelPoint(int position) {
-    int left = 0, top = 0;
-    screens::SlotPanelCorner(position, left, top);
-    return {left + 120, top + 32};
-  }
+  // The middle of a button.
   static std::pair<int, int> ButtonPoint(const state::ConfigRect& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
   void ClickAt(uint32_t at, std::pair<int, int> p) { Click(at, p.first, p.second); }
-  // The open panel's yes button, once it has opened.
-  bool ClickYes(uint32_t at) {
-    if (state::gConfirmKind == 0 || screens::gConfirmPanel.animation != screens::kPanelIdle) return false;
-    Click(at, screens::gConfirmPanel.x1 + 20, screens::gConfirmPanel.y1 + 10);
-    return true;
-  }
 };
 
 TEST_F(BacklogSavesScene, BothBacklogsAndTheSaveAndLoadScreens) {

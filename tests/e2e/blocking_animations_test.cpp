@@ -1,15 +1,23 @@
 // The blocking sprite and object animations of the sample game, played
 // headless through the program's own entry: they run whole frames inside their
 // command, and the window's messages still come in on each of them, so the W key
-// changes the display mode under a running animation and a closed window or a
-// termination signal ends the program within a frame (its shutdown still runs).
+// changes the display mode under a running animation, a closed window or a
+// termination signal ends the program within a frame (its shutdown still runs),
+// and a quick load or the title chosen under a move is where the game goes on.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "presentation/choices.h"
+#include "presentation/objects.h"
+#include "presentation/sprites.h"
 #include "presentation/transitions.h"
+#include "screens/dialogs.h"
+#include "screens/system_menu.h"
+#include "script/slots.h"
 #include "state/game_state.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
@@ -104,23 +112,52 @@ TEST_F(BlockingAnimation, TheWKeyActsWhileASpriteMoves) {
   EXPECT_FALSE(stuck_);
 }
 
-// The quick load that L makes while a sprite leaves brings the saved scene back,
-// and the rest of the animation does not write over it: the sprite stands as saved.
-TEST_F(BlockingAnimation, ALoadUnderAMoveKeepsTheLoadedScene) {
-  ASSERT_NO_FATAL_FAILURE(StartWith("!S1=1\n*BG HARBOUR,0\n*SPR MIO_A01,0\nA line to save on.\n"
-                                    "*OUT_SPR 0,32767,0,300\nThe next line.\n"));
+// The quick load that L makes while a sprite or an object moves brings the saved
+// scene back, and neither the rest of the move nor the record that ran it
+// writes over it: the characters and objects stand as saved, the script waits
+// on the saved page with the variables as saved, and playing on runs the move
+// and the line after it again.
+struct MoveCase {
+  const char* name;
+  const char* scene;  // set up before the page saved on
+  const char* move;   // the move after it
+};
+
+class LoadUnderAMove : public BlockingAnimation, public ::testing::WithParamInterface<MoveCase> {
+ protected:
+  // The characters' and the objects' S-bank elements.
+  static std::vector<int32_t> SceneState() {
+    std::vector<int32_t> v(state::gVarBankS + presentation::kSpriteStateFirst,
+                           state::gVarBankS + presentation::kSpriteStateFirst + presentation::kSpriteStateCount);
+    const int32_t* objects = state::gVarBankS + state::SysSlot::ObjSlots;
+    v.insert(v.end(), objects, objects + presentation::kObjectSlots * presentation::kObjectRecordSize);
+    return v;
+  }
+};
+
+TEST_P(LoadUnderAMove, KeepsTheLoadedScene) {
+  const MoveCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartWith(std::string("!S1=1\n") + c.scene + "A line to save on.\n" + c.move +
+                                    "!V55=77\nThe next line.\n"));
   backend_->Queue({1, Kind::MouseMove, 320, 240});
-  enum Phase { kSave, kSaved, kMoving, kLoaded, kDone };
+  enum Phase { kSave, kSaved, kMoving, kLoaded, kPlayOn, kMoveAgain, kDone };
   Phase phase = kSave;
-  int32_t alpha = -1, offsetX = -1, offsetY = -1;
+  int32_t savedPosition = -1, savedRecord = -1;
+  int32_t loadedV55 = -1, loadedRecord = -1, loadedPosition = -1;
+  std::vector<int32_t> savedScene, loadedScene;
+  std::string loadedPage, nextPage;
+  int32_t nextV55 = -1;
   EXPECT_EQ(Run([&](uint32_t presents) {
               const bool inside = InsideAnimation();
               if (backend_->HasQueuedEvents() || closed_) return;
               const bool pageShown = state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 &&
-                                     state::gConfirmKind == 0;
+                                     state::gConfirmKind == 0 && presentation::gTransition.type == 0;
               switch (phase) {
                 case kSave:
                   if (!pageShown) return;
+                  savedPosition = script::gSlotPosition[0];
+                  savedRecord = state::gVarBankS[state::SysSlot::ScriptPosition];
+                  savedScene = SceneState();
                   phase = kSaved;
                   return Key(presents, state::kKeyS);
                 case kSaved:
@@ -132,10 +169,21 @@ TEST_F(BlockingAnimation, ALoadUnderAMoveKeepsTheLoadedScene) {
                   phase = kLoaded;
                   return Key(presents, state::kKeyL);
                 case kLoaded:
-                  if (inside || !pageShown || presentation::gTransition.type != 0) return;
-                  alpha = state::gVarBankS[state::SysSlot::CharAlpha];
-                  offsetX = state::gVarBankS[state::SysSlot::CharOffsetX];
-                  offsetY = state::gVarBankS[state::SysSlot::CharOffsetY];
+                  if (inside || !pageShown) return;
+                  loadedScene = SceneState();
+                  loadedV55 = state::gVarBankV[55];
+                  loadedRecord = state::gVarBankS[state::SysSlot::ScriptPosition];
+                  loadedPosition = script::gSlotPosition[0];
+                  loadedPage = PageLine();
+                  phase = kPlayOn;
+                  return Key(presents, state::kKeyEnter);
+                case kPlayOn:
+                  if (inside) phase = kMoveAgain;
+                  return;
+                case kMoveAgain:
+                  if (inside || !pageShown) return;
+                  nextV55 = state::gVarBankV[55];
+                  nextPage = PageLine();
                   phase = kDone;
                   return Close(presents);
                 default: return;
@@ -143,10 +191,58 @@ TEST_F(BlockingAnimation, ALoadUnderAMoveKeepsTheLoadedScene) {
             }),
             0);
   EXPECT_FALSE(stuck_);
-  ASSERT_EQ(phase, kDone);
-  EXPECT_EQ(alpha, 255 * 256);
-  EXPECT_EQ(offsetX, 0);
-  EXPECT_EQ(offsetY, 0);
+  ASSERT_GE(phase, kPlayOn) << "the load never showed a page";
+  EXPECT_EQ(loadedScene, savedScene);
+  EXPECT_EQ(loadedV55, 0);
+  EXPECT_EQ(loadedRecord, savedRecord);
+  EXPECT_EQ(loadedPosition, savedPosition);
+  EXPECT_EQ(loadedPage, "A line to save on.");
+  ASSERT_EQ(phase, kDone) << "the move did not run again";
+  EXPECT_EQ(nextV55, 77);
+  EXPECT_EQ(nextPage, "The next line.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sample, LoadUnderAMove,
+    ::testing::Values(MoveCase{"SpriteOut", "*BG HARBOUR,0\n*SPR MIO_A01,0\n", "*OUT_SPR 0,2000,0,300\n"},
+                      MoveCase{"ObjectMove", "*BG HARBOUR,0\n*OBJ_SET 0,OBJ_GULL,300,70,2\n",
+                               "*OBJ_MOV 0,2000,100,100\n"}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+// The window menu's "タイトルへ戻る", answered yes while a sprite leaves, starts the
+// title: the record that ran the slide leaves the title's script where it begins.
+TEST_F(BlockingAnimation, TheTitleUnderAMoveStartsFromItsBeginning) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("!S1=1\n*BG HARBOUR,0\n*SPR MIO_A01,0\n*OUT_SPR 0,32767,0,300\n!V55=77\n"));
+  backend_->Queue({1, Kind::MouseMove, 320, 240});
+  enum Phase { kMoving, kAsked, kAnswered, kDone };
+  Phase phase = kMoving;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              const bool inside = InsideAnimation();
+              if (backend_->HasQueuedEvents() || closed_) return;
+              switch (phase) {
+                case kMoving:
+                  if (!inside) return;
+                  phase = kAsked;
+                  return backend_->QueueMenuChoice(presents, screens::kItemBackToTitle);
+                case kAsked:
+                  if (state::gConfirmKind != screens::kConfirmTitle ||
+                      screens::gConfirmPanel.animation != screens::kPanelIdle) {
+                    return;
+                  }
+                  phase = kAnswered;
+                  return Click(presents, screens::gConfirmPanel.x1 + 20, screens::gConfirmPanel.y1 + 10);
+                case kAnswered:
+                  if (!AtTitle() || presentation::gChoiceItemCount == 0) return;
+                  phase = kDone;
+                  return Close(presents);
+                default: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "phase " << phase << ", script " << script::gSlotScriptName[0] << ", mode "
+                       << state::gGameMode;
+  EXPECT_EQ(phase, kDone);
+  EXPECT_EQ(state::gVarBankV[55], 0) << "the story went on after the slide";
 }
 
 }  // namespace

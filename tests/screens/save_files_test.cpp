@@ -405,6 +405,19 @@ TEST(SlotFile, BanksAtTheirOffsets) {
   save.banks = banks;
   EXPECT_EQ(SavedSValue(save, 499), 0x11223344);
   EXPECT_EQ(SavedSValue(save, 1000), 0);
+
+  // A copy of its own in the L block: written there, read back from there, and
+  // never into the bank, which the S part sets.
+  std::vector<int32_t> copy(state::gVarBankS, state::gVarBankS + kSCopyCount);
+  copy[70] = 430;
+  save.banks = CaptureSlotBanks(copy.data());
+  EXPECT_EQ(U32At(save.banks, 61250 + 4 * 70), 430u);
+  EXPECT_EQ(U32At(save.banks, 63250 + 4 * 70), 0u);
+  EXPECT_EQ(SavedSCopyValue(save, 70), 430);
+  EXPECT_EQ(SavedSCopyValue(save, 499), 0x11223344);
+  EXPECT_EQ(SavedSCopyValue(save, 500), 0);
+  RestoreSlotBanks(save.banks);
+  EXPECT_EQ(state::gVarBankS[70], 0);
 }
 
 // The page that would carry the block past 32767 bytes is left out with all

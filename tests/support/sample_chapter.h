@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -26,8 +27,11 @@
 #include "platform/settings_store.h"
 #include "platform/sjis.h"
 #include "presentation/choices.h"
+#include "presentation/message_layout.h"
 #include "presentation/transitions.h"
+#include "screens/dialogs.h"
 #include "screens/save_files.h"
+#include "screens/save_load_screen.h"
 #include "script/slots.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
@@ -156,6 +160,23 @@ class SampleChapterTest : public PlayedGameTest {
     }
     const std::size_t eol = save.header.find('\n');
     return eol == std::string::npos ? "" : platform::SjisToUtf8(save.header.substr(eol + 1)).value_or("?");
+  }
+
+  // The first line of the message page on screen ("" none).
+  static std::string PageLine() {
+    return presentation::gPageLines.items.empty() ? std::string() : presentation::gPageLines.items[0];
+  }
+  // The middle of the slot panel at `position` of the save and load screen's page.
+  static std::pair<int, int> PanelPoint(int position) {
+    int left = 0, top = 0;
+    screens::SlotPanelCorner(position, left, top);
+    return {left + 120, top + 32};
+  }
+  // The open panel's yes button, once it has opened. True once clicked.
+  bool ClickYes(uint32_t at) {
+    if (state::gConfirmKind == 0 || screens::gConfirmPanel.animation != screens::kPanelIdle) return false;
+    Click(at, screens::gConfirmPanel.x1 + 20, screens::gConfirmPanel.y1 + 10);
+    return true;
   }
 
   // Once a list or a click map is open and settled, clicks the middle of its item

@@ -1,0 +1,320 @@
+// What a load puts back, played through the program's own entry on a copy of the
+// sample: the music and the loop sound that played when the game was saved, by
+// each way a saved game comes back (the quick load, the load screen, and the
+// title's "ロード" after a new start); and the layout a script reads, after a
+// set-mode scene that CHAR took over was saved and loaded, so that the next SPR
+// stands its characters where play without the load stands them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/kit_sound.h"
+#include "presentation/choices.h"
+#include "presentation/message_window.h"
+#include "presentation/sprites.h"
+#include "presentation/transitions.h"
+#include "screens/dialogs.h"
+#include "screens/save_load_screen.h"
+#include "screens/system_menu.h"
+#include "sound/channels.h"
+#include "sound/wady_stream.h"
+#include "state/game_state.h"
+#include "state/sys_slots.h"
+#include "state/variables.h"
+#include "support/sample_chapter.h"
+
+namespace koru::test {
+namespace {
+
+namespace SysSlot = state::SysSlot;
+
+// Saved while music 2 and the gulls' loop play; the next page changes both.
+constexpr char kMusicScene[] =
+    "!S1=1\n*MUSIC 2\n*SELOOP GULLS,0\n*BG HARBOUR,0\nA line to save on.\n*MUSIC 1\n*SEOFF 0\nThe next line.\n";
+
+// The title's plate that opens the load screen.
+constexpr int kTitleLoadItem = 1;
+
+class LoadRestores : public SampleChapterTest {
+ protected:
+  // A page waits for the player, shown whole, with nothing over it.
+  bool PageShown(uint32_t presents) const {
+    return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 &&
+           state::gSubScreen == state::kSubNone && state::gConfirmKind == 0 &&
+           presentation::gWindowFade.framesLeft == 0 && Ready(presents);
+  }
+  static bool PageSays(const std::string& text) { return PageLine() == text; }
+  void MenuChoice(uint32_t at, const char* item) {
+    backend_->QueueMenuChoice(at, item);
+    busyUntil_ = at + 3;
+  }
+  // Saves into the first slot of the save screen's first page from a page shown:
+  // true once the screen is closed again.
+  bool SavedThroughTheScreen(uint32_t presents) {
+    if (!Ready(presents)) return false;
+    if (state::gSubScreen != state::kSubSaveLoad) {
+      if (saveOpened_) return PageShown(presents);
+      if (PageShown(presents)) {
+        MenuChoice(presents, screens::kItemSave);
+        saveOpened_ = true;
+      }
+      return false;
+    }
+    if (screens::gSlotExists[0] == 0) {
+      ClickAt(presents, PanelPoint(0).first, PanelPoint(0).second);
+    } else {
+      ClickAt(presents, 320, 240, platform::kMouseRight);
+    }
+    return false;
+  }
+  // Loads the first slot of the load screen once it is open: true once asked and answered.
+  bool LoadedFromTheScreen(uint32_t presents) {
+    if (!Ready(presents)) return false;
+    if (state::gConfirmKind == screens::kConfirmLoad) {
+      if (ClickYes(presents)) busyUntil_ = presents + 3;
+      return false;
+    }
+    if (state::gSubScreen == state::kSubSaveLoad && !loadAsked_) {
+      ClickAt(presents, PanelPoint(0).first, PanelPoint(0).second);
+      loadAsked_ = true;
+      return false;
+    }
+    return loadAsked_ && state::gSubScreen == state::kSubNone && state::gConfirmKind == 0;
+  }
+
+  // What plays once the loaded page is shown.
+  struct Heard {
+    bool taken = false;
+    int32_t music = -1;
+    bool streaming = false;
+    std::string loopName;
+    bool loopPlaying = false;
+  };
+  static Heard Listen() {
+    Heard h;
+    h.taken = true;
+    h.music = state::gVarBankS[SysSlot::CurrentBgm];
+    h.streaming = sound::gStreamPlayState == sound::kStreamPlaying;
+    h.loopName = sound::gLoopSoundName;
+    h.loopPlaying = sound::gLoopSounds[0] >= 0 && platform::KitIsSoundPlaying(sound::gLoopSounds[0]) == 1;
+    return h;
+  }
+  static void ExpectSavedSound(const Heard& h) {
+    ASSERT_TRUE(h.taken) << "the loaded page never showed";
+    EXPECT_EQ(h.music, 2);
+    EXPECT_TRUE(h.streaming);
+    EXPECT_EQ(h.loopName, "GULLS");
+    EXPECT_TRUE(h.loopPlaying);
+  }
+
+  bool saveOpened_ = false;
+  bool loadAsked_ = false;
+};
+
+// S on the saved page, the next page, then L.
+TEST_F(LoadRestores, TheQuickLoadPlaysTheSavedMusicAndLoop) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(kMusicScene));
+  enum { kSave, kNext, kOnNext, kLoaded, kDone } stage = kSave;
+  Heard heard;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              switch (stage) {
+                case kSave:
+                  if (!PageShown(presents)) return;
+                  Key(presents, state::kKeyS);
+                  busyUntil_ = presents + 3;
+                  stage = kNext;
+                  return;
+                case kNext:
+                  // The notice, when it is shown.
+                  if (state::gConfirmKind != 0 && Ready(presents)) return Key(presents, state::kKeyEnter);
+                  if (!PageShown(presents)) return;
+                  Key(presents, state::kKeyEnter);
+                  stage = kOnNext;
+                  return;
+                case kOnNext:
+                  if (!PageShown(presents) || !PageSays("The next line.")) return;
+                  EXPECT_EQ(state::gVarBankS[SysSlot::CurrentBgm], 1);
+                  Key(presents, state::kKeyL);
+                  busyUntil_ = presents + 3;
+                  stage = kLoaded;
+                  return;
+                case kLoaded:
+                  if (!PageShown(presents) || !PageSays("A line to save on.")) return;
+                  heard = Listen();
+                  stage = kDone;
+                  return Close(presents);
+                case kDone: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "stage " << stage;
+  ExpectSavedSound(heard);
+}
+
+// The save screen's first slot on the saved page, the next page, then the load screen.
+TEST_F(LoadRestores, TheLoadScreenPlaysTheSavedMusicAndLoop) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(kMusicScene));
+  enum { kSave, kOnNext, kLoading, kDone } stage = kSave;
+  Heard heard;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              switch (stage) {
+                case kSave:
+                  if (!SavedThroughTheScreen(presents)) return;
+                  Key(presents, state::kKeyEnter);
+                  stage = kOnNext;
+                  return;
+                case kOnNext:
+                  if (!PageShown(presents) || !PageSays("The next line.")) return;
+                  MenuChoice(presents, screens::kItemLoad);
+                  stage = kLoading;
+                  return;
+                case kLoading:
+                  if (!LoadedFromTheScreen(presents) || !PageShown(presents)) return;
+                  EXPECT_TRUE(PageSays("A line to save on."));
+                  heard = Listen();
+                  stage = kDone;
+                  return Close(presents);
+                case kDone: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "stage " << stage;
+  ExpectSavedSound(heard);
+}
+
+// Saved in one run of the program; the next run starts at the title (which plays
+// music 1 of its own) and loads it from the title's "ロード". The scene runs on
+// the first start only: the global flag it sets sends the next start to the
+// title, and the script the save continues stays as it was saved.
+TEST_F(LoadRestores, ANewStartLoadsTheSavedMusicAndLoopFromTheTitle) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(std::string("*IF E900=1 @JMP stitle\n*FLAGSET E,900,900,1\n") + kMusicScene));
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (SavedThroughTheScreen(presents)) Close(presents);
+            }),
+            0);
+  ASSERT_FALSE(stuck_);
+  ASSERT_NE(screens::gSlotExists[0], 0);
+
+  closed_ = false;
+  busyUntil_ = 0;
+  enum { kTitle, kLoading, kDone } stage = kTitle;
+  Heard heard;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              switch (stage) {
+                case kTitle:
+                  if (!AtTitle() || presentation::gChoiceItemCount == 0 || !Ready(presents)) return;
+                  EXPECT_EQ(state::gVarBankS[SysSlot::CurrentBgm], 1);
+                  if (Chose(presents, kTitleLoadItem)) stage = kLoading;
+                  return;
+                case kLoading:
+                  if (!LoadedFromTheScreen(presents) || !PageShown(presents)) return;
+                  EXPECT_TRUE(PageSays("A line to save on."));
+                  heard = Listen();
+                  stage = kDone;
+                  return Close(presents);
+                case kDone: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "stage " << stage;
+  ExpectSavedSound(heard);
+}
+
+// A set of two, the second moved aside, that CHAR takes over, saved on the page
+// after it; the set comes back on the next page.
+constexpr char kLayoutScene[] =
+    "!S1=1\n*BG HARBOUR,0\n*SPR MIO_A01,MIO_B01,0\n*MOV_SPR 1,32,0,40\n*CHAR 7,GULL,400,300\nSave here.\n"
+    "*SPR MIO_A01,MIO_B01,0\nThe set again.\n";
+
+class LoadedLayout : public LoadRestores {
+ protected:
+  // What the two pages show, the characters' S-bank elements on the first, and
+  // the layout and the set's places on the second.
+  struct Pages {
+    std::vector<uint32_t> saved, next;
+    std::vector<int32_t> savedState, loadedState;
+    std::vector<int32_t> layout;
+    int32_t left0 = 0, left1 = 0;
+  };
+  // Plays both pages; with `load`, quick-saves on the first, goes on to the second
+  // and quick-loads there, then plays on from the loaded page.
+  static std::vector<int32_t> SpriteState() {
+    return std::vector<int32_t>(state::gVarBankS + presentation::kSpriteStateFirst,
+                                state::gVarBankS + presentation::kSpriteStateFirst + presentation::kSpriteStateCount);
+  }
+  Pages Play(bool load) {
+    closed_ = false;
+    busyUntil_ = 0;
+    enum { kSaved, kNotice, kBeforeLoad, kLoaded, kNext, kDone } stage = kSaved;
+    Pages p;
+    EXPECT_EQ(Run([&](uint32_t presents) {
+                if (state::gConfirmKind != 0 && Ready(presents)) return Key(presents, state::kKeyEnter);  // the notice
+                if (!PageShown(presents)) return;
+                switch (stage) {
+                  case kSaved:
+                    if (!PageSays("Save here.")) return;
+                    p.saved = FrameWithoutIcon();
+                    p.savedState = SpriteState();
+                    if (!load) {
+                      stage = kNext;
+                      return Key(presents, state::kKeyEnter);
+                    }
+                    stage = kNotice;
+                    Key(presents, state::kKeyS);
+                    busyUntil_ = presents + 3;
+                    return;
+                  case kNotice:
+                    stage = kBeforeLoad;
+                    return Key(presents, state::kKeyEnter);
+                  case kBeforeLoad:
+                    if (!PageSays("The set again.")) return;
+                    stage = kLoaded;
+                    Key(presents, state::kKeyL);
+                    busyUntil_ = presents + 3;
+                    return;
+                  case kLoaded:
+                    if (!PageSays("Save here.")) return;
+                    EXPECT_TRUE(FrameWithoutIcon() == p.saved) << "the loaded page differs from the saved one";
+                    p.loadedState = SpriteState();
+                    stage = kNext;
+                    return Key(presents, state::kKeyEnter);
+                  case kNext:
+                    if (!PageSays("The set again.")) return;
+                    p.next = FrameWithoutIcon();
+                    p.layout.assign(state::gVarBankS + SysSlot::CharPosY, state::gVarBankS + SysSlot::CharPosX + 15);
+                    p.left0 = presentation::gSpriteLefts[0];
+                    p.left1 = presentation::gSpriteLefts[1];
+                    stage = kDone;
+                    return Close(presents);
+                  case kDone: return;
+                }
+              }),
+              0);
+    EXPECT_FALSE(stuck_) << "stage " << stage;
+    EXPECT_EQ(stage, kDone);
+    return p;
+  }
+};
+
+// The loaded page has the characters' elements as saved; the set stands on the
+// next page where it stands without the load, at two places, and the layout the
+// script reads is the same.
+TEST_F(LoadedLayout, TheNextSetStandsAsWithoutTheLoad) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(kLayoutScene));
+  const Pages played = Play(false);
+  const Pages loaded = Play(true);
+  // The loaded page: every element as saved, the moved character's offset too.
+  EXPECT_EQ(loaded.loadedState, loaded.savedState);
+  EXPECT_EQ(played.savedState[SysSlot::CharOffsetX + 1 - presentation::kSpriteStateFirst], 40 * 256);
+  ASSERT_FALSE(played.next.empty());
+  ASSERT_FALSE(loaded.next.empty());
+  EXPECT_NE(played.left0, played.left1);
+  EXPECT_EQ(loaded.left0, played.left0);
+  EXPECT_EQ(loaded.left1, played.left1);
+  EXPECT_EQ(loaded.layout, played.layout);
+  EXPECT_TRUE(loaded.next == played.next) << "the set stands elsewhere after the load";
+}
+
+}  // namespace
+}  // namespace koru::test
