@@ -273,7 +273,7 @@ bool CopySlotFile(int from, int to, std::size_t limit) {
 }
 
 bool MoveSlotFile(int from, int to) {
-  if (!ValidSlot(from) || !ValidSlot(to) || from == to || !SlotFilePresent(from) || !FinishRotation()) return false;
+  if (!ValidSlot(from) || !ValidSlot(to) || from == to || !FinishRotation() || !SlotFilePresent(from)) return false;
   const std::string source = SaveFilePath(from);
   const std::string target = SaveFilePath(to);
   struct stat st {};

@@ -54,8 +54,9 @@ bool RotateSlotFiles(int first, int last, const std::string& fresh);
 
 // A rotation whose journal is still there (cut short by a crash, or by a
 // rename that failed) is finished: its files take their slots and the journal
-// goes. False while one is left that could not be finished; every change of a
-// slot file waits for it, so that finishing it later overwrites nothing newer.
+// goes. False while one is left that could not be finished: every change of
+// a slot file finishes it first, and is refused while it cannot, so that
+// finishing it later overwrites nothing newer.
 bool FinishRotation();
 
 // At start-up, before any slot is read: a rotation cut short is finished, a

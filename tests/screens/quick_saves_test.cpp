@@ -327,8 +327,9 @@ class RotationFaults : public QuickSavesTest, public ::testing::WithParamInterfa
 };
 
 // Every call that changes a file fails in turn: the save then reports it and
-// every file (the global data too) is as it was; a call whose failure does not
-// stop the save (removing what is left over) leaves the new page.
+// every file (the global data too) is as it was; a call that fails once the
+// new page is decided (one of its renames, removing what is left over) leaves
+// the save made, and the new page whole once the start has finished it.
 TEST_P(RotationFaults, AFailureAtAnyCallLeavesEveryFileAsItWas) {
   ASSERT_NO_FATAL_FAILURE(AtFirstPage());
   platform::FileCallSeam made;
@@ -364,7 +365,7 @@ TEST_P(RotationFaults, AFailureAtAnyCallLeavesEveryFileAsItWas) {
 }
 
 // The save is killed at every call in turn, in a child process, as a player's
-// kill or a power cut would stop it. Each slot holds its old save or its new
+// kill or a crash would stop it. Each slot holds its old save or its new
 // one all along, and after the start-up's recovery the page as a whole is the
 // old page or the new one, with nothing but slot files left.
 TEST_P(RotationFaults, AKillAtAnyCallLeavesThePageOldOrNew) {
