@@ -117,13 +117,19 @@ bool OwnDataFile(std::string_view name) {
 }
 
 // What a crash cut short in the folders the engine writes: the save folder's
-// stranded swap and temporaries, and the temporaries of the settings files and
-// of the data folder's own files. One instance runs at a time, so none of
-// them can belong to a write still going on.
+// rotation, stranded swap and temporaries, and the temporaries of this game's
+// settings file and of the data folder's own files. One instance runs at a
+// time, so none of them can belong to a write still going on; the settings
+// folder is every game's, and each start tidies only its own game's file.
 void RecoverFolders() {
   screens::RecoverSaveFolder();
-  const std::string settings = platform::SettingsFolder();
-  if (!settings.empty()) platform::RemoveLeftoverTemporaries(settings);
+  const std::string settingsFile = platform::SettingsFilePath(state::gRegistryKey);
+  if (!settingsFile.empty()) {
+    const std::size_t slash = settingsFile.rfind('/');
+    const std::string ownName = settingsFile.substr(slash + 1);
+    platform::RemoveLeftoverTemporaries(settingsFile.substr(0, slash),
+                                        [&ownName](std::string_view target) { return target == ownName; });
+  }
   platform::RemoveLeftoverTemporaries(gCurrentFolder, OwnDataFile);
 }
 

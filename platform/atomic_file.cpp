@@ -130,7 +130,8 @@ bool IsTemporaryName(std::string_view entry, std::string_view* target) {
   return true;
 }
 
-int RemoveLeftoverTemporaries(const std::string& folder, bool (*ownTarget)(std::string_view target)) {
+int RemoveLeftoverTemporaries(const std::string& folder,
+                              const std::function<bool(std::string_view target)>& ownTarget) {
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return 0;
   DIR* dir = ::fdopendir(dirFd);
@@ -141,7 +142,7 @@ int RemoveLeftoverTemporaries(const std::string& folder, bool (*ownTarget)(std::
   int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view target;
-    if (!IsTemporaryName(entry->d_name, &target) || (ownTarget && !ownTarget(target))) continue;
+    if (!IsTemporaryName(entry->d_name, &target) || !ownTarget(target)) continue;
     // A link, folder or FIFO of that name is not one of ours; unlinking a name
     // never reaches through a link.
     struct stat st {};

@@ -2,6 +2,7 @@
 // temporary file beside the target, reach the disk, and then take its name.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,10 +49,11 @@ std::string LinkTemporaryBeside(const std::string& path, const std::string& exis
 // `entry` is one; `target` gets the name it was made for.
 bool IsTemporaryName(std::string_view entry, std::string_view* target = nullptr);
 // Removes from `folder` the temporaries that writes cut short by a crash left
-// there, of the files `ownTarget` accepts (any file when null): regular files
-// only, each looked at and removed without following a link. Answers how many
-// went.
-int RemoveLeftoverTemporaries(const std::string& folder, bool (*ownTarget)(std::string_view target) = nullptr);
+// there, of the files `ownTarget` accepts (the engine's own names: a folder it
+// shares with the player or other programs keeps theirs): regular files only,
+// each looked at and removed without following a link. Answers how many went.
+int RemoveLeftoverTemporaries(const std::string& folder,
+                              const std::function<bool(std::string_view target)>& ownTarget);
 
 // Test seam: while set, a write stops after the temporary file is complete and
 // before the rename, as a crash at that point would, and reports failure.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -24,9 +25,11 @@ void Forget(int fd) {
 }
 
 // False when the seam makes this call fail (errno EIO); throws for a crash.
-bool Proceed() {
+bool Proceed(FileCall kind) {
   FileCallSeam& seam = gFileCalls;
-  if (seam.faultAt <= 0 || ++seam.calls != seam.faultAt) return true;
+  ++seam.byKind[static_cast<std::size_t>(kind)];
+  if (++seam.calls != seam.faultAt || seam.faultAt <= 0) return true;
+  if (seam.fault == FileFault::Kill) ::raise(SIGKILL);
   if (seam.fault == FileFault::Crash) {
     for (const int fd : OpenFiles()) ::close(fd);
     OpenFiles().clear();
@@ -39,7 +42,7 @@ bool Proceed() {
 }  // namespace
 
 int CreateNewFile(const char* path, unsigned mode) {
-  if (!Proceed()) return -1;
+  if (!Proceed(FileCall::Create)) return -1;
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd >= 0) OpenFiles().push_back(fd);
   return fd;
@@ -49,7 +52,7 @@ bool WriteWhole(int fd, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   std::size_t done = 0;
   while (done < size) {
-    if (!Proceed()) return false;
+    if (!Proceed(FileCall::Write)) return false;
     const ssize_t n = ::write(fd, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -60,10 +63,10 @@ bool WriteWhole(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-int SyncFile(int fd) { return Proceed() ? ::fsync(fd) : -1; }
+int SyncFile(int fd) { return Proceed(FileCall::Sync) ? ::fsync(fd) : -1; }
 
 int CloseFile(int fd) {
-  const bool proceed = Proceed();  // a crash closes it with the others
+  const bool proceed = Proceed(FileCall::Close);  // a crash closes it with the others
   Forget(fd);
   // A failed close still releases the descriptor.
   const int result = ::close(fd);
@@ -72,7 +75,7 @@ int CloseFile(int fd) {
 }
 
 int SyncFolder(const char* folder) {
-  if (!Proceed()) return -1;
+  if (!Proceed(FileCall::SyncFolder)) return -1;
   const int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return -1;
   const int result = ::fsync(dir);
@@ -80,10 +83,10 @@ int SyncFolder(const char* folder) {
   return result;
 }
 
-int RenameFile(const char* from, const char* to) { return Proceed() ? ::rename(from, to) : -1; }
+int RenameFile(const char* from, const char* to) { return Proceed(FileCall::Rename) ? ::rename(from, to) : -1; }
 
 int ExchangeFiles(const char* a, const char* b) {
-  if (!Proceed()) return -1;
+  if (!Proceed(FileCall::Exchange)) return -1;
   if (gFileCalls.exchangeMissing) {
     errno = EINVAL;
     return -1;
@@ -94,7 +97,7 @@ int ExchangeFiles(const char* a, const char* b) {
 bool ExchangeUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 int LinkFile(const char* existing, const char* name) {
-  if (!Proceed()) return -1;
+  if (!Proceed(FileCall::Link)) return -1;
   if (gFileCalls.linksMissing) {
     errno = EPERM;
     return -1;
@@ -102,6 +105,6 @@ int LinkFile(const char* existing, const char* name) {
   return ::link(existing, name);
 }
 
-int RemoveFile(const char* path) { return Proceed() ? ::unlink(path) : -1; }
+int RemoveFile(const char* path) { return Proceed(FileCall::Remove) ? ::unlink(path) : -1; }
 
 }  // namespace koru::platform

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,17 +32,23 @@ bool ExchangeUnsupported(int error);
 int LinkFile(const char* existing, const char* name);
 int RemoveFile(const char* path);
 
-// Test seam. Every call above counts; the call numbered `faultAt` (from 1,
-// counting from when the seam was armed) fails with EIO, or, for a crash,
-// throws FileCallCrash before it is made, after closing every descriptor
-// CreateNewFile gave out and nobody closed, as the end of the process would.
-enum class FileFault { Fail, Crash };
+// Test seam. Every call above counts in `calls`, and by its kind (each write
+// of WriteWhole on its own), from when the seam was last set; the call
+// numbered `faultAt` (from 1) fails with EIO, or, for a crash, throws
+// FileCallCrash before it is made, after closing every descriptor
+// CreateNewFile gave out and nobody closed, as the end of the process would,
+// or, for a kill, ends the process there with SIGKILL (in a test's child).
+enum class FileFault { Fail, Crash, Kill };
+enum class FileCall { Create, Write, Sync, Close, SyncFolder, Rename, Exchange, Link, Remove, Kinds };
 struct FileCallSeam {
   int64_t calls = 0;
   int64_t faultAt = 0;  // 0: no fault
   FileFault fault = FileFault::Fail;
   bool exchangeMissing = false;  // ExchangeFiles answers EINVAL, as on a file system without it
   bool linksMissing = false;     // LinkFile answers EPERM, as on a file system without hard links
+  std::array<int64_t, static_cast<std::size_t>(FileCall::Kinds)> byKind{};
+
+  int64_t Made(FileCall kind) const { return byKind[static_cast<std::size_t>(kind)]; }
 };
 inline FileCallSeam gFileCalls;
 struct FileCallCrash {};

@@ -62,7 +62,8 @@ bool PageSet(int page, int& first, int& last) {
 // first free slot moving up one and the oldest of a full set going: 0, or 1
 // when refused. The new save is written whole before any slot changes, so a
 // save that fails (or is refused) leaves every file as it was, and a crash at
-// any moment leaves each slot with its old save or its new one.
+// any moment leaves the page as it was or as the save makes it (finished by
+// the next start).
 int RotateIntoPage(int page) {
   int first = 0, last = 0;
   if (!SlotSavesAllowed() || !PageSet(page, first, last)) return 1;

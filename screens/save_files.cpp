@@ -95,11 +95,13 @@ constexpr int kPageOrder[4] = {3, 1, 2, 0};
 
 std::string SaveFolderPath() { return gSaveFolder.empty() ? std::string("save") : gSaveFolder; }
 
-std::string SaveFilePath(int slot) {
+std::string SaveFileName(int slot) {
   char name[32];
   std::snprintf(name, sizeof name, "save%02d.sav", slot);
-  return SaveFolderPath() + "/" + name;
+  return name;
 }
+
+std::string SaveFilePath(int slot) { return SaveFolderPath() + "/" + SaveFileName(slot); }
 
 // --- The global file -------------------------------------------------------------------
 

@@ -76,7 +76,8 @@ inline uint8_t gSpareSystemFlagBytes[kSpareSystemFlagByteCount];
 
 // The save folder as a path (screens::gSaveFolder, else "save").
 std::string SaveFolderPath();
-// "save%02d.sav" of `slot` inside the save folder (slot 0 is the global file).
+// "save%02d.sav" of `slot` (slot 0 is the global file), and that name inside the save folder.
+std::string SaveFileName(int slot);
 std::string SaveFilePath(int slot);
 
 // --- The global file -------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include "screens/graphics_restore.h"
 #include "screens/save_load_screen.h"
 #include "screens/scene_reset.h"
+#include "screens/slot_files.h"
 #include "screens/system_menu.h"
 #include "script/container.h"
 #include "script/interpreter_state.h"
@@ -513,7 +514,8 @@ int SaveGame(int slot) {
   PreparedSave save;
   if (!PrepareSlotSave(save)) return 1;
   const std::string_view bytes(reinterpret_cast<const char*>(save.bytes.data()), save.bytes.size());
-  if (!platform::WriteFileAtomically(SaveFilePath(slot), bytes)) return 1;
+  // A rotation left unfinished would later overwrite what is saved now.
+  if (!FinishRotation() || !platform::WriteFileAtomically(SaveFilePath(slot), bytes)) return 1;
   NoteSlotSaved(slot, save.header);
   return globalWritten ? 0 : 1;
 }

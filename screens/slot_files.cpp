@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "platform/kit_soft_image.h"
 #include "platform/regular_file.h"
 #include "screens/save_files.h"
+#include "state/config_record.h"
 
 namespace koru::screens {
 namespace {
@@ -57,6 +59,72 @@ bool Exists(const std::string& path) {
 
 bool Rename(const std::string& from, const std::string& to) {
   return platform::RenameFile(from.c_str(), to.c_str()) == 0;
+}
+
+bool IsRegular(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string InSaveFolder(std::string_view name) { return SaveFolderPath() + "/" + std::string(name); }
+
+// Slot n (0 for the global data) when `name` is that slot's file name, else -1.
+int SlotOfFileName(std::string_view name) {
+  if (name.size() < 10 || !name.starts_with("save") || !name.ends_with(".sav")) return -1;
+  const std::string_view digits = name.substr(4, name.size() - 8);
+  int slot = -1;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), slot);
+  if (error != std::errc() || end != digits.data() + digits.size() || slot < 0 || slot > kMaxSaveSlot) return -1;
+  return SaveFileName(slot) == name ? slot : -1;
+}
+
+// Whether the file at `path`, a regular file not reached through a link, reads
+// as a slot file of this game.
+bool ReadsAsSave(const std::string& path) {
+  const int w = state::gConfig.thumbnailWidth;
+  const int h = state::gConfig.thumbnailHeight;
+  if (!SlotFileFitsBudget(w, h)) return false;
+  std::vector<uint8_t> bytes;
+  SlotSave save;
+  return platform::ReadRegularFile(path, &bytes, SlotFileSize(w, h) + 1, false) == platform::FileRead::Read &&
+         DecodeSlotSave(bytes, w, h, save, false);
+}
+
+// The journal of a rotation: the names of the temporaries that are to take
+// their slots, one a line. Older builds know no such file and leave it alone.
+constexpr char kRotationJournal[] = "rotation.journal";
+constexpr std::size_t kJournalLimit = 4096;
+
+// The save folder's own files, whose temporaries the start may remove.
+bool OwnSaveFolderFile(std::string_view name) { return SlotOfFileName(name) >= 0 || name == kRotationJournal; }
+
+struct StagedFile {
+  int slot;
+  std::string name;
+};
+
+// A journal's lines, each a temporary of a different slot's file: false when
+// it holds anything else (no journal this engine wrote).
+bool ParseJournal(std::string_view text, std::vector<StagedFile>& staged) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return false;
+    const std::string_view name = text.substr(0, end);
+    std::string_view target;
+    const int slot = platform::IsTemporaryName(name, &target) ? SlotOfFileName(target) : -1;
+    if (slot < 1 || std::any_of(staged.begin(), staged.end(), [slot](const StagedFile& f) { return f.slot == slot; })) {
+      return false;
+    }
+    staged.push_back({slot, std::string(name)});
+    text.remove_prefix(end + 1);
+  }
+  return !staged.empty();
+}
+
+bool WriteJournal(const std::vector<std::string>& staged) {
+  std::string text;
+  for (const std::string& path : staged) text += path.substr(path.rfind('/') + 1) + "\n";
+  return platform::WriteFileAtomically(InSaveFolder(kRotationJournal), text);
 }
 
 // The names of the swap files of a move, "swap.<from>.<to>.<8 hex digits>":
@@ -129,10 +197,11 @@ void RecoverSwap(const std::string& swap, int from, int to) {
   const std::string target = SaveFilePath(to);
   struct stat st {};
   if (::lstat(swap.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  // Only a save goes into a slot; any other file under a swap name stays aside.
   if (!Exists(target)) {
-    Rename(swap, target);  // cut short after its first step: undone
+    if (ReadsAsSave(swap)) Rename(swap, target);  // cut short after its first step: undone
   } else if (!Exists(source)) {
-    Rename(swap, source);  // cut short after its second step: finished
+    if (ReadsAsSave(swap)) Rename(swap, source);  // cut short after its second step: finished
   } else if (st.st_size == 0) {
     platform::RemoveFile(swap.c_str());  // made, but nothing moved yet
   }
@@ -151,15 +220,6 @@ std::string CopyBeside(const std::string& to, const std::string& from) {
   }
   return platform::WriteTemporaryBeside(to, std::string_view(reinterpret_cast<const char*>(bytes.data()),
                                                              bytes.size()));
-}
-
-// `to` becomes what `from` holds, in one rename; `from` stays.
-bool CloneOnto(const std::string& from, const std::string& to) {
-  const std::string temp = CopyBeside(to, from);
-  if (temp.empty()) return false;
-  if (Rename(temp, to)) return true;
-  platform::RemoveFile(temp.c_str());
-  return false;
 }
 
 }  // namespace
@@ -192,14 +252,14 @@ bool ReadSlotBytes(int slot, std::size_t offset, std::span<uint8_t> out) {
 }
 
 bool DeleteSlotFile(int slot) {
-  if (!ValidSlot(slot) || gSlotDeleteFails) return false;
+  if (!ValidSlot(slot) || gSlotDeleteFails || !FinishRotation()) return false;
   const std::string path = SaveFilePath(slot);
   if (platform::RemoveFile(path.c_str()) == 0) return true;
   return errno == ENOENT;
 }
 
 bool CopySlotFile(int from, int to, std::size_t limit) {
-  if (!ValidSlot(to) || from == to) return false;
+  if (!ValidSlot(to) || from == to || !FinishRotation()) return false;
   const int fd = OpenSlot(from);
   if (fd < 0) return false;
   struct stat st {};
@@ -213,7 +273,7 @@ bool CopySlotFile(int from, int to, std::size_t limit) {
 }
 
 bool MoveSlotFile(int from, int to) {
-  if (!ValidSlot(from) || !ValidSlot(to) || from == to || !SlotFilePresent(from)) return false;
+  if (!ValidSlot(from) || !ValidSlot(to) || from == to || !FinishRotation() || !SlotFilePresent(from)) return false;
   const std::string source = SaveFilePath(from);
   const std::string target = SaveFilePath(to);
   struct stat st {};
@@ -230,45 +290,58 @@ bool MoveSlotFile(int from, int to) {
 }
 
 bool RotateSlotFiles(int first, int last, const std::string& fresh) {
-  if (!ValidSlot(first) || !ValidSlot(last) || last < first) {
-    platform::RemoveFile(fresh.c_str());
+  // staged[k - first] is the file that is to take slot k: the new save for the
+  // first, a second name (or a copy) of slot k - 1's file for the others.
+  std::vector<std::string> staged = {fresh};
+  bool ready = ValidSlot(first) && ValidSlot(last) && first <= last && FinishRotation();
+  for (int slot = first; ready && slot <= last; ++slot) {
+    struct stat st {};
+    if (::lstat(SaveFilePath(slot).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      ready = false;  // a folder under a slot's name takes no file
+    } else if (slot > first) {
+      staged.push_back(CopyBeside(SaveFilePath(slot), SaveFilePath(slot - 1)));
+      ready = !staged.back().empty();
+    }
+  }
+  // The new files reach the disk before the journal that names them.
+  ready = ready && platform::SyncFolder(SaveFolderPath().c_str()) == 0 && WriteJournal(staged);
+  if (!ready) {
+    for (const std::string& temp : staged) {
+      if (!temp.empty()) platform::RemoveFile(temp.c_str());
+    }
     return false;
   }
-  const std::string lastPath = SaveFilePath(last);
-  // The file that leaves the set is kept under a second name until the new
-  // save is in place, so that a failure can put it back.
-  std::string oldest;
-  if (Exists(lastPath)) {
-    oldest = CopyBeside(lastPath, lastPath);
-    if (oldest.empty()) {
-      platform::RemoveFile(fresh.c_str());
-      return false;
-    }
+  // The page is decided: what cannot take its slot now does so before the
+  // next change of a slot, or at the next start.
+  FinishRotation();
+  return true;
+}
+
+bool FinishRotation() {
+  const std::string journal = InSaveFolder(kRotationJournal);
+  // Only a regular file there is a journal; the next one's write replaces anything else.
+  if (!IsRegular(journal)) return true;
+  std::vector<uint8_t> bytes;
+  const platform::FileRead read = platform::ReadRegularFile(journal, &bytes, kJournalLimit + 1, false);
+  if (read == platform::FileRead::Absent) return true;
+  if (read != platform::FileRead::Read) return false;
+  std::vector<StagedFile> staged;
+  if (bytes.size() > kJournalLimit ||
+      !ParseJournal(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), staged)) {
+    return platform::RemoveFile(journal.c_str()) == 0;  // names nothing this engine made
   }
-  // Slots `moved` to `last` hold their new saves; each slot is first copied
-  // into the one above it, so the page never has a gap.
-  int moved = last + 1;
-  while (moved > first + 1 && CloneOnto(SaveFilePath(moved - 2), SaveFilePath(moved - 1))) --moved;
-  if (moved == first + 1 && Rename(fresh, SaveFilePath(first))) {
-    if (!oldest.empty()) platform::RemoveFile(oldest.c_str());
-    platform::SyncFolder(SaveFolderPath().c_str());
-    return true;
+  bool placed = true;
+  for (const StagedFile& file : staged) {
+    const std::string path = InSaveFolder(file.name);
+    if (IsRegular(path)) placed = Rename(path, SaveFilePath(file.slot)) && placed;  // else in its slot already
   }
-  // Undone from the bottom: slot k + 1 holds what slot k held.
-  for (int slot = moved; slot < last; ++slot) CloneOnto(SaveFilePath(slot + 1), SaveFilePath(slot));
-  if (moved <= last) {
-    if (oldest.empty()) {
-      platform::RemoveFile(lastPath.c_str());
-    } else if (Rename(oldest, lastPath)) {
-      oldest.clear();
-    }
-  }
-  if (!oldest.empty()) platform::RemoveFile(oldest.c_str());
-  platform::RemoveFile(fresh.c_str());
-  return false;
+  // The slots reach the disk before the journal that would finish them goes.
+  return placed && platform::SyncFolder(SaveFolderPath().c_str()) == 0 && platform::RemoveFile(journal.c_str()) == 0;
 }
 
 void RecoverSaveFolder() {
+  // The rotation first: its journal names temporaries that the clean-up would take.
+  const bool rotationFinished = FinishRotation();
   const std::string folder = SaveFolderPath();
   std::error_code ec;
   std::vector<std::string> names;
@@ -286,7 +359,7 @@ void RecoverSaveFolder() {
       if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) platform::RemoveFile(path.c_str());
     }
   }
-  platform::RemoveLeftoverTemporaries(folder);
+  if (rotationFinished) platform::RemoveLeftoverTemporaries(folder, OwnSaveFolderFile);
 }
 
 }  // namespace koru::screens

@@ -5,7 +5,8 @@
 // save folder. Every read opens a regular file only, never through a link and
 // without waiting on a FIFO planted under a slot's name; a copy, move or
 // rotation that fails leaves every slot as it was, and one cut short by a
-// crash leaves each slot holding a whole file, its old one or its new one.
+// crash leaves each slot holding a whole file, its old one or its new one,
+// and a rotation's page the old page or the new one once the game starts again.
 #pragma once
 
 #include <cstddef>
@@ -40,17 +41,30 @@ bool CopySlotFile(int from, int to, std::size_t limit);
 bool MoveSlotFile(int from, int to);
 
 // The saves of slots `first` to `last` - 1 move up one slot and `fresh` (a
-// complete file in the save folder) takes slot `first`; the file slot `last`
-// held, if any, goes last of all. Each slot is only ever replaced by a whole
-// file (a second name of the file it takes over, or a copy of it where the
-// file system has no links), so the slots never show a gap. False when a step
-// failed: the steps before it are undone, every slot holds what it held, and
-// `fresh` is gone.
+// complete temporary of slot `first`'s file, WriteTemporaryBeside) takes slot
+// `first`; the file slot `last` held, if any, goes. The page changes as a
+// whole: each slot's new file is made beside it first (a second name of the
+// file it takes over, or a copy where the file system has no links), then a
+// journal in the save folder lists them, and only then do they take their
+// slots; a crash before the journal leaves the old page, one after it the new
+// page, finished by the next start. False when a step before the journal
+// failed: every slot holds what it held, and `fresh` is gone. Once the journal
+// is written the save is made, even if its files take their slots only later.
 bool RotateSlotFiles(int first, int last, const std::string& fresh);
 
-// At start-up, before any slot is read: a swap file that a crash stranded goes
-// back to the slot it came from (or on to the slot it was going to), and the
-// temporaries of writes that never completed are removed.
+// A rotation whose journal is still there (cut short by a crash, or by a
+// rename that failed) is finished: its files take their slots and the journal
+// goes. False while one is left that could not be finished: every change of
+// a slot file finishes it first, and is refused while it cannot, so that
+// finishing it later overwrites nothing newer.
+bool FinishRotation();
+
+// At start-up, before any slot is read: a rotation cut short is finished, a
+// swap file that a crash stranded goes back to the slot it came from (or on to
+// the slot it was going to) when it reads as a save of this game (other bytes
+// stay where they are), and the temporaries of the save folder's own files
+// (the slot files, the global data, the journal) that never completed are
+// removed.
 void RecoverSaveFolder();
 
 // Test seam: while set, removing a slot file fails as it would in a folder the

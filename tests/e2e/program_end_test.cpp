@@ -3,13 +3,17 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "platform/file_calls.h"
 #include "platform/instance_lock.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_sound.h"
@@ -17,6 +21,11 @@
 #include "platform/kit_window.h"
 #include "platform/termination.h"
 #include "presentation/movies.h"
+#include "presentation/transitions.h"
+#include "screens/save_files.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
+#include "state/variables.h"
 #include "support/program_process.h"
 #include "support/sample_chapter.h"
 
@@ -47,9 +56,10 @@ TEST_F(ProgramEndTest, AnErrorIsReportedAndTheShutdownStillRuns) {
 }
 
 // What a crash cut short is put right as the game starts: a move's stranded
-// swap file goes back to its slot, and the temporaries of unfinished writes
-// go from the save folder, the settings folder and (for the engine's own
-// files) the data folder; what is not the engine's own, and links, stay.
+// swap file goes back to its slot when it reads as a save (other bytes stay
+// aside), and the temporaries of unfinished writes of the engine's own files
+// go from the save folder, the settings folder (the game's own file) and the
+// data folder; what is not the engine's own, and links, stay.
 TEST_F(ProgramEndTest, TheStartPutsRightWhatACrashLeft) {
   namespace fs = std::filesystem;
   ASSERT_NO_FATAL_FAILURE(StartWith(""));
@@ -58,10 +68,17 @@ TEST_F(ProgramEndTest, TheStartPutsRightWhatACrashLeft) {
   const fs::path settings = root_ / "settings";
   fs::create_directories(save);
   fs::create_directories(settings);
+  // A save as the sample makes them (80 x 60 thumbnails).
+  const std::vector<uint8_t> saved = screens::EncodeSlotSave(screens::SlotSave{}, 80, 60);
   write(save / "save03.sav", "slot 3's save, moved onto slot 4");
-  write(save / "swap.3.4.0badf00d", "slot 4's save");
+  write(save / "swap.3.4.0badf00d", std::string(saved.begin(), saved.end()));
+  write(save / "save05.sav", "slot 5's save, moved onto slot 6");
+  write(save / "swap.5.6.0badf00d", std::string(12345, '\x5a'));
   write(save / "save05.sav.0123456789abcdef.tmp", "a save cut short");
-  write(settings / "game.ini.0123456789abcdef.tmp", "settings cut short");
+  write(save / "notes.txt.0123456789abcdef.tmp", "the player's notes");
+  write(settings / "灯台の手紙.ini.0123456789abcdef.tmp", "settings cut short");  // the sample's key
+  write(settings / "game.ini.0123456789abcdef.tmp", "another game's settings");
+  write(settings / "notes.txt.0123456789abcdef.tmp", "the player's notes");
   write(root_ / "data" / "_FONTSET.KRU.0123456789abcdef.tmp", "an atlas cut short");
   write(root_ / "data" / "kr_scr.kru.0123456789abcdef.tmp", "a tool's write going on");
   write(root_ / "outside", "outside");
@@ -72,14 +89,146 @@ TEST_F(ProgramEndTest, TheStartPutsRightWhatACrashLeft) {
   });
   EXPECT_EQ(status, 0);
   std::ifstream moved(save / "save04.sav", std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(moved)), std::istreambuf_iterator<char>()), "slot 4's save");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(moved)), std::istreambuf_iterator<char>()),
+            std::string(saved.begin(), saved.end()));
   EXPECT_FALSE(fs::exists(save / "swap.3.4.0badf00d"));
+  EXPECT_FALSE(fs::exists(save / "save06.sav"));
+  std::error_code ec;
+  EXPECT_EQ(fs::file_size(save / "swap.5.6.0badf00d", ec), 12345u);
   EXPECT_FALSE(fs::exists(save / "save05.sav.0123456789abcdef.tmp"));
-  EXPECT_FALSE(fs::exists(settings / "game.ini.0123456789abcdef.tmp"));
+  EXPECT_TRUE(fs::exists(save / "notes.txt.0123456789abcdef.tmp"));
+  EXPECT_FALSE(fs::exists(settings / "灯台の手紙.ini.0123456789abcdef.tmp"));
+  EXPECT_TRUE(fs::exists(settings / "game.ini.0123456789abcdef.tmp"));
+  EXPECT_TRUE(fs::exists(settings / "notes.txt.0123456789abcdef.tmp"));
   EXPECT_FALSE(fs::exists(root_ / "data" / "_FONTSET.KRU.0123456789abcdef.tmp"));
   EXPECT_TRUE(fs::exists(root_ / "data" / "kr_scr.kru.0123456789abcdef.tmp"));
   EXPECT_TRUE(fs::is_symlink(save / "save06.sav.0123456789abcdef.tmp"));
   EXPECT_TRUE(fs::exists(root_ / "outside"));
+}
+
+// The save folder's files (the global data aside) with their bytes, and the
+// quick-save page's slot files among them (the sample's page 10, slots 91-100).
+using Files = std::map<std::string, std::string>;
+
+Files SaveFolderFiles(const std::filesystem::path& save) {
+  Files files;
+  for (const auto& entry : std::filesystem::directory_iterator(save)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "save00.sav") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[name] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+Files QuickPage(const Files& files) {
+  Files page;
+  for (int slot = 91; slot <= 100; ++slot) {
+    const std::string name = "save" + std::to_string(slot) + ".sav";
+    if (files.count(name) != 0) page[name] = files.at(name);
+  }
+  return page;
+}
+
+// The save folder made to hold `files` (the global data as it is).
+void PutBack(const std::filesystem::path& save, const Files& files) {
+  for (const auto& entry : std::filesystem::directory_iterator(save)) {
+    if (entry.path().filename() != "save00.sav") std::filesystem::remove(entry.path());
+  }
+  for (const auto& [name, bytes] : files) std::ofstream(save / name, std::ios::binary) << bytes;
+}
+
+bool PageShown() {
+  return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 && state::gConfirmKind == 0;
+}
+
+// Two quick saves made with S, then a third killed at each of its file calls
+// in turn, in a child of the running game (the key through the input poll, the
+// kill by SIGKILL). Where a kill left the quick-save page neither as it was nor
+// as the save makes it, the next start makes it one or the other as a whole,
+// leaves nothing but slot files, and L loads the newest save of that page.
+TEST_F(ProgramEndTest, AQuickSaveKilledAtAnyCallLeavesThePageOldOrNew) {
+  namespace fs = std::filesystem;
+  ASSERT_NO_FATAL_FAILURE(StartWith("!S1=1\n!V1=1\nOne.\n!V1=2\nTwo.\n!V1=3\nThree.\n"));
+  const fs::path save = root_ / "data" / "save";
+  Files before, after;
+  std::vector<Files> kills;
+  bool inChild = false;
+  int childPresents = 0, step = 0, n = 0;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (inChild) {
+                // Saved (unless killed on the way): the child ends.
+                if (++childPresents > 300) ::_exit(4);
+                if (childPresents > 3 && !backend_->HasQueuedEvents()) {
+                  ::_exit(platform::gFileCalls.calls >= n ? 3 : 0);
+                }
+                return;
+              }
+              if (backend_->HasQueuedEvents() || closed_ || !PageShown()) return;
+              switch (step++) {
+                case 0:
+                case 2: return Key(presents, state::kKeyS);  // with V1 = 1, then 2
+                case 1:
+                case 3: return Key(presents, state::kKeyEnter);
+                default: break;
+              }
+              before = SaveFolderFiles(save);
+              for (n = 1; n < 1000; ++n) {
+                const pid_t child = ::fork();
+                if (child == 0) {
+                  inChild = true;
+                  platform::gFileCalls = {0, n, platform::FileFault::Kill};
+                  return Key(presents, state::kKeyS);
+                }
+                int status = 0;
+                if (child < 0 || ::waitpid(child, &status, 0) != child) break;
+                const Files now = SaveFolderFiles(save);
+                PutBack(save, before);
+                if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+                  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                  after = now;
+                  break;
+                }
+                kills.push_back(now);
+              }
+              Close(presents);
+            }),
+            0);
+  EXPECT_FALSE(stuck_);
+  ASSERT_EQ(QuickPage(before).size(), 2u);
+  ASSERT_EQ(QuickPage(after).size(), 3u);
+  EXPECT_GE(kills.size(), 4u);
+
+  // The slots change one by one, so some kills leave the page torn on disk.
+  int torn = 0;
+  for (std::size_t k = 0; k < kills.size(); ++k) {
+    const Files page = QuickPage(kills[k]);
+    if (page == QuickPage(before) || page == QuickPage(after)) continue;
+    SCOPED_TRACE("killed at call " + std::to_string(k + 1));
+    ++torn;
+    PutBack(save, kills[k]);
+    platform::ResetKit();
+    backend_ = &platform::UseHeadlessBackend();
+    closed_ = false;
+    bool loadAsked = false;
+    int loadedV1 = 0;
+    EXPECT_EQ(Run([&](uint32_t presents) {
+                if (backend_->HasQueuedEvents() || closed_ || !PageShown()) return;
+                if (presentation::gTransition.type != 0) return;
+                if (!loadAsked) {
+                  loadAsked = true;
+                  return Key(presents, state::kKeyL);
+                }
+                loadedV1 = state::gVarBankV[1];
+                Close(presents);
+              }),
+              0);
+    const Files now = SaveFolderFiles(save);
+    EXPECT_TRUE(QuickPage(now) == QuickPage(before) || QuickPage(now) == QuickPage(after));
+    EXPECT_EQ(loadedV1, QuickPage(now) == QuickPage(after) ? 3 : 2);
+    for (const auto& [name, bytes] : now) EXPECT_TRUE(name.starts_with("save") && name.ends_with(".sav")) << name;
+  }
+  EXPECT_GE(torn, 1);
 }
 
 // Millisecond counters wrap: a game started just before the 32-bit counter

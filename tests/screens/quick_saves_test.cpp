@@ -4,6 +4,11 @@
 // and the load that shows it again, and the probe for any save.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -236,6 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     const fs::path oldest = screens::SaveFilePath(kQuickFirst + 9);
                                     fs::remove(oldest);
                                     fs::create_directories(oldest / "inside");
+                                  }},
+                      // A folder where the rotation keeps its journal.
+                      RefusalCase{"JournalCannotBeWritten",
+                                  [] {
+                                    fs::create_directories(fs::path(screens::SaveFolderPath()) / "rotation.journal" /
+                                                           "inside");
                                   }}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
@@ -298,13 +309,30 @@ class RotationFaults : public QuickSavesTest, public ::testing::WithParamInterfa
       EXPECT_TRUE(name.rfind("save", 0) == 0 && name.ends_with(".sav")) << name;
     }
   }
+  // The slots the save changes: the set's up to its first free one.
+  int Changed() const {
+    const std::vector<int>& present = GetParam().present;
+    int changed = 1;
+    while (changed < 10 && std::find(present.begin(), present.end(), changed - 1) != present.end()) ++changed;
+    return changed;
+  }
+  // What any rotation must call at the least: the new save's file made,
+  // written, synced and closed, a rename for each slot it changes, and a sync
+  // of the folder.
+  std::map<platform::FileCall, int> Needs() const {
+    using platform::FileCall;
+    return {{FileCall::Create, 1}, {FileCall::Write, 1},          {FileCall::Sync, 1},
+            {FileCall::Close, 1},  {FileCall::Rename, Changed()}, {FileCall::SyncFolder, 1}};
+  }
 };
 
 // Every call that changes a file fails in turn: the save then reports it and
-// every file (the global data too) is as it was; a call whose failure does not
-// stop the save (removing what is left over) leaves the new page.
+// every file (the global data too) is as it was; a call that fails once the
+// new page is decided (one of its renames, removing what is left over) leaves
+// the save made, and the new page whole once the start has finished it.
 TEST_P(RotationFaults, AFailureAtAnyCallLeavesEveryFileAsItWas) {
   ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  platform::FileCallSeam made;
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
     Arrange();
@@ -313,7 +341,8 @@ TEST_P(RotationFaults, AFailureAtAnyCallLeavesEveryFileAsItWas) {
     const std::string global = ReadText(screens::SaveFilePath(0));
     platform::gFileCalls = {0, n, platform::FileFault::Fail, false, GetParam().linksMissing};
     const int result = GetParam().save();
-    const bool reached = platform::gFileCalls.calls >= n;
+    made = platform::gFileCalls;
+    const bool reached = made.calls >= n;
     platform::gFileCalls = {};
     if (result != 0) {
       ASSERT_TRUE(reached);
@@ -321,39 +350,57 @@ TEST_P(RotationFaults, AFailureAtAnyCallLeavesEveryFileAsItWas) {
       EXPECT_EQ(ReadText(screens::SaveFilePath(0)), global);
       EXPECT_EQ(screens::gSlotExists[First() - 1], 0);
     } else {
+      // The save is made; what changes a slot after it (a copy onto the page's
+      // second slot) is not overwritten when the start puts the page right.
+      ASSERT_TRUE(screens::CopySlotFile(First() + 10, First() + 1, 1 << 20));
       screens::RecoverSaveFolder();
-      EXPECT_EQ(Folder(), After(before));
+      Files expected = After(before);
+      expected[Name(First() + 1)] = "after the set";
+      EXPECT_EQ(Folder(), expected);
     }
     if (!reached) break;
   }
+  // Faults were put in: the save made each call it must through the file calls.
+  for (const auto& [kind, least] : Needs()) EXPECT_GE(made.Made(kind), least) << static_cast<int>(kind);
 }
 
-// The save stops at every call as a kill would: each slot holds its old save or
-// its new one, and the start-up's recovery leaves nothing but slot files.
-TEST_P(RotationFaults, ACrashAtAnyCallLeavesEachSlotOldOrNew) {
+// The save is killed at every call in turn, in a child process, as a player's
+// kill or a crash would stop it. Each slot holds its old save or its new
+// one all along, and after the start-up's recovery the page as a whole is the
+// old page or the new one, with nothing but slot files left.
+TEST_P(RotationFaults, AKillAtAnyCallLeavesThePageOldOrNew) {
   ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  int kills = 0;
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
     Arrange();
-    const std::map<std::string, std::string> before = Before();
-    const std::map<std::string, std::string> after = After(before);
-    platform::gFileCalls = {0, n, platform::FileFault::Crash, false, GetParam().linksMissing};
-    bool crashed = false;
-    try {
+    const Files before = Before();
+    const Files after = After(before);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platform::gFileCalls = {0, n, platform::FileFault::Kill, false, GetParam().linksMissing};
       GetParam().save();
-    } catch (const platform::FileCallCrash&) {
-      crashed = true;
+      ::_exit(platform::gFileCalls.calls >= n ? 3 : 0);
     }
-    platform::gFileCalls = {};
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
     ExpectOldOrNew(before, after);
     screens::RecoverSaveFolder();
-    ExpectOldOrNew(before, after);
+    const Files page = Folder();
+    EXPECT_TRUE(page == before || page == after) << ::testing::PrintToString(page);
     ExpectOnlySlotFiles();
-    if (!crashed) {
-      EXPECT_EQ(Folder(), after);
+    if (!killed) {
+      EXPECT_EQ(page, after);
       break;
     }
+    ++kills;
   }
+  int needed = 0;
+  for (const auto& [kind, least] : Needs()) needed += least;
+  EXPECT_GE(kills, needed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -366,6 +413,34 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"AutoIntoTwoSaves", AutomaticSave, {0, 1}},
                       FaultCase{"AutoIntoAFullSet", AutomaticSave, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A journal that lists anything but temporaries of slot files is none this
+// engine wrote: the start moves nothing into a slot and removes it. A listed
+// name that holds a link is not moved either.
+TEST_F(QuickSavesTest, AJournalOfOtherNamesMovesNothing) {
+  const fs::path save = folder_ / "save";
+  const std::string staged = "save22.sav.0123456789abcdef.tmp";
+  std::ofstream(save / "outside") << "outside";
+  const std::vector<std::string> journals = {staged + "\n../outside\n", staged + "\n" + staged + "\n", staged,
+                                             "save201.sav.0123456789abcdef.tmp\n", "save00.sav.0123456789abcdef.tmp\n",
+                                             "outside\n", "\n"};
+  for (const std::string& journal : journals) {
+    SCOPED_TRACE(journal);
+    Mark(22, "slot 22");
+    std::ofstream(save / staged) << "staged";
+    std::ofstream(save / "rotation.journal") << journal;
+    screens::RecoverSaveFolder();
+    EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{Name(22), "slot 22"}, {"outside", "outside"}}));
+  }
+  fs::remove(screens::SaveFilePath(22));
+  fs::create_symlink(save / "outside", save / staged);
+  std::ofstream(save / "rotation.journal") << staged << "\n";
+  screens::RecoverSaveFolder();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(screens::SaveFilePath(22))));
+  EXPECT_FALSE(fs::exists(save / "rotation.journal"));
+  EXPECT_TRUE(fs::is_symlink(save / staged));
+  EXPECT_EQ(ReadText((save / "outside").string()), "outside");
+}
 
 // --- Automatic saves ---------------------------------------------------------------------
 

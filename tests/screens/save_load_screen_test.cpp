@@ -618,6 +618,7 @@ struct MoveCase {
   const char* name;
   bool ontoUsed;         // slot 2 holds a save: the two change places
   bool exchangeMissing;  // a file system that cannot exchange two names in one step
+  std::map<platform::FileCall, int> needs;  // what the move must call at the least
 };
 
 void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
@@ -634,12 +635,17 @@ class MoveFaults : public SaveLoadScreenTest, public ::testing::WithParamInterfa
     SaveLoadScreenTest::TearDown();
   }
 
-  // Slot 1 holds "one" (the latest save), slot 2 "two" or nothing.
+  // Slot 1 holds a save (the latest), slot 2 another or nothing.
   void Arrange() {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder_ / "save")) fs::remove_all(entry.path(), ec);
-    MarkHeader(1, "one");
-    if (GetParam().ontoUsed) MarkHeader(2, "two");
+    state::gVarBankV[1] = 1;
+    ASSERT_EQ(screens::SaveGame(1), 0);
+    state::gVarBankV[1] = 2;
+    if (GetParam().ontoUsed) {
+      ASSERT_EQ(screens::SaveGame(2), 0);
+    }
+    fs::remove(folder_ / "save" / "save00.sav");
     screens::RefreshSaveLoadPage(0);
     screens::gLatestSaveSlot = 1;
     one_ = Contents(1);
@@ -686,12 +692,14 @@ class MoveFaults : public SaveLoadScreenTest, public ::testing::WithParamInterfa
 // Every call a move makes fails in turn: both slots keep their files, the
 // marker stays, and no swap file is left.
 TEST_P(MoveFaults, AFailureAtAnyCallLeavesBothSlotsAsTheyWere) {
+  platform::FileCallSeam made;
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
-    Arrange();
+    ASSERT_NO_FATAL_FAILURE(Arrange());
     platform::gFileCalls = Seam(n, platform::FileFault::Fail);
     Move();
-    const bool reached = platform::gFileCalls.calls >= n;
+    made = platform::gFileCalls;
+    const bool reached = made.calls >= n;
     platform::gFileCalls = {};
     EXPECT_EQ(screens::gSaveLoadMode, 0);
     if (Untouched()) {
@@ -707,6 +715,8 @@ TEST_P(MoveFaults, AFailureAtAnyCallLeavesBothSlotsAsTheyWere) {
       break;
     }
   }
+  // Faults were put in: the move made each call it must through the file calls.
+  for (const auto& [kind, least] : GetParam().needs) EXPECT_GE(made.Made(kind), least) << static_cast<int>(kind);
 }
 
 // The move stops at every call as a kill would. Where the file system
@@ -714,9 +724,10 @@ TEST_P(MoveFaults, AFailureAtAnyCallLeavesBothSlotsAsTheyWere) {
 // otherwise the start-up's recovery puts a stranded swap file back. Either way
 // no save is lost and nothing but the slot files is left.
 TEST_P(MoveFaults, ACrashAtAnyCallLosesNoSave) {
+  int crashes = 0;
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
-    Arrange();
+    ASSERT_NO_FATAL_FAILURE(Arrange());
     platform::gFileCalls = Seam(n, platform::FileFault::Crash);
     bool crashed = false;
     try {
@@ -735,19 +746,34 @@ TEST_P(MoveFaults, ACrashAtAnyCallLosesNoSave) {
       EXPECT_TRUE(Moved());
       break;
     }
+    ++crashes;
   }
+  int needed = 0;
+  for (const auto& [kind, least] : GetParam().needs) needed += least;
+  EXPECT_GE(crashes, needed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MoveFaults,
-                         ::testing::Values(MoveCase{"Swap", true, false}, MoveCase{"SwapThroughAFile", true, true},
-                                           MoveCase{"OntoAnEmptySlot", false, false}),
+// Exchanging the two names, or renaming onto the empty slot; through a file,
+// three renames; the folder synced after either.
+using platform::FileCall;
+INSTANTIATE_TEST_SUITE_P(
+    Table, MoveFaults,
+    ::testing::Values(MoveCase{"Swap", true, false, {{FileCall::Exchange, 1}, {FileCall::SyncFolder, 1}}},
+                      MoveCase{"SwapThroughAFile", true, true, {{FileCall::Rename, 3}, {FileCall::SyncFolder, 1}}},
+                      MoveCase{"OntoAnEmptySlot", false, false, {{FileCall::Rename, 1}, {FileCall::SyncFolder, 1}}}),
                          [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
-// A swap file that a crash stranded under an earlier build's name, which does
-// not tell its slots, is kept unless it is empty; a link or a folder named like
-// a swap file or a temporary is left alone.
+// A swap file that a crash stranded goes back to its slot only when it reads as
+// a save of this game: one under an earlier build's name, which does not tell
+// its slots, is kept unless it is empty, and so is one of any other bytes. A
+// link or a folder named like a swap file or a temporary is left alone, and so
+// is a temporary of a file that is not the engine's own.
 TEST_F(SaveLoadScreenTest, RecoveryKeepsWhatItCannotPlace) {
   const fs::path save = folder_ / "save";
+  const std::vector<uint8_t> saved = screens::EncodeSlotSave(screens::SlotSave{}, kThumbW, kThumbH);
+  std::string noise(12345, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 2654435761u >> 13);
+  const std::string sizedNoise(saved.size(), '\x7f');
   std::ofstream(save / "swap.Ab12Cd") << "a save with no known slot";
   std::ofstream(save / "swap.Zz99Yy");
   std::ofstream(save / "outside") << "outside";
@@ -755,16 +781,35 @@ TEST_F(SaveLoadScreenTest, RecoveryKeepsWhatItCannotPlace) {
   fs::create_symlink(save / "outside", save / "save05.sav.0123456789abcdef.tmp");
   fs::create_directories(save / "save06.sav.fedcba9876543210.tmp");
   std::ofstream(save / "save07.sav.0123456789abcdef.tmp") << "cut short";
-  std::ofstream(save / "swap.3.4.deadbeef") << "slot 4's old file";
+  std::ofstream(save / "save00.sav.0123456789abcdef.tmp") << "global data cut short";
+  std::ofstream(save / "notes.txt.0123456789abcdef.tmp") << "the player's own";
+  std::ofstream(save / "save7.sav.0123456789abcdef.tmp") << "not a slot's name";
+  std::ofstream(save / "swap.3.4.deadbeef", std::ios::binary).write(reinterpret_cast<const char*>(saved.data()),
+                                                                    static_cast<std::streamsize>(saved.size()));
+  std::ofstream(save / "swap.5.6.0badf00d", std::ios::binary) << noise;
+  std::ofstream(save / "swap.8.9.0badf00d", std::ios::binary) << sizedNoise;
   MarkHeader(3, "three");
+  MarkHeader(5, "five");
+  MarkHeader(8, "eight");
   screens::RecoverSaveFolder();
-  EXPECT_EQ(Contents(4), "slot 4's old file");  // the move onto slot 4 was cut short after its first step
+  // The move onto slot 4 was cut short after its first step: slot 4's save goes back.
+  EXPECT_EQ(Contents(4), std::string(saved.begin(), saved.end()));
+  EXPECT_FALSE(fs::exists(save / "swap.3.4.deadbeef"));
+  // Bytes that are no save stay aside; their slots stay empty.
+  EXPECT_EQ(Contents(6), "<none>");
+  EXPECT_EQ(Contents(9), "<none>");
+  std::error_code ec;
+  EXPECT_EQ(fs::file_size(save / "swap.5.6.0badf00d", ec), 12345u);
+  EXPECT_EQ(fs::file_size(save / "swap.8.9.0badf00d", ec), saved.size());
   EXPECT_TRUE(fs::exists(save / "swap.Ab12Cd"));
   EXPECT_FALSE(fs::exists(save / "swap.Zz99Yy"));
   EXPECT_TRUE(fs::is_symlink(save / "swap.1.2.0000abcd"));
   EXPECT_TRUE(fs::is_symlink(save / "save05.sav.0123456789abcdef.tmp"));
   EXPECT_TRUE(fs::is_directory(save / "save06.sav.fedcba9876543210.tmp"));
   EXPECT_FALSE(fs::exists(save / "save07.sav.0123456789abcdef.tmp"));
+  EXPECT_FALSE(fs::exists(save / "save00.sav.0123456789abcdef.tmp"));
+  EXPECT_TRUE(fs::exists(save / "notes.txt.0123456789abcdef.tmp"));
+  EXPECT_TRUE(fs::exists(save / "save7.sav.0123456789abcdef.tmp"));
   std::ifstream outside(save / "outside");
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(outside)), std::istreambuf_iterator<char>()), "outside");
 }
