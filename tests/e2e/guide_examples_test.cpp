@@ -247,7 +247,7 @@ TEST_F(GuideExampleTest, OneSceneExampleIsReplayedFromTheGalleryAndFromTheTree) 
     Picture(std::string(names[level]) + "_ONM", 200, 40, 0xFFF0F0F0u);
   }
   constexpr uint32_t kPage = 0xFF283040u, kHarbour = 0xFF102040u;
-  Pictures({{"ST_EXIT", 72, 52, 0xFF808080u}, {"GALLERY", 640, 480, kPage}, {"GALLERY_ON", 640, 480, 0xFF80A0C0u},
+  Pictures({{"ST_EXIT", 72, 52, 0xFF808080u}, {"ST_EXIT_ONM", 72, 52, 0xFFA0A0A0u}, {"GALLERY", 640, 480, kPage}, {"GALLERY_ON", 640, 480, 0xFF80A0C0u},
             {"HARBOUR", 640, 480, kHarbour}, {"HARBOUR_S", 160, 120, 0xFF306090u}});
   ASSERT_NO_FATAL_FAILURE(Build());
 
