@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/blend_rows.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_file.h"
 #include "platform/kit_graph.h"
@@ -43,6 +44,7 @@ Screen& TheScreen() {
   static Screen screen;
   return screen;
 }
+KORU_KIT_STATE(KitWindow, State(), TheScreen());
 
 }  // namespace
 

@@ -39,7 +39,6 @@ class MenuStrip : public ::testing::Test {
     if (backend_) backend_->Close();
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_RENDER_DRIVER");
-    KitClearMenu();
   }
   void Button(Uint32 type, int x, int y) {
     SDL_Event e{};
