@@ -31,7 +31,7 @@ DrawState& State() {
   static DrawState state;
   return state;
 }
-KORU_KIT_STATE(KitDraw, State());
+KORU_FRESH_STATE(KitDraw, State());
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 

@@ -44,7 +44,8 @@ Screen& TheScreen() {
   static Screen screen;
   return screen;
 }
-KORU_KIT_STATE(KitWindow, State(), TheScreen());
+KORU_KIT_STATE(KitWindow, State());
+KORU_FRESH_STATE(KitScreen, TheScreen());
 
 }  // namespace
 
