@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/fresh_state.h"
 #include "platform/menu.h"
 
 namespace koru::platform {
@@ -13,6 +14,8 @@ std::unique_ptr<Backend>& Slot() {
   static std::unique_ptr<Backend> backend;
   return backend;
 }
+// The window system the process talks to; the kit's shutdown closes its window.
+KORU_PROCESS_WIDE(Backend, Slot());
 }  // namespace
 
 Backend& CurrentBackend() {

@@ -1,5 +1,7 @@
 #include "platform/file_calls.h"
 
+#include "platform/fresh_state.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@ std::vector<int>& OpenFiles() {
   static std::vector<int> fds;
   return fds;
 }
+KORU_FRESH_STATE(FileCallsOpen, OpenFiles());
 
 void Forget(int fd) {
   std::vector<int>& fds = OpenFiles();

@@ -15,6 +15,7 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "platform/fresh_state.h"
 #include "platform/sjis.h"
 #include "platform/vector_level.h"
 
@@ -76,6 +77,8 @@ constexpr FaceAlias kFaceAliases[] = {
 };
 
 std::once_flag gFcInitOnce;
+// Fontconfig reads the machine's fonts once for the process.
+KORU_PROCESS_WIDE(Fontconfig, gFcInitOnce);
 void EnsureFontconfig() {
   std::call_once(gFcInitOnce, [] {
     // Released at exit: the library keeps its configuration otherwise, which the
@@ -234,6 +237,7 @@ std::optional<FaceCatalogue>& CatalogueForTests() {
   static std::optional<FaceCatalogue> catalogue;
   return catalogue;
 }
+KORU_PROCESS_WIDE(FaceCatalogue, CatalogueForTests());
 }  // namespace
 
 void SetFaceCatalogueForTests(std::optional<FaceCatalogue> catalogue) { CatalogueForTests() = std::move(catalogue); }

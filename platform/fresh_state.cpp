@@ -8,6 +8,14 @@ std::vector<std::function<void()>>& Restorers() {
   return restorers;
 }
 
+std::vector<fresh_state::Named>& NamedList() {
+  static std::vector<fresh_state::Named> named;
+  return named;
+}
+
+// The lists themselves.
+KORU_PROCESS_WIDE(Lists, Restorers(), NamedList());
+
 }  // namespace
 
 void RestoreFreshState() {
@@ -17,6 +25,12 @@ void RestoreFreshState() {
 namespace fresh_state {
 
 void AddRestorer(std::function<void()> restore) { Restorers().push_back(std::move(restore)); }
+
+void Name(const void* address, std::size_t size, bool processWide) {
+  NamedList().push_back({address, size, processWide});
+}
+
+const std::vector<Named>& NamedGlobals() { return NamedList(); }
 
 bool AllZero(const unsigned char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {

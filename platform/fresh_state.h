@@ -7,6 +7,12 @@
 // The lists hold values, not resources: whatever a global owns through the kit
 // (graphs, sounds, soft images) is released by the kit's own reset, which runs
 // first.
+//
+// What must outlive a run on purpose (what the process found on the machine, its
+// lock, its signal state) is named with KORU_PROCESS_WIDE beside its definition
+// instead, with the reason in a comment, and the kit's own tables, which its reset
+// empties, with KORU_KIT_STATE. Between them they name every piece of writable
+// state the engine holds: a test reads the built library for any left out.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +33,19 @@ namespace fresh_state {
 void AddRestorer(std::function<void()> restore);
 bool AllZero(const unsigned char* bytes, std::size_t size);
 
+// Where each global named in a list lies.
+struct Named {
+  const void* address;
+  std::size_t size;
+  bool processWide;
+};
+void Name(const void* address, std::size_t size, bool processWide);
+template <typename T>
+void Name(T& global, bool processWide) {
+  Name(const_cast<const void*>(static_cast<const volatile void*>(&global)), sizeof(T), processWide);
+}
+const std::vector<Named>& NamedGlobals();
+
 template <typename T>
 auto* FirstElement(T& value) {
   if constexpr (std::is_array_v<T>) {
@@ -38,6 +57,7 @@ auto* FirstElement(T& value) {
 
 template <typename T>
 void Remember(T& global) {
+  Name(global, false);
   if constexpr (std::is_trivially_copyable_v<T>) {
     // Most globals start as zeros; only the others keep a copy of their bytes.
     auto* bytes = reinterpret_cast<unsigned char*>(&global);
@@ -55,6 +75,9 @@ void Remember(T& global) {
     AddRestorer([first, initial = std::vector<Element>(first, first + kCount)] {
       for (std::size_t i = 0; i < kCount; ++i) first[i] = initial[i];
     });
+  } else if constexpr (requires { global.store(global.load()); }) {
+    // An atomic keeps its value, not itself.
+    AddRestorer([&global, initial = global.load()] { global.store(initial); });
   } else if constexpr (std::is_copy_constructible_v<T>) {
     AddRestorer([&global, initial = global] { global = initial; });
   } else {
@@ -68,7 +91,16 @@ void Remember(T& global) {
 struct List {
   template <typename... T>
   explicit List(T&... globals) {
+    Name(this, sizeof *this, true);
     (Remember(globals), ...);
+  }
+};
+
+struct NotRestored {
+  template <typename... T>
+  explicit NotRestored(T&... globals) {
+    Name(this, sizeof *this, true);
+    (Name(globals, true), ...);
   }
 };
 
@@ -78,3 +110,12 @@ struct List {
 // Lists a module's mutable globals; `tag` names the list, unique in its namespace.
 #define KORU_FRESH_STATE(tag, ...) \
   inline const ::koru::platform::fresh_state::List kFreshState##tag { __VA_ARGS__ }
+
+// Names globals that the reset leaves alone on purpose; `tag` as above.
+#define KORU_PROCESS_WIDE(tag, ...) \
+  inline const ::koru::platform::fresh_state::NotRestored kProcessWide##tag { __VA_ARGS__ }
+
+// Names the kit's own tables, which the kit's reset (ResetKit, ResetFileLayer) puts
+// back before the lists are restored.
+#define KORU_KIT_STATE(tag, ...) \
+  inline const ::koru::platform::fresh_state::NotRestored kKitState##tag { __VA_ARGS__ }

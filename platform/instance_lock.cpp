@@ -1,5 +1,7 @@
 #include "platform/instance_lock.h"
 
+#include "platform/fresh_state.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +15,8 @@
 namespace koru::platform {
 namespace {
 int gLockFd = -1;
+// The lock is the process's, held until it ends.
+KORU_PROCESS_WIDE(InstanceLock, gLockFd);
 
 // The user's cache folder, or "" when the environment names none.
 std::string CacheHome() {

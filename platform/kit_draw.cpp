@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/blend_rows.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_rule.h"
 #include "platform/kit_soft_image.h"
@@ -30,6 +31,7 @@ DrawState& State() {
   static DrawState state;
   return state;
 }
+KORU_FRESH_STATE(KitDraw, State());
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 

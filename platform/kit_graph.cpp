@@ -5,6 +5,7 @@
 #include "platform/handles.h"
 #include "platform/kit_movie.h"
 #include "platform/kit_soft_image.h"
+#include "platform/fresh_state.h"
 
 namespace koru::platform {
 namespace {
@@ -13,6 +14,7 @@ HandleTable<Graph>& Table() {
   static HandleTable<Graph> table;
   return table;
 }
+KORU_KIT_STATE(KitGraphs, Table());
 
 inline uint32_t Mul255(uint32_t c, uint32_t a) {
   const uint32_t t = c * a + 128;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_window.h"
 
 namespace koru::platform {
@@ -31,11 +32,15 @@ int KitSetMousePosition(int x, int y) {
 
 int KitGetMouseButtons() { return CurrentBackend().Input().buttons; }
 
+namespace {
+int gWheelTurns = 0;  // taken from the backend, not yet cleared by a reader
+KORU_FRESH_STATE(KitInput, gWheelTurns);
+}  // namespace
+
 int KitGetWheelTurns(int clear) {
-  static int pending = 0;
-  pending += CurrentBackend().TakeWheel();
-  const int turns = pending;
-  if (clear) pending = 0;
+  gWheelTurns += CurrentBackend().TakeWheel();
+  const int turns = gWheelTurns;
+  if (clear) gWheelTurns = 0;
   return turns;
 }
 

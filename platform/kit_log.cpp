@@ -5,37 +5,33 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/fresh_state.h"
 
 namespace koru::platform {
 namespace {
 
 constexpr std::size_t kKeptLines = 256;
 
-struct LogState {
-  std::mutex lock;  // the file layer logs from whichever thread opens a file
-  std::deque<std::string> recent;
-  std::atomic<bool> enabled{false};
-};
-
-LogState& State() {
-  static LogState state;
-  return state;
-}
+std::mutex gLogLock;  // the file layer logs from whichever thread opens a file
+std::deque<std::string> gRecentLines;
+std::atomic<bool> gLogEnabled{false};
+// The lines and the switch belong to a run; a lock holds nothing from one to the next.
+KORU_FRESH_STATE(KitLog, gRecentLines, gLogEnabled);
+KORU_PROCESS_WIDE(KitLog, gLogLock);
 
 }  // namespace
 
 int KitSetLogEnabled(int enabled) {
-  State().enabled = enabled != 0;
+  gLogEnabled = enabled != 0;
   return 0;
 }
 
-bool KitIsLogEnabled() { return State().enabled; }
+bool KitIsLogEnabled() { return gLogEnabled; }
 
 void KitWriteLog(std::string_view text) {
-  LogState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.recent.emplace_back(text);
-  if (s.recent.size() > kKeptLines) s.recent.pop_front();
+  std::lock_guard<std::mutex> guard(gLogLock);
+  gRecentLines.emplace_back(text);
+  if (gRecentLines.size() > kKeptLines) gRecentLines.pop_front();
   if (!KitIsLogEnabled()) return;
   if (std::FILE* f = std::fopen("Log.txt", "ab")) {
     std::fwrite(text.data(), 1, text.size(), f);
@@ -44,15 +40,13 @@ void KitWriteLog(std::string_view text) {
 }
 
 std::vector<std::string> KitRecentLogLines() {
-  LogState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  return {s.recent.begin(), s.recent.end()};
+  std::lock_guard<std::mutex> guard(gLogLock);
+  return {gRecentLines.begin(), gRecentLines.end()};
 }
 
 void KitClearRecentLog() {
-  LogState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.recent.clear();
+  std::lock_guard<std::mutex> guard(gLogLock);
+  gRecentLines.clear();
 }
 
 }  // namespace koru::platform

@@ -9,6 +9,7 @@
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
+#include "platform/fresh_state.h"
 
 namespace koru::platform {
 namespace {
@@ -36,6 +37,7 @@ RuleState& State() {
   }();
   return state;
 }
+KORU_KIT_STATE(KitRule, State());
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 

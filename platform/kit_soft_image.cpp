@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/handles.h"
+#include "platform/fresh_state.h"
 
 namespace koru::platform {
 namespace {
@@ -13,6 +14,7 @@ HandleTable<SoftImage>& Table() {
   static HandleTable<SoftImage> table;
   return table;
 }
+KORU_KIT_STATE(KitSoftImages, Table());
 
 int Create(int width, int height, bool alpha) {
   if (!PictureFitsBudget(width, height)) return -1;

@@ -9,6 +9,7 @@
 #include "platform/kit_file.h"
 #include "platform/mixer.h"
 #include "platform/sound_decode.h"
+#include "platform/fresh_state.h"
 
 namespace koru::platform {
 namespace {
@@ -36,6 +37,7 @@ KitSoundState& State() {
   static KitSoundState state;
   return state;
 }
+KORU_KIT_STATE(KitSound, State());
 
 void Record(SoundEvent::Kind kind, int handle, const std::string& path) {
   auto& events = State().events;

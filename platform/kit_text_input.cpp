@@ -12,6 +12,7 @@
 #include "platform/kit_draw.h"
 #include "platform/kit_text.h"
 #include "platform/sjis.h"
+#include "platform/fresh_state.h"
 
 namespace koru::platform {
 namespace {
@@ -54,6 +55,7 @@ TextInputs& Inputs() {
   static TextInputs inputs;
   return inputs;
 }
+KORU_KIT_STATE(KitTextInputs, Inputs());
 
 // The UTF-8 text split into its characters; a byte that starts no valid
 // sequence is a character of its own (it has no Shift-JIS form).

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/blend_rows.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_file.h"
 #include "platform/kit_graph.h"
@@ -44,6 +45,8 @@ Screen& TheScreen() {
   static Screen screen;
   return screen;
 }
+KORU_KIT_STATE(KitWindow, State());
+KORU_FRESH_STATE(KitScreen, TheScreen());
 
 ScreenOverlay& Overlay() {
   static ScreenOverlay overlay;

@@ -1,4 +1,5 @@
 #include "platform/menu.h"
+#include "platform/fresh_state.h"
 
 #include <algorithm>
 #include <deque>
@@ -16,6 +17,7 @@ MenuModel& Model() {
   static MenuModel model;
   return model;
 }
+KORU_KIT_STATE(KitMenu, Model());
 
 MenuItem* Find(const std::string& name) {
   for (MenuItem& item : Model().items) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/backend.h"
+#include "platform/fresh_state.h"
 
 namespace koru::platform {
 namespace {
@@ -23,6 +24,7 @@ MixerState& State() {
   static MixerState state;
   return state;
 }
+KORU_KIT_STATE(Mixer, State());
 
 // Renders as far as the backend's clock has come. A clock that goes back (a new
 // backend in tests) starts the count again; a jump of more than ten minutes is

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/ffmpeg_library.h"
+#include "platform/fresh_state.h"
 #include "platform/movie_picture.h"
 
 namespace koru::platform {
@@ -19,6 +20,7 @@ constexpr int kIoBufferSize = 32768;
 // The libraries, taken by OpenMpegMovie before the first decoder is made and
 // kept for every decoder after it.
 const Ffmpeg* gAv = nullptr;
+KORU_PROCESS_WIDE(MpegLibraries, gAv);
 const Ffmpeg& Av() { return *gAv; }
 
 // The file's bytes as an FFmpeg stream.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/fresh_state.h"
 #include "platform/regular_file.h"
 #include "platform/sjis.h"
 
@@ -18,6 +19,8 @@ namespace koru::platform {
 namespace {
 
 std::string gFolderOverride;
+// A test's folder, which the test program sets before each test.
+KORU_PROCESS_WIDE(SettingsFolder, gFolderOverride);
 
 // Bytes escaped in section and value names besides control bytes and "%".
 constexpr std::string_view kNameSpecials = "=[];#";

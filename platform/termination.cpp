@@ -4,10 +4,14 @@
 
 #include <initializer_list>
 
+#include "platform/fresh_state.h"
+
 namespace koru::platform {
 namespace {
 
 volatile sig_atomic_t gTerminationRequested = 0;
+// A signal asks the process to end, whichever run it came in.
+KORU_PROCESS_WIDE(Termination, gTerminationRequested);
 
 void OnTerminationSignal(int) { gTerminationRequested = 1; }
 

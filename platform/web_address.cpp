@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/backend.h"
+#include "platform/fresh_state.h"
 
 extern char** environ;
 
@@ -39,6 +40,11 @@ std::vector<pid_t>& Started() {
   static std::vector<pid_t> pids;
   return pids;
 }
+
+// The address a run opened last is that run's; an opener a run started is still
+// reaped by a later one, whichever run that is.
+KORU_FRESH_STATE(WebOpen, LastOpen());
+KORU_PROCESS_WIDE(WebOpeners, Started());
 
 void ReapEnded() {
   auto& pids = Started();

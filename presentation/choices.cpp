@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_input.h"
@@ -55,6 +56,7 @@ constexpr int kBlinkFrames[] = {0, 20, 40, 30, 50};
 constexpr const char kMapDefinition[] = "_MAP";
 
 void (*gAutoSaveWriter)() = nullptr;
+KORU_FRESH_STATE(AutoSaveWriter, gAutoSaveWriter);
 
 bool Blinking() { return gChoiceBlinkFrames > 0; }
 

@@ -124,6 +124,6 @@ KORU_FRESH_STATE(Choices, gChoiceItemCount, gAreaLeft, gAreaTop, gAreaRight, gAr
     gChoicePlateGraph, gChoiceHoverPlateGraph, gChoiceItemImages, gChoiceGraphs, gClickMapBaseSoft, gClickMapBaseGraph,
     gClickMapHoverSoft, gClickMapHoverGraph, gClickMapPartsSoft, gClickMapExtraGraph, gClickMapPartSofts,
     gClickMapPartGraphs, gClickMapPartWidths, gClickMapPartHeights, gClickMapType, gClickMapSlowFade,
-    gClickMapOverScene, gChoiceHover, gChoiceResult, gChoiceBlinkFrames, gChoiceCancelTarget);
+    gClickMapOverScene, gChoiceHover, gChoiceResult, gChoiceBlinkFrames, gChoiceCancelTarget, gChoiceSound);
 
 }  // namespace koru::presentation

@@ -128,6 +128,6 @@ KORU_FRESH_STATE(MessageWindow, gTextWindowSoft, gTextWindow2Soft, gTextWindowFa
     gClickIconWidth, gClickIconHeight, gSubScreenPictureGraph, gCustomWindowPictureName, gTextWindowWidth,
     gTextWindowHeight, gTextPitchX, gTextPitchY, gWindowFade, gQuickButtonSofts, gQuickButtonGraphs, gQuickButtonStates,
     gQuickButtonWidths, gQuickButtonHeights, gQuickButtonZoom, gQuickButtonHover, gQuickButtonOnSofts,
-    gQuickButtonToggleGraphs, gSystemPictureLoader);
+    gQuickButtonToggleGraphs, gSystemPictureLoader, gQuickButtonHoverSound);
 
 }  // namespace koru::presentation

@@ -146,6 +146,6 @@ KORU_FRESH_STATE(CharViewer, gCharViewerCharLabels, gCharViewerCharNames, gCharV
     gCharViewerChar, gCharViewerBackground, gCharViewerHidden, gCharViewerUiFade, gCharViewerScrollState,
     gCharViewerScrollOffset, gCharViewerScrollPressY, gCharViewerSpriteHeight, gCharViewerTextWinOn,
     gCharViewerPictures, gCharViewerGraphs, gCharViewerLabelImages, gCharViewerLabelGraphs, gCharViewerLabelWidth,
-    gCharViewerSpriteName, gCharViewerMessageLines, gCharViewerMessageStamp);
+    gCharViewerSpriteName, gCharViewerMessageLines, gCharViewerMessageStamp, gCharViewerBody, gCharViewerBodyLabels, gCharViewerFace, gCharViewerFaceLabels, gCharViewerPanelY);
 
 }  // namespace koru::screens

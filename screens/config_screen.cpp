@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
@@ -79,6 +80,7 @@ constexpr int kHalfAlpha = 128;
 constexpr int kArrowSliders[] = {23, 24, 25, 26, 27, kItemWindowOpacity, kItemAutoSpeed, kItemTextSpeed, 238, 239};
 
 void (*gTextSpeedApplier)() = nullptr;
+KORU_FRESH_STATE(TextSpeedApplier, gTextSpeedApplier);
 
 ConfigScreenState& Screen() { return gConfigScreen; }
 

@@ -199,6 +199,6 @@ KORU_FRESH_STATE(Gallery, gViewPage, gViewLastPage, gViewPreviousPage, gViewType
     gViewPlateImage, gViewDigitImage, gViewDigitWidth, gViewPercentMode, gViewCountX, gViewTotalX, gViewThumbWidth,
     gViewCaptionImage, gViewCaptionX, gViewCounterType, gViewCounterFont, gViewCounterGlyphWidth, gViewCounterX,
     gViewLoop, gViewHover, gViewPreviousHover, gViewItemFades, gViewTabFades, gViewPageButtonFades, gViewButtonFades,
-    gViewCurrentTrack, gViewTrackGraphs, gViewBlinkCounter);
+    gViewCurrentTrack, gViewTrackGraphs, gViewBlinkCounter, gViewCaptionFontSize, gViewCaptionGraph, gViewCaptionY, gViewCountY, gViewCounterFontSize, gViewCounterGlyphHeight, gViewCounterY, gViewDigitGraph, gViewDigitHeight, gViewFadeType, gViewHoverGraph, gViewHoverImage, gViewPageMusic, gViewPlate2Image, gViewThirdGraph, gViewThirdImage, gViewThumbHeight, gViewTotalY);
 
 }  // namespace koru::screens

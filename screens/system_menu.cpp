@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
@@ -96,6 +97,7 @@ std::string_view BarLabel(int index, const BarLayout& l) {
 enum Action { kSkip = 1, kHideWindow = 2, kListBacklog = 3, kAuto = 4, kConfig = 9, kPanic = 16 };
 
 void (*gScreenModeChanger)(int mode) = nullptr;
+KORU_FRESH_STATE(ScreenModeChanger, gScreenModeChanger);
 
 bool Popup() { return gSystemMenuMode == kMenuPopup; }
 int PopupRows() { return state::gConfig.quickSavePage != 0 ? kPopupRows : kPopupRows - 2; }

@@ -104,6 +104,6 @@ void ResetCompilerRun();
 KORU_FRESH_STATE(Compiler, gCompileStrings, gCompileLabelNames, gCompileLabelOffsets, gCompileSourceLineCount,
     gDefValues, gDefineValues, gCompileBlockDepth, gCompileBlockStarts, gCompileLoopStarts, gCompileBlockKinds,
     gPendingTargetLines, gPendingTargetPositions, gPendingTargetCount, gTextPending, gCompileLine, gCompilingScriptName,
-    gCommandKeywords);
+    gCommandKeywords, gDefNames, gDefineNames);
 
 }  // namespace koru::script

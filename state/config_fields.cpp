@@ -63,7 +63,7 @@ constexpr uint16_t SizeOf(const FieldPart (&parts)[N]) {
 #define KORU_FIELD(name, offset, parts) KORU_ARRAY(name, offset, 1, SizeOf(parts), parts)
 #define KORU_LIST(name, offset, count, parts) KORU_ARRAY(name, offset, count, SizeOf(parts), parts)
 
-const RecordField kFields[] = {
+constexpr RecordField kFields[] = {
     KORU_FIELD(gameName, 0x000, kText64),
     KORU_FIELD(windowTitle, 0x040, kText64),
     KORU_FIELD(registryKey, 0x080, kText32),

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/fresh_state.h"
+
 namespace koru::state {
 
 // Error kinds: found during play, found by the compiler.
@@ -14,5 +16,6 @@ inline constexpr int kErrorCompile = 2;
 
 void ReportScriptError(int kind, std::string_view text);
 inline std::function<void(int kind, std::string_view text)> gScriptErrorSink;
+KORU_FRESH_STATE(ErrorEntry, gScriptErrorSink);
 
 }  // namespace koru::state

@@ -36,12 +36,6 @@ class AnimCommandTest : public SoundInterpreterTest {
     state::gScreenHeight = 48;
     Reset();
   }
-  void TearDown() override {
-    Reset();
-    state::gScreenWidth = 640;
-    state::gScreenHeight = 480;
-    SoundInterpreterTest::TearDown();
-  }
   static void Reset() {
     platform::KitReleaseGraph(presentation::gMovieGraph);
     platform::KitReleaseGraph(presentation::gFrameAnim.graph);

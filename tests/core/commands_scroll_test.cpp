@@ -78,12 +78,6 @@ class ScrollCommandTest : public InterpreterTest {
   }
   void TearDown() override {
     backend_->SetPresentHook(nullptr);
-    Reset();
-    presentation::gPictureLoader = resources::LoadPicture;
-    presentation::LoadPictureCached("");
-    platform::KitClearMenu();
-    state::gScreenWidth = 640;
-    state::gScreenHeight = 480;
     InterpreterTest::TearDown();
   }
   static void Reset() {
@@ -95,9 +89,9 @@ class ScrollCommandTest : public InterpreterTest {
     platform::KitReleaseGraph(presentation::gBgGraph);
     presentation::gBgSoftImage = -1;
   }
-  static bool MenuEnabled() {
+  static bool MenuEnabled(const char* name = screens::kItemSave) {
     for (const platform::MenuItem& item : platform::MenuItems()) {
-      if (item.name == screens::kItemSave) return item.enabled;
+      if (item.name == name) return item.enabled;
     }
     return false;
   }
@@ -292,15 +286,19 @@ INSTANTIATE_TEST_SUITE_P(Views, ShakenViews,
                          ::testing::Values("*BG S000,0\n*SCROLL TALL,2,5\n", "*BGZOOM 2000,0,32,72\n*BG TALL,0\n"));
 
 // Only a scroll that pans greys the window menu: one that shows nothing, or a picture
-// that does not move, leaves the menu as another screen left it.
+// that does not move, leaves the menu as another screen left it. "設定" tells: with
+// no game in play "セーブ" stays grey whatever the scroll does.
 TEST_F(ScrollCommandTest, AScrollThatDoesNotPanLeavesTheWindowMenuAlone) {
-  platform::KitAddMenuItem("", screens::kItemSave);
-  platform::KitEnableMenuItem(screens::kItemSave, 0);
+  for (const char* item : {screens::kItemSave, screens::kItemSettings}) {
+    platform::KitAddMenuItem("", item);
+    platform::KitEnableMenuItem(item, 0);
+  }
   Run1("*SCROLL MISSING,0,3\n*SCROLL TALL,4,3\n*SCROLL LITTLE,2,3\n!V1=1\n*CLICK");
   Frame();
   EXPECT_EQ(V(1), 1);
   EXPECT_TRUE(corners_.empty());
-  EXPECT_FALSE(MenuEnabled());
+  EXPECT_FALSE(MenuEnabled(screens::kItemSave));
+  EXPECT_FALSE(MenuEnabled(screens::kItemSettings));
 }
 
 // --- Background frame animation ------------------------------------------------------

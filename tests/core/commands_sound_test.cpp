@@ -22,11 +22,6 @@ const std::string kMissing = "\x20\x82\xaa\x82\xc8\x82\xa2";  // " がない"
 
 class SoundCommandTest : public SoundInterpreterTest {
  protected:
-  void TearDown() override {
-    sound::StopWadyStream();
-    SoundInterpreterTest::TearDown();
-  }
-
   // A tone of our own as a sound file in the data folder (decoded by its contents).
   void Sound(const std::string& relative, double seconds) {
     WriteBytes(folder_ / relative, platform::EncodeWav(MakeTone(11025, 1, seconds)));

@@ -52,12 +52,6 @@ class SystemCommandTest : public SoundInterpreterTest {
     for (auto& name : presentation::gSpriteNames) name.clear();
     state::gCgNameList.Clear();
   }
-  void TearDown() override {
-    script::ClearSyncEvents();
-    state::gCgNameList.Clear();
-    SoundInterpreterTest::TearDown();
-  }
-
   void Sound(const std::string& relative, double seconds) {
     WriteBytes(folder_ / relative, platform::EncodeWav(MakeTone(11025, 1, seconds)));
   }

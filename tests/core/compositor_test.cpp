@@ -90,12 +90,6 @@ class CompositorTest : public ::testing::Test {
     names[core::gProbeGraph] = "probe";
   }
 
-  void TearDown() override {
-    platform::KitRecordDraws(nullptr);
-    core::Steps() = core::DefaultComposeSteps();
-    presentation::EndTransition();
-  }
-
   // The game screen at (x0, y0) of a dw x dh display, bars on all sides.
   static void Letterboxed(int dw, int dh, int x0, int y0) {
     platform::KitSetDisplayMode(dw, dh, 32, 60);

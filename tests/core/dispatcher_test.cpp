@@ -71,8 +71,6 @@ class Dispatcher : public ::testing::Test {
     gVarBankS[FrameBreaks] = 0;
     state::gFrameStartTime = static_cast<int32_t>(gBackend->Milliseconds());
   }
-  void TearDown() override { Ops() = DefaultFrameOps(); }
-
   std::vector<std::string> Frame() {
     gCalls.clear();
     RunFrame();

@@ -52,13 +52,6 @@ class DisplayModeTest : public ::testing::Test {
     ResetInputState();
   }
   void TearDown() override {
-    state::gScreenMode = 0;
-    state::gWindowScale = 1.0;
-    UseGame(640, 480);
-    state::gLetterboxBars = 0;
-    platform::KitClearMenu();
-    platform::ResetKit();
-    platform::SetSettingsFolderForTests("");
     std::filesystem::remove_all(folder_);
   }
 

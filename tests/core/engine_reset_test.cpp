@@ -2,19 +2,19 @@
 // and every test run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/compositor.h"
 #include "core/dispatcher.h"
 #include "core/engine_reset.h"
+#include "platform/fresh_state.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "platform/backend.h"
@@ -26,6 +26,7 @@
 #include "state/config_record.h"
 #include "state/game_state.h"
 #include "state/variables.h"
+#include "support/library_symbols.h"
 #include "support/sample_chapter.h"
 
 namespace koru::test {
@@ -68,7 +69,7 @@ TEST(EngineReset, PutsEveryFloorBackAsAFreshProcessHasIt) {
   EXPECT_TRUE(script::gSlotScriptName[0].empty());
   EXPECT_TRUE(presentation::gEffectSlotNames[2].empty());
   EXPECT_TRUE(screens::gSaveFolder.empty());
-  EXPECT_TRUE(static_cast<bool>(core::Ops().runFrame));
+  EXPECT_EQ(core::Ops().runFrame, &core::RunFrame) << "the frame's own owner, not the stand-in";
   // Globals that start other than zero come back to that value.
   state::gRefreshRate = 75;
   core::ResetEngineState();
@@ -76,49 +77,85 @@ TEST(EngineReset, PutsEveryFloorBackAsAFreshProcessHasIt) {
 }
 
 // A global the reset does not know would carry one run's state into the next:
-// every mutable global of the engine's floors is listed beside its definition.
+// every piece of writable state the engine library holds, whatever shape its
+// source gives it (a static member, a function-local static, the second name of a
+// declaration, a pointer to const text, a callable), is in a KORU_FRESH_STATE list
+// or named process-wide beside its definition. The library itself tells what it
+// holds; the lists tell, as this process registered them, what they cover.
 TEST(EngineReset, EveryMutableGlobalIsListed) {
-  // Caches of what the process finds on the machine, and the process's own
-  // lock and signal state, outlive a run on purpose.
-  const std::set<std::string> processWide = {"gFcInitOnce", "gLockFd",    "gFolderOverride", "gTerminationRequested",
-                                             "gFreeType",   "gFace",      "gFaceTried",      "gFacePoints"};
-  const std::regex global(
-      R"(^(?:inline\s+|static\s+)?(?!return|using|namespace|typedef|template|class|struct|enum|extern|friend)[A-Za-z_][\w:<>,\s\*&]*?\s*\b(g[A-Z]\w*)\s*(?:\[[^\]]*\])*\s*(?:=|\{|;))");
-  const std::regex listed(R"(KORU_FRESH_STATE\(\w+,([^;]*)\);)");
-  std::vector<std::string> missing;
-  for (const char* floor : {"platform", "resources", "state", "script", "sound", "presentation", "screens", "core"}) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(KORU_SOURCE_DIR) / floor)) {
-      const std::string ext = entry.path().extension().string();
-      if (ext != ".h" && ext != ".cpp") continue;
-      std::ifstream in(entry.path());
-      std::stringstream text;
-      text << in.rdbuf();
-      const std::string source = text.str();
-      std::set<std::string> names;
-      for (std::sregex_iterator it(source.begin(), source.end(), listed), end; it != end; ++it) {
-        std::stringstream list((*it)[1].str());
-        for (std::string name; std::getline(list, name, ',');) {
-          name.erase(0, name.find_first_not_of(" \n"));
-          names.insert(name);
-        }
-      }
-      std::istringstream lines(source);
-      for (std::string line; std::getline(lines, line);) {
-        line = line.substr(0, line.find("//"));
-        if (line.empty() || std::string(" \t/#}").find(line[0]) != std::string::npos) continue;
-        const std::string head = line.substr(0, line.find('='));
-        if (head.find("constexpr") != std::string::npos || head.find('(') != std::string::npos) continue;
-        if (std::regex_search(line, std::regex(R"(^(inline\s+)?(static\s+)?const\b)"))) continue;
-        std::smatch m;
-        if (!std::regex_search(line, m, global)) continue;
-        const std::string name = m[1].str();
-        if (!names.count(name) && !processWide.count(name)) {
-          missing.push_back(entry.path().filename().string() + ": " + name);
-        }
-      }
+  std::string error;
+  const std::vector<WritableSymbol> library = WritableSymbolsOfLibrary(KORU_ENGINE_LIBRARY, error);
+  ASSERT_TRUE(error.empty()) << error;
+  uintptr_t bias = 0;
+  const std::vector<WritableSymbol> program = WritableSymbolsOfThisProgram(bias, error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_FALSE(library.empty());
+
+  std::multimap<std::string, const WritableSymbol*> byName;
+  for (const WritableSymbol& s : program) byName.emplace(s.name, &s);
+  std::map<uintptr_t, uintptr_t> named;  // start -> end
+  for (const platform::fresh_state::Named& n : platform::fresh_state::NamedGlobals()) {
+    const auto start = reinterpret_cast<uintptr_t>(n.address);
+    named[start] = std::max(named[start], start + n.size);
+  }
+  auto covered = [&](uintptr_t from, uintptr_t to) {
+    for (const auto& [start, end] : named) {
+      if (start > from) break;
+      if (end > from) from = end;
+    }
+    return from >= to;
+  };
+
+  // Statics made on first use, where naming them beside their definition would
+  // make them at start-up instead: constants and what the process finds on the
+  // machine (its processor, libraries and fonts), made once and kept; the names
+  // of temporary files, which stay unique for the whole process; the file layer,
+  // which its own reset empties; the drawing's view of the back buffer, made
+  // again whenever the buffer moved.
+  const std::vector<std::regex> madeOnFirstUse = {
+      std::regex(R"(::SjisTable\(\)::(table|once)$)"),
+      std::regex(R"(::DecodeMp3\(.*\)::initialised$)"),
+      std::regex(R"(::Load\(\)::ffmpeg$)"),
+      std::regex(R"(::LoadFfmpeg\(\)::loaded$)"),
+      std::regex(R"(::ProcessorHasAvx2\(\)::has$)"),
+      std::regex(R"(::RasterizerFor\(int\)::rasterizers$)"),
+      std::regex(R"(::RendererForCurrentFont\(\)::shared$)"),
+      std::regex(R"(::AtlasCodes\(\)::codes$)"),
+      std::regex(R"(::MeiryoName\(\)::name$)"),
+      std::regex(R"(::StringList::At\[abi:cxx11\]\(int\) const::empty$)"),
+      std::regex(R"(::Listed\(.*\)::none$)"),
+      std::regex(R"(::MasterSetting\(\)::none$)"),
+      std::regex(R"(::MakeTemporary<.*>\(.*\)::counter$)"),
+      std::regex(R"(::TheLayer\(\)::layer$)"),
+      std::regex(R"(::Screen\(\)::(image|data|width|height)$)"),
+  };
+  std::set<std::string> missing;
+  for (const WritableSymbol& s : library) {
+    // A function-local static's guard belongs to the static itself; the standard
+    // streams' initialiser and the references of exception handling belong to the
+    // compiler's runtime.
+    if (s.name.rfind("_ZGV", 0) == 0 || s.name.rfind("DW.ref.", 0) == 0 || s.name == "_ZStL8__ioinit") continue;
+    const std::string demangled = Demangled(s.name);
+    if (std::any_of(madeOnFirstUse.begin(), madeOnFirstUse.end(),
+                    [&](const std::regex& r) { return std::regex_search(demangled, r); })) {
+      continue;
+    }
+    const std::string what = demangled + " (" + (s.local ? s.source : "global") + ")";
+    std::vector<const WritableSymbol*> here;
+    for (auto [it, end] = byName.equal_range(s.name); it != end; ++it) {
+      if (it->second->local == s.local && it->second->source == s.source) here.push_back(it->second);
+    }
+    if (s.thread) {
+      missing.insert(what + ": one per thread, which no reset reaches");
+    } else if (here.size() != 1) {
+      missing.insert(what + ": found " + std::to_string(here.size()) + " times in the test program");
+    } else if (!covered(bias + here[0]->value, bias + here[0]->value + here[0]->size)) {
+      missing.insert(what);
     }
   }
-  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+  std::string list;
+  for (const std::string& m : missing) list += "\n  " + m;
+  EXPECT_TRUE(missing.empty()) << missing.size() << " not listed:" << list;
 }
 
 // The program started twice in one process plays the same frames both times:

@@ -72,18 +72,6 @@ class GraphicsRestoreTest : public ChoiceTest {
     probeResets_ = 0;
     core::Steps().setScreenMode = [](int) { ++probeResets_; };
   }
-  void TearDown() override {
-    core::Steps() = core::DefaultComposeSteps();
-    presentation::SetMaskPicture("");
-    presentation::DeleteObject(-1);
-    presentation::DeleteCharSlot(-1);
-    presentation::SetOverlayPicture("OFF", -1);
-    presentation::gVariantKeys.Clear();
-    presentation::gFaceVariantLists[0].Clear();
-    resources::gSpriteSetList.Clear();
-    ChoiceTest::TearDown();
-  }
-
   static std::vector<uint32_t> Composed() {
     core::ComposeFrame();
     return platform::BackBuffer().pixels;

@@ -11,7 +11,6 @@ namespace {
 class MenuModel : public ::testing::Test {
  protected:
   void SetUp() override { KitClearMenu(); }
-  void TearDown() override { KitClearMenu(); }
 };
 
 TEST_F(MenuModel, ChoicesAreUsedUpByAsking) {

@@ -44,7 +44,6 @@ class MenuStrip : public ::testing::Test {
     KitSetScreenOverlay(-1, 0, 0, 0, 0);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_RENDER_DRIVER");
-    KitClearMenu();
   }
   void Button(Uint32 type, int x, int y) {
     SDL_Event e{};

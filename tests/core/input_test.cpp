@@ -97,8 +97,6 @@ class InputPoll : public ::testing::Test {
     gTold.clear();
     gConsumes.clear();
   }
-  void TearDown() override { ResetInputState(); }
-
   void Record() { Handlers() = Recorders(); }
   // Queues an event for the next frame.
   void Next(Kind kind, int a, int b = 0) { backend_->Queue(ScriptedEvent{backend_->PresentCount(), kind, a, b}); }

@@ -52,11 +52,6 @@ class ReadMarks : public ::testing::TestWithParam<MarkCase> {
     gVarBankS[SysSlot::TextColours] = kUnread;
     gVarBankS[SysSlot::TextColours + 1] = kRead;
   }
-  void TearDown() override {
-    core::Ops() = core::DefaultFrameOps();
-    ClearVariableBanks();
-    ResetSceneState();
-  }
   static inline int hovers = 0;
 };
 

@@ -26,11 +26,6 @@ class SampleGamePlay : public SampleGameTest {
     script::gSequenceLog.Clear();
     script::gLogSequence = 1;
   }
-  void TearDown() override {
-    script::gLogSequence = 0;
-    script::gSequenceLog.Clear();
-    SampleGameTest::TearDown();
-  }
 };
 
 TEST_F(SampleGamePlay, RunsFromStartToItsEnd) {

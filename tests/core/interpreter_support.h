@@ -147,16 +147,9 @@ class InterpreterTest : public ::testing::Test {
     state::gFrameStartTime = static_cast<int32_t>(backend_->Milliseconds());
   }
   void TearDown() override {
-    core::InterpOps() = core::DefaultInterpreterOps();
-    core::Ops() = core::DefaultFrameOps();
     std::filesystem::current_path(old_);
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
-    resources::gSourceScriptNames.Clear();
-    resources::gSourceScriptPaths.Clear();
-    script::ResetCompilerRun();
-    script::ResetScriptSlots();
-    ResetSceneState();
   }
 
   // A fresh kit with a screen the size of a game's, keeping the interpreter test's

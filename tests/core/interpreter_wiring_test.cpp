@@ -21,19 +21,9 @@ class InterpreterWiring : public InterpreterTest {
   void SetUp() override {
     InterpreterTest::SetUp();
     core::InterpOps() = core::DefaultInterpreterOps();
-    screen_ = state::gScreenWidth;
-    percent_ = state::gConfig.spritePosPercent;
     state::gScreenWidth = 640;
     state::gConfig.spritePosPercent = 0;
   }
-  void TearDown() override {
-    state::gScreenWidth = screen_;
-    state::gConfig.spritePosPercent = percent_;
-    screens::gSaveThumbnailName.clear();
-    presentation::gEffectWaitMode = 0;
-    InterpreterTest::TearDown();
-  }
-  int32_t screen_ = 0, percent_ = 0;
 };
 
 // A script moves a standing character's position; a jump, a chain and a call to

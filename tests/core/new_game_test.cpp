@@ -20,29 +20,9 @@ namespace G = state::SettingSlot;
 
 class NewGameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    config_ = state::gConfig;
-    defs_ = state::gSystemDefs;
-    width_ = state::gScreenWidth;
-    std::memcpy(kinds_, state::gConfigItemKinds, sizeof kinds_);
-    std::memcpy(options_, state::gConfigOptionVariables, sizeof options_);
-  }
-  void TearDown() override {
-    state::gConfig = config_;
-    state::gSystemDefs = defs_;
-    state::gScreenWidth = width_;
-    std::memcpy(state::gConfigItemKinds, kinds_, sizeof kinds_);
-    std::memcpy(state::gConfigOptionVariables, options_, sizeof options_);
-  }
   static std::vector<int32_t> Slots(int first, int count) {
     return std::vector<int32_t>(state::gVarBankS + first, state::gVarBankS + first + count);
   }
-
-  ConfigRecord config_;
-  SystemDefinitions defs_;
-  int32_t width_ = 0;
-  int32_t kinds_[state::kConfigItemCount] = {};
-  int32_t options_[4] = {};
 };
 
 TEST_F(NewGameTest, ClearsTheGameAndKeepsTheGlobalData) {

@@ -31,12 +31,6 @@ class PresentationCommandTest : public InterpreterTest {
     InterpreterTest::SetUp();
     FreshPictureState();
   }
-  void TearDown() override {
-    FreshPictureState();
-    FakePictures::Restore();
-    InterpreterTest::TearDown();
-  }
-
   // A fresh start for each case of a table: game state, variables and the picture layers.
   void NextCase() {
     ResetSceneState();

@@ -76,16 +76,8 @@ class StartUpSequence : public ::testing::Test {
   }
   void TearDown() override {
     fs::current_path(old_);
-    platform::SetSettingsFolderForTests("");
-    platform::ResetKit();
     std::error_code ec;
     fs::remove_all(folder_, ec);
-    resources::gSourceScriptNames.Clear();
-    resources::gSourceScriptPaths.Clear();
-    script::ResetCompilerRun();
-    script::ResetScriptSlots();
-    state::gQuitRequested = 0;
-    gStartupLogA = gStartupLogB = 0;
   }
 
   // Compiles UTF-8 sources and packs them into "kr_scr.kru" of the data folder.

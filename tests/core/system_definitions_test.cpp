@@ -34,13 +34,10 @@ Item ItemAt(int i) {
   return {state::gConfigItemLefts[i], state::gConfigItemTops[i], state::gConfigItemRights[i], state::gConfigItemBottoms[i], state::gConfigItemKinds[i]};
 }
 
-// Every global the definitions write, kept and put back around each test.
+// Every global the definitions write, emptied before each test.
 class DefinitionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    config_ = state::gConfig;
-    defs_ = state::gSystemDefs;
-    std::memcpy(kinds_, state::gConfigItemKinds, sizeof kinds_);
     std::memset(state::gConfigItemKinds, 0, sizeof state::gConfigItemKinds);
     std::memset(gVarBankG, 0, sizeof gVarBankG);
     state::gSystemDefs = {};
@@ -48,19 +45,9 @@ class DefinitionsTest : public ::testing::Test {
     for (int i = 0; i < 10; ++i) sound::gVolumeDefault[i] = 0;
     for (int i = 0; i < 7; ++i) sound::gVolumeSliderOfType[i] = 0;
   }
-  void TearDown() override {
-    state::gConfig = config_;
-    state::gSystemDefs = defs_;
-    std::memcpy(state::gConfigItemKinds, kinds_, sizeof kinds_);
-    std::memset(gVarBankG, 0, sizeof gVarBankG);
-  }
   static void Lines(std::initializer_list<std::string> lines) {
     for (const std::string& line : lines) ApplySystemLine(line);
   }
-
-  state::ConfigRecord config_;
-  state::SystemDefinitions defs_;
-  int32_t kinds_[state::kConfigItemCount] = {};
 };
 
 TEST_F(DefinitionsTest, SysMesKeysAreExact) {
@@ -258,21 +245,7 @@ TEST_F(DefinitionsTest, GaijiCharactersAndTheirLimit) {
 }
 
 // Both entries read from a script archive; a missing "_sys_mes" keeps the defaults.
-class DefinitionEntriesTest : public test::InterpreterTest {
- protected:
-  void SetUp() override {
-    InterpreterTest::SetUp();
-    config_ = state::gConfig;
-  }
-  void TearDown() override {
-    state::gConfig = config_;
-    state::gSystemDefs = {};
-    for (std::string& name : sound::gVoiceFilterNames) name.clear();
-    resources::ResetFileLayer();
-    InterpreterTest::TearDown();
-  }
-  state::ConfigRecord config_;
-};
+class DefinitionEntriesTest : public test::InterpreterTest {};
 
 TEST_F(DefinitionEntriesTest, ReadFromTheArchive) {
   state::gConfig.extendedVolumes = 0;

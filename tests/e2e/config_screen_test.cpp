@@ -56,10 +56,6 @@ class ConfigScreenScene : public SampleChapterTest {
     // The faces the build installs, for a Japanese player, whatever else the machine has.
     platform::SetFaceCatalogueForTests(platform::FaceCatalogue{kIpaFaces, "ja"});
   }
-  void TearDown() override {
-    platform::SetFaceCatalogueForTests(std::nullopt);
-    SampleChapterTest::TearDown();
-  }
   static inline const std::vector<platform::InstalledFace> kIpaFaces = {
       {{"IPAGothic", "en"}, {"IPAゴシック", "ja"}},
       {{"IPAMincho", "en"}, {"IPA明朝", "ja"}},

@@ -126,18 +126,7 @@ class SampleScenes : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (old_.empty()) return;
-    sound::StopWadyStream();
-    core::InterpOps() = core::DefaultInterpreterOps();
-    core::Ops() = core::DefaultFrameOps();
-    FreshBackgroundLayer();
-    presentation::LoadPictureCached("");
-    resources::gBgSetList.Clear();
-    script::ResetScriptSlots();
-    state::gGameMode = state::kModeStopped;
-    state::gScriptWait = state::kWaitNone;
-    state::gConfig = state::ConfigRecord{};
-    fs::current_path(old_);
+    if (!old_.empty()) fs::current_path(old_);
   }
 
   // Nothing left on the scene from another test.

@@ -52,7 +52,6 @@ class BlendRows : public ::testing::TestWithParam<int> {
     UseVectorLevel(GetParam());
     ASSERT_EQ(VectorLevel(), GetParam());
   }
-  void TearDown() override { UseVectorLevel(-1); }
 };
 
 TEST_P(BlendRows, EveryProductOfTwoBytesIsRoundedToNearest) {
@@ -192,7 +191,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, BlendRows, ::testing::Values(1, 2),
 class ScreenDraws : public ::testing::Test {
  protected:
   void SetUp() override { test::FreshHeadlessKit(16, 8); }
-  void TearDown() override { KitDeleteAllGraphs(); }
 };
 
 TEST_F(ScreenDraws, AClearIsSkippedOnlyUnderAnOpaqueDrawOfTheWholeScreen) {

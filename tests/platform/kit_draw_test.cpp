@@ -50,10 +50,6 @@ void FillScreen(uint32_t v) { std::fill(BackBuffer().pixels.begin(), BackBuffer(
 class KitDraw : public ::testing::Test {
  protected:
   void SetUp() override { test::FreshHeadlessKit(16, 12); }
-  void TearDown() override {
-    KitDeleteAllGraphs();
-    KitRecordDraws(nullptr);
-  }
 };
 
 TEST_F(KitDraw, GraphDrawsFollowTheBlendFormulaToThePixel) {

@@ -51,11 +51,6 @@ class KitDrawTransform : public ::testing::Test {
     test::FreshHeadlessKit(100, 80);
     FillScreen(kBlack);
   }
-  void TearDown() override {
-    KitDeleteAllGraphs();
-    KitRecordDraws(nullptr);
-    ResetDrawState();
-  }
 };
 
 TEST_F(KitDrawTransform, TurnedPixelsFollowTheInverseMappingAndBilinearSampling) {

@@ -33,8 +33,6 @@ class TextInputTest : public ::testing::Test {
     KitSetDisplayMode(160, 120, 32, 60);
     KitInitialize();
   }
-  void TearDown() override { ResetKit(); }
-
   void Text(const std::string& utf8) { Queue({0, Kind::Text, 0, 0, utf8}); }
   void Compose(const std::string& utf8, int cursor) { Queue({0, Kind::Composition, cursor, 0, utf8}); }
   void Key(int code) {

@@ -14,7 +14,7 @@
 namespace koru::test {
 namespace {
 
-// True when a line of the kit's log since the last clear holds `word`.
+// True when a line of the kit's log since the test began, or the last clear, holds `word`.
 bool Logged(const std::string& word) {
   for (const std::string& line : platform::KitRecentLogLines()) {
     if (line.find(word) != std::string::npos) return true;
@@ -38,7 +38,6 @@ TEST(MovieBudget, PicturesClaimedBeyondTheBudgetAreRefusedWithAReport) {
     std::vector<uint8_t> movie = MakeTestMovie(TestMovieKind::Theora, 2, 25, false);
     ASSERT_LT(movie.size(), 8192u);
     ClaimTheoraSize(movie, c.width, c.height, c.format);
-    platform::KitClearRecentLog();
     const auto decoder = platform::OpenMovie(movie);
     EXPECT_EQ(decoder != nullptr, c.opens);
     EXPECT_EQ(Logged("budget"), !c.opens);
@@ -46,6 +45,7 @@ TEST(MovieBudget, PicturesClaimedBeyondTheBudgetAreRefusedWithAReport) {
       EXPECT_EQ(decoder->Width(), c.width);
       EXPECT_LE(decoder->HeldBytes(), platform::kMovieByteBudget);
     }
+    platform::KitClearRecentLog();
   }
 }
 
@@ -56,7 +56,6 @@ class MovieSoundBudgetTest : public ::testing::TestWithParam<TestMovieKind> {};
 // whose pictures alone pass it is refused.
 TEST_P(MovieSoundBudgetTest, TheSoundTrackIsCutWhereItWouldPassTheBudget) {
   const std::vector<uint8_t> movie = MakeTestMovie(GetParam(), 50, 25);
-  platform::KitClearRecentLog();
   const auto whole = platform::OpenMovie(movie);
   ASSERT_NE(whole, nullptr);
   EXPECT_FALSE(Logged("budget"));

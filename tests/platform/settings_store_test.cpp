@@ -31,9 +31,6 @@ class SettingsStore : public ::testing::Test {
     SetSettingsFolderForTests((folder_ / "koru").string());
   }
   void TearDown() override {
-    gAtomicWriteFailBeforeRename = false;
-    gRegularFileOpenFault = 0;
-    SetSettingsFolderForTests("");
     fs::remove_all(folder_);
   }
   static std::string FileText(const std::string& path) {

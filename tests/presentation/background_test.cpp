@@ -62,16 +62,6 @@ class BackgroundTest : public ::testing::Test {
     Transitions().clear();
     gBackgroundTransition = RecordTransition;
   }
-  void TearDown() override {
-    ClearBgZoomBases();
-    platform::KitRecordDraws(nullptr);
-    gBackgroundTransition = StartTransition;
-    test::FakePictures::Restore();
-    resources::gBgSetList.Clear();
-    gVariantKeys.Clear();
-    gFaceVariantLists[0].Clear();
-    gVarBankS[SysSlot::PictureVariants] = 0;
-  }
   static void Colour(const std::string& name, uint32_t argb) { test::FakePictures::Get().colours[name] = argb; }
   static int Loads(const std::string& name) { return test::FakePictures::Get().loads[name]; }
   static void Compose() {

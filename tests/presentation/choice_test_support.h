@@ -34,9 +34,6 @@ class ChoiceTest : public InterpreterTest {
   void SetUp() override {
     InterpreterTest::SetUp();
     UseGameSizedKit();
-    config_ = state::gConfig;
-    screenW_ = state::gScreenWidth;
-    screenH_ = state::gScreenHeight;
     state::gScreenWidth = 640;
     state::gScreenHeight = 480;
     state::gDrawOriginX = state::gDrawOriginY = 0;
@@ -50,17 +47,6 @@ class ChoiceTest : public InterpreterTest {
     presentation::gChoicePlateHoverSoft = Filled(400, 40, 0xC0C0C0);
     state::gConfig.choiceCentreY = 200;
     state::gConfig.choiceGap = 20;
-  }
-
-  void TearDown() override {
-    ForgetChoiceState();
-    presentation::gChoiceSound = sound::PlaySystemSound;
-    presentation::gChoicePlateSoft = presentation::gChoicePlateHoverSoft = -1;
-    state::gConfig = config_;
-    state::gScreenWidth = screenW_;
-    state::gScreenHeight = screenH_;
-    core::ResetInputState();
-    InterpreterTest::TearDown();
   }
 
   // The choice code's tables as a fresh start finds them; the handles belong to
@@ -123,9 +109,6 @@ class ChoiceTest : public InterpreterTest {
     backend_->Queue({backend_->PresentCount(), Kind::ButtonDown, button, 0});
     backend_->Queue({backend_->PresentCount() + 1, Kind::ButtonUp, button, 0});
   }
-
-  state::ConfigRecord config_;
-  int32_t screenW_ = 0, screenH_ = 0;
 };
 
 }  // namespace koru::test

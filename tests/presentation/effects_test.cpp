@@ -71,8 +71,6 @@ class EffectTest : public InterpreterTest {
   void SetUp() override {
     InterpreterTest::SetUp();
     UseGameSizedKit();
-    screenW_ = state::gScreenWidth;
-    screenH_ = state::gScreenHeight;
     state::gScreenWidth = 640;
     state::gScreenHeight = 480;
     state::gDrawOriginX = state::gDrawOriginY = 0;
@@ -82,16 +80,6 @@ class EffectTest : public InterpreterTest {
                      Solid("FRONT", 40, 20, 0xFFFFFFFFu), Solid("BACKSIDE", 40, 20, 0xFF808080u), Sheet()});
     // The archive indexes are read with the scripts.
     Definitions("*END\n");
-  }
-
-  void TearDown() override {
-    ResetAllEffectSlots();
-    gShake = Shake{};
-    state::gScreenWidth = screenW_;
-    state::gScreenHeight = screenH_;
-    platform::KitRecordDraws(nullptr);
-    core::ResetInputState();
-    InterpreterTest::TearDown();
   }
 
   // The effect tables as a fresh start finds them; handles of an earlier kit are
@@ -158,7 +146,6 @@ class EffectTest : public InterpreterTest {
     return draws;
   }
 
-  int screenW_ = 0, screenH_ = 0;
 };
 
 // --- Compiling -----------------------------------------------------------------

@@ -50,7 +50,6 @@ class FontAtlasTest : public ::testing::Test {
     gGlyphAtlas.clear();
   }
   void TearDown() override {
-    platform::SetSettingsFolderForTests("");
     fs::current_path(oldDir_);
     fs::remove_all(dir_);
   }

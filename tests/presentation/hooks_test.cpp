@@ -22,11 +22,6 @@ class PictureVariants : public ::testing::Test {
     gFaceVariantLists[2].items = {"_A", "_C"};
     for (int k = 0; k < 101; ++k) Selection(k) = 0;
   }
-  void TearDown() override {
-    gVariantKeys.Clear();
-    for (auto& l : gFaceVariantLists) l.Clear();
-    for (int k = 0; k < 101; ++k) Selection(k) = 0;
-  }
 };
 
 TEST_F(PictureVariants, NamesAreUpperCasedThenRewritten) {

@@ -54,12 +54,6 @@ class CellDrawTest : public MessagePageTest {
     state::gDrawOriginX = state::gDrawOriginY = 0;
     BuildHiraganaGraphs(0);
   }
-  void TearDown() override {
-    platform::KitRecordDraws(nullptr);
-    CellOps() = DefaultCellActionOps();
-    MessagePageTest::TearDown();
-  }
-
   // One frame of the drawer at full opacity; the draws it made.
   std::vector<platform::DrawCall> Frame(int alpha = 255) {
     std::vector<platform::DrawCall> log;

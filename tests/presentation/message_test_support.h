@@ -107,8 +107,6 @@ class MessagePageTest : public ::testing::Test {
     ClearMessagePage();
   }
 
-  void TearDown() override { presentation::ClearMessagePage(); }
-
   // Hands a text (UTF-8 here, Shift-JIS to the engine) to the layout.
   static void Lay(const std::string& utf8) {
     presentation::gPendingMessage = Sjis(utf8);

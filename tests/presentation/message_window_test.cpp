@@ -120,13 +120,6 @@ class MessageWindowTest : public MessagePageTest {
     c.novelCharsPerLine = 21;
     c.novelLinesPerPage = 11;
   }
-  void TearDown() override {
-    gWindowFade = WindowFade{};
-    gSystemPictureLoader = resources::LoadSystemPicture;
-    screens::QuickOps() = screens::DefaultQuickButtonOps();
-    gQuickButtonHoverSound = sound::PlaySystemSound;
-    MessagePageTest::TearDown();
-  }
   static std::vector<int> Geometry() {
     std::vector<int> g;
     for (int i = 2; i < 14; ++i) g.push_back(gVarBankS[SysSlot::TextWindow + i]);

@@ -49,26 +49,12 @@ class ObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::FreshLayerKit(kW, kH);
-    config_ = state::gConfig;
-    textWindowHeight_ = gTextWindowHeight;
     resources::gSpriteSetList.Clear();
     DeleteObject(-1);
     SetFacePicture("", -1);
     gSeen.clear();
     presentation::SetFrameRunner({RecordObject, NoInputFrame});
   }
-  void TearDown() override {
-    platform::KitRecordDraws(nullptr);
-    DeleteObject(-1);
-    SetFacePicture("", -1);
-    EndTransition();
-    core::InstallFrameRunner();
-    state::gConfig = config_;
-    gTextWindowHeight = textWindowHeight_;
-    resources::gSpriteSetList.Clear();
-    test::FakePictures::Restore();
-  }
-
   static std::vector<DrawCall> DrawsAt(int key) {
     std::vector<DrawCall> log;
     platform::KitRecordDraws(&log);
@@ -77,8 +63,6 @@ class ObjectTest : public ::testing::Test {
     return log;
   }
 
-  state::ConfigRecord config_;
-  int32_t textWindowHeight_ = 0;
   test::ScriptErrorCapture errors_;
 };
 

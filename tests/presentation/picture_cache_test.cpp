@@ -29,7 +29,6 @@ bool GraphAlive(int graph) { return platform::GetGraph(graph) != nullptr; }
 class PictureCacheTest : public ::testing::Test {
  protected:
   void SetUp() override { test::FakePictures::Reset(); }
-  void TearDown() override { test::FakePictures::Restore(); }
 };
 
 TEST_F(PictureCacheTest, HitsMissesAndTheEmptyName) {

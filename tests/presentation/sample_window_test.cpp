@@ -74,14 +74,6 @@ class SampleMessageWindow : public SampleGameTest {
     gTextSizeMode = 0;
     Start("story");
   }
-  void TearDown() override {
-    if (opened_) {
-      ClearMessagePage();
-      gMessageSpeed = 255;
-    }
-    SampleGameTest::TearDown();
-  }
-
   void RunToPageWait() {
     for (int f = 0; f < 300 && state::gScriptWait != state::kWaitPageClick; ++f) Frame();
     ASSERT_EQ(state::gScriptWait, state::kWaitPageClick);

@@ -22,9 +22,8 @@ platform::StringList Definition(const Lines& lines) {
 
 class SetDefinitions : public ::testing::Test {
  protected:
-  // Empty lists before and after: a game played before (its "_sprset") leaves its own.
+  // Empty lists to start from: a game played before (its "_sprset") leaves its own.
   void SetUp() override { ClearLists(); }
-  void TearDown() override { ClearLists(); }
   static void ClearLists() {
     resources::gSpriteSetList.Clear();
     resources::gBgSetList.Clear();

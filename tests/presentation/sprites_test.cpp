@@ -53,7 +53,6 @@ class SpriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::FreshLayerKit(kW, kH);
-    config_ = state::gConfig;
     state::gConfig.spriteVerticalMode = 0;
     state::gConfig.spriteBottomOffset = 0;
     state::gLoadInProgress = 0;
@@ -69,18 +68,6 @@ class SpriteTest : public ::testing::Test {
     for (int i = 0; i < 6; ++i) gVarBankS[SysSlot::CharPosX + i] = xs[i];
     for (int q = 0; q < kSpritePositions; ++q) gVarBankS[SysSlot::CharTargetAlpha + q] = 255;
   }
-  void TearDown() override {
-    platform::KitRecordDraws(nullptr);
-    DeleteCharSlot(-1);
-    EndTransition();
-    core::InstallFrameRunner();
-    state::gConfig = config_;
-    resources::gSpriteSetList.Clear();
-    gVariantKeys.Clear();
-    gFaceVariantLists[0].Clear();
-    test::FakePictures::Restore();
-  }
-
   static void Show(const std::vector<std::string>& names, int transition = -1) {
     for (std::size_t q = 0; q < names.size(); ++q) gSpriteNames[q] = names[q];
     gSpriteCount = static_cast<int32_t>(names.size());
@@ -104,7 +91,6 @@ class SpriteTest : public ::testing::Test {
   }
   static uint32_t Px(int x, int y) { return platform::BackBuffer().pixels[static_cast<std::size_t>(y) * kW + x]; }
 
-  state::ConfigRecord config_;
   test::ScriptErrorCapture errors_;
 };
 

@@ -25,15 +25,9 @@ class TextDrawTest : public MessagePageTest {
       cell[plane] = 255;
     }
   }
-  void TearDown() override {
-    for (int soft : images_) platform::KitDeleteSoftImage(soft);
-    MessagePageTest::TearDown();
-  }
-
   int Image(int w, int h, uint32_t fill = 0) {
     const int soft = platform::KitCreateSoftImage(w, h);
     platform::KitFillSoftImage(soft, (fill >> 16) & 0xFF, (fill >> 8) & 0xFF, fill & 0xFF, fill >> 24);
-    images_.push_back(soft);
     return soft;
   }
   static uint32_t Pixel(int soft, int x, int y) {
@@ -55,8 +49,6 @@ class TextDrawTest : public MessagePageTest {
     const uint32_t v = static_cast<uint32_t>(GlyphNumber(code) % 200 + 20);
     return 0xFF000000u | ((v * 0x010101u) & colour);
   }
-
-  std::vector<int> images_;
 };
 
 TEST_F(TextDrawTest, GlyphPixelsAreOredInTintedWithTheEdgeAsAlpha) {

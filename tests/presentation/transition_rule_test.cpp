@@ -69,10 +69,6 @@ int ColourGraph(int w, int h, const std::vector<uint32_t>& argb, bool alpha) {
 class RuleDrawing : public ::testing::Test {
  protected:
   void SetUp() override { test::FreshHeadlessKit(4, 4); }
-  void TearDown() override {
-    KitDeleteAllGraphs();
-    ResetDrawRule();
-  }
 };
 
 TEST_F(RuleDrawing, ThresholdTableFollowsBorderAndRange) {

@@ -73,14 +73,6 @@ class TransitionTest : public ::testing::Test {
     SetBackground("S000", -1);
   }
 
-  void TearDown() override {
-    EndTransition();
-    SetMaskPicture("");
-    LoadPictureCached("");
-    gPictureLoader = resources::LoadPicture;
-    platform::KitRecordDraws(nullptr);
-  }
-
   // Frames composed until the transition is over (at most `limit`).
   static int FramesToEnd(int lag = 0, int limit = 2000) {
     int frames = 0;

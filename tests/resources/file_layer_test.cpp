@@ -148,7 +148,6 @@ TEST(FileLayer, OneDescriptorServesEveryStreamOfAnArchiveUpToTheTableLimit) {
   }
   EXPECT_LE(OpenDescriptors(), before + 1);
   EXPECT_EQ(OpenFileStreamCount(), kMaxFileStreams);
-  platform::KitClearRecentLog();
   EXPECT_EQ(OpenFileStream("kr_cv\\v.ogg"), 0u) << "the 32769th stream";
   const std::vector<std::string> log = platform::KitRecentLogLines();
   ASSERT_EQ(log.size(), 1u);

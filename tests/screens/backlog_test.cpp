@@ -54,8 +54,6 @@ class BacklogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::FreshLayerKit(640, 480);
-    config_ = state::gConfig;
-    defs_ = state::gSystemDefs;
     ClearBacklog();
     state::gGameMode = state::kModeScene;
     state::gSubScreen = state::kSubNone;
@@ -89,25 +87,12 @@ class BacklogTest : public ::testing::Test {
       presentation::gBacklogPartSofts[static_cast<std::size_t>(k)] = platform::KitCreateSoftImage(20, 20);
     }
   }
-  void TearDown() override {
-    CloseListBacklog();
-    CloseRewindBacklog();
-    presentation::DeleteCharSlot(-1);
-    presentation::EndTransition();
-    ClearBacklog();
-    state::gConfig = config_;
-    state::gSystemDefs = defs_;
-    state::gSubScreen = state::kSubNone;
-  }
-
   static void Wheel(int steps, void (*scroll)()) {
     state::gWheelSteps = steps;
     scroll();
     state::gWheelSteps = 0;
   }
 
-  state::ConfigRecord config_;
-  state::SystemDefinitions defs_;
 };
 
 // --- Wrapping -------------------------------------------------------------------------

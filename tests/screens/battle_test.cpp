@@ -112,14 +112,6 @@ class Battle : public InterpreterTest {
     resources::gSpriteSetList.Clear();
     presentation::gEffectWaitMode = 0;
   }
-  void TearDown() override {
-    if (state::gGameMode == state::kModeBattle) EndBattle();
-    platform::KitRecordDraws(nullptr);
-    resources::gSpriteSetList.Clear();
-    presentation::gEffectWaitMode = 0;
-    InterpreterTest::TearDown();
-  }
-
   // MAP in a script, the transition cut short and the step clock at 0.
   void Open(const std::string& start = "*MAP FOE\n!V1=1\n*MAP FOE2\n!V2=1\n",
             const std::string& definition = kDefinition, const std::string& effects = "") {

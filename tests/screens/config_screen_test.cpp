@@ -129,14 +129,6 @@ class ConfigScreenTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (state::gSubScreen == state::kSubConfig) CloseConfigScreen(1);
-    CloseConfirmPanel();
-    presentation::EndTransition();
-    platform::KitRecordDraws(nullptr);
-    SetScreenModeChanger(nullptr);
-    SetTextSpeedApplier(nullptr);
-    platform::SetSettingsFolderForTests("");
-    gSaveFolder.clear();
     folder_.reset();
   }
 

@@ -101,11 +101,7 @@ class ConfirmPanelTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    CloseConfirmPanel();
-    platform::KitRecordDraws(nullptr);
-    platform::SetSettingsFolderForTests("");
     folder_.reset();
-    state::gQuitRequested = 0;
   }
 
   void Mouse(int x, int y) {

@@ -41,9 +41,6 @@ class FontChooserTest : public ::testing::Test {
     gFontChooser = FontChooserState{};
   }
   void TearDown() override {
-    DropFontChooser();
-    presentation::gFontNames.Clear();
-    platform::SetSettingsFolderForTests("");
     folder_.reset();
   }
 

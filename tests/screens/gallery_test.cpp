@@ -117,15 +117,6 @@ class GalleryTest : public InterpreterTest {
     state::gMouseX = state::gMouseY = -1;
     std::memset(state::gSeenPictureFlags, 0, sizeof state::gSeenPictureFlags);
   }
-  void TearDown() override {
-    if (state::gGameMode == state::kModeGallery) CloseView();
-    state::gCgNameList.Clear();
-    state::IndexCgNameList();
-    resources::gSpriteSetList.Clear();
-    platform::KitRecordDraws(nullptr);
-    InterpreterTest::TearDown();
-  }
-
   // The pictures of the tests and `more`.
   static void WritePictures(std::vector<PngPicture> more = {}) {
     for (const Picture& p : kPictures) {

@@ -57,7 +57,6 @@ class QuickSavesTest : public ChoiceTest {
     state::gConfig.autoSavePage = 4;
     platform::SetSettingsFolderForTests((folder_ / "settings").string());
     fs::create_directories(folder_ / "save");
-    oldSaveFolder_ = screens::gSaveFolder;
     screens::gSaveFolder = (folder_ / "save").string();
     screens::gSlotsPerPage = 0;
     screens::gLatestSaveSlot = 0;
@@ -69,19 +68,6 @@ class QuickSavesTest : public ChoiceTest {
     gVarBankS[S::PlayState] = 1;
     presentation::gEffectWaitMode = 0;
   }
-  void TearDown() override {
-    platform::gFileCalls = {};
-    presentation::EndTransition();
-    screens::gSaveFolder = oldSaveFolder_;
-    screens::gSlotsPerPage = 0;
-    screens::gQuickSaveForbidden = 0;
-    presentation::gEffectWaitMode = 0;
-    presentation::gScreenCapture = -1;
-    platform::SetSettingsFolderForTests("");
-    resources::ResetFileLayer();
-    ChoiceTest::TearDown();
-  }
-
   // A game standing at its first page.
   void AtFirstPage() {
     Run1("one\ntwo\n*END\n");
@@ -127,7 +113,6 @@ class QuickSavesTest : public ChoiceTest {
     return static_cast<int16_t>(save.banks[screens::kBanksVAt + 2 * index] | save.banks[screens::kBanksVAt + 2 * index + 1] << 8);
   }
 
-  std::string oldSaveFolder_;
 };
 
 // --- The rotation ------------------------------------------------------------------------

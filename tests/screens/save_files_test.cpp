@@ -45,18 +45,10 @@ class SaveFolderTest : public ::testing::Test {
     folder_ = test::ScratchFolder() / "save";
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    oldFolder_ = screens::gSaveFolder;
     screens::gSaveFolder = folder_.string();
-    oldConfig_ = state::gConfig;
     ClearGlobalData();
   }
   void TearDown() override {
-    platform::gAtomicWriteFailBeforeRename = false;
-    platform::gRegularFileOpenFault = 0;
-    gGlobalFileUnreadable = false;
-    screens::gSaveFolder = oldFolder_;
-    state::gConfig = oldConfig_;
-    ClearGlobalData();
     std::filesystem::remove_all(folder_);
   }
   std::vector<uint8_t> FileBytes(int slot) const {
@@ -69,8 +61,6 @@ class SaveFolderTest : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
-  std::string oldFolder_;
-  state::ConfigRecord oldConfig_;
 };
 
 TEST(SaveFileNames, AtLeastTwoDigitsInTheSaveFolder) {

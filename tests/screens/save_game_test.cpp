@@ -81,9 +81,6 @@ class SaveGameTest : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
-    config_ = state::gConfig;
-    screenW_ = state::gScreenWidth;
-    screenH_ = state::gScreenHeight;
     state::gScreenWidth = 64;  // the headless back buffer
     state::gScreenHeight = 48;
     state::gConfig.thumbnailWidth = kThumbW;
@@ -95,7 +92,6 @@ class SaveGameTest : public InterpreterTest {
     state::gConfig.autoSavePage = 4;   // slots 13-16
     platform::SetSettingsFolderForTests((folder_ / "settings").string());
     std::filesystem::create_directories(folder_ / "save");
-    oldSaveFolder_ = screens::gSaveFolder;
     screens::gSaveFolder = (folder_ / "save").string();
     screens::gSlotsPerPage = 0;
     screens::gLatestSaveSlot = 0;
@@ -117,27 +113,6 @@ class SaveGameTest : public InterpreterTest {
     for (std::string& name : presentation::gEffectNames) name.clear();
     for (std::string& name : presentation::gEffectBaseNames) name.clear();
   }
-  void TearDown() override {
-    presentation::EndTransition();  // a load's
-    platform::gAtomicWriteFailBeforeRename = false;
-    screens::Restore() = screens::DefaultRestoreOps();
-    screens::gSaveFolder = oldSaveFolder_;
-    screens::gSlotsPerPage = 0;
-    platform::SetSettingsFolderForTests("");
-    presentation::gPageLines.Clear();
-    presentation::gFaceName.clear();
-    presentation::gSpeakerPlateName.clear();
-    for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
-    for (std::string& name : state::gNameSlots) name.clear();
-    state::gConfig = config_;
-    state::gScreenWidth = screenW_;
-    state::gScreenHeight = screenH_;
-    platform::KitDeleteSoftImage(presentation::gScreenCapture);
-    presentation::gScreenCapture = -1;
-    resources::ResetFileLayer();
-    InterpreterTest::TearDown();
-  }
-
   std::vector<uint8_t> FileBytes(int slot) const {
     std::ifstream in(screens::SaveFilePath(slot), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -165,9 +140,6 @@ class SaveGameTest : public InterpreterTest {
     PlayToWait();
   }
 
-  state::ConfigRecord config_;
-  int32_t screenW_ = 0, screenH_ = 0;
-  std::string oldSaveFolder_;
 };
 
 constexpr const char* kThreePages = "!V1=1\none\n!V1=2\ntwo\n!V1=3\nthree\n*END\n";

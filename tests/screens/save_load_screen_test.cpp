@@ -84,7 +84,6 @@ class SaveLoadScreenTest : public ChoiceTest {
     c.toLoadRect = Rect(520, 440, 570, 460);
     platform::SetSettingsFolderForTests((folder_ / "settings").string());
     fs::create_directories(folder_ / "save");
-    oldSaveFolder_ = screens::gSaveFolder;
     screens::gSaveFolder = (folder_ / "save").string();
     screens::gSlotsPerPage = 0;
     screens::gLatestSaveSlot = 0;
@@ -96,19 +95,6 @@ class SaveLoadScreenTest : public ChoiceTest {
     gVarBankS[S::PlayState] = 1;
     presentation::gEffectWaitMode = 0;
   }
-  void TearDown() override {
-    screens::CloseConfirmPanel();
-    screens::CloseSaveLoadScreen();
-    presentation::EndTransition();
-    platform::gAtomicWriteFailBeforeRename = false;
-    screens::gSaveFolder = oldSaveFolder_;
-    screens::gSlotsPerPage = 0;
-    presentation::gScreenCapture = -1;
-    platform::SetSettingsFolderForTests("");
-    resources::ResetFileLayer();
-    ChoiceTest::TearDown();
-  }
-
   // A game standing at its first page, where it may be saved.
   void AtFirstPage() {
     Run1("!V1=7\none\ntwo\n*END\n");
@@ -151,7 +137,6 @@ class SaveLoadScreenTest : public ChoiceTest {
     screens::CloseConfirmPanel();
   }
 
-  std::string oldSaveFolder_;
 };
 
 // --- Layout -----------------------------------------------------------------------------
@@ -630,11 +615,6 @@ class MoveFaults : public SaveLoadScreenTest, public ::testing::WithParamInterfa
     ASSERT_NO_FATAL_FAILURE(AtFirstPage());
     screens::OpenSaveLoadScreen(1, 1);
   }
-  void TearDown() override {
-    platform::gFileCalls = {};
-    SaveLoadScreenTest::TearDown();
-  }
-
   // Slot 1 holds a save (the latest), slot 2 another or nothing.
   void Arrange() {
     std::error_code ec;

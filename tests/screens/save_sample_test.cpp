@@ -55,11 +55,6 @@ class SampleGameSave : public SampleGameTest {
     state::gVarBankS[SysSlot::PlayState] = 1;  // a game in play, as the title would leave it
     presentation::EndTransition();
   }
-  void TearDown() override {
-    if (opened_) presentation::EndTransition();  // the load's
-    SampleGameTest::TearDown();
-  }
-
   // Frames until the scenario waits for the player (or 300 frames pass).
   void RunToWait() {
     for (int f = 0; f < 300 && !(state::gScriptWait != state::kWaitNone && state::gBlockingEffect == state::kEffectNone);

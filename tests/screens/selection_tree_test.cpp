@@ -77,12 +77,6 @@ class SelectionTree : public InterpreterTest {
     gTree = SelectionTreeState{};
     for (int flag : {101, 102, 103, 104, 105, 106}) state::SetGlobalFlag(flag);
   }
-  void TearDown() override {
-    if (state::gGameMode == state::kModeSelectionTree) CloseSelectionTree();
-    platform::KitRecordDraws(nullptr);
-    InterpreterTest::TearDown();
-  }
-
   void Open(const std::string& start = "*IF V9=0\n{\n*SELTREE\n!V1=1\n}\n!V5=1\n") {
     ASSERT_NO_FATAL_FAILURE(Scripts({{"seltree", kDefinition}, {"scene", kScene}, {"_start", start}}));
     Start();

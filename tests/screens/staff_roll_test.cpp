@@ -52,13 +52,6 @@ class StaffRoll : public InterpreterTest {
     core::ComposeFrame();  // the compositor's own graphs exist before the count is taken
     graphsBefore_ = platform::LiveGraphCount();
   }
-  void TearDown() override {
-    // The roll's handles must not outlive this kit.
-    if (state::gGameMode == state::kModeStaffRoll) AbortStaffRoll();
-    FakePictures::Restore();
-    InterpreterTest::TearDown();
-  }
-
   // A frame as the program runs it: the kit's messages, the frame, the present.
   void Frame() {
     platform::KitPumpMessages();

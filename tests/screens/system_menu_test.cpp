@@ -102,15 +102,6 @@ class SystemMenuTest : public ::testing::Test {
     SetScreenModeChanger(RecordScreenMode);
     gCalls.clear();
   }
-  void TearDown() override {
-    CloseConfirmPanel();
-    if (gSystemMenuMode != kMenuNone) CloseSystemMenu();
-    QuickOps() = DefaultQuickButtonOps();
-    SetScreenModeChanger(nullptr);
-    platform::KitRecordDraws(nullptr);
-    platform::KitClearMenu();
-  }
-
   static void Mouse(int x, int y) {
     state::gMouseX = state::gRawMouseX = x;
     state::gMouseY = state::gRawMouseY = y;

@@ -68,9 +68,6 @@ class CompilerTest : public ::testing::Test {
   void TearDown() override {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
-    resources::gSourceScriptNames.Clear();
-    resources::gSourceScriptPaths.Clear();
-    script::ResetCompilerRun();
   }
 
   // Writes NAME.S and puts it in the source table (replacing an earlier entry).

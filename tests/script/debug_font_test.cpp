@@ -14,8 +14,6 @@ class DebugFontTest : public ::testing::Test {
     image = platform::KitCreateSoftImage(96, 24);
     platform::KitFillSoftImage(image, 1, 2, 3, 4);
   }
-  void TearDown() override { platform::KitDeleteSoftImage(image); }
-
   uint32_t Pixel(int x, int y) {
     const platform::SoftImage* s = platform::GetSoftImage(image);
     const uint8_t* p = &s->pixels[(static_cast<std::size_t>(y) * s->width + x) * 4];

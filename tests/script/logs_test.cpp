@@ -36,8 +36,6 @@ class LogsTest : public ::testing::Test {
   void TearDown() override {
     fs::current_path(old);
     fs::remove_all(dir);
-    gLogSequence = 0;
-    gLogErrors = 0;
   }
   fs::path dir, old;
 };

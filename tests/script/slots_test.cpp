@@ -70,8 +70,6 @@ class ScriptSlotsTest : public ::testing::Test {
   void TearDown() override {
     fs::current_path(old);
     fs::remove_all(dir);
-    gLogSequence = 0;
-    ResetScriptSlots();
   }
 
   // Writes a script archive of the entries, stored as given.

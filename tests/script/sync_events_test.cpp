@@ -16,8 +16,6 @@ class SyncEventList : public ::testing::Test {
     ClearSyncEvents();
     gSyncBaseTime = 1000;
   }
-  void TearDown() override { ClearSyncEvents(); }
-
   static void Add(int32_t time, const std::string& text) {
     SyncEvent e;
     e.time = time;

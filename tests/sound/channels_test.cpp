@@ -31,11 +31,6 @@ class ChannelsTest : public ::testing::Test {
       reports_.push_back(std::to_string(kind) + ":" + std::string(text));
     };
   }
-  void TearDown() override {
-    state::gScriptErrorSink = nullptr;
-    StopWadyStream();
-  }
-
   void Sound(const std::string& relative, double seconds) {
     test::WriteBytes(folder_.Path() / relative, platform::EncodeWav(test::MakeTone(11025, 1, seconds)));
   }

@@ -113,7 +113,6 @@ class KitSoundTest : public ::testing::Test {
     ASSERT_EQ(KitInitSoundOutput(), 0);
     EXPECT_STREQ(SoundOutputName(), "null");
   }
-  void TearDown() override { ResetKitSound(); }
   HeadlessBackend* backend_ = nullptr;
   test::ScratchDataFolder folder_{"kit_sound"};
 };

@@ -43,8 +43,6 @@ class WadyStreamTest : public ::testing::Test {
     ASSERT_TRUE(gSoundReady);
     resources::gBgmIsWady = 1;
   }
-  void TearDown() override { StopWadyStream(); }
-
   // Writes the piece behind 100 bytes of something else and starts it there.
   void Start(const std::vector<uint8_t>& wady) {
     std::vector<uint8_t> file(100, 0x5A);

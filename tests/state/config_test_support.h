@@ -40,7 +40,6 @@ class ConfigFolderTest : public ::testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(::chdir(savedCwd_.c_str()), 0);
-    platform::SetSettingsFolderForTests("");
     std::filesystem::remove_all(root_);
   }
   // Writes bytes as "_CONFIG.KRU" in the data folder.

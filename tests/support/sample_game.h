@@ -30,7 +30,6 @@ class SampleGameTest : public InterpreterTest {
     const std::filesystem::path data = SampleData();
     if (!std::filesystem::exists(data / "kr_scr.kru")) GTEST_SKIP() << "the sample game is not built";
     opened_ = true;
-    config_ = state::gConfig;
     std::ifstream in(data / "_CONFIG.KRU", std::ios::binary);
     const std::vector<uint8_t> record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     state::ApplyConfigRecord(record.data(), record.size());
@@ -43,20 +42,7 @@ class SampleGameTest : public InterpreterTest {
     presentation::gPageLines.Clear();
     for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
   }
-  void TearDown() override {
-    if (opened_) {
-      state::gConfig = config_;
-      screens::gSaveFolder.clear();
-      platform::SetSettingsFolderForTests("");
-      presentation::gPageLines.Clear();
-      for (platform::StringList& list : presentation::gBacklogLists) list.Clear();
-      for (std::string& name : state::gNameSlots) name.clear();
-    }
-    InterpreterTest::TearDown();
-  }
-
   bool opened_ = false;
-  state::ConfigRecord config_;
 };
 
 }  // namespace koru::test

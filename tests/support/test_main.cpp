@@ -1,8 +1,11 @@
 // The test program's entry. Every test starts from the engine a fresh process
 // has, in a scratch folder of its own, and sees only the fonts, locale and
 // folders that the build gives it, whatever this machine has installed.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/engine_reset.h"
 #include "platform/backend.h"
+#include "platform/font_face.h"
 #include "platform/settings_store.h"
 #include "platform/termination.h"
 #include "support/scratch_folder.h"
@@ -49,6 +54,58 @@ void UseOnlyTheBuildsFonts(const fs::path& root) {
   unsetenv("FONTCONFIG_PATH");
 }
 
+// The first folder inside the open folder `fd`, after removing every other kind of
+// entry it holds; empty when it holds no folder.
+std::string EmptyAllButAFolder(int fd) {
+  DIR* dir = ::fdopendir(::dup(fd));
+  if (!dir) return {};
+  ::rewinddir(dir);
+  std::string folder;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+      folder = name;
+      break;
+    }
+    ::unlinkat(fd, name.c_str(), 0);
+  }
+  ::closedir(dir);
+  return folder;
+}
+
+// Removes a folder and everything below it, however deep a test made it: each
+// step opens one level from the last, so neither the length of the path nor the
+// number of open files stops it (std::filesystem::remove_all holds a descriptor
+// per level, and a plain user may open only so many).
+void RemoveTree(const fs::path& root) {
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  std::vector<std::string> entered;
+  for (;;) {
+    const std::string folder = EmptyAllButAFolder(fd);
+    if (!folder.empty()) {
+      const int child = ::openat(fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      ::close(fd);
+      if (child < 0) return;
+      fd = child;
+      entered.push_back(folder);
+      continue;
+    }
+    if (entered.empty()) break;
+    const int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    if (parent < 0) return;
+    fd = parent;
+    // One that cannot go would be entered again and again.
+    if (::unlinkat(fd, entered.back().c_str(), AT_REMOVEDIR) != 0) break;
+    entered.pop_back();
+  }
+  ::close(fd);
+  if (entered.empty()) ::rmdir(root.c_str());
+}
+
 std::string FolderName(const ::testing::TestInfo& info) {
   std::string name = std::string(info.test_suite_name()) + "." + info.name();
   for (char& c : name) {
@@ -61,7 +118,7 @@ class FreshEngineForEveryTest : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo& info) override {
     gScratch = gRunRoot / FolderName(info);
     std::error_code ec;
-    fs::remove_all(gScratch, ec);
+    RemoveTree(gScratch);
     fs::create_directories(gScratch / "tmp");
     fs::create_directories(gScratch / "run");
     fs::permissions(gScratch / "run", fs::perms::owner_all, ec);
@@ -71,6 +128,7 @@ class FreshEngineForEveryTest : public ::testing::EmptyTestEventListener {
     setenv("XDG_CACHE_HOME", (gScratch / "cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (gScratch / "run").c_str(), 1);
     platform::SetSettingsFolderForTests("");
+    platform::SetFaceCatalogueForTests(std::nullopt);
     platform::ResetTerminationForTests();
     core::ResetEngineState();
     platform::UseHeadlessBackend();
@@ -80,11 +138,10 @@ class FreshEngineForEveryTest : public ::testing::EmptyTestEventListener {
     core::ResetEngineState();
     fs::current_path(gHome);
     // A failed test keeps its folder, to look at what it left.
-    std::error_code ec;
     if (info.result()->Failed()) {
       std::fprintf(stderr, "scratch folder kept: %s\n", gScratch.c_str());
     } else {
-      fs::remove_all(gScratch, ec);
+      RemoveTree(gScratch);
     }
     gScratch.clear();
   }
@@ -119,6 +176,6 @@ int main(int argc, char** argv) {
   for (const fs::directory_entry& entry : fs::directory_iterator(gRunRoot, ec)) {
     keep = keep || (entry.is_directory() && entry.path().filename() != "fontconfig");
   }
-  if (!keep) fs::remove_all(gRunRoot, ec);
+  if (!keep) RemoveTree(gRunRoot);
   return result;
 }
