@@ -52,6 +52,7 @@ ScreenOverlay& Overlay() {
   static ScreenOverlay overlay;
   return overlay;
 }
+KORU_KIT_STATE(KitScreenOverlay, Overlay());
 
 }  // namespace
 
