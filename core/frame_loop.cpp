@@ -194,7 +194,8 @@ int RunProgram() {
   // Before the handlers: a signal that comes while the state is reset must not be forgotten.
   ResetEngineState();
   InstallTerminationHandlers();
-  if (!AcquireInstanceLock("MNCG_RFLA")) return 0;
+  // A refused start is a failure: a script or launcher that started it must see it.
+  if (!AcquireInstanceLock("MNCG_RFLA")) return 1;
   bool played = false;
   try {
     played = StartAndPlay();

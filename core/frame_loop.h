@@ -6,10 +6,10 @@
 namespace koru::core {
 
 // The process entry: single-instance guard, settings, kit set-up, start-up, the
-// frame loop and shutdown. Answers 0 after a game that ran (and for a second
-// instance, which ends at once); 1 when there was no game to start or an
-// error stopped it, the reason on standard error. The shutdown steps run in
-// every case but the second instance.
+// frame loop and shutdown. Answers 0 after a game that ran; 1 when there was
+// no game to start, the game is already running (a second instance ends at
+// once, before anything else) or an error stopped it, the reason on standard
+// error. The shutdown steps run in every case but the second instance.
 int RunProgram();
 
 // Reads the display's refresh rate into SysSlot::RefreshRate, raises it to at

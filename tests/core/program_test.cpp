@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
 #include "platform/instance_lock.h"
+#include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -22,12 +24,12 @@ struct RunResult {
 
 // Runs the koru program in `dir` on the headless backend and collects what it prints.
 // A run that does not end by itself is stopped after 20 s (status 124).
-RunResult RunKoruIn(const fs::path& dir, const fs::path& runtimeDir) {
+RunResult RunKoruIn(const fs::path& dir, const fs::path& runtimeDir, const std::string& argument = "") {
   const fs::path out = runtimeDir / "out.txt";
   // The player's settings go to the scratch folder too, never to the real ones.
   const std::string command = "cd '" + dir.string() + "' && KORU_BACKEND=headless XDG_RUNTIME_DIR='" +
-                              runtimeDir.string() + "' XDG_CONFIG_HOME='" + runtimeDir.string() + "' timeout 20 '" + KORU_TOOLS_DIR + "/koru' > '" + out.string() +
-                              "' 2>&1";
+                              runtimeDir.string() + "' XDG_CONFIG_HOME='" + runtimeDir.string() + "' timeout 20 '" +
+                              KORU_TOOLS_DIR + "/koru' " + argument + " > '" + out.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream in(out);
   std::stringstream text;
@@ -103,6 +105,10 @@ TEST(Program, AFifoAsTheConfigurationRecordEndsTheStart) {
   fs::remove_all(runtime);
 }
 
+// A second start of a running game is refused at once, before it writes
+// anything: it says which lock file holds the game and what to do, and ends
+// with status 1, so that a script that starts it sees the failure. An option
+// that only prints answers beside the running game, without the lock.
 TEST(Program, SecondInstanceEndsAtOnce) {
   const fs::path dir = MakeTempDir("koru-second");
   const fs::path runtime = MakeTempDir("koru-second-run");
@@ -110,14 +116,34 @@ TEST(Program, SecondInstanceEndsAtOnce) {
     std::ofstream record(dir / "_CONFIG.KRU", std::ios::binary);
     record << std::string(4096, '\0');
   }
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  std::optional<koru::test::ScopedEnv> lockFolder;
+  lockFolder.emplace("XDG_RUNTIME_DIR", runtime.c_str());
+  const std::string lock = koru::platform::InstanceLockPath("MNCG_RFLA");
   ASSERT_TRUE(koru::platform::AcquireInstanceLock("MNCG_RFLA"));
-  const RunResult r = RunKoruIn(dir, runtime);
+  const RunResult second = RunKoruIn(dir, runtime);
+  const RunResult help = RunKoruIn(dir, runtime, "--help");
+  const RunResult unknown = RunKoruIn(dir, runtime, "--no-such-option");
   koru::platform::ReleaseInstanceLock();
-  unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_TRUE(WIFEXITED(r.status));
-  EXPECT_EQ(WEXITSTATUS(r.status), 0);  // not stopped by the time limit
-  EXPECT_EQ(r.output, "koru: another instance is running\n");
+  lockFolder.reset();
+
+  EXPECT_TRUE(WIFEXITED(second.status));
+  EXPECT_EQ(WEXITSTATUS(second.status), 1) << "124: stopped by the time limit";
+  EXPECT_NE(second.output.find("already running"), std::string::npos) << second.output;
+  EXPECT_NE(second.output.find(lock), std::string::npos) << second.output;
+  EXPECT_NE(second.output.find("close"), std::string::npos) << second.output;
+
+  EXPECT_TRUE(WIFEXITED(help.status));
+  EXPECT_EQ(WEXITSTATUS(help.status), 0);
+  EXPECT_EQ(help.output.find("already running"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("usage: koru"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("_CONFIG.KRU"), std::string::npos) << help.output;
+
+  EXPECT_TRUE(WIFEXITED(unknown.status));
+  EXPECT_EQ(WEXITSTATUS(unknown.status), 2);
+  EXPECT_EQ(unknown.output.find("already running"), std::string::npos) << unknown.output;
+  EXPECT_NE(unknown.output.find("--no-such-option"), std::string::npos) << unknown.output;
+
+  // None of them started the game: nothing was written into its folder.
   EXPECT_FALSE(fs::exists(dir / "save"));
   fs::remove_all(dir);
   fs::remove_all(runtime);
