@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace koru::core {
 
@@ -11,6 +12,11 @@ namespace koru::core {
 // once, before anything else) or an error stopped it, the reason on standard
 // error. The shutdown steps run in every case but the second instance.
 int RunProgram();
+
+// The name of the single-instance lock that RunProgram takes in the current
+// folder: one per data folder ("MNCG_RFLA-" and eight hexadecimal digits made
+// from its full path).
+std::string InstanceLockName();
 
 // Reads the display's refresh rate into SysSlot::RefreshRate, raises it to at
 // least 20 Hz into gRefreshRate and derives gPacingMode; answers 1000 / rate.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,12 @@ bool IsFolder(const std::string& path) {
 
 // "ハルシオン" in Shift-JIS; on disk the folder carries its UTF-8 name.
 constexpr char kDataFolderSjis[] = "\x83\x6E\x83\x8B\x83\x56\x83\x49\x83\x93";
+
+// "ハルシオン" of the current folder when that is a folder, else "".
+std::string DataSubfolder() {
+  const std::string sub = platform::SjisPathToUtf8(kDataFolderSjis);
+  return IsFolder(sub) ? sub : std::string();
+}
 
 constexpr int32_t kScreenPresets[4][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}};
 
@@ -186,9 +193,18 @@ void ApplyConfigRecord(const uint8_t* bytes, std::size_t size) {
   c.sharpStringMode = 0;
 }
 
+std::string DataFolderPath() {
+  const std::string sub = DataSubfolder();
+  char* resolved = ::realpath(sub.empty() ? "." : sub.c_str(), nullptr);
+  if (!resolved) return "";
+  std::string path = resolved;
+  std::free(resolved);
+  return path;
+}
+
 bool LoadSettings() {
-  const std::string dataFolder = platform::SjisPathToUtf8(kDataFolderSjis);
-  if (IsFolder(dataFolder) && ::chdir(dataFolder.c_str()) != 0) return true;
+  const std::string dataFolder = DataSubfolder();
+  if (!dataFolder.empty() && ::chdir(dataFolder.c_str()) != 0) return true;
   // Never waits on a FIFO planted in its place: anything but a regular file is no record.
   std::FILE* f = platform::OpenRegularFileStream("_CONFIG.KRU");
   if (!f) return true;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/frame_loop.h"
 #include "platform/instance_lock.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
@@ -43,6 +44,21 @@ fs::path MakeTempDir(const char* name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
+}
+
+void WriteEmptyRecord(const fs::path& dir) {
+  fs::create_directories(dir);
+  std::ofstream record(dir / "_CONFIG.KRU", std::ios::binary);
+  record << std::string(4096, '\0');
+}
+
+// The lock the program takes when it starts in `dir`.
+std::string LockNameIn(const fs::path& dir) {
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  std::string name = koru::core::InstanceLockName();
+  fs::current_path(here);
+  return name;
 }
 
 TEST(Program, SaysWhyWithoutAConfigurationRecord) {
@@ -112,14 +128,11 @@ TEST(Program, AFifoAsTheConfigurationRecordEndsTheStart) {
 TEST(Program, SecondInstanceEndsAtOnce) {
   const fs::path dir = MakeTempDir("koru-second");
   const fs::path runtime = MakeTempDir("koru-second-run");
-  {
-    std::ofstream record(dir / "_CONFIG.KRU", std::ios::binary);
-    record << std::string(4096, '\0');
-  }
+  WriteEmptyRecord(dir);
   std::optional<koru::test::ScopedEnv> lockFolder;
   lockFolder.emplace("XDG_RUNTIME_DIR", runtime.c_str());
-  const std::string lock = koru::platform::InstanceLockPath("MNCG_RFLA");
-  ASSERT_TRUE(koru::platform::AcquireInstanceLock("MNCG_RFLA"));
+  const std::string lock = koru::platform::InstanceLockPath(LockNameIn(dir));
+  ASSERT_TRUE(koru::platform::AcquireInstanceLock(LockNameIn(dir)));
   const RunResult second = RunKoruIn(dir, runtime);
   const RunResult help = RunKoruIn(dir, runtime, "--help");
   const RunResult unknown = RunKoruIn(dir, runtime, "--no-such-option");
@@ -146,6 +159,37 @@ TEST(Program, SecondInstanceEndsAtOnce) {
   // None of them started the game: nothing was written into its folder.
   EXPECT_FALSE(fs::exists(dir / "save"));
   fs::remove_all(dir);
+  fs::remove_all(runtime);
+}
+
+// The lock belongs to one game, its data folder (the folder the program
+// starts in, or the folder ハルシオン/ in it): another game starts beside a
+// running one, and the same game is refused whichever way it is started.
+TEST(Program, AnotherGameStartsBesideARunningOne) {
+  const fs::path one = MakeTempDir("koru-one");
+  const fs::path other = MakeTempDir("koru-other");
+  const fs::path runtime = MakeTempDir("koru-beside-run");
+  WriteEmptyRecord(one);
+  WriteEmptyRecord(other / "ハルシオン");
+  const koru::test::ScopedEnv lockFolder("XDG_RUNTIME_DIR", runtime.c_str());
+  EXPECT_NE(LockNameIn(one), LockNameIn(other));
+  EXPECT_EQ(LockNameIn(other), LockNameIn(other / "ハルシオン"));
+
+  ASSERT_TRUE(koru::platform::AcquireInstanceLock(LockNameIn(one)));
+  const RunResult beside = RunKoruIn(other, runtime);
+  koru::platform::ReleaseInstanceLock();
+  // It started: it got as far as the missing script archive.
+  EXPECT_EQ(beside.output.find("already running"), std::string::npos) << beside.output;
+  EXPECT_NE(beside.output.find("kr_scr.kru"), std::string::npos) << beside.output;
+
+  ASSERT_TRUE(koru::platform::AcquireInstanceLock(LockNameIn(other)));
+  for (const fs::path& start : {other, other / "ハルシオン"}) {
+    const RunResult again = RunKoruIn(start, runtime);
+    EXPECT_NE(again.output.find("already running"), std::string::npos) << start << ": " << again.output;
+  }
+  koru::platform::ReleaseInstanceLock();
+  fs::remove_all(one);
+  fs::remove_all(other);
   fs::remove_all(runtime);
 }
 

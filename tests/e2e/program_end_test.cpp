@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/frame_loop.h"
 #include "platform/instance_lock.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_sound.h"
@@ -42,7 +43,7 @@ TEST_F(ProgramEndTest, AnErrorIsReportedAndTheShutdownStillRuns) {
   EXPECT_NE(err.find("a test's error"), std::string::npos) << err;
   EXPECT_FALSE(platform::KitIsInitialized());
   EXPECT_TRUE(std::filesystem::exists("save/save00.sav"));
-  ASSERT_TRUE(platform::AcquireInstanceLock("MNCG_RFLA"));
+  ASSERT_TRUE(platform::AcquireInstanceLock(core::InstanceLockName()));
   platform::ReleaseInstanceLock();
 }
 
