@@ -170,6 +170,8 @@ std::size_t SlotFileSize(int thumbWidth, int thumbHeight) {
 }
 
 bool ThumbnailFitsBudget(int thumbWidth, int thumbHeight) {
+  // A game without thumbnails (a side of 0) holds none.
+  if (thumbWidth <= 0 || thumbHeight <= 0) return true;
   return platform::ShownPictureFitsBudget(thumbWidth, thumbHeight);
 }
 

@@ -143,8 +143,9 @@ std::size_t SlotFileSize(int thumbWidth, int thumbHeight);
 // thumbnail) is held whole while it is written, read or copied. The thumbnail
 // fits when it may be shown within the one budget for what an input may make
 // the engine hold (platform::ShownPictureFitsBudget: at most 128 MiB), and then
-// its slot files fit too. A game whose thumbnails do not fit saves and loads
-// nothing, and its load screen shows no thumbnail.
+// its slot files fit too; a side of 0 (no thumbnail) always fits. A game whose
+// thumbnails do not fit saves and loads nothing, and its load screen shows no
+// thumbnail.
 bool ThumbnailFitsBudget(int thumbWidth, int thumbHeight);
 
 // The bytes of a slot file. Strings are cut where the text block ends (its

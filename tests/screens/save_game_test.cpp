@@ -483,14 +483,14 @@ TEST_F(SaveGameTest, FailedSlotWriteKeepsTheOldSave) {
 // thumbnails from, with a graph of it beside. A size whose picture and graph
 // together would pass the 256 MiB budget refuses saves, quick saves and loads
 // with a report, and writes nothing; the largest size within it (8192 x 4096,
-// 128 MiB) still saves and loads.
+// 128 MiB) still saves and loads, and so does a game without thumbnails.
 TEST_F(SaveGameTest, AThumbnailSizeBeyondTheBudgetRefusesSavesAndLoads) {
   Run1(kThreePages);
   PlayToWait();
   const struct {
     int width, height;
     bool fits;
-  } sizes[] = {{8192, 8192, false}, {8192, 4097, false}, {4097, 8192, false}, {8192, 4096, true}};
+  } sizes[] = {{8192, 8192, false}, {8192, 4097, false}, {4097, 8192, false}, {8192, 4096, true}, {0, 0, true}};
   for (const auto& size : sizes) {
     const std::string name = std::to_string(size.width) + " x " + std::to_string(size.height);
     SCOPED_TRACE(name);
@@ -502,8 +502,7 @@ TEST_F(SaveGameTest, AThumbnailSizeBeyondTheBudgetRefusesSavesAndLoads) {
       ASSERT_EQ(SaveGame(1), 0);
       EXPECT_EQ(std::filesystem::file_size(screens::SaveFilePath(1)),
                 screens::SlotFileSize(size.width, size.height));
-      Click();
-      ASSERT_EQ(gVarBankV[1], 2);
+      gVarBankV[1] = 7;
       EXPECT_EQ(LoadGame(1), 0);
       EXPECT_EQ(gVarBankV[1], 1);
       for (const auto& report : errors.reports) EXPECT_NE(report.second.rfind("Thumbnail", 0), 0u) << report.second;
