@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/embedded.h"
@@ -195,11 +196,9 @@ void ApplyConfigRecord(const uint8_t* bytes, std::size_t size) {
 
 std::string DataFolderPath() {
   const std::string sub = DataSubfolder();
-  char* resolved = ::realpath(sub.empty() ? "." : sub.c_str(), nullptr);
-  if (!resolved) return "";
-  std::string path = resolved;
-  std::free(resolved);
-  return path;
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::canonical(sub.empty() ? "." : sub, error);
+  return error ? std::string() : path.string();
 }
 
 bool LoadSettings() {
