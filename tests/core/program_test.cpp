@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -129,15 +128,13 @@ TEST(Program, SecondInstanceEndsAtOnce) {
   const fs::path dir = MakeTempDir("koru-second");
   const fs::path runtime = MakeTempDir("koru-second-run");
   WriteEmptyRecord(dir);
-  std::optional<koru::test::ScopedEnv> lockFolder;
-  lockFolder.emplace("XDG_RUNTIME_DIR", runtime.c_str());
+  const koru::test::ScopedEnv lockFolder("XDG_RUNTIME_DIR", runtime.c_str());
   const std::string lock = koru::platform::InstanceLockPath(LockNameIn(dir));
   ASSERT_TRUE(koru::platform::AcquireInstanceLock(LockNameIn(dir)));
   const RunResult second = RunKoruIn(dir, runtime);
   const RunResult help = RunKoruIn(dir, runtime, "--help");
   const RunResult unknown = RunKoruIn(dir, runtime, "--no-such-option");
   koru::platform::ReleaseInstanceLock();
-  lockFolder.reset();
 
   EXPECT_TRUE(WIFEXITED(second.status));
   EXPECT_EQ(WEXITSTATUS(second.status), 1) << "124: stopped by the time limit";

@@ -30,10 +30,11 @@ constexpr int64_t kMiB = int64_t{1} << 20;
 
 class InputMemory : public SampleChapterTest {
  protected:
-  // Plays `lines` in a child process: every page is answered, the load screen
-  // (if the scene opens it) is pointed at on its first slot for a few frames,
-  // and the window closes at the scene's last page. Answers the peak growth.
-  int64_t PlayAndWeigh(const std::string& lines, bool quickSaves) {
+  // Plays `lines` in a child process and answers its peak growth. The window
+  // closes at the first page, or with `savesAndLoads`, that page is quick-saved
+  // five times and answered, and the load screen that the scene then opens is
+  // pointed at on its first slot for a few frames before the window closes.
+  int64_t PlayAndWeigh(const std::string& lines, bool savesAndLoads) {
     EXPECT_NO_FATAL_FAILURE(StartWith(lines));
     return PeakGrowthInChild([&] {
       int saves = 0;
@@ -51,11 +52,11 @@ class InputMemory : public SampleChapterTest {
           return;
         }
         if (state::gScriptWait != state::kWaitPageClick || state::gTextState != 0) return;
-        if (quickSaves && saves < 5) {
+        if (!savesAndLoads) return Close(presents);
+        if (saves < 5) {
           ++saves;
           return Key(presents, state::kKeyS);
         }
-        if (lines.find("*LOAD") == std::string::npos) return Close(presents);
         Key(presents, state::kKeyEnter);
       });
     });
