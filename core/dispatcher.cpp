@@ -7,6 +7,7 @@
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
+#include "platform/termination.h"
 #include "presentation/background.h"
 #include "presentation/choices.h"
 #include "presentation/effects.h"
@@ -68,6 +69,12 @@ bool ElapsedBeyondSlice() {
   return platform::MillisecondsSince(state::gFrameStartTime) > 12;
 }
 
+// The window was closed or a termination signal came: the frame ends at once,
+// so that the loop's message pump ends the program. The slice alone is not
+// enough: forced steps do not look at the clock, and the headless clock moves
+// only with presents, which a move made while the program ends no longer makes.
+bool ProgramEnding() { return state::gQuitRequested != 0 || platform::TerminationRequested(); }
+
 // Takes one from a counter of further records when it has any left. A negative
 // count (a script may store one) is spent as none rather than run 2^32 times.
 bool TakeOne(int32_t& counter) {
@@ -82,6 +89,7 @@ bool TakeOne(int32_t& counter) {
 void SteppingLoop() {
   for (;;) {
     const bool ended = Ops().stepScript(0);
+    if (ProgramEnding()) return;
     if (TakeOne(state::gForcedSteps)) {
       state::gYieldRequest = 0;
       continue;

@@ -16,6 +16,7 @@
 #include "platform/kit_window.h"
 #include "platform/termination.h"
 #include "presentation/font_atlas.h"
+#include "resources/crc32.h"
 #include "resources/file_layer.h"
 #include "screens/config_screen.h"
 #include "screens/graphics_restore.h"
@@ -190,11 +191,22 @@ bool StartAndPlay() {
 
 }  // namespace
 
+std::string InstanceLockName() {
+  // One koru plays every game, so the guard's fixed name is marked with the
+  // game's data folder: a game runs once at a time, and another game (which
+  // shares no save, setting or file with it) starts beside it.
+  const std::string folder = state::DataFolderPath();
+  char name[32];
+  std::snprintf(name, sizeof name, "MNCG_RFLA-%08X", resources::UpdateCrc32(folder.data(), folder.size(), 0));
+  return name;
+}
+
 int RunProgram() {
   // Before the handlers: a signal that comes while the state is reset must not be forgotten.
   ResetEngineState();
   InstallTerminationHandlers();
-  if (!AcquireInstanceLock("MNCG_RFLA")) return 0;
+  // A refused start is a failure: a script or launcher that started it must see it.
+  if (!AcquireInstanceLock(InstanceLockName())) return 1;
   bool played = false;
   try {
     played = StartAndPlay();

@@ -24,7 +24,7 @@ namespace {
 void Check(int image) {
   if (image == -1) return;
   const platform::SoftImage* soft = platform::GetSoftImage(image);
-  if (!soft || !platform::PictureFitsBudget(soft->width, soft->height) ||
+  if (!soft || !platform::ShownPictureFitsBudget(soft->width, soft->height) ||
       soft->pixels.size() != static_cast<std::size_t>(soft->width) * soft->height * 4) {
     __builtin_trap();
   }

@@ -56,7 +56,10 @@ bool AcquireInstanceLock(const std::string& name) {
     return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    std::fprintf(stderr, "koru: another instance is running\n");
+    std::fprintf(stderr,
+                 "koru: the game is already running (it holds the lock file %s): close the running game before "
+                 "starting it again\n",
+                 path.c_str());
     ::close(fd);
     return false;
   }

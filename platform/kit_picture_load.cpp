@@ -21,11 +21,15 @@ namespace {
 // Where a decoder puts a picture: asked once the size is known for width x
 // height x 4 bytes (blue, green, red, alpha; rows top-down), it answers them,
 // or null to refuse. `alpha` false: the picture has none, and the alpha bytes
-// are left for the owner to make opaque.
+// are left for the owner to make opaque. `fits` says which sizes the owner
+// takes at all; the decoder asks it before it allocates anything for the
+// picture.
 struct PixelSink {
   uint8_t* (*allocate)(void* owner, int width, int height, bool alpha);
   void* owner;
+  bool (*fits)(int64_t width, int64_t height);
   uint8_t* Allocate(int width, int height, bool alpha) const { return allocate(owner, width, height, alpha); }
+  bool Fits(int64_t width, int64_t height) const { return fits(width, height); }
 };
 
 // The pixels of a soft image or a graph sized for the picture, four bytes a
@@ -45,7 +49,7 @@ bool DecodePngInto(std::span<const uint8_t> bytes, const PixelSink& sink) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
   uint8_t* pixels = nullptr;
-  if (PictureFitsBudget(image.width, image.height)) {
+  if (sink.Fits(image.width, image.height)) {
     pixels = sink.Allocate(static_cast<int>(image.width), static_cast<int>(image.height), true);
   }
   if (!pixels) {
@@ -82,7 +86,7 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, const PixelSink& sink) {
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
-  if (!PictureFitsBudget(info.image_width, info.image_height)) {
+  if (!sink.Fits(info.image_width, info.image_height)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -98,7 +102,7 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, const PixelSink& sink) {
 #endif
   jpeg_start_decompress(&info);
   uint8_t* pixels = nullptr;
-  if (PictureFitsBudget(info.output_width, info.output_height)) {
+  if (sink.Fits(info.output_width, info.output_height)) {
     pixels = sink.Allocate(static_cast<int>(info.output_width), static_cast<int>(info.output_height), false);
   }
   if (!pixels) {
@@ -150,8 +154,8 @@ bool BmpClaimedSize(std::span<const uint8_t> bytes, int64_t* width, int64_t* hei
 
 // SDL's surface is held beside the picture while it is converted: both count.
 // A surface keeps at least a byte a pixel, rows padded to four bytes.
-bool BmpFitsBudget(int64_t width, int64_t height, int bits) {
-  if (!PictureFitsBudget(width, height)) return false;
+bool BmpFitsBudget(const PixelSink& sink, int64_t width, int64_t height, int bits) {
+  if (!sink.Fits(width, height)) return false;
   const int64_t surfaceRow = (width * std::clamp(bits, 8, 32) / 8 + 3) / 4 * 4;
   return width * height * 4 + surfaceRow * height <= kPictureByteBudget;
 }
@@ -162,7 +166,7 @@ bool DecodeBmpInto(std::span<const uint8_t> bytes, const PixelSink& sink) {
   int64_t claimedHeight = 0;
   int bits = 0;
   if (!BmpClaimedSize(bytes, &claimedWidth, &claimedHeight, &bits) ||
-      !BmpFitsBudget(claimedWidth, claimedHeight, bits)) {
+      !BmpFitsBudget(sink, claimedWidth, claimedHeight, bits)) {
     return false;
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -171,7 +175,7 @@ bool DecodeBmpInto(std::span<const uint8_t> bytes, const PixelSink& sink) {
   if (!loaded) return false;
   const bool alpha = loaded->format->Amask != 0;
   uint8_t* pixels = nullptr;
-  if (BmpFitsBudget(loaded->w, loaded->h, bits)) pixels = sink.Allocate(loaded->w, loaded->h, alpha);
+  if (BmpFitsBudget(sink, loaded->w, loaded->h, bits)) pixels = sink.Allocate(loaded->w, loaded->h, alpha);
   // Converted straight into the picture's pixels: a copy, not a blend.
   SDL_Surface* target = pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, loaded->w, loaded->h, 32, loaded->w * 4,
                                                                     SDL_PIXELFORMAT_BGRA32)
@@ -194,8 +198,9 @@ bool DecodeInto(std::span<const uint8_t> bytes, const PixelSink& sink) {
 }  // namespace
 
 int KitLoadSoftImageFromMemory(std::span<const uint8_t> bytes) {
+  // A picture file is loaded as a soft image to be shown: a graph will be drawn from it.
   SoftImage soft;
-  if (!DecodeInto(bytes, PixelSink{SizePixels<SoftImage>, &soft})) return -1;
+  if (!DecodeInto(bytes, PixelSink{SizePixels<SoftImage>, &soft, ShownPictureFitsBudget})) return -1;
   if (!soft.hasAlpha) {
     for (std::size_t i = 3; i < soft.pixels.size(); i += 4) soft.pixels[i] = 0xFF;
   }
@@ -204,7 +209,7 @@ int KitLoadSoftImageFromMemory(std::span<const uint8_t> bytes) {
 
 int KitLoadGraphFromMemory(std::span<const uint8_t> bytes) {
   Graph graph;
-  if (!DecodeInto(bytes, PixelSink{SizePixels<Graph>, &graph})) return -1;
+  if (!DecodeInto(bytes, PixelSink{SizePixels<Graph>, &graph, PictureFitsBudget})) return -1;
   return AdoptGraph(std::move(graph));
 }
 

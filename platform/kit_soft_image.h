@@ -17,6 +17,12 @@ constexpr bool PictureFitsBudget(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
          width * height * 4 <= kPictureByteBudget;
 }
+// A picture loaded to be shown is held twice, as its soft image and as the
+// graph drawn from it: both together stay within the budget, so such a
+// picture has at most half of it (8192 x 4096, say).
+constexpr bool ShownPictureFitsBudget(int64_t width, int64_t height) {
+  return PictureFitsBudget(width, height) && width * height * 4 * 2 <= kPictureByteBudget;
+}
 
 struct SoftImage {
   int width = 0;

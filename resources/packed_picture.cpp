@@ -191,6 +191,9 @@ std::optional<std::vector<uint8_t>> DecodePackedPicturePixels(std::span<const ui
 }
 
 int DecodePackedPictureBytes(std::span<const uint8_t> entry) {
+  // A soft image is made to be shown, with a graph drawn from it.
+  PackedPictureHeader h;
+  if (!ParsePackedPictureHeader(entry, &h) || !platform::ShownPictureFitsBudget(h.width, h.height)) return -1;
   int width = 0;
   int height = 0;
   std::optional<std::vector<uint8_t>> pixels = DecodePackedPicturePixels(entry, &width, &height);
@@ -208,7 +211,7 @@ int DecodePackedPicture(std::FILE* stream) {
   if (!ReadExactly(stream, kPackedPictureHeaderSize, &entry)) return -1;
   PackedPictureHeader h;
   ParsePackedPictureHeader(entry, &h);
-  if (!platform::PictureFitsBudget(h.width, h.height)) return -1;
+  if (!platform::ShownPictureFitsBudget(h.width, h.height)) return -1;
   if (!ReadExactly(stream, h.packedSize, &entry)) return -1;
   return DecodePackedPictureBytes(entry);
 }

@@ -28,7 +28,8 @@ struct PackedPictureHeader {
 // Reads the picture whose entry starts at the current position of `stream`
 // (the header, then exactly its packed size in bytes; the stream stays open)
 // and answers a new soft image, or -1 when the data is short or malformed or
-// the soft image cannot be made.
+// the soft image cannot be made. The soft image is one to be shown: a picture
+// larger than ShownPictureFitsBudget allows is refused before it is read.
 int DecodePackedPicture(std::FILE* stream);
 
 // The same over an entry in memory (the header at entry[0]).

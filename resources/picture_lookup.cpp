@@ -14,15 +14,10 @@
 namespace koru::resources {
 
 int LoadPngPicture(std::string_view path) {
-  const int loaded = platform::KitLoadSoftImage(path);
-  if (loaded == -1) return -1;
-  int width = 0;
-  int height = 0;
-  platform::KitGetSoftImageSize(loaded, &width, &height);
-  const int image = platform::KitCreateSoftImage(width, height);
-  if (image != -1) platform::KitCopySoftImageRect(0, 0, width, height, loaded, 0, 0, image);
-  platform::KitDeleteSoftImage(loaded);
-  return image;
+  // The kit's loader already answers 32-bit pixels with their alpha bytes set
+  // (opaque for a file without alpha): the picture is held as loaded, never
+  // copied, so that it is held once.
+  return platform::KitLoadSoftImage(path);
 }
 
 int LoadPicture(std::string_view name) {

@@ -171,8 +171,10 @@ std::size_t SlotFileSize(int thumbWidth, int thumbHeight) {
   return kSlotFixedSize + w * h * 4;
 }
 
-bool SlotFileFitsBudget(int thumbWidth, int thumbHeight) {
-  return SlotFileSize(thumbWidth, thumbHeight) <= static_cast<std::size_t>(platform::kPictureByteBudget);
+bool ThumbnailFitsBudget(int thumbWidth, int thumbHeight) {
+  // A game without thumbnails (a side of 0) holds none.
+  if (thumbWidth <= 0 || thumbHeight <= 0) return true;
+  return platform::ShownPictureFitsBudget(thumbWidth, thumbHeight);
 }
 
 std::size_t WriteSaveString(std::string_view text, std::span<uint8_t> block, std::size_t offset) {

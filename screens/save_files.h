@@ -142,11 +142,15 @@ struct SlotSave {
 
 // 100018 + w x h x 4; a size below 0 counts as 0.
 std::size_t SlotFileSize(int thumbWidth, int thumbHeight);
-// A slot file is held whole while it is written, read or copied, so its size
-// (set by the record's thumbnail size) must stay within the one budget for what
-// an input may make the engine hold (the picture budget's 256 MiB): a save of
-// a game whose slot files would be larger is refused, and so is a load.
-bool SlotFileFitsBudget(int thumbWidth, int thumbHeight);
+// The record's thumbnail size is one input: the load screen holds a picture
+// of that size with the graph drawn from it, and a slot file (which holds one
+// thumbnail) is held whole while it is written, read or copied. The thumbnail
+// fits when it may be shown within the one budget for what an input may make
+// the engine hold (platform::ShownPictureFitsBudget: at most 128 MiB), and then
+// its slot files fit too; a side of 0 (no thumbnail) always fits. A game whose
+// thumbnails do not fit saves and loads nothing, and its load screen shows no
+// thumbnail.
+bool ThumbnailFitsBudget(int thumbWidth, int thumbHeight);
 
 // The bytes of a slot file. Strings are cut where the text block ends (its
 // last byte always stays 0); backlog pages are kept while the block's used

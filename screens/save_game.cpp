@@ -373,14 +373,14 @@ void RestoreTail() {
 
 // The report of a save or load refused by the thumbnail size.
 std::string ThumbnailBeyondBudgetText(int w, int h, const char* what) {
-  return "Thumbnail of " + std::to_string(w) + " x " + std::to_string(h) + " makes save files larger than " +
-         std::to_string(platform::kPictureByteBudget >> 20) + " MiB, " + what;
+  return "Thumbnail of " + std::to_string(w) + " x " + std::to_string(h) + " passes the " +
+         std::to_string(platform::kPictureByteBudget >> 20) + " MiB budget with its graph, " + what;
 }
 
 int LoadSlot(int slot) {
   const int w = state::gConfig.thumbnailWidth;
   const int h = state::gConfig.thumbnailHeight;
-  if (!SlotFileFitsBudget(w, h)) {
+  if (!ThumbnailFitsBudget(w, h)) {
     state::ReportScriptError(state::kErrorPlay, ThumbnailBeyondBudgetText(w, h, "not loaded"));
     return 1;
   }
@@ -476,7 +476,7 @@ bool SlotSavesAllowed() { return presentation::gEffectWaitMode == 0 && gVarBankS
 bool PrepareSlotSave(PreparedSave& prepared) {
   const int w = state::gConfig.thumbnailWidth;
   const int h = state::gConfig.thumbnailHeight;
-  if (!SlotFileFitsBudget(w, h)) {
+  if (!ThumbnailFitsBudget(w, h)) {
     state::ReportScriptError(state::kErrorPlay, ThumbnailBeyondBudgetText(w, h, "not saved"));
     return false;
   }

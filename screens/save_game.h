@@ -29,8 +29,8 @@ int SaveGame(int slot);
 bool SlotSavesAllowed();
 
 // The running game as a slot file, not yet written anywhere: its bytes and its
-// header. False, with a report, when the record's thumbnail size would make
-// the file larger than the budget (screens/save_files.h).
+// header. False, with a report, when the record's thumbnail size does not fit
+// the budget (ThumbnailFitsBudget, screens/save_files.h).
 struct PreparedSave {
   std::vector<uint8_t> bytes;
   std::string header;

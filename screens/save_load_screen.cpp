@@ -172,7 +172,7 @@ void AskAbout(int slot, const std::string& text, int kind) {
 
 void CopyIntoSlot(int from, int to) {
   const int w = Config().thumbnailWidth, h = Config().thumbnailHeight;
-  if (SlotFileFitsBudget(w, h)) CopySlotFile(from, to, SlotFileSize(w, h));
+  if (ThumbnailFitsBudget(w, h)) CopySlotFile(from, to, SlotFileSize(w, h));
 }
 
 // The newest save's marker follows its file.
@@ -316,7 +316,12 @@ void OpenSaveLoadScreen(int isSave, int fromWindowMenu) {
   GreyRefusedSaveButton();
 
   const state::ConfigRecord& c = Config();
-  gSaveThumbnailImage = platform::KitCreateSoftImage(c.thumbnailWidth, c.thumbnailHeight);
+  // Checked before it is made: a thumbnail that does not fit is no picture at
+  // all (its game has no saves to show), rather than one held with its graph
+  // beyond the budget.
+  if (ThumbnailFitsBudget(c.thumbnailWidth, c.thumbnailHeight)) {
+    gSaveThumbnailImage = platform::KitCreateSoftImage(c.thumbnailWidth, c.thumbnailHeight);
+  }
   if (resources::CanLoadPicture(kLatestMarkPicture)) {
     gLatestMarkImage = resources::LoadSystemPicture(kLatestMarkPicture);
   }

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/embedded.h"
@@ -26,6 +28,12 @@ bool IsFolder(const std::string& path) {
 
 // "ハルシオン" in Shift-JIS; on disk the folder carries its UTF-8 name.
 constexpr char kDataFolderSjis[] = "\x83\x6E\x83\x8B\x83\x56\x83\x49\x83\x93";
+
+// "ハルシオン" of the current folder when that is a folder, else "".
+std::string DataSubfolder() {
+  const std::string sub = platform::SjisPathToUtf8(kDataFolderSjis);
+  return IsFolder(sub) ? sub : std::string();
+}
 
 constexpr int32_t kScreenPresets[4][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}};
 
@@ -186,9 +194,16 @@ void ApplyConfigRecord(const uint8_t* bytes, std::size_t size) {
   c.sharpStringMode = 0;
 }
 
+std::string DataFolderPath() {
+  const std::string sub = DataSubfolder();
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::canonical(sub.empty() ? "." : sub, error);
+  return error ? std::string() : path.string();
+}
+
 bool LoadSettings() {
-  const std::string dataFolder = platform::SjisPathToUtf8(kDataFolderSjis);
-  if (IsFolder(dataFolder) && ::chdir(dataFolder.c_str()) != 0) return true;
+  const std::string dataFolder = DataSubfolder();
+  if (!dataFolder.empty() && ::chdir(dataFolder.c_str()) != 0) return true;
   // Never waits on a FIFO planted in its place: anything but a regular file is no record.
   std::FILE* f = platform::OpenRegularFileStream("_CONFIG.KRU");
   if (!f) return true;

@@ -290,6 +290,10 @@ inline int32_t gFontSize = 0;          // fontSizeBase + gFontAdjust
 // Makes the data folder the working folder and reads the record and the user's
 // settings. True when the record is missing: the program must end at once.
 bool LoadSettings();
+// The data folder LoadSettings would make the working folder, as a full path
+// with links resolved: the current folder's "ハルシオン" when that is a
+// folder, else the current folder ("" when it cannot be resolved).
+std::string DataFolderPath();
 
 // Gives the user settings that have a record default that default: G66, G63,
 // G54, G55, G56 and G57 from settingDefaults, G67 the window opacity, the

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/frame_loop.h"
 #include "platform/instance_lock.h"
+#include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -22,12 +24,12 @@ struct RunResult {
 
 // Runs the koru program in `dir` on the headless backend and collects what it prints.
 // A run that does not end by itself is stopped after 20 s (status 124).
-RunResult RunKoruIn(const fs::path& dir, const fs::path& runtimeDir) {
+RunResult RunKoruIn(const fs::path& dir, const fs::path& runtimeDir, const std::string& argument = "") {
   const fs::path out = runtimeDir / "out.txt";
   // The player's settings go to the scratch folder too, never to the real ones.
   const std::string command = "cd '" + dir.string() + "' && KORU_BACKEND=headless XDG_RUNTIME_DIR='" +
-                              runtimeDir.string() + "' XDG_CONFIG_HOME='" + runtimeDir.string() + "' timeout 20 '" + KORU_TOOLS_DIR + "/koru' > '" + out.string() +
-                              "' 2>&1";
+                              runtimeDir.string() + "' XDG_CONFIG_HOME='" + runtimeDir.string() + "' timeout 20 '" +
+                              KORU_TOOLS_DIR + "/koru' " + argument + " > '" + out.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream in(out);
   std::stringstream text;
@@ -41,6 +43,21 @@ fs::path MakeTempDir(const char* name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
+}
+
+void WriteEmptyRecord(const fs::path& dir) {
+  fs::create_directories(dir);
+  std::ofstream record(dir / "_CONFIG.KRU", std::ios::binary);
+  record << std::string(4096, '\0');
+}
+
+// The lock the program takes when it starts in `dir`.
+std::string LockNameIn(const fs::path& dir) {
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  std::string name = koru::core::InstanceLockName();
+  fs::current_path(here);
+  return name;
 }
 
 TEST(Program, SaysWhyWithoutAConfigurationRecord) {
@@ -103,23 +120,73 @@ TEST(Program, AFifoAsTheConfigurationRecordEndsTheStart) {
   fs::remove_all(runtime);
 }
 
+// A second start of a running game is refused at once, before it writes
+// anything: it says which lock file holds the game and what to do, and ends
+// with status 1, so that a script that starts it sees the failure. An option
+// that only prints answers beside the running game, without the lock.
 TEST(Program, SecondInstanceEndsAtOnce) {
   const fs::path dir = MakeTempDir("koru-second");
   const fs::path runtime = MakeTempDir("koru-second-run");
-  {
-    std::ofstream record(dir / "_CONFIG.KRU", std::ios::binary);
-    record << std::string(4096, '\0');
-  }
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  ASSERT_TRUE(koru::platform::AcquireInstanceLock("MNCG_RFLA"));
-  const RunResult r = RunKoruIn(dir, runtime);
+  WriteEmptyRecord(dir);
+  const koru::test::ScopedEnv lockFolder("XDG_RUNTIME_DIR", runtime.c_str());
+  const std::string lock = koru::platform::InstanceLockPath(LockNameIn(dir));
+  ASSERT_TRUE(koru::platform::AcquireInstanceLock(LockNameIn(dir)));
+  const RunResult second = RunKoruIn(dir, runtime);
+  const RunResult help = RunKoruIn(dir, runtime, "--help");
+  const RunResult unknown = RunKoruIn(dir, runtime, "--no-such-option");
   koru::platform::ReleaseInstanceLock();
-  unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_TRUE(WIFEXITED(r.status));
-  EXPECT_EQ(WEXITSTATUS(r.status), 0);  // not stopped by the time limit
-  EXPECT_EQ(r.output, "koru: another instance is running\n");
+
+  EXPECT_TRUE(WIFEXITED(second.status));
+  EXPECT_EQ(WEXITSTATUS(second.status), 1) << "124: stopped by the time limit";
+  EXPECT_NE(second.output.find("already running"), std::string::npos) << second.output;
+  EXPECT_NE(second.output.find(lock), std::string::npos) << second.output;
+  EXPECT_NE(second.output.find("close"), std::string::npos) << second.output;
+
+  EXPECT_TRUE(WIFEXITED(help.status));
+  EXPECT_EQ(WEXITSTATUS(help.status), 0);
+  EXPECT_EQ(help.output.find("already running"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("usage: koru"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("_CONFIG.KRU"), std::string::npos) << help.output;
+
+  EXPECT_TRUE(WIFEXITED(unknown.status));
+  EXPECT_EQ(WEXITSTATUS(unknown.status), 2);
+  EXPECT_EQ(unknown.output.find("already running"), std::string::npos) << unknown.output;
+  EXPECT_NE(unknown.output.find("--no-such-option"), std::string::npos) << unknown.output;
+
+  // None of them started the game: nothing was written into its folder.
   EXPECT_FALSE(fs::exists(dir / "save"));
   fs::remove_all(dir);
+  fs::remove_all(runtime);
+}
+
+// The lock belongs to one game, its data folder (the folder the program
+// starts in, or the folder ハルシオン/ in it): another game starts beside a
+// running one, and the same game is refused whichever way it is started.
+TEST(Program, AnotherGameStartsBesideARunningOne) {
+  const fs::path one = MakeTempDir("koru-one");
+  const fs::path other = MakeTempDir("koru-other");
+  const fs::path runtime = MakeTempDir("koru-beside-run");
+  WriteEmptyRecord(one);
+  WriteEmptyRecord(other / "ハルシオン");
+  const koru::test::ScopedEnv lockFolder("XDG_RUNTIME_DIR", runtime.c_str());
+  EXPECT_NE(LockNameIn(one), LockNameIn(other));
+  EXPECT_EQ(LockNameIn(other), LockNameIn(other / "ハルシオン"));
+
+  ASSERT_TRUE(koru::platform::AcquireInstanceLock(LockNameIn(one)));
+  const RunResult beside = RunKoruIn(other, runtime);
+  koru::platform::ReleaseInstanceLock();
+  // It started: it got as far as the missing script archive.
+  EXPECT_EQ(beside.output.find("already running"), std::string::npos) << beside.output;
+  EXPECT_NE(beside.output.find("kr_scr.kru"), std::string::npos) << beside.output;
+
+  ASSERT_TRUE(koru::platform::AcquireInstanceLock(LockNameIn(other)));
+  for (const fs::path& start : {other, other / "ハルシオン"}) {
+    const RunResult again = RunKoruIn(start, runtime);
+    EXPECT_NE(again.output.find("already running"), std::string::npos) << start << ": " << again.output;
+  }
+  koru::platform::ReleaseInstanceLock();
+  fs::remove_all(one);
+  fs::remove_all(other);
   fs::remove_all(runtime);
 }
 

@@ -3,11 +3,13 @@
 // command, and the window's messages still come in on each of them, so the W key
 // changes the display mode under a running animation, a closed window or a
 // termination signal ends the program within a frame (its shutdown still runs),
+// also when the script goes round a loop of them, or a loop that never presents,
 // and a quick load or the title chosen under a move is where the game goes on.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,13 +32,55 @@ namespace {
 constexpr char kSpriteIn[] = "*BG HARBOUR,0\n*SPR MIO_A01,0\n*IN_SPR 0,32767,0,-160\n";
 constexpr char kSpriteOut[] = "*BG HARBOUR,0\n*SPR MIO_A01,0\n*OUT_SPR 0,32767,0,300\n";
 constexpr char kObjectMove[] = "*BG HARBOUR,0\n*OBJ_SET 0,OBJ_GULL,300,70,2\n*OBJ_MOV 0,32767,100,100\n";
+// The same move there and back for ever: once the program is ending, each move
+// returns at once without a frame.
+constexpr char kObjectMoveLoop[] =
+    "*BG HARBOUR,0\n*OBJ_SET 0,OBJ_GULL,300,70,2\n:LOOP\n*OBJ_MOV 0,32767,100,100\n*OBJ_MOV 0,32767,300,70\n*GO LOOP\n";
+// A loop that never yields: it runs until its frame's time slice is over.
+constexpr char kCountingLoop[] = ":LOOP\n!V1=V1+1\n*GO LOOP\n";
 
-enum class End { Close, Signal };
+// Signal: SIGTERM inside the animation. SignalWhileLooping: SIGTERM while the
+// script loops in a frame that never ends on the headless clock.
+enum class End { Close, Signal, SignalWhileLooping };
 
 struct EndCase {
   const char* name;
   const char* script;
   End end;
+};
+
+// The headless clock moves only when a frame is presented or the engine
+// sleeps, so a script that loops without presenting never reaches the end of
+// its time slice there. This clock counts its readings since the last present:
+// at kSignalAt it runs `onLooping` (a SIGTERM from outside, for a loop that
+// presents nothing), and at kGiveUpAt it notes that the frame went on without
+// end and moves past the slice, so that a loop that takes no notice of the end
+// fails the test instead of hanging it.
+class LoopWatchBackend : public platform::HeadlessBackend {
+ public:
+  static constexpr uint32_t kSignalAt = 100000;
+  static constexpr uint32_t kGiveUpAt = 2000000;
+
+  uint32_t Milliseconds() override {
+    ++readings_;
+    if (readings_ == kSignalAt && onLooping) onLooping();
+    if (readings_ >= kGiveUpAt) {
+      endless = true;
+      readings_ = 0;
+      AdvanceClock(13);
+    }
+    return HeadlessBackend::Milliseconds();
+  }
+  void Present(const uint32_t* pixels, int width, int height) override {
+    readings_ = 0;
+    HeadlessBackend::Present(pixels, width, height);
+  }
+
+  std::function<void()> onLooping;
+  bool endless = false;
+
+ private:
+  uint32_t readings_ = 0;
 };
 
 class BlockingAnimation : public SampleChapterTest {
@@ -57,22 +101,35 @@ class BlockingAnimationEnd : public BlockingAnimation, public ::testing::WithPar
 
 TEST_P(BlockingAnimationEnd, EndsTheProgramWithinAFrame) {
   const EndCase& c = GetParam();
+  auto watched = std::make_unique<LoopWatchBackend>();
+  LoopWatchBackend& clock = *watched;
+  backend_ = watched.get();
+  platform::SetBackend(std::move(watched));
   ASSERT_NO_FATAL_FAILURE(StartWith(c.script));
+  bool ended = false;
   uint32_t endedAt = 0;
+  // As a SIGTERM from outside: the handler the program installed takes it.
+  auto signal = [&] {
+    ended = true;
+    endedAt = backend_->PresentCount();
+    std::raise(SIGTERM);
+    closed_ = true;
+  };
+  if (c.end == End::SignalWhileLooping) clock.onLooping = signal;
   EXPECT_EQ(Run([&](uint32_t presents) {
-              if (!InsideAnimation() || endedAt != 0) return;
-              endedAt = presents;
+              if (c.end == End::SignalWhileLooping || !InsideAnimation() || ended) return;
               if (c.end == End::Close) {
+                ended = true;
+                endedAt = presents;
                 Close(presents);
               } else {
-                // As a SIGTERM from outside: the handler the program installed takes it.
-                std::raise(SIGTERM);
-                closed_ = true;
+                signal();
               }
             }),
             0);
-  ASSERT_NE(endedAt, 0u) << "the animation never ran";
+  ASSERT_TRUE(ended) << "the animation or the loop never ran";
   EXPECT_FALSE(stuck_);
+  EXPECT_FALSE(clock.endless) << "the script went on looping after the end";
   EXPECT_LE(backend_->PresentCount() - endedAt, 1u) << "the animation went on after the end";
   // The shutdown ran: the global data was written.
   EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "save" / "save00.sav"));
@@ -82,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Sample, BlockingAnimationEnd,
                          ::testing::Values(EndCase{"SpriteInClosed", kSpriteIn, End::Close},
                                            EndCase{"SpriteInSignalled", kSpriteIn, End::Signal},
                                            EndCase{"ObjectMoveClosed", kObjectMove, End::Close},
-                                           EndCase{"ObjectMoveSignalled", kObjectMove, End::Signal}),
+                                           EndCase{"ObjectMoveSignalled", kObjectMove, End::Signal},
+                                           EndCase{"ObjectMoveLoopClosed", kObjectMoveLoop, End::Close},
+                                           EndCase{"ObjectMoveLoopSignalled", kObjectMoveLoop, End::Signal},
+                                           EndCase{"CountingLoopSignalled", kCountingLoop, End::SignalWhileLooping}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // A key the animation's input poll takes acts at once: W widens the game to

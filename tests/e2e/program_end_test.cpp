@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/frame_loop.h"
 #include "platform/file_calls.h"
 #include "platform/instance_lock.h"
 #include "platform/kit_graph.h"
@@ -51,7 +52,7 @@ TEST_F(ProgramEndTest, AnErrorIsReportedAndTheShutdownStillRuns) {
   EXPECT_NE(err.find("a test's error"), std::string::npos) << err;
   EXPECT_FALSE(platform::KitIsInitialized());
   EXPECT_TRUE(std::filesystem::exists("save/save00.sav"));
-  ASSERT_TRUE(platform::AcquireInstanceLock("MNCG_RFLA"));
+  ASSERT_TRUE(platform::AcquireInstanceLock(core::InstanceLockName()));
   platform::ReleaseInstanceLock();
 }
 

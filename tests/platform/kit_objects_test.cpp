@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "platform/instance_lock.h"
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "platform/random.h"
+#include "support/scoped_env.h"
+#include "support/scratch_folder.h"
 
 namespace koru::platform {
 namespace {
@@ -73,12 +77,14 @@ TEST(RandomGenerator, LinearCongruenceAndSeedingDrawsOnce) {
   EXPECT_EQ(NextRandom(), a);
 }
 
+// In a folder of the test's own, which it removes with the link it plants; the
+// lock folder the test program set is put back.
 TEST(InstanceLock, SecondHolderIsRefused) {
-  char dir[] = "/tmp/koru-lock-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  setenv("XDG_RUNTIME_DIR", dir, 1);
+  const std::filesystem::path dir = test::ScratchFolder() / "lock";
+  std::filesystem::create_directories(dir);
+  const test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.c_str());
   ASSERT_TRUE(AcquireInstanceLock("MNCG_RFLA"));
-  EXPECT_EQ(InstanceLockPath("MNCG_RFLA"), std::string(dir) + "/MNCG_RFLA.lock");
+  EXPECT_EQ(InstanceLockPath("MNCG_RFLA"), (dir / "MNCG_RFLA.lock").string());
   // Another process opening the lock file cannot lock it while we hold it.
   auto otherProcessCanLock = [&] {
     const pid_t child = fork();
@@ -96,9 +102,12 @@ TEST(InstanceLock, SecondHolderIsRefused) {
   // A link planted in place of the lock file is not followed.
   const std::string path = InstanceLockPath("MNCG_RFLA");
   unlink(path.c_str());
-  ASSERT_EQ(symlink((std::string(dir) + "/elsewhere").c_str(), path.c_str()), 0);
+  ASSERT_EQ(symlink((dir / "elsewhere").c_str(), path.c_str()), 0);
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(AcquireInstanceLock("MNCG_RFLA"));
-  unsetenv("XDG_RUNTIME_DIR");
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

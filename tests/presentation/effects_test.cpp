@@ -309,11 +309,13 @@ TEST_F(EffectTest, APictureNamedManyTimesIsLoadedOnce) {
 }
 
 // What one definition's pictures may hold, with their graphs, has the one
-// budget: a 600-byte picture file claiming 5800 x 5800 pixels (128 MiB, twice
-// with its graph) is left out and reported; the pictures beside it load.
+// budget: a 600-byte picture file claiming 8192 x 4096 pixels (128 MiB, the
+// largest picture the loader takes: twice with its graph, the whole budget)
+// does not fit beside another and is left out and reported; the pictures
+// beside it load.
 TEST_F(EffectTest, APictureBeyondTheBudgetIsLeftOutAndReported) {
   WritePngArchive({Solid("A", 16, 16, 0xFFFF0000u), Solid("B", 16, 16, 0xFF00FF00u)},
-                  {{"HUGE.png", JpegClaiming(5800, 5800, false)}});
+                  {{"HUGE.png", JpegClaiming(8192, 4096, false)}});
   Definitions("*END\n");
   ScriptErrorCapture errors;
   const std::size_t softs = platform::LiveSoftImageCount();

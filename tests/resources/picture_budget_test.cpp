@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/kit_graph.h"
 #include "platform/kit_picture_load.h"
 #include "platform/kit_soft_image.h"
 #include "resources/packed_picture.h"
@@ -129,6 +130,25 @@ TEST(PictureBudget, TheBudgetIsTheSameForEveryPictureAndEverySide) {
   EXPECT_NE(wide, -1);
   platform::KitDeleteSoftImage(wide);
   EXPECT_EQ(platform::KitCreateSoftImage(8193, 8193), -1);
+}
+
+// A picture loaded to be shown is held with the graph drawn from it, so the
+// two share the budget: 8192 x 4096 loads, a row or a column more is refused
+// before anything is allocated; a graph loaded alone has the whole budget.
+TEST(PictureBudget, AShownPictureAndItsGraphShareTheBudget) {
+  const struct {
+    uint16_t width, height;
+    bool loads;
+  } cases[] = {{8192, 4096, true}, {8192, 4097, false}, {4097, 8192, false}, {8000, 8000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    const int image = KitLoadSoftImageFromMemory(test::JpegClaiming(c.width, c.height, false));
+    EXPECT_EQ(image != -1, c.loads);
+    platform::KitDeleteSoftImage(image);
+  }
+  const int graph = platform::KitLoadGraphFromMemory(test::JpegClaiming(8192, 4097, false));
+  EXPECT_NE(graph, -1);
+  platform::KitDeleteGraph(graph);
 }
 
 // A packed picture may be wider than the soft images of old (16384): the

@@ -451,26 +451,49 @@ TEST_F(SaveGameTest, FailedSlotWriteKeepsTheOldSave) {
 }
 
 // The record's thumbnail size sets the size of every slot file, which a save, a
-// load or a copy holds whole: a size that would make slot files larger than
-// the 256 MiB budget (8192 x 8192, whose thumbnail alone is 256 MiB) refuses
-// saves, quick saves and loads with a report, and writes nothing.
+// load or a copy holds whole, and of the picture the load screen draws its
+// thumbnails from, with a graph of it beside. A size whose picture and graph
+// together would pass the 256 MiB budget refuses saves, quick saves and loads
+// with a report, and writes nothing; the largest size within it (8192 x 4096,
+// 128 MiB) still saves and loads, and so does a game without thumbnails.
 TEST_F(SaveGameTest, AThumbnailSizeBeyondTheBudgetRefusesSavesAndLoads) {
   Run1(kThreePages);
   PlayToWait();
-  state::gConfig.thumbnailWidth = 8192;
-  state::gConfig.thumbnailHeight = 8192;
-  ScriptErrorCapture errors;
-  EXPECT_EQ(SaveGame(1), 1);
-  EXPECT_FALSE(std::filesystem::exists(screens::SaveFilePath(1)));
-  EXPECT_TRUE(errors.Reported("Thumbnail of 8192 x 8192 makes save files larger than 256 MiB, not saved"));
-  EXPECT_EQ(screens::WriteQuickSave(), 1);
-  EXPECT_FALSE(std::filesystem::exists(screens::SaveFilePath(9)));
-  EXPECT_EQ(screens::gSlotExists[0], 0);
-  errors.Clear();
-  WriteFile(2, std::vector<uint8_t>(64, 0));
-  EXPECT_EQ(LoadGame(2), 1);
-  EXPECT_TRUE(errors.Reported("Thumbnail of 8192 x 8192 makes save files larger than 256 MiB, not loaded"));
-  EXPECT_EQ(gVarBankV[1], 1);
+  const struct {
+    int width, height;
+    bool fits;
+  } sizes[] = {{8192, 8192, false}, {8192, 4097, false}, {4097, 8192, false}, {8192, 4096, true}, {0, 0, true}};
+  for (const auto& size : sizes) {
+    const std::string name = std::to_string(size.width) + " x " + std::to_string(size.height);
+    SCOPED_TRACE(name);
+    state::gConfig.thumbnailWidth = size.width;
+    state::gConfig.thumbnailHeight = size.height;
+    std::filesystem::remove(screens::SaveFilePath(1));
+    ScriptErrorCapture errors;
+    if (size.fits) {
+      ASSERT_EQ(SaveGame(1), 0);
+      EXPECT_EQ(std::filesystem::file_size(screens::SaveFilePath(1)),
+                screens::SlotFileSize(size.width, size.height));
+      gVarBankV[1] = 7;
+      EXPECT_EQ(LoadGame(1), 0);
+      EXPECT_EQ(gVarBankV[1], 1);
+      for (const auto& report : errors.reports) EXPECT_NE(report.second.rfind("Thumbnail", 0), 0u) << report.second;
+      continue;
+    }
+    EXPECT_EQ(SaveGame(1), 1);
+    EXPECT_FALSE(std::filesystem::exists(screens::SaveFilePath(1)));
+    EXPECT_TRUE(errors.Reported("Thumbnail of " + name + " passes the 256 MiB budget with its graph, not saved"));
+    EXPECT_EQ(screens::WriteQuickSave(), 1);
+    EXPECT_FALSE(std::filesystem::exists(screens::SaveFilePath(9)));
+    EXPECT_EQ(screens::gSlotExists[0], 0);
+    errors.Clear();
+    WriteFile(2, std::vector<uint8_t>(64, 0));
+    EXPECT_EQ(LoadGame(2), 1);
+    EXPECT_TRUE(errors.Reported("Thumbnail of " + name + " passes the 256 MiB budget with its graph, not loaded"));
+    EXPECT_EQ(gVarBankV[1], 1);
+  }
+  std::filesystem::remove(screens::SaveFilePath(1));
+  std::filesystem::remove(screens::SaveFilePath(2));
 }
 
 // The thumbnail: "thm1_" + the background, else the picture the script named,

@@ -28,9 +28,11 @@ struct PngPicture {
 };
 
 // `files` go in as they are, beside the pictures (an entry "NAME.png" is read by
-// its contents, whatever they are).
+// its contents, whatever they are). `archive` names one of the numbered
+// siblings in place of "kr_pg.kru".
 inline void WritePngArchive(const std::vector<PngPicture>& pictures,
-                            std::vector<resources::KitArchiveFile> files = {}) {
+                            std::vector<resources::KitArchiveFile> files = {},
+                            const std::string& archive = "kr_pg.kru") {
   const std::filesystem::path scratch = std::filesystem::current_path() / "png-scratch.png";
   for (const PngPicture& p : pictures) {
     ASSERT_TRUE(platform::WritePng(scratch.string(), p.pixels.data(), p.width, p.height)) << p.name;
@@ -39,10 +41,10 @@ inline void WritePngArchive(const std::vector<PngPicture>& pictures,
   }
   std::filesystem::remove(scratch);
   std::string error;
-  const auto archive = resources::BuildKitArchive(files, {}, &error);
-  ASSERT_TRUE(archive) << error;
-  std::ofstream("kr_pg.kru", std::ios::binary)
-      .write(reinterpret_cast<const char*>(archive->data()), static_cast<std::streamsize>(archive->size()));
+  const auto built = resources::BuildKitArchive(files, {}, &error);
+  ASSERT_TRUE(built) << error;
+  std::ofstream(archive, std::ios::binary)
+      .write(reinterpret_cast<const char*>(built->data()), static_cast<std::streamsize>(built->size()));
   // The engine's archive extension; an archive of the same name from an
   // earlier test must not be served from the open ones.
   platform::KitSetArchiveExtension("KRU");

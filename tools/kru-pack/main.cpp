@@ -165,7 +165,8 @@ std::optional<platform::SoftImage> LoadPictureFile(const std::string& file) {
   if (!bytes) return std::nullopt;
   const int handle = platform::KitLoadSoftImageFromMemory(*bytes);
   if (handle == -1) {
-    Fail(file, "not a picture the engine can read (PNG, JPEG or BMP)");
+    Fail(file, "not a picture the engine can read (PNG, JPEG or BMP) and show (at most " +
+                   std::to_string(platform::kPictureByteBudget / 2 >> 20) + " MiB of pixels, 4 bytes a pixel)");
     return std::nullopt;
   }
   platform::SoftImage image = *platform::GetSoftImage(handle);
