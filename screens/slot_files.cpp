@@ -83,7 +83,7 @@ int SlotOfFileName(std::string_view name) {
 bool ReadsAsSave(const std::string& path) {
   const int w = state::gConfig.thumbnailWidth;
   const int h = state::gConfig.thumbnailHeight;
-  if (!SlotFileFitsBudget(w, h)) return false;
+  if (!ThumbnailFitsBudget(w, h)) return false;
   std::vector<uint8_t> bytes;
   SlotSave save;
   return platform::ReadRegularFile(path, &bytes, SlotFileSize(w, h) + 1, false) == platform::FileRead::Read &&
