@@ -136,6 +136,10 @@ TEST(EngineReset, EveryMutableGlobalIsListed) {
     // compiler's runtime.
     if (s.name.rfind("_ZGV", 0) == 0 || s.name.rfind("DW.ref.", 0) == 0 || s.name == "_ZStL8__ioinit") continue;
     const std::string demangled = Demangled(s.name);
+    // The Vorbis file header defines its callback tables as writable statics in
+    // every file that includes it; nothing writes them, and an unoptimised build
+    // keeps them.
+    if (demangled.rfind("OV_CALLBACKS_", 0) == 0) continue;
     if (std::any_of(madeOnFirstUse.begin(), madeOnFirstUse.end(),
                     [&](const std::regex& r) { return std::regex_search(demangled, r); })) {
       continue;
