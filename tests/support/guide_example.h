@@ -82,6 +82,7 @@ class GuideExampleTest : public PlayedGameTest {
   static constexpr uint32_t kPlateColour = 0xFF604020u;
   static constexpr uint32_t kFirstPanelColour = 0xFF283848u;
   static constexpr uint32_t kFirstButtonColour = 0xFF506070u;
+  static constexpr uint32_t kFirstScreenColour = 0xFF202830u;
 
   void SetUp() override {
     namespace fs = std::filesystem;
@@ -144,6 +145,14 @@ class GuideExampleTest : public PlayedGameTest {
                 {"SYS_PANEL_O2", 80, 32, kFirstButtonColour}, {"SYS_PANEL_N1", 80, 32, kFirstButtonColour},
                 {"SYS_PANEL_N2", 80, 32, kFirstButtonColour}});
     }
+    // The screens the window menu opens in every game, each picture unless the
+    // example brings its own.
+    for (const Flat& p : {Flat{"SYS_SV1", 640, 480, kFirstScreenColour}, Flat{"SYS_SV2", 640, 480, kFirstButtonColour},
+                          Flat{"SYS_SV3", 296, 64, kFirstPanelColour}, Flat{"SYS_LD1", 640, 480, kFirstScreenColour},
+                          Flat{"SYS_LD2", 640, 480, kFirstButtonColour}, Flat{"SYS_CFG1", 640, 480, kFirstScreenColour},
+                          Flat{"SYS_CFG2", 640, 480, kFirstButtonColour}, Flat{"SYS_CFG3", 16, 20, kFirstPanelColour}}) {
+      if (!std::filesystem::exists(root_ / "pictures" / (std::string(p.name) + ".png"))) Picture(p.name, p.w, p.h, p.colour);
+    }
     const std::string data = (root_ / "data").string();
     const std::string record = (root_ / "data" / "_CONFIG.KRU").string();
     ToolResult r = RunToolCollecting("kru-record", {(root_ / "config.txt").string(), record}, root_);
@@ -156,14 +165,17 @@ class GuideExampleTest : public PlayedGameTest {
     EXPECT_EQ(MissingPictures(root_ / "data", ScreensOpened()), std::vector<std::string>{});
   }
 
-  // The screens the example's scripts open: the window with its plate always; the
+  // The screens the example can open: the window with its plate always; the load,
+  // save and configuration screens of the window menu unless the game locks them; the
   // confirmation panel for the question *EXITGAME asks and for the name entry; the
   // screens of the commands that open them.
   std::vector<Screen> ScreensOpened() const {
     std::vector<Screen> screens = {Screen::MessageWindow, Screen::NamePlate};
     const auto uses = [this](const char* command) { return scripts_.find(command) != std::string::npos; };
+    const bool settingsLocked = uses("*SAVECTRL 3");
+    if (!settingsLocked && !uses("*SAVECTRL 2")) screens.push_back(Screen::SaveLoad);
+    if (!settingsLocked) screens.push_back(Screen::Config);
     if (uses("*EXITGAME") || uses("*SETNAME")) screens.push_back(Screen::ConfirmPanel);
-    if (uses("*CONFIG")) screens.push_back(Screen::Config);
     if (uses("*SELTREE")) screens.push_back(Screen::SelectionTree);
     if (uses("*VIEWER")) screens.push_back(Screen::Gallery);
     if (uses("*MAP ")) screens.push_back(Screen::Battle);
