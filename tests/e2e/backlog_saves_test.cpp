@@ -50,7 +50,6 @@ class BacklogSavesScene : public SampleChapterTest {
            state::gSubScreen == state::kSubNone && state::gBlockingEffect == state::kEffectNone &&
            presentation::gTransition.type == 0 && presentation::gWindowFade.framesLeft == 0 && Idle();
   }
-  void Move(uint32_t at, int x, int y) { backend_->Queue({at, Kind::MouseMove, x, y}); }
   void Wheel(uint32_t at, int notches) { backend_->Queue({at, Kind::Wheel, notches, 0}); }
   // The middle of a button.
   static std::pair<int, int> ButtonPoint(const state::ConfigRect& r) {

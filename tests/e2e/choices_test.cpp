@@ -40,7 +40,6 @@ class ChoicesScene : public SampleChapterTest {
     std::snprintf(name, sizeof name, "save%02d.sav", slot);
     return fs::exists(root_ / "data" / "save" / name);
   }
-  void Move(uint32_t at, int x, int y) { backend_->Queue({at, Kind::MouseMove, x, y}); }
 };
 
 // Plates 120-519 wide: 75-114, 135-174, 195-234 (centred halfway to the window at 330).

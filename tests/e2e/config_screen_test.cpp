@@ -63,14 +63,9 @@ class ConfigScreenScene : public SampleChapterTest {
       {{"IPAPMincho", "en"}, {"IPA P明朝", "ja"}},
   };
   bool Idle() const { return !backend_->HasQueuedEvents(); }
-  bool PageShown() const {
-    return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 &&
-           state::gSubScreen == state::kSubNone && presentation::gWindowFade.framesLeft == 0 && Idle();
-  }
   bool ScreenReady() const {
     return state::gSubScreen == state::kSubConfig && presentation::gTransition.type == 0 && Idle();
   }
-  void Move(uint32_t at, int x, int y) { backend_->Queue({at, Kind::MouseMove, x, y}); }
   static int MusicLevel() { return platform::KitGetStreamVolume(sound::gStreamBuffer); }
   // The message window's part of the screen.
   static std::vector<uint32_t> WindowPixels() {

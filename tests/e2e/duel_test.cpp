@@ -49,21 +49,21 @@ namespace {
 using screens::gBattle;
 
 enum class Act { Guard, Release, Attack };
-struct Move {
+struct Step {
   uint32_t at;  // duel frame
   Act act;
   int level = 0;
 };
 
 // The guard held from duel frame `from` and let go at `to`.
-void Guard(std::vector<Move>& plan, uint32_t from, uint32_t to) {
+void Guard(std::vector<Step>& plan, uint32_t from, uint32_t to) {
   plan.push_back({from, Act::Guard});
   plan.push_back({to, Act::Release});
 }
 
 // The first attack guarded, one light attack, then nothing.
-std::vector<Move> LosingPlan() {
-  std::vector<Move> plan;
+std::vector<Step> LosingPlan() {
+  std::vector<Step> plan;
   Guard(plan, 70, 98);
   plan.push_back({140, Act::Attack, 1});
   return plan;
@@ -117,7 +117,7 @@ class Duel : public SampleChapterTest {
 
   static bool PageWaits() { return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0; }
 
-  void Queue(const Move& m, uint32_t at) {
+  void Queue(const Step& m, uint32_t at) {
     const int b = m.act == Act::Attack ? m.level - 1 : screens::kBattleGuardButton - 1;
     const int x = (screens::gBattleButtonLeft[b] + screens::gBattleButtonRight[b]) / 2;
     const int y = (screens::gBattleButtonTop[b] + screens::gBattleButtonBottom[b]) / 2;
@@ -184,7 +184,7 @@ class Duel : public SampleChapterTest {
   // the logic). Answers the duel frames played. The result page is compared with
   // `result`, the question on it with `result` + "_question", which `answer` answers.
   // With `follow`, that player decides on every duel frame instead of the plan.
-  uint32_t Play(const std::vector<Move>& plan, const std::string& result, Answer answer,
+  uint32_t Play(const std::vector<Step>& plan, const std::string& result, Answer answer,
                 const std::function<void(uint32_t, const screens::BattleState&)>& during,
                 const std::function<void(uint32_t, const screens::BattleState&)>& follow = nullptr) {
     uint32_t duelFrames = 0;
@@ -313,7 +313,7 @@ TEST_F(Duel, APlayerWhoFollowsTheShownControlsWins) {
 
 TEST_F(Duel, StruckDownToALoss) {
   int32_t opponentHp = 0;
-  const std::vector<Move> plan = LosingPlan();
+  const std::vector<Step> plan = LosingPlan();
   Play(plan, "lost", Answer::Esc, [&](uint32_t, const screens::BattleState& b) { opponentHp = b.opponentHp; });
   EXPECT_EQ(movesPlayed_, plan.size());
   EXPECT_EQ(state::gVarBankV[screens::VSlot::BattleResult], 2);

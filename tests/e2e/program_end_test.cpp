@@ -139,7 +139,8 @@ void PutBack(const std::filesystem::path& save, const Files& files) {
   for (const auto& [name, bytes] : files) std::ofstream(save / name, std::ios::binary) << bytes;
 }
 
-bool PageShown() {
+// A page waits for its click and no question stands over it.
+bool PageUnasked() {
   return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 && state::gConfirmKind == 0;
 }
 
@@ -165,7 +166,7 @@ TEST_F(ProgramEndTest, AQuickSaveKilledAtAnyCallLeavesThePageOldOrNew) {
                 }
                 return;
               }
-              if (backend_->HasQueuedEvents() || closed_ || !PageShown()) return;
+              if (backend_->HasQueuedEvents() || closed_ || !PageUnasked()) return;
               switch (step++) {
                 case 0:
                 case 2: return Key(presents, state::kKeyS);  // with V1 = 1, then 2
@@ -214,7 +215,7 @@ TEST_F(ProgramEndTest, AQuickSaveKilledAtAnyCallLeavesThePageOldOrNew) {
     bool loadAsked = false;
     int loadedV1 = 0;
     EXPECT_EQ(Run([&](uint32_t presents) {
-                if (backend_->HasQueuedEvents() || closed_ || !PageShown()) return;
+                if (backend_->HasQueuedEvents() || closed_ || !PageUnasked()) return;
                 if (presentation::gTransition.type != 0) return;
                 if (!loadAsked) {
                   loadAsked = true;

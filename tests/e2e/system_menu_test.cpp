@@ -46,12 +46,6 @@ class SystemMenuScene : public SampleChapterTest {
     SampleChapterTest::SetUp();
     screens::gWindowMenuEnabled = 0;  // as a program starts
   }
-  bool PageShown() const {
-    return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 &&
-           state::gSubScreen == state::kSubNone && presentation::gWindowFade.framesLeft == 0 &&
-           !backend_->HasQueuedEvents();
-  }
-  void Move(uint32_t at, int x, int y) { backend_->Queue({at, Kind::MouseMove, x, y}); }
   void Type(uint32_t at, Kind kind, const std::string& utf8, int cursor = 0) {
     backend_->Queue({at, kind, cursor, 0, utf8});
   }

@@ -43,12 +43,6 @@ class WindowMenuStrip : public SampleChapterTest {
     SampleChapterTest::SetUp();
     screens::gWindowMenuEnabled = 0;  // as a program starts
   }
-  bool PageShown() const {
-    return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 &&
-           state::gSubScreen == state::kSubNone && presentation::gWindowFade.framesLeft == 0 &&
-           !backend_->HasQueuedEvents();
-  }
-  void Move(uint32_t at, int x, int y) { backend_->Queue({at, Kind::MouseMove, x, y}); }
 
   // Plays to the first page, widens the window with W and touches the top edge;
   // from the present that shows the top bar on, `withBar` gets every present

@@ -13,6 +13,7 @@
 #include "core/frame_loop.h"
 #include "platform/backend.h"
 #include "platform/kit_window.h"
+#include "presentation/message_window.h"
 #include "presentation/transitions.h"
 #include "state/game_state.h"
 
@@ -54,6 +55,14 @@ class PlayedGameTest : public ::testing::Test {
   void Key(uint32_t at, int code) {
     backend_->Queue({at, Kind::KeyDown, code, 0});
     backend_->Queue({at + 1, Kind::KeyUp, code, 0});
+  }
+  void Move(uint32_t at, int x, int y) { backend_->Queue({at, Kind::MouseMove, x, y}); }
+
+  // A page stands whole in its open window, no screen over it and nothing queued.
+  bool PageShown() const {
+    return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 &&
+           state::gSubScreen == state::kSubNone && presentation::gWindowFade.framesLeft == 0 &&
+           !backend_->HasQueuedEvents();
   }
 
   // Nothing queued, no transition or blocking effect running, and the frames asked
