@@ -69,25 +69,11 @@ class ScrollCommandTest : public InterpreterTest {
     state::gDrawOriginX = state::gDrawOriginY = 0;
     presentation::gPictureLoader = LoadScrollPicture;
     presentation::LoadPictureCached("");
-    Reset();
     backend_->SetPresentHook([this](uint32_t) {
       const auto& f = backend_->LastFrame();
       corners_.push_back(f.empty() ? 0 : f[0]);
       menuEnabled_.push_back(MenuEnabled());
     });
-  }
-  void TearDown() override {
-    backend_->SetPresentHook(nullptr);
-    InterpreterTest::TearDown();
-  }
-  static void Reset() {
-    presentation::StopBgFrameAnimation();
-    presentation::gBgAnim = presentation::BgAnim{};
-    platform::KitReleaseGraph(presentation::gFrameAnim.graph);
-    presentation::gFrameAnim = presentation::FrameAnim{};
-    presentation::gBgName.clear();
-    platform::KitReleaseGraph(presentation::gBgGraph);
-    presentation::gBgSoftImage = -1;
   }
   static bool MenuEnabled(const char* name = screens::kItemSave) {
     for (const platform::MenuItem& item : platform::MenuItems()) {

@@ -41,7 +41,6 @@ class MenuStrip : public ::testing::Test {
   void TearDown() override {
     IgnoreDriverAllocations ignore;
     if (backend_) backend_->Close();
-    KitSetScreenOverlay(-1, 0, 0, 0, 0);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_RENDER_DRIVER");
   }

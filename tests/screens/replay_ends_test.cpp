@@ -74,7 +74,6 @@ class ReplayEnds : public InterpreterTest, public ::testing::WithParamInterface<
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
-    core::ResetInputState();  // no button or key left held by an earlier test
     // The replay's end as the program has it, not the interpreter tests' recorder.
     core::InterpOps().endReplay = core::DefaultInterpreterOps().endReplay;
     state::gTitleMode = 0;
@@ -85,15 +84,7 @@ class ReplayEnds : public InterpreterTest, public ::testing::WithParamInterface<
     state::gScreenHeight = 48;
     state::gDrawOriginX = state::gDrawOriginY = 0;
     state::gMouseX = state::gMouseY = -1;
-    gTree = SelectionTreeState{};
     for (int flag : {101, 102, 103, 130}) state::SetGlobalFlag(flag);
-  }
-  void TearDown() override {
-    if (state::gGameMode == state::kModeSelectionTree) CloseSelectionTree();
-    if (state::gGameMode == state::kModeGallery) CloseView();
-    state::gCgNameList.Clear();
-    state::IndexCgNameList();
-    InterpreterTest::TearDown();
   }
 
   // Frames until `done` holds, at most `frames`.
