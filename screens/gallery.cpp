@@ -609,6 +609,8 @@ void CloseView() {
   gVarBankS[S::PlayState] = 0;
 }
 
+bool GalleryReplayRuns() { return gViewReplaying != 0 && gVarBankS[S::PlayState] == 2; }
+
 void ReturnFromReplayToView() {
   script::gCallDepth = 0;
   ResetScene();

@@ -427,6 +427,12 @@ void OpenSelectionTree(const std::string& text) {
   const std::string mode = platform::SjisToUpper(text);
   const bool full = mode == "FULL";
   const bool resume = mode == "CONTINUE";
+  // A scene the gallery shares with the tree may end as the tree's scenes do: replayed
+  // from the gallery, that end is its replay's end, which leads back to the gallery.
+  if (resume && GalleryReplayRuns()) {
+    ReturnFromReplayToView();
+    return;
+  }
   if (resume) LeaveTreeReplay();
   t.replaying = false;
   if (mode.empty()) {

@@ -18,6 +18,7 @@
 #include "presentation/message_cells.h"
 #include "presentation/transitions.h"
 #include "screens/dialogs.h"
+#include "screens/gallery.h"
 #include "screens/save_load_screen.h"
 #include "screens/system_menu.h"
 #include "script/slots.h"
@@ -298,6 +299,64 @@ TEST_F(GuideExampleTest, OneSceneExampleIsReplayedFromTheGalleryAndFromTheTree) 
   });
   const std::vector<std::string> expected = {"story",  "page",   "gallery", "replay", "gallery", "page",  "tree 0",
                                              "tree 1", "tree 2", "replay",  "tree 2", "tree 1", "tree 0", "page"};
+  EXPECT_EQ(seen, expected);
+}
+
+// The shared scene may end as a scene of the tree alone does, with *SELTREE CONTINUE.
+// Replayed from the gallery after the tree was once open, that end is the replay's end:
+// the gallery's page is back, out of the replay (no "回想終了", not marked as replaying),
+// and closing the gallery goes on behind *VIEWER, not into the tree.
+TEST_F(GuideExampleTest, ASharedSceneEndingWithSelTreeContinueGoesBackToTheGallery) {
+  const std::string heading = "## One scene for the gallery and the selection tree";
+  ScriptsFromGuide(heading, {"_view.S", "seltree.S"});
+  Script("scenes", ":harbour\n*BG HARBOUR,0\n夜の港の場面。\n*SELTREE CONTINUE\n");
+  Script("_start", "!E100=1\n!E101=1\n!E102=1\n*BG S000,0\n*SELTREE\nツリーを閉じた。\n*VIEWER 1\n"
+                   "ギャラリーを閉じた。\n*EXITGAME\n");
+  for (const char* name : {"CP01", "CH1", "BR1"}) {
+    Picture(name, 640, 480, 0xFF401010u);
+    Picture(std::string(name) + "_MASK", 200, 40, 0xFF000000u);
+    Picture(std::string(name) + "_ONM", 200, 40, 0xFFF0F0F0u);
+  }
+  Pictures({{"ST_EXIT", 72, 52, 0xFF808080u}, {"ST_EXIT_ONM", 72, 52, 0xFFA0A0A0u}, {"GALLERY", 640, 480, 0xFF283040u},
+            {"GALLERY_ON", 640, 480, 0xFF80A0C0u}, {"HARBOUR", 640, 480, 0xFF102040u},
+            {"HARBOUR_S", 160, 120, 0xFF306090u}});
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  std::vector<std::string> seen;
+  auto see = [&](const std::string& what) {
+    if (seen.empty() || seen.back() != what) seen.push_back(what);
+  };
+  // What marks the game as in a replay still: S1, the gallery's own mark, the menu's item.
+  auto marks = [] {
+    std::string m;
+    if (state::gVarBankS[state::SysSlot::PlayState] == 2) m += " S1=2";
+    if (screens::gViewReplaying != 0) m += " replaying";
+    if (EndReplayItems() != 0) m += " 回想終了";
+    return m;
+  };
+  bool replayed = false;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (state::gGameMode == state::kModeSelectionTree) {
+      see("tree" + marks());
+      return Click(presents, 400, 300, platform::kMouseRight);
+    }
+    if (state::gGameMode == state::kModeGallery) {
+      see("gallery" + marks());
+      if (replayed) return Click(presents, 400, 300, platform::kMouseRight);
+      replayed = true;
+      return Click(presents, 100, 100);
+    }
+    if (!AtPageWait()) return;
+    const std::string line = platform::SjisToUtf8(presentation::gPageLines.items.empty() ? std::string()
+                                                                                        : presentation::gPageLines.items[0])
+                                 .value_or("?");
+    see(line + marks());
+    if (line == "ギャラリーを閉じた。") return Close(presents);
+    Click(presents, 400, 300);
+  });
+  const std::vector<std::string> expected = {"tree",    "ツリーを閉じた。", "gallery", "夜の港の場面。 S1=2 replaying 回想終了",
+                                             "gallery", "ギャラリーを閉じた。"};
   EXPECT_EQ(seen, expected);
 }
 
