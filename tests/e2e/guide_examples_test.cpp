@@ -227,16 +227,19 @@ TEST_F(GuideExampleTest, SelectionTreeExampleReplaysASceneAndComesBackToItsLevel
       Click(presents, 400, 300);
       return;
     }
-    see("closed");
+    // The line after *SELTREE lets the player save again, as in the game before the tree.
+    see(std::string("closed") + (state::gVarBankS[state::SysSlot::MenuLock] == 0 ? "" : ", saving locked") +
+        (MenuItemEnabled(screens::kItemSave) ? "" : ", セーブ greyed"));
     Close(presents);
   });
   const std::vector<std::string> expected = {"tree 0", "tree 1", "tree 2", "replay", "tree 2", "tree 1", "tree 0", "closed"};
   EXPECT_EQ(seen, expected);
 }
 
-// The story plays the scene; the gallery replays it and comes back at its RETURN, and
-// so does the tree. Each replay's end takes the replay's item off the window menu and
-// gives the game back as it was on the screen.
+// The story plays the scene; the tree replays it and comes back at its RETURN, and so
+// does the gallery. Each replay's end takes the replay's item off the window menu and
+// gives the game back as it was on the screen; the line after *SELTREE lets the player
+// save again.
 TEST_F(GuideExampleTest, OneSceneExampleIsReplayedFromTheGalleryAndFromTheTree) {
   const std::string heading = "## One scene for the gallery and the selection tree";
   ScriptsFromGuide(heading, {"scenes.S", "_view.S", "seltree.S", "_start.S"});
@@ -267,7 +270,7 @@ TEST_F(GuideExampleTest, OneSceneExampleIsReplayedFromTheGalleryAndFromTheTree) 
     if (!Ready(presents)) return;
     const int32_t playState = state::gVarBankS[state::SysSlot::PlayState];
     if (state::gGameMode == state::kModeGallery) {
-      see(std::string("gallery") + (EndReplayItems() == 0 && playState == 0 ? "" : " with the replay's mark"));
+      see(std::string("gallery") + (EndReplayItems() == 0 && playState != 2 ? "" : " with the replay's mark"));
       if (!galleryReplayed) {
         Click(presents, 100, 100);
         galleryReplayed = true;
@@ -277,7 +280,7 @@ TEST_F(GuideExampleTest, OneSceneExampleIsReplayedFromTheGalleryAndFromTheTree) 
       return;
     }
     if (state::gGameMode == state::kModeSelectionTree) {
-      see("tree " + std::to_string(level()) + (EndReplayItems() == 0 && playState == 0 ? "" : " with the replay's mark"));
+      see("tree " + std::to_string(level()) + (EndReplayItems() == 0 && playState != 2 ? "" : " with the replay's mark"));
       if (!treeReplayed) {
         if (level() == 2) treeReplayed = true;
         Click(presents, 60, 50);
@@ -293,12 +296,17 @@ TEST_F(GuideExampleTest, OneSceneExampleIsReplayedFromTheGalleryAndFromTheTree) 
       Click(presents, 400, 300);
       return;
     }
-    see("page");
-    if (treeReplayed) return Close(presents);  // the page behind the tree
+    if (galleryReplayed) {
+      see("page");
+      return Close(presents);  // the page behind the gallery
+    }
+    // Behind the tree, the game is in play again with saving open, as before it.
+    see(std::string("page") + (playState == 1 ? "" : ", out of play") +
+        (treeReplayed && !MenuItemEnabled(screens::kItemSave) ? ", セーブ greyed" : ""));
     Click(presents, 400, 300);
   });
-  const std::vector<std::string> expected = {"story",  "page",   "gallery", "replay", "gallery", "page",  "tree 0",
-                                             "tree 1", "tree 2", "replay",  "tree 2", "tree 1", "tree 0", "page"};
+  const std::vector<std::string> expected = {"story",  "page",   "tree 0", "tree 1",  "tree 2", "replay", "tree 2",
+                                             "tree 1", "tree 0", "page",   "gallery", "replay", "gallery", "page"};
   EXPECT_EQ(seen, expected);
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu.h"
 #include "presentation/choices.h"
 #include "presentation/message_layout.h"
 #include "presentation/message_window.h"
@@ -24,6 +23,7 @@
 #include "state/input_state.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
+#include "support/menu_strip.h"
 #include "support/reference_frames.h"
 #include "support/sample_chapter.h"
 
@@ -39,13 +39,6 @@ enum TitleItem { kStart, kLoad, kSettings, kGallery, kCollection, kDuel, kQuit, 
 // The first automatic save (page 9) and the first quick save (page 10).
 constexpr char kAutoSaveFile[] = "save/save81.sav";
 constexpr char kQuickSaveFile[] = "save/save91.sav";
-
-bool MenuItemEnabled(const char* name) {
-  for (const platform::MenuItem& m : platform::MenuItems()) {
-    if (m.name == name) return m.enabled;
-  }
-  return false;
-}
 
 class Title : public SampleChapterTest {
  public:
