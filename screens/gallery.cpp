@@ -21,6 +21,7 @@
 #include "screens/backlog.h"
 #include "screens/char_viewer.h"
 #include "screens/picture_viewer.h"
+#include "screens/replay_start.h"
 #include "screens/scene_reset.h"
 #include "screens/system_menu.h"
 #include "script/debug_font.h"
@@ -235,6 +236,7 @@ void StartReplay(int k) {
   gViewReturnBlockDepth = blockDepth;
   gVarBankS[S::MessageWindowShown] = 0;
   gViewReplaying = 1;
+  StopSkipAndAutoForReplay();
   if (!label.empty()) script::JumpToLabel(label);
   presentation::SetBackground("S000", kReplayTransition);
   ShowEndReplayMenuItem(1);
@@ -608,6 +610,8 @@ void CloseView() {
   state::gGameMode = state::kModeScene;
   gVarBankS[S::PlayState] = 0;
 }
+
+bool GalleryReplayRuns() { return gViewReplaying != 0 && gVarBankS[S::PlayState] == 2; }
 
 void ReturnFromReplayToView() {
   script::gCallDepth = 0;

@@ -169,6 +169,8 @@ void OpenViewPage(int page);
 void UnlockAllGallery();
 // The end of a scene replay started from the gallery: back to its page.
 void ReturnFromReplayToView();
+// True while the replay under way (SysSlot::PlayState 2) is a scene chosen in the gallery.
+bool GalleryReplayRuns();
 
 // --- The screen's operations ------------------------------------------------------------
 

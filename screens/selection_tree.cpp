@@ -22,6 +22,7 @@
 #include "screens/backlog.h"
 #include "screens/gallery.h"
 #include "screens/graphics_restore.h"
+#include "screens/replay_start.h"
 #include "screens/scene_reset.h"
 #include "screens/system_menu.h"
 #include "script/slots.h"
@@ -365,6 +366,7 @@ void ReplayScene(const SelectionTreeNode& n) {
   sound::FadeOutBgm(500);
   gVarBankS[S::PlayState] = 2;
   gVarBankS[S::MessageWindowShown] = 0;
+  StopSkipAndAutoForReplay();
   if (!label.empty()) script::JumpToLabel(label);
   presentation::SetBackground("S000", 3);
   ShowEndReplayMenuItem(1);
@@ -427,6 +429,12 @@ void OpenSelectionTree(const std::string& text) {
   const std::string mode = platform::SjisToUpper(text);
   const bool full = mode == "FULL";
   const bool resume = mode == "CONTINUE";
+  // A scene the gallery shares with the tree may end as the tree's scenes do: replayed
+  // from the gallery, that end is its replay's end, which leads back to the gallery.
+  if (resume && GalleryReplayRuns()) {
+    ReturnFromReplayToView();
+    return;
+  }
   if (resume) LeaveTreeReplay();
   t.replaying = false;
   if (mode.empty()) {

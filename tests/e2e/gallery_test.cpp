@@ -329,9 +329,10 @@ class Gallery : public SampleChapterTest {
 };
 
 TEST_F(Gallery, PagesViewerReplayMusicAndCharacters) {
-  // The flags and pictures of the story's way through the lighthouse.
-  ASSERT_NO_FATAL_FAILURE(StartWith(
-      "!E100=1\n!E101=1\n!E102=1\n*GRA_ENTRY HARBOUR\n*GRA_ENTRY LIGHTHOUSE\n*GRA_ENTRY #DESK_LETTER\n*JMP gallery\n"));
+  // The flags and pictures of the story's way through the lighthouse, to its end.
+  ASSERT_NO_FATAL_FAILURE(
+      StartWith("!E100=1\n!E101=1\n!E102=1\n*GRA_ENTRY HARBOUR\n*GRA_ENTRY LIGHTHOUSE\n*GRA_ENTRY #DESK_LETTER\n"
+                "*GRA_ENTRY GV_TOWER\n*GRA_ENTRY GV_CAPE\n*GRA_ENTRY GV_LANTERN\n*JMP gallery\n"));
   state::gTitleMode = 0;  // as a program starts; an earlier test may have left the extras' mode
   EXPECT_EQ(Run([this](uint32_t presents) { OnPresent(presents); }), 0);
   EXPECT_FALSE(stuck_);

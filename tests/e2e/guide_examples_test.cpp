@@ -18,6 +18,7 @@
 #include "presentation/message_cells.h"
 #include "presentation/transitions.h"
 #include "screens/dialogs.h"
+#include "screens/gallery.h"
 #include "screens/save_load_screen.h"
 #include "screens/system_menu.h"
 #include "script/slots.h"
@@ -226,16 +227,19 @@ TEST_F(GuideExampleTest, SelectionTreeExampleReplaysASceneAndComesBackToItsLevel
       Click(presents, 400, 300);
       return;
     }
-    see("closed");
+    // The line after *SELTREE lets the player save again, as in the game before the tree.
+    see(std::string("closed") + (state::gVarBankS[state::SysSlot::MenuLock] == 0 ? "" : ", saving locked") +
+        (MenuItemEnabled(screens::kItemSave) ? "" : ", セーブ greyed"));
     Close(presents);
   });
   const std::vector<std::string> expected = {"tree 0", "tree 1", "tree 2", "replay", "tree 2", "tree 1", "tree 0", "closed"};
   EXPECT_EQ(seen, expected);
 }
 
-// The story plays the scene; the gallery replays it and comes back at its RETURN, and
-// so does the tree. Each replay's end takes the replay's item off the window menu and
-// gives the game back as it was on the screen.
+// The story plays the scene; the tree replays it and comes back at its RETURN, and so
+// does the gallery. Each replay's end takes the replay's item off the window menu and
+// gives the game back as it was on the screen; the line after *SELTREE lets the player
+// save again.
 TEST_F(GuideExampleTest, OneSceneExampleIsReplayedFromTheGalleryAndFromTheTree) {
   const std::string heading = "## One scene for the gallery and the selection tree";
   ScriptsFromGuide(heading, {"scenes.S", "_view.S", "seltree.S", "_start.S"});
@@ -266,7 +270,7 @@ TEST_F(GuideExampleTest, OneSceneExampleIsReplayedFromTheGalleryAndFromTheTree) 
     if (!Ready(presents)) return;
     const int32_t playState = state::gVarBankS[state::SysSlot::PlayState];
     if (state::gGameMode == state::kModeGallery) {
-      see(std::string("gallery") + (EndReplayItems() == 0 && playState == 0 ? "" : " with the replay's mark"));
+      see(std::string("gallery") + (EndReplayItems() == 0 && playState != 2 ? "" : " with the replay's mark"));
       if (!galleryReplayed) {
         Click(presents, 100, 100);
         galleryReplayed = true;
@@ -276,7 +280,7 @@ TEST_F(GuideExampleTest, OneSceneExampleIsReplayedFromTheGalleryAndFromTheTree) 
       return;
     }
     if (state::gGameMode == state::kModeSelectionTree) {
-      see("tree " + std::to_string(level()) + (EndReplayItems() == 0 && playState == 0 ? "" : " with the replay's mark"));
+      see("tree " + std::to_string(level()) + (EndReplayItems() == 0 && playState != 2 ? "" : " with the replay's mark"));
       if (!treeReplayed) {
         if (level() == 2) treeReplayed = true;
         Click(presents, 60, 50);
@@ -292,12 +296,75 @@ TEST_F(GuideExampleTest, OneSceneExampleIsReplayedFromTheGalleryAndFromTheTree) 
       Click(presents, 400, 300);
       return;
     }
-    see("page");
-    if (treeReplayed) return Close(presents);  // the page behind the tree
+    if (galleryReplayed) {
+      see("page");
+      return Close(presents);  // the page behind the gallery
+    }
+    // Behind the tree, the game is in play again with saving open, as before it.
+    see(std::string("page") + (playState == 1 ? "" : ", out of play") +
+        (treeReplayed && !MenuItemEnabled(screens::kItemSave) ? ", セーブ greyed" : ""));
     Click(presents, 400, 300);
   });
-  const std::vector<std::string> expected = {"story",  "page",   "gallery", "replay", "gallery", "page",  "tree 0",
-                                             "tree 1", "tree 2", "replay",  "tree 2", "tree 1", "tree 0", "page"};
+  const std::vector<std::string> expected = {"story",  "page",   "tree 0", "tree 1",  "tree 2", "replay", "tree 2",
+                                             "tree 1", "tree 0", "page",   "gallery", "replay", "gallery", "page"};
+  EXPECT_EQ(seen, expected);
+}
+
+// The shared scene may end as a scene of the tree alone does, with *SELTREE CONTINUE.
+// Replayed from the gallery after the tree was once open, that end is the replay's end:
+// the gallery's page is back, out of the replay (no "回想終了", not marked as replaying),
+// and closing the gallery goes on behind *VIEWER, not into the tree.
+TEST_F(GuideExampleTest, ASharedSceneEndingWithSelTreeContinueGoesBackToTheGallery) {
+  const std::string heading = "## One scene for the gallery and the selection tree";
+  ScriptsFromGuide(heading, {"_view.S", "seltree.S"});
+  Script("scenes", ":harbour\n*BG HARBOUR,0\n夜の港の場面。\n*SELTREE CONTINUE\n");
+  Script("_start", "!E100=1\n!E101=1\n!E102=1\n*BG S000,0\n*SELTREE\nツリーを閉じた。\n*VIEWER 1\n"
+                   "ギャラリーを閉じた。\n*EXITGAME\n");
+  for (const char* name : {"CP01", "CH1", "BR1"}) {
+    Picture(name, 640, 480, 0xFF401010u);
+    Picture(std::string(name) + "_MASK", 200, 40, 0xFF000000u);
+    Picture(std::string(name) + "_ONM", 200, 40, 0xFFF0F0F0u);
+  }
+  Pictures({{"ST_EXIT", 72, 52, 0xFF808080u}, {"ST_EXIT_ONM", 72, 52, 0xFFA0A0A0u}, {"GALLERY", 640, 480, 0xFF283040u},
+            {"GALLERY_ON", 640, 480, 0xFF80A0C0u}, {"HARBOUR", 640, 480, 0xFF102040u},
+            {"HARBOUR_S", 160, 120, 0xFF306090u}});
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  std::vector<std::string> seen;
+  auto see = [&](const std::string& what) {
+    if (seen.empty() || seen.back() != what) seen.push_back(what);
+  };
+  // What marks the game as in a replay still: S1, the gallery's own mark, the menu's item.
+  auto marks = [] {
+    std::string m;
+    if (state::gVarBankS[state::SysSlot::PlayState] == 2) m += " S1=2";
+    if (screens::gViewReplaying != 0) m += " replaying";
+    if (EndReplayItems() != 0) m += " 回想終了";
+    return m;
+  };
+  bool replayed = false;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (state::gGameMode == state::kModeSelectionTree) {
+      see("tree" + marks());
+      return Click(presents, 400, 300, platform::kMouseRight);
+    }
+    if (state::gGameMode == state::kModeGallery) {
+      see("gallery" + marks());
+      if (replayed) return Click(presents, 400, 300, platform::kMouseRight);
+      replayed = true;
+      return Click(presents, 100, 100);
+    }
+    if (!AtPageWait()) return;
+    const std::string line = platform::SjisToUtf8(presentation::gPageLines.items.empty() ? std::string()
+                                                                                        : presentation::gPageLines.items[0])
+                                 .value_or("?");
+    see(line + marks());
+    if (line == "ギャラリーを閉じた。") return Close(presents);
+    Click(presents, 400, 300);
+  });
+  const std::vector<std::string> expected = {"tree",    "ツリーを閉じた。", "gallery", "夜の港の場面。 S1=2 replaying 回想終了",
+                                             "gallery", "ギャラリーを閉じた。"};
   EXPECT_EQ(seen, expected);
 }
 

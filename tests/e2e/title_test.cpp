@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu.h"
 #include "presentation/choices.h"
 #include "presentation/message_layout.h"
 #include "presentation/message_window.h"
 #include "screens/dialogs.h"
+#include "screens/gallery.h"
 #include "screens/save_load_screen.h"
 #include "screens/system_menu.h"
 #include "script/slots.h"
@@ -23,6 +23,7 @@
 #include "state/input_state.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
+#include "support/menu_strip.h"
 #include "support/reference_frames.h"
 #include "support/sample_chapter.h"
 
@@ -38,13 +39,6 @@ enum TitleItem { kStart, kLoad, kSettings, kGallery, kCollection, kDuel, kQuit, 
 // The first automatic save (page 9) and the first quick save (page 10).
 constexpr char kAutoSaveFile[] = "save/save81.sav";
 constexpr char kQuickSaveFile[] = "save/save91.sav";
-
-bool MenuItemEnabled(const char* name) {
-  for (const platform::MenuItem& m : platform::MenuItems()) {
-    if (m.name == name) return m.enabled;
-  }
-  return false;
-}
 
 class Title : public SampleChapterTest {
  public:
@@ -311,6 +305,85 @@ TEST_F(Title, TheLoadScreenFromTheTitleShowsItsSaveButtonDisabled) {
   EXPECT_TRUE(deleteColoured) << "the other buttons keep their look";
   EXPECT_EQ(hover, 0);
   EXPECT_EQ(isSave, 0) << "still the load screen";
+}
+
+// --- The gallery's pictures are earned ---
+
+// What the gallery's picture page shows: the seen pictures and all of them, and each
+// item's state on each of its two sub-pages.
+struct PicturePage {
+  int seen = -1, total = -1;
+  std::vector<int> items;  // sub-page 1's items 1 to 3, then sub-page 2's items 1 and 2
+};
+PicturePage ThePicturePage() {
+  PicturePage p{screens::gViewPictureSeenTotal, screens::gViewPictureTotal, {}};
+  constexpr int kItems[][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}};
+  for (const auto& [set, item] : kItems) p.items.push_back(screens::gViewItemStates[set][item]);
+  return p;
+}
+
+// A first start, with no save of the player's yet: the gallery opened from the title
+// has nothing to show, not a picture of the story's end. The story played to its end
+// (the lighthouse tonight, the roll, the tree left at once) opens the pictures it showed
+// and the three of its end: the tall tower, the cape at dawn (its two views) and the
+// lantern, whose companion stays locked.
+TEST_F(Title, AFirstStartsGalleryShowsNothingAndTheStorysEndOpensItsPictures) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(""));
+  maxPresents_ = 12000;
+  enum Stage { kFirstTitle, kFirstGallery, kStory, kTree, kSecondGallery, kDone } stage = kFirstTitle;
+  PicturePage first, second;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              switch (stage) {
+                case kFirstTitle:
+                  if (!TitleShown(presents)) return;
+                  Chose(presents, kGallery);
+                  stage = kFirstGallery;
+                  return;
+                case kFirstGallery:
+                case kSecondGallery:
+                  if (state::gGameMode == state::kModeGallery) {
+                    if (!Ready(presents)) return;
+                    (stage == kFirstGallery ? first : second) = ThePicturePage();
+                    if (stage == kSecondGallery) {
+                      stage = kDone;
+                      return Close(presents);
+                    }
+                    return ClickAt(presents, 320, 240, platform::kMouseRight);
+                  }
+                  if (!TitleShown(presents) || first.total < 0) return;
+                  Chose(presents, kStart);
+                  stage = kStory;
+                  return;
+                case kStory:
+                  if (state::gGameMode == state::kModeSelectionTree) {
+                    stage = kTree;
+                    return;
+                  }
+                  if (Chose(presents, 0)) return;  // to the lighthouse tonight
+                  AnswerPageWaits(presents);
+                  return;
+                case kTree:
+                  if (!Ready(presents)) return;
+                  if (state::gGameMode == state::kModeSelectionTree) return ClickAt(presents, 590, 444);  // exit
+                  if (!TitleShown(presents)) return;
+                  Chose(presents, kGallery);
+                  stage = kSecondGallery;
+                  return;
+                case kDone:
+                  return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "stage " << stage << ", script " << script::gSlotScriptName[0] << ", mode "
+                       << state::gGameMode;
+  ASSERT_EQ(stage, kDone);
+  using screens::kItemComplete, screens::kItemLocked, screens::kItemPartly;
+  EXPECT_EQ(first.seen, 0);
+  EXPECT_EQ(first.total, 8);
+  EXPECT_EQ(first.items, (std::vector<int>{kItemLocked, kItemLocked, kItemLocked, kItemLocked, kItemLocked}));
+  // The harbour and the lighthouse, the letter, the tower; the cape twice, the lantern.
+  EXPECT_EQ(second.seen, 7);
+  EXPECT_EQ(second.items, (std::vector<int>{kItemComplete, kItemComplete, kItemComplete, kItemComplete, kItemPartly}));
 }
 
 // --- The story from the title, with the keys and both menus ---

@@ -16,6 +16,14 @@ inline std::vector<std::string> MenuItemNames() {
   return names;
 }
 
+// Whether the item is on the strip and not greyed.
+inline bool MenuItemEnabled(const char* name) {
+  for (const platform::MenuItem& m : platform::MenuItems()) {
+    if (m.name == name) return m.enabled;
+  }
+  return false;
+}
+
 // "回想終了" and the "終了" that holds it: 2 while a replay's item stands, else 0.
 inline int EndReplayItems() {
   int n = 0;

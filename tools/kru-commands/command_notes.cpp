@@ -139,8 +139,9 @@ const std::vector<CommandNote>& CommandNotes() {
        "lines are never marked read, so skipping read text stops at them."},
       {"MANPU ", "*MANPU NAME,SLOT", "Starts the effect object NAME (from _object or _manpu) in SLOT (see Effect objects)."},
       {"SELTREE", "*SELTREE, *SELTREE CONTINUE or *SELTREE FULL",
-       "Opens the selection tree of the seltree definition; CONTINUE, at the end of a replayed scene, goes "
-       "back to it; FULL lights every node (see The selection tree)."},
+       "Opens the selection tree of the seltree definition (saving stays locked after it until a `*SAVECTRL`); "
+       "CONTINUE, at the end of a replayed scene, goes back to the tree, or to the gallery's page when the "
+       "gallery replayed it; FULL lights every node (see The selection tree)."},
       {"FLAGSET ", "*FLAGSET BANK,FIRST,LAST,VALUE",
        "Sets a range: bank E or F bits on (VALUE not 0) or off, V or S entries to VALUE (a VALUE of 0 changes "
        "nothing there). E bits are global and written at once."},
