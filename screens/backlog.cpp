@@ -184,8 +184,8 @@ void OpenRewindBacklog() {
   gFaceName.clear();
   const state::ConfigRecord& c = state::gConfig;
   if (c.faceShiftsText != 0) {
-    // The pages are laid out at the text area's full width.
-    if (c.charPitch > 0) gVarBankS[state::WindowGeometry::CharsPerLine] = c.textAreaWidth / c.charPitch - 1;
+    // The pages are laid out as the window mode lays them out, without the face.
+    gVarBankS[state::WindowGeometry::CharsPerLine] = gModeCharsPerLine;
     gFaceTextIndent = 0;
   }
 
