@@ -11,6 +11,7 @@
 #include "presentation/backlog_store.h"
 #include "presentation/message_cells.h"
 #include "presentation/message_layout.h"
+#include "presentation/message_window.h"
 #include "presentation/objects.h"
 #include "presentation/page_clear.h"
 #include "presentation/sprites.h"
@@ -185,7 +186,7 @@ void OpenRewindBacklog() {
   const state::ConfigRecord& c = state::gConfig;
   if (c.faceShiftsText != 0) {
     // The pages are laid out as the window mode lays them out, without the face.
-    gVarBankS[state::WindowGeometry::CharsPerLine] = gModeCharsPerLine;
+    gVarBankS[state::WindowGeometry::CharsPerLine] = presentation::gModeCharsPerLine;
     gFaceTextIndent = 0;
   }
 

@@ -1,4 +1,5 @@
 #include "state/error_entry.h"
+#include "state/error_scope.h"
 
 #include <cstdio>
 
@@ -8,11 +9,15 @@ namespace koru::state {
 
 namespace {
 
+int gHushDepth = 0;
+bool gInScriptStep = false;
+KORU_FRESH_STATE(ErrorScope, gHushDepth, gInScriptStep);
+
 // Past the limit the set holds one more entry, the empty text (no printed line is
 // empty), and nothing more is printed.
 void PrintOnce(std::string_view text) {
   if (gPrintedErrors.size() > kMaxPrintedErrors) return;
-  const std::string place = gScriptErrorPlace != nullptr ? gScriptErrorPlace() : std::string();
+  const std::string place = gInScriptStep && gScriptErrorPlace != nullptr ? gScriptErrorPlace() : std::string();
   std::string line = "koru: ";
   if (!place.empty()) line += place + ": ";
   line += platform::SjisForTerminal(text);
@@ -33,8 +38,12 @@ void ReportScriptError(int kind, std::string_view text) {
     gScriptErrorSink(kind, text);
     return;
   }
-  PrintOnce(text);
+  if (gHushDepth == 0) PrintOnce(text);
 }
+
+void HushScriptErrors(bool hush) { gHushDepth += hush ? 1 : (gHushDepth > 0 ? -1 : 0); }
+
+void MarkScriptStep(bool inStep) { gInScriptStep = inStep; }
 
 void SetScriptErrorPlace(ScriptErrorPlace place) { gScriptErrorPlace = place; }
 

@@ -1,7 +1,8 @@
 // What the engine finds wrong while a game plays reaches the writer: each report
 // on standard error as one line naming the script and its source line, once for
-// each message and line however often the line runs. Played through the
-// program's own entry on the guide's first game.
+// each message and line however often the line runs; the definitions a game may
+// leave out (this one has none) are not reported. Played through the program's own
+// entry on the guide's first game.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -76,6 +77,8 @@ TEST_F(PlayErrorsTest, EachErrorOfAPlayedScriptIsPrintedOnceWithItsScriptAndLine
       "koru: _START line 11: ラベル:MISSING",
       // A called script names itself.
       "koru: AWAY line 1: ラベル:ELSEWHERE",
+      // Each frame's drawing of the missing background, at no line of a script.
+      "koru: 描画エラー:NOPICTURE",
   };
   for (const std::string& line : expected) EXPECT_EQ(Count(lines, line), 1) << line;
   std::string all;
