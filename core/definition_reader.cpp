@@ -11,6 +11,7 @@
 #include "resources/picture_lookup.h"
 #include "script/slots.h"
 #include "sound/volumes.h"
+#include "state/error_scope.h"
 #include "state/sys_slots.h"
 #include "state/system_definitions.h"
 #include "state/variables.h"
@@ -212,8 +213,12 @@ void ApplyPrefixedKey(const std::string& key, const std::string& line) {
   }
 }
 
+// A game may leave the entry out: its absence is no error to print.
 void ReadDefinitionEntry(const char* name, void (*apply)(const std::string& line)) {
-  if (script::LoadScriptIntoSlot(name, script::ScriptSlotId::SubSlot) != 0) return;
+  state::HushScriptErrors(true);
+  const int missing = script::LoadScriptIntoSlot(name, script::ScriptSlotId::SubSlot);
+  state::HushScriptErrors(false);
+  if (missing != 0) return;
   for (const std::string& line : script::gSlotStrings[script::ScriptSlotId::SubSlot].items) apply(line);
 }
 

@@ -23,8 +23,10 @@
 #include "screens/save_game.h"
 #include "screens/system_menu.h"
 #include "script/logs.h"
+#include "script/slots.h"
 #include "state/config_record.h"
 #include "state/display.h"
+#include "state/error_entry.h"
 #include "state/game_state.h"
 #include "state/registry.h"
 #include "state/sys_slots.h"
@@ -164,6 +166,7 @@ bool StartAndPlay() {
   KitSetArchiveExtension("KRU");
   resources::UseFileLayerForKitLoads();
   InstallFrameRunner();
+  state::SetScriptErrorPlace(script::ScriptErrorPlace);
   screens::SetScreenModeChanger([](int mode) { SetScreenMode(mode); });
   screens::SetTextSpeedApplier(ApplyTextSpeed);
   KitSetDisplayMode(state::gScreenWidth, state::gScreenHeight, 32, 60);

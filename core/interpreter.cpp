@@ -26,6 +26,7 @@
 #include "script/read_marks.h"
 #include "script/slots.h"
 #include "state/config_record.h"
+#include "state/error_scope.h"
 #include "state/game_state.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
@@ -150,7 +151,23 @@ int32_t MarkTextLineRead(int slot) {
   return colour;
 }
 
+namespace {
+
+bool StepOneRecord(int slot);
+
+}  // namespace
+
 bool StepScript(int slot) {
+  // What the record reports is printed with its script and line.
+  state::MarkScriptStep(true);
+  const bool answer = StepOneRecord(slot);
+  state::MarkScriptStep(false);
+  return answer;
+}
+
+namespace {
+
+bool StepOneRecord(int slot) {
   if (state::gVarBankS[SysSlot::Call2Active] == 1) slot = ScriptSlotId::SubSlot;
   if (slot < 0 || slot >= script::kScriptSlotCount) return true;
   if (Held()) return true;
@@ -203,6 +220,8 @@ bool StepScript(int slot) {
   state::gLoadJustFinished = 0;
   return answer != 0 || state::gVarBankS[SysSlot::OneStepPerFrame] != 0;
 }
+
+}  // namespace
 
 namespace commands {
 

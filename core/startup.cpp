@@ -42,6 +42,7 @@
 #include "sound/wady_stream.h"
 #include "state/config_record.h"
 #include "state/display.h"
+#include "state/error_scope.h"
 #include "state/game_state.h"
 #include "state/registry.h"
 #include "state/sys_slots.h"
@@ -194,7 +195,11 @@ void ChooseFonts() {
 }  // namespace
 
 void LoadSetDefinition(const char* name, int mode) {
-  if (script::LoadScriptIntoSlot(name, script::ScriptSlotId::SubSlot) == 0) {
+  // A game may leave the definitions out: their absence is no error to print.
+  state::HushScriptErrors(true);
+  const int missing = script::LoadScriptIntoSlot(name, script::ScriptSlotId::SubSlot);
+  state::HushScriptErrors(false);
+  if (missing == 0) {
     presentation::ExpandSetDefinition(script::gSlotStrings[script::ScriptSlotId::SubSlot], mode);
   }
 }

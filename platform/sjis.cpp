@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace koru::platform {
@@ -123,6 +124,29 @@ std::optional<std::string> ConvertText(const char* toCode, const char* fromCode,
 }
 
 std::optional<std::string> SjisToUtf8(std::string_view sjis) { return Convert("UTF-8", "CP932", sjis); }
+
+std::string SjisForTerminal(std::string_view sjis) {
+  std::string out;
+  const auto escape = [&out](unsigned char c) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    out += hex;
+  };
+  if (const std::optional<std::string> utf8 = SjisToUtf8(sjis)) {
+    // UTF-8 bytes of characters past ASCII are all 0x80 and above: only the
+    // control characters need escaping.
+    for (const unsigned char c : *utf8) {
+      if (c < 0x20 || c == 0x7F) escape(c);
+      else out += static_cast<char>(c);
+    }
+    return out;
+  }
+  for (const unsigned char c : sjis) {
+    if (c < 0x20 || c >= 0x7F) escape(c);
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
 
 std::optional<std::string> Utf8ToSjis(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8); }
 

@@ -47,6 +47,11 @@ std::string SjisReplaceAll(std::string_view text, std::string_view from, std::st
 std::optional<std::string> SjisToUtf8(std::string_view sjis);
 std::optional<std::string> Utf8ToSjis(std::string_view utf8);
 
+// Shift-JIS text for a terminal, as UTF-8: control characters, and every byte
+// when the text does not convert, written as \xNN, so that no text from a game's
+// data moves the terminal's cursor or changes its state.
+std::string SjisForTerminal(std::string_view sjis);
+
 // Any conversion iconv knows, by its names ("CP936", "UTF-16LE", ...).
 std::optional<std::string> ConvertText(const char* toCode, const char* fromCode, std::string_view text);
 

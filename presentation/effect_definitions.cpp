@@ -23,6 +23,7 @@
 #include "resources/picture_lookup.h"
 #include "script/slots.h"
 #include "state/error_entry.h"
+#include "state/error_scope.h"
 #include "state/game_state.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
@@ -541,9 +542,11 @@ void StartEffect(const std::string& name, int slot, int runNow) {
   if (name == gEffectSlotNames[slot]) return;
   gEffectSlotNames[slot] = name;
   constexpr int kSub = script::ScriptSlotId::SubSlot;
-  if (script::LoadScriptIntoSlot(kDefinition, kSub) != 0 && script::LoadScriptIntoSlot(kOldDefinition, kSub) != 0) {
-    return;
-  }
+  // The definitions stand under one of two names: the first missing is no error.
+  state::HushScriptErrors(true);
+  const int missing = script::LoadScriptIntoSlot(kDefinition, kSub);
+  state::HushScriptErrors(false);
+  if (missing != 0 && script::LoadScriptIntoSlot(kOldDefinition, kSub) != 0) return;
   CompileEffect(script::gSlotStrings[kSub], name, slot, runNow);
 }
 

@@ -27,12 +27,13 @@ void NarrowTextBy(int faceWidth) {
   state::gVarBankS[G::CharsPerLine] = std::max((c.textAreaWidth - faceWidth) / c.charPitch - 1, 1);
 }
 
-// The face leaves the text at its full width.
+// The face leaves the text as the window mode laid it out: a record whose
+// characters per line were set by hand keeps its own number.
 void RemoveFace() {
   gFaceState = 0;
   gFaceName.clear();
   gFaceTextIndent = 0;
-  if (state::gConfig.faceShiftsText != 0) NarrowTextBy(0);
+  if (state::gConfig.faceShiftsText != 0) state::gVarBankS[G::CharsPerLine] = gModeCharsPerLine;
 }
 
 // Places a face of w x h with its offsets by the configured anchors, relative to the

@@ -31,6 +31,7 @@ void SetTextGrid(int charsPerLine, int linesPerPage, int areaWidth, int areaHeig
     linesPerPage = GridCount(areaHeight - 10, linePitch);
   }
   gVarBankS[G::CharsPerLine] = charsPerLine;
+  gModeCharsPerLine = charsPerLine;
   gVarBankS[G::LinesPerPage] = linesPerPage;
 }
 

@@ -102,6 +102,10 @@ void RebuildMessageWindowGraphs();
 // 0 normal window, 1 full-screen text, 2 the custom window picture; nothing
 // happens when the mode is already the current one.
 void SetTextWindowMode(int mode);
+// The characters per line the window mode set last (mode 2 sets none and keeps
+// the one before), from the record's own number or its text area. A face that
+// narrowed the lines gives them back this length when it goes.
+inline int32_t gModeCharsPerLine = 0;
 // Reloads "sys_tw" with the user's tint; rebuilds its graph when asked.
 void LoadTextWindowPicture(int rebuildGraph);
 
@@ -126,7 +130,7 @@ KORU_FRESH_STATE(MessageWindow, gTextWindowSoft, gTextWindow2Soft, gTextWindowFa
     gClickIconSoft, gNamePlateBaseSoft, gNamePlateSoft, gBacklogPartSofts, gChoicePlateSoft, gChoicePlateHoverSoft,
     gTextWindowGraph, gTextWindow2Graph, gTextWindowFaceGraph, gNamePlateBaseGraph, gNamePlateGraph, gClickIconGraph,
     gClickIconWidth, gClickIconHeight, gSubScreenPictureGraph, gCustomWindowPictureName, gTextWindowWidth,
-    gTextWindowHeight, gTextPitchX, gTextPitchY, gWindowFade, gQuickButtonSofts, gQuickButtonGraphs, gQuickButtonStates,
+    gTextWindowHeight, gTextPitchX, gTextPitchY, gModeCharsPerLine, gWindowFade, gQuickButtonSofts, gQuickButtonGraphs, gQuickButtonStates,
     gQuickButtonWidths, gQuickButtonHeights, gQuickButtonZoom, gQuickButtonHover, gQuickButtonOnSofts,
     gQuickButtonToggleGraphs, gSystemPictureLoader, gQuickButtonHoverSound);
 

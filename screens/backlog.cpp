@@ -11,6 +11,7 @@
 #include "presentation/backlog_store.h"
 #include "presentation/message_cells.h"
 #include "presentation/message_layout.h"
+#include "presentation/message_window.h"
 #include "presentation/objects.h"
 #include "presentation/page_clear.h"
 #include "presentation/sprites.h"
@@ -184,8 +185,8 @@ void OpenRewindBacklog() {
   gFaceName.clear();
   const state::ConfigRecord& c = state::gConfig;
   if (c.faceShiftsText != 0) {
-    // The pages are laid out at the text area's full width.
-    if (c.charPitch > 0) gVarBankS[state::WindowGeometry::CharsPerLine] = c.textAreaWidth / c.charPitch - 1;
+    // The pages are laid out as the window mode lays them out, without the face.
+    gVarBankS[state::WindowGeometry::CharsPerLine] = presentation::gModeCharsPerLine;
     gFaceTextIndent = 0;
   }
 

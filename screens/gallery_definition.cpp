@@ -16,6 +16,7 @@
 #include "screens/gallery.h"
 #include "screens/picture_viewer.h"
 #include "script/slots.h"
+#include "state/error_scope.h"
 #include "state/seen_pictures.h"
 #include "state/variables.h"
 
@@ -448,7 +449,11 @@ void BuildCgNameList() {
   gViewSubPageByPage.fill(0);
   gPictureViewerIndex = 0;
   state::gCgNameList.Clear();
-  if (script::LoadScriptIntoSlot(kStartUpEntry, SubSlot) == 0) {
+  // A game without a gallery has no entry: no error to print.
+  state::HushScriptErrors(true);
+  const int missing = script::LoadScriptIntoSlot(kStartUpEntry, SubSlot);
+  state::HushScriptErrors(false);
+  if (missing == 0) {
     for (std::string& name : WalkViewEntry(script::gSlotStrings[SubSlot]).pictures) state::gCgNameList.Add(std::move(name));
   }
   state::IndexCgNameList();

@@ -99,6 +99,61 @@ void DrawPart(int x, int y, int part) {
   platform::KitDrawGraph(x, y, List().partGraphs[static_cast<std::size_t>(part)], 1);
 }
 
+// Whether rows [top, bottom) of the soft image hold nothing in columns [0, width).
+bool RowsBlank(const platform::SoftImage& image, int top, int bottom, int width) {
+  const int w = std::min(width, image.width);
+  for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y) {
+    const uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.width * 4;
+    for (int x = 0; x < w; ++x) {
+      if (row[x * 4 + 3] != 0) return false;
+    }
+  }
+  return true;
+}
+
+// The separator before the speaker's row r of the drawn text. Its place is 16
+// pixels into the row above, which a spacer row leaves empty. Without one that
+// place falls on the text of the row above (a row's glyphs and their edges fill
+// nearly all of it), so the separator goes to the middle of the blank rows nearest
+// the rows' boundary instead, and rows of it that do not fit there are left out:
+// it never covers a character.
+void DrawSeparator(int textSoft, int r, int lineHeight) {
+  const int separator = PartSoft(kSeparator);
+  const platform::SoftImage* image = platform::GetSoftImage(textSoft);
+  int w = 0, h = 0;
+  if (image == nullptr || platform::KitGetSoftImageSize(separator, &w, &h) != 0 || h <= 0) return;
+  const int placed = (r - 1) * lineHeight + 16;
+  if (RowsBlank(*image, placed, placed + h, w)) {
+    presentation::BlitSoftImageAt(textSoft, 0, placed, separator);
+    return;
+  }
+  // The blank run of rows nearest the boundary, from the row above's top to the
+  // middle of the speaker's row.
+  const int boundary = r * lineHeight;
+  const int from = std::max((r - 1) * lineHeight, 0), to = std::min(boundary + lineHeight / 2, image->height);
+  int bestTop = -1, bestBottom = -1, bestDistance = 0;
+  for (int y = from; y < to;) {
+    if (!RowsBlank(*image, y, y + 1, w)) {
+      ++y;
+      continue;
+    }
+    const int top = y;
+    while (y < to && RowsBlank(*image, y, y + 1, w)) ++y;
+    const int distance = boundary < top ? top - boundary : (boundary >= y ? boundary - y + 1 : 0);
+    if (bestTop < 0 || distance < bestDistance) {
+      bestTop = top;
+      bestBottom = y;
+      bestDistance = distance;
+    }
+  }
+  if (bestTop < 0) return;
+  const int room = bestBottom - bestTop;
+  const int y = bestTop + (room - h) / 2;
+  // Only the separator's rows that fall inside the blank run.
+  const int first = std::max(bestTop - y, 0), last = std::min(bestBottom - y, h);
+  presentation::CopySoftImageRect(textSoft, 0, y + first, last, w, first, 0, separator);
+}
+
 void DrawScrollButtons(int barX, int barY) {
   const ListBacklogState& s = List();
   const state::ConfigRecord& c = Config();
@@ -217,7 +272,6 @@ void RenderListBacklog() {
   for (int r = 0; r < s.rows && first + r < count; ++r) {
     const BacklogLine& line = s.lines[static_cast<std::size_t>(first + r)];
     if (line.header) {
-      if (r > 1) presentation::BlitSoftImageAt(s.textSoft, 0, (r - 1) * height + 16, PartSoft(kSeparator));
       presentation::DrawColouredStringToSoftImage(line.text, 0, r * height, colour, s.textSoft, c.charPitch);
       if (line.voices.empty()) continue;
       int row = r;
@@ -232,6 +286,10 @@ void RenderListBacklog() {
     } else if (!line.text.empty()) {
       presentation::DrawColouredStringToSoftImage(line.text, 0, r * height, colour, s.textSoft, c.charPitch);
     }
+  }
+  // The separators go where the text left room, so after all of it.
+  for (int r = 2; r < s.rows && first + r < count; ++r) {
+    if (s.lines[static_cast<std::size_t>(first + r)].header) DrawSeparator(s.textSoft, r, height);
   }
   ReplaceGraph(s.textGraph, s.textSoft);
   const int64_t travel = static_cast<int64_t>(c.backlogTrackLength) - c.backlogTrackTop;

@@ -313,8 +313,7 @@ void RestoreScene(const SlotSave& save) {
   } else {
     gFaceState = 0;
     gFaceTextIndent = 0;
-    const state::ConfigRecord& c = state::gConfig;
-    if (c.faceShiftsText != 0 && c.charPitch != 0) gVarBankS[kCharsPerLineSlot] = c.textAreaWidth / c.charPitch - 1;
+    if (state::gConfig.faceShiftsText != 0) gVarBankS[kCharsPerLineSlot] = presentation::gModeCharsPerLine;
   }
 }
 

@@ -110,6 +110,12 @@ int FindSlotLabel(int slot, std::string_view label) {
   return gSlotLabelOffsets[slot][index];
 }
 
+std::string ScriptErrorPlace() {
+  const int slot = state::gVarBankS[SysSlot::Call2Active] == 1 ? ScriptSlotId::SubSlot : ScriptSlotId::MainSlot;
+  if (gSlotScriptName[slot].empty()) return {};
+  return gSlotScriptName[slot] + " line " + std::to_string(gSlotLine[slot] + 1);
+}
+
 int StartScript(std::string_view text, int push) {
   const std::string upper = platform::SjisToUpper(text);
   state::gVarBankS[SysSlot::Negative] = 0;

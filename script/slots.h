@@ -84,6 +84,11 @@ int ReturnFromCall();
 // The code offset of a label of a slot (case ignored), or -1.
 int FindSlotLabel(int slot, std::string_view label);
 
+// Where the scripts stand, for the error entry's printed reports: "NAME line N", the
+// script being stepped (the CALL2 sub-script while it runs) and the source line of its
+// record, counted from 1; empty before a script was loaded.
+std::string ScriptErrorPlace();
+
 KORU_FRESH_STATE(Slots, gSlotCode, gSlotCodeLength, gSlotStrings, gSlotLabelNames, gSlotLabelOffsets, gSlotPosition,
     gSlotScriptName, gSlotSourceLines, gSlotLine, gMainScriptLoads, gOperandCursor, gScriptReadBase, gCallDepth,
     gCallStackNames, gCallReturnPositions, gCallBlockDepths, gBlockDepth, gSubScriptName);

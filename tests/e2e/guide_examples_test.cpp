@@ -416,21 +416,59 @@ TEST_F(GuideExampleTest, NameEntryExampleShowsThePanelKeepsTheNameAndAsksInTwoLi
   EXPECT_EQ(platform::SjisToUtf8(state::gConfirmExitText).value_or(""), "今夜はここまでに\\nしますか？");
 }
 
-TEST_F(GuideExampleTest, ListBacklogExampleListsTheFirstPageAndClosesOnItsExitButton) {
+// The rows of the list that hold ink other than the base's and the line's, between
+// screen rows y0 and y1, as the first and last such row (-1, -1 when none).
+std::pair<int, int> TextRows(int y0, int y1, uint32_t base, uint32_t line) {
+  int first = -1, last = -1;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = 40; x < 580; ++x) {
+      const uint32_t p = Pixel(x, y);
+      if (p == base || p == line) continue;
+      if (first < 0) first = y;
+      last = y;
+      break;
+    }
+  }
+  return {first, last};
+}
+
+// The run of text rows next to screen row y, going up (step -1) or down (step 1):
+// blank rows are passed over, then the rows that hold text, as first and last.
+std::pair<int, int> TextRun(int y, int step, uint32_t base, uint32_t line) {
+  const auto text = [&](int row) { return TextRows(row, row + 1, base, line).first >= 0; };
+  while (y >= 40 && y < 440 && !text(y)) y += step;
+  const int end = y;
+  while (y >= 40 && y < 440 && text(y)) y += step;
+  return step < 0 ? std::make_pair(y + 1, end) : std::make_pair(end, y - 1);
+}
+
+// The screen rows that hold the separator's colour, first and last.
+std::pair<int, int> LineRows(uint32_t line) {
+  int first = -1, last = -1;
+  for (int y = 40; y < 440; ++y) {
+    if (Pixel(200, y) != line) continue;
+    if (first < 0) first = y;
+    last = y;
+  }
+  return {first, last};
+}
+
+TEST_F(GuideExampleTest, ListBacklogExampleSetsEveryPageApartWithTheLineBetweenPages) {
   const std::string heading = "## The list backlog";
   extraConfig_ = Example(heading, "config.txt");
   ScriptsFromGuide(heading, {"_system.S", "_start.S"});
-  constexpr uint32_t kBase = 0xFF102030u, kBar = 0xFF505050u, kExit = 0xFF806040u;
+  constexpr uint32_t kBase = 0xFF102030u, kBar = 0xFF505050u, kExit = 0xFF806040u, kLine = 0xFF40C040u;
   Pictures({{"SYS_BL_BASE", 640, 480, kBase}, {"SYS_BL_BAR", 24, 424, kBar}, {"SYS_BL_CUR", 24, 24, 0xFFD0D0D0u}});
   for (const char* button : {"SYS_BL_UP1", "SYS_BL_UP2", "SYS_BL_DOWN1", "SYS_BL_DOWN2"}) Picture(button, 24, 24, 0xFF909090u);
   Pictures({{"SYS_BL_END1", 72, 32, kExit}, {"SYS_BL_END2", 72, 32, kExit}});
+  PictureOf("SYS_BL_LINE", 400, 2, std::vector<uint32_t>(800, kLine));
   ASSERT_NO_FATAL_FAILURE(Build());
 
   int step = 0, pages = 0;
   Play([&](uint32_t presents) {
     if (!Ready(presents)) return;
     if (step == 0 && AtPageWait()) {
-      if (++pages < 2) {
+      if (++pages < 4) {
         Click(presents, 320, 200);
         return;
       }
@@ -442,12 +480,21 @@ TEST_F(GuideExampleTest, ListBacklogExampleListsTheFirstPageAndClosesOnItsExitBu
       EXPECT_EQ(Pixel(300, 460), kBase);
       EXPECT_EQ(Pixel(610, 200), kBar);
       EXPECT_EQ(Pixel(540, 460), kExit);
-      // The speaker's row and the first page's row hold text, inside the text area.
-      const Ink speaker = InkOver(kBase, 40, 72, 0, 600), text = InkOver(kBase, 72, 104, 0, 600);
+      // Rows of 32 pixels from y 40: an empty row before each page.
+      // (A row's text reaches a pixel into the next row with its glyphs' edges.)
+      const auto row = [&](int r) { return TextRows(40 + 32 * r + 2, 40 + 32 * r + 32, kBase, kLine); };
+      for (int r : {1, 2, 4, 6, 7}) EXPECT_GE(row(r).first, 0) << "row " << r << " holds text";
+      for (int r : {0, 3, 5}) EXPECT_EQ(row(r).first, -1) << "row " << r << " is empty";
+      // The speaker's row and the first page's row, inside the text area.
+      const Ink speaker = InkOver(kBase, 72, 104, 0, 600), text = InkOver(kBase, 104, 136, 0, 600);
       EXPECT_GE(speaker.left, 40);
       EXPECT_LT(speaker.right, 580);
       EXPECT_GE(text.left, 40);
       EXPECT_GT(text.right, speaker.right);
+      // One line, in the empty row 5, between the narration and the third page.
+      EXPECT_EQ(LineRows(kLine), std::make_pair(216, 217));
+      EXPECT_EQ(Pixel(40, 216), kLine);
+      EXPECT_EQ(Pixel(439, 217), kLine);
       Click(presents, 540, 460);
       step = 2;
     } else if (step == 2) {
@@ -458,6 +505,55 @@ TEST_F(GuideExampleTest, ListBacklogExampleListsTheFirstPageAndClosesOnItsExitBu
     }
   });
   EXPECT_EQ(step, 3);
+}
+
+// Without spacer rows the line's place, 16 pixels into the row above the speaker's,
+// falls on that row's text: the line stands between the two pages' text instead.
+TEST_F(GuideExampleTest, ListBacklogLineNeverCrossesTheTextOfEitherPage) {
+  const std::string heading = "## The list backlog";
+  std::string config = Example(heading, "config.txt");
+  config.replace(config.find("backlogSpacerLines = 1"), 22, "backlogSpacerLines = 0");
+  extraConfig_ = config;
+  ScriptsFromGuide(heading, {"_system.S", "_start.S"});
+  constexpr uint32_t kBase = 0xFF102030u, kLine = 0xFF40C040u;
+  Picture("SYS_BL_BASE", 640, 480, kBase);
+  PictureOf("SYS_BL_LINE", 400, 2, std::vector<uint32_t>(800, kLine));
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  int pages = 0;
+  bool checked = false;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    if (state::gSubScreen == state::kSubListBacklog) {
+      // Rows 0 to 3: 澪, the first page, the narration, 澪 again; the line before row 3,
+      // between the narration's text and the name's, each whole (a row of text is
+      // some 29 pixels of ink, glyphs and their edges).
+      const std::pair<int, int> line = LineRows(kLine);
+      ASSERT_GE(line.first, 0) << "no line drawn";
+      const std::pair<int, int> above = TextRun(line.first - 1, -1, kBase, kLine);
+      const std::pair<int, int> below = TextRun(line.second + 1, 1, kBase, kLine);
+      EXPECT_GE(above.second - above.first, 24) << "the line crosses the narration at " << line.first;
+      EXPECT_GE(below.second - below.first, 24) << "the line crosses the speaker's name at " << line.first;
+      EXPECT_LT(above.second, line.first);
+      EXPECT_GT(below.first, line.second);
+      EXPECT_LT(above.first, 40 + 96) << "the narration's row";
+      EXPECT_GE(below.first, 40 + 96) << "the name's row";
+      // In the middle of the space between them.
+      EXPECT_LE(std::abs((line.first - above.second) - (below.first - line.second)), 1)
+          << above.second << " " << line.first << " " << line.second << " " << below.first;
+      checked = true;
+      Close(presents);
+      return;
+    }
+    if (!AtPageWait()) return;
+    if (++pages < 4) {
+      Click(presents, 320, 200);
+      return;
+    }
+    Key(presents, state::kKeyBackspace);
+    busyUntil_ = presents + 6;
+  });
+  EXPECT_TRUE(checked);
 }
 
 TEST_F(GuideExampleTest, DefinesExampleReplacesWholeCommandsAndSpeakers) {
@@ -688,33 +784,53 @@ TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
 TEST_F(GuideExampleTest, StandingCharactersExampleStandsEachPictureWhereItsPointSays) {
   const std::string heading = "### Standing characters";
   ScriptFromGuide(heading, "_start.S");
-  constexpr uint32_t kGull = 0xFFE0E0D0u, kBuoy = 0xFFC04020u;
-  Pictures({{"GULL", 80, 60, kGull}, {"BUOY", 100, 150, kBuoy}});
+  constexpr uint32_t kMio = 0xFF6080C0u, kGull = 0xFFE0E0D0u, kBuoy = 0xFFC04020u;
+  Pictures({{"MIO", 120, 300, kMio}, {"GULL", 80, 60, kGull}, {"BUOY", 100, 150, kBuoy}});
   ASSERT_NO_FATAL_FAILURE(Build());
 
-  bool checked = false;
+  // Mio stands in the middle, from x 260 to 379, on the screen's bottom edge.
+  const auto mioStands = [] { return Pixel(320, 200) == kMio && Pixel(259, 200) == 0xFF000000u && Pixel(380, 200) == 0xFF000000u; };
+  int page = 0;
   Play([&](uint32_t presents) {
     if (!Ready(presents) || !AtPageWait()) return;
+    ++page;
     // The pictures' own pixels, inside their borders, where the guide places them,
     // and the scene's black just outside.
-    const Ink gull = InkOver(0xFF000000u, 0, 330, 0, 320);
-    const Ink buoy = InkOver(0xFF000000u, 0, 330, 320, 640);
-    EXPECT_EQ(gull.left, 120);
-    EXPECT_EQ(gull.right, 199);
-    EXPECT_EQ(gull.top, 220);
-    EXPECT_EQ(Pixel(160, 250), kGull);
-    EXPECT_EQ(Pixel(160, 279), 0xFFC0C0D0u) << "the gull's bottom border";
-    EXPECT_EQ(Pixel(160, 280), 0xFF000000u);
-    EXPECT_EQ(buoy.left, 430);
-    EXPECT_EQ(buoy.right, 529);
-    EXPECT_EQ(buoy.top, 170);
-    EXPECT_EQ(Pixel(480, 250), kBuoy);
-    EXPECT_EQ(Pixel(480, 319), 0xFFC0C0D0u) << "the buoy's bottom border";
-    EXPECT_EQ(Pixel(480, 320), 0xFF000000u);
-    checked = true;
-    Close(presents);
+    const Ink gull = InkOver(0xFF000000u, 0, 330, 0, 240);
+    const Ink buoy = InkOver(0xFF000000u, 0, 330, 400, 640);
+    if (page == 1) {
+      // The *CHAR kept the character *SPR stood.
+      EXPECT_TRUE(mioStands());
+      EXPECT_EQ(InkOver(0xFF000000u, 0, 330, 250, 390).top, 180);
+      EXPECT_EQ(gull.left, 120);
+      EXPECT_EQ(Pixel(160, 250), kGull);
+      EXPECT_EQ(buoy.right, -1) << "no buoy yet";
+    } else if (page == 2) {
+      // After *CLRS 0 only the free pictures.
+      EXPECT_EQ(Pixel(320, 200), 0xFF000000u) << "Mio cleared";
+      EXPECT_EQ(gull.left, 120);
+      EXPECT_EQ(gull.right, 199);
+      EXPECT_EQ(gull.top, 220);
+      EXPECT_EQ(Pixel(160, 250), kGull);
+      EXPECT_EQ(Pixel(160, 279), 0xFFC0C0D0u) << "the gull's bottom border";
+      EXPECT_EQ(Pixel(160, 280), 0xFF000000u);
+      EXPECT_EQ(buoy.left, 430);
+      EXPECT_EQ(buoy.right, 529);
+      EXPECT_EQ(buoy.top, 170);
+      EXPECT_EQ(Pixel(480, 250), kBuoy);
+      EXPECT_EQ(Pixel(480, 319), 0xFFC0C0D0u) << "the buoy's bottom border";
+      EXPECT_EQ(Pixel(480, 320), 0xFF000000u);
+    } else {
+      // *SPR from the free pictures cleared them first.
+      EXPECT_TRUE(mioStands());
+      EXPECT_EQ(gull.right, -1) << "the gull cleared";
+      EXPECT_EQ(buoy.right, -1) << "the buoy cleared";
+      Close(presents);
+      return;
+    }
+    Click(presents, 320, 100);
   });
-  EXPECT_TRUE(checked);
+  EXPECT_EQ(page, 3);
 }
 
 TEST_F(GuideExampleTest, SaveScreenExamplePlacesEveryPartWhereTheGuideSays) {

@@ -192,7 +192,10 @@ class FaceTest : public ObjectTest {
     c.textAreaWidth = 552;
     c.charPitch = 24;
     gVarBankS[G::WindowY] = 150;
+    // The window mode's line length, set by hand in the record: one more than the
+    // text area's width over the pitch gives.
     gVarBankS[G::CharsPerLine] = 23;
+    gModeCharsPerLine = 23;
     gTextWindowHeight = 80;
   }
 };
@@ -249,11 +252,11 @@ TEST_F(FaceTest, AFaceThatShiftsTheTextNarrowsTheLines) {
   SetFacePicture("96X64_FACE", -1);
   EXPECT_EQ(gFaceTextIndent, 96);
   EXPECT_EQ(gVarBankS[G::CharsPerLine], (552 - 96) / 24 - 1);
-  // Removing the face gives the text its width back, without a transition.
+  // Removing the face gives the lines the length the window mode set, without a transition.
   SetFacePicture("", 1);
   EXPECT_EQ(gFaceState, 0);
   EXPECT_EQ(gFaceTextIndent, 0);
-  EXPECT_EQ(gVarBankS[G::CharsPerLine], 552 / 24 - 1);
+  EXPECT_EQ(gVarBankS[G::CharsPerLine], 23);
   EXPECT_EQ(gTransition.type, 0);
   // A face wider than the text leaves one character a line; no pitch leaves the lines alone.
   SetFacePicture("600X10_WIDE", -1);

@@ -205,6 +205,9 @@ TEST_F(TransitionTest, FrameCountsFollowTheStepTablesAndTheLag) {
       {13, 800, 1, 0, 20},  {12, 800, 0, 0, 58},  // rows end by the width too
       {14, 800, 2, 0, 116}, {11, 800, 0, 1, 29},
       {17, 800, 0, 0, 25},  // r = 20 p beyond 480
+      // The guide's figures for the usual screens.
+      {11, 640, 0, 0, 53},  {12, 640, 0, 0, 51},  {17, 640, 0, 0, 20},
+      {13, 1024, 0, 0, 65}, {14, 1024, 0, 0, 67}, {18, 1024, 0, 0, 31},
       {17, 800, 4, 0, 161}, {18, 800, 0, 0, 25},  {18, 800, 7, 0, 25},
       {128, 64, 0, 0, 6},   {137, 64, 0, 3, 59},  // 1000 ms in steps of 17, lag or not
       {144, 64, 0, 0, 100},  // 1700: the countdown reaches exactly 0

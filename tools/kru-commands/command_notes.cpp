@@ -79,7 +79,11 @@ const std::vector<CommandNote>& CommandNotes() {
       {"OBJ_IN ", "*OBJ_IN SLOT,A,B,C,D", "Brings object SLOT in with an animation."},
       {"OBJ_OUT ", "*OBJ_OUT SLOT,A,B,C,D", "Takes object SLOT out with an animation."},
       {"OBJ_MOV ", "*OBJ_MOV SLOT,A,B,C,D", "Moves object SLOT with an animation."},
-      {"ANIM ", "*ANIM NAME", "Plays a movie or a picture sequence over the whole screen."},
+      {"ANIM ", "*ANIM NAME",
+       "Shows an animation over the whole screen by the player's movie type G52: 0, the default, the picture "
+       "sequence NAME1.JPG, NAME2.JPG, ... of kr_jpg.kru; 1 nothing; 2 the movie NAME.ogv (or NAME as written when "
+       "it has an extension) from the data folder or kr_anim.kru. So a movie plays only when the player chose it "
+       "or the script wrote !G52=2, which overrides the player's choice (see Movies and picture sequences)."},
       {"MAINTENANCE", "*MAINTENANCE N", "Kept for old scripts; does nothing.", true},
       {"BREAK", "*BREAK", "Leaves the choice block it stands in."},
       {"MAKE_MASK ", "*MAKE_MASK TYPE", "Makes one of the engine's own wipe masks for the next transition."},

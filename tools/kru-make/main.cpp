@@ -74,22 +74,6 @@ bool ParseNumber(const char* text, long long low, long long high, long long& out
   return true;
 }
 
-// Shift-JIS text for the terminal; bytes that do not convert are shown as \xNN.
-std::string ForTerminal(std::string_view sjis) {
-  if (auto utf8 = platform::SjisToUtf8(sjis)) return *utf8;
-  std::string out;
-  for (unsigned char c : sjis) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
-
 bool ReadBytes(const std::string& path, std::vector<uint8_t>& out) { return platform::ReadFileContents(path, out); }
 
 bool HasSourceExtension(const std::string& fileName) {
@@ -231,7 +215,7 @@ int main(int argc, char** argv) {
     ++errorCount;
     compilingHadErrors = true;
     const int line = std::min(script::gCompileLine + 1, std::max(script::gCompileSourceLineCount, 1));
-    std::fprintf(stderr, "%s:%d: %s\n", compiling ? compiling->path.c_str() : "?", line, ForTerminal(text).c_str());
+    std::fprintf(stderr, "%s:%d: %s\n", compiling ? compiling->path.c_str() : "?", line, platform::SjisForTerminal(text).c_str());
   };
 
   int compiled = 0;
@@ -288,7 +272,7 @@ int main(int argc, char** argv) {
   compiling = nullptr;
   state::gScriptErrorSink = nullptr;
   if (!archive) {
-    std::fprintf(stderr, "kru-make: %s\n", ForTerminal(error).c_str());
+    std::fprintf(stderr, "kru-make: %s\n", platform::SjisForTerminal(error).c_str());
     return 2;
   }
   const std::string archivePath = (fs::path(options.outputFolder) / script::ScriptArchiveFileName(options.archive)).string();
