@@ -61,7 +61,6 @@ constexpr int kSavedReturnPositions = 820;
 constexpr int kSavedCallBlockDepths = 830;
 constexpr int kSavedChoiceBlockEnds = 840;
 constexpr int kSavedTableLength = 10;
-constexpr int kCharsPerLineSlot = 190;
 constexpr int kMaxSetSprites = 5;
 
 RestoreOps& RestoreTable() {
@@ -313,7 +312,7 @@ void RestoreScene(const SlotSave& save) {
   } else {
     gFaceState = 0;
     gFaceTextIndent = 0;
-    if (state::gConfig.faceShiftsText != 0) gVarBankS[kCharsPerLineSlot] = presentation::gModeCharsPerLine;
+    if (state::gConfig.faceShiftsText != 0) gVarBankS[state::WindowGeometry::CharsPerLine] = presentation::gModeCharsPerLine;
   }
 }
 
