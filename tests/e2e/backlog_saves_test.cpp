@@ -6,7 +6,8 @@
 // two slots, overwrites one after asking, copies a slot, moves the newest save (its
 // marker follows), and deletes a slot after asking; a page later the load screen
 // loads the moved save, and the frame is the one of the moment of saving. The
-// headless clock stands still, so the slots' dates draw the same every run. Key frames are compared with tests/data/backlog_saves/.
+// headless clock stands still, so the slots' dates draw the same every run. Key
+// frames are compared with tests/data/backlog_saves/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
