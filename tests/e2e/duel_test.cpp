@@ -379,15 +379,23 @@ TEST_F(Duel, APlayerWhoFollowsTheShownControlsWins) {
 
 // The opening page read as a new player reads it: the shield held once the bar is
 // below half and let go when the page says, one attack with the highest lit button
-// after each letting go, and 5 to finish. Followed to the letter it wins within
-// forty seconds of the duel (its frames, at sixty a second).
+// after each letting go, and 5 to finish. Followed to the letter it guards every
+// blow and wins within forty seconds of the duel (its frames, at sixty a second).
 TEST_F(Duel, APlayerWhoDoesWhatTheOpeningPageSaysWinsInTime) {
   constexpr uint32_t kDuelFrames = 40 * 60;
   maxPresents_ = 12000;
   compareFrames_ = false;
   bool cueRead = false;
+  // A blow that meets no shield flashes the player's side at full strength (a
+  // guarded one that pierces, at half).
+  int unguardedHits = 0;
+  int32_t lastFlash = 0;
   const uint32_t frames = Play(
-      {}, "won", Answer::Yes, [](uint32_t, const screens::BattleState&) {},
+      {}, "won", Answer::Yes,
+      [&](uint32_t, const screens::BattleState& b) {
+        if (b.playerFlash > lastFlash && b.playerFlash > 4) ++unguardedHits;
+        lastFlash = b.playerFlash;
+      },
       [&](uint32_t presents, const screens::BattleState& b) {
         if (!cueRead) {
           // Letting go "when hit" (打たれたら) alone, or once the blow is taken on
@@ -401,6 +409,8 @@ TEST_F(Duel, APlayerWhoDoesWhatTheOpeningPageSaysWinsInTime) {
   EXPECT_TRUE(reader_.letGoOnTheShieldsLight) << "the page does not say when to let go of a shield that held";
   EXPECT_EQ(state::gVarBankV[screens::VSlot::BattleResult], 1);
   EXPECT_LE(frames, kDuelFrames) << "the duel was not won in time";
+  // The bar below half leaves time for the shield a quarter of a second late.
+  EXPECT_EQ(unguardedHits, 0);
   EXPECT_EQ(finishingLevel_, 5);
 }
 
