@@ -71,9 +71,14 @@ void DeleteObject(int slot) {
 void AnimateObject(int kind, int slot, int milliseconds, int x, int y) {
   if (!ValidObject(slot)) return;
   int64_t targetX = x, targetY = y;
+  // Ends with the animation however it ends (a load under it included).
+  struct Flight {
+    ~Flight() { gObjectFlight = ObjectFlight{}; }
+  } flight;
   if (kind == 0) {
     targetX = ObjectField(slot, kX);
     targetY = ObjectField(slot, kY);
+    gObjectFlight = {slot, ObjectField(slot, kX), ObjectField(slot, kY)};
     MoveTo(slot, x, y);
   }
   const int frames = AnimationFrames(milliseconds);
@@ -96,6 +101,15 @@ void AnimateObject(int kind, int slot, int milliseconds, int x, int y) {
   // window closed under it: it ends where it would.
   MoveTo(slot, targetX, targetY);
   ObjectField(slot, kOpacity) = AnimationAlpha(kind, frames, 0);
+}
+
+void SettleObjectFlightInto(int32_t* bankS) {
+  const ObjectFlight& f = gObjectFlight;
+  if (!ValidObject(f.slot)) return;
+  int32_t* record = bankS + state::SysSlot::ObjSlots + kObjectRecordSize * f.slot;
+  record[kX] = f.endX;
+  record[kY] = f.endY;
+  record[kOpacity] = 255;  // whole, as a flight in ends
 }
 
 void RestoreObjects() {

@@ -46,6 +46,20 @@ void AnimateObject(int kind, int slot, int milliseconds, int x, int y);
 // again, a hidden one (state 0) too.
 void RestoreObjects();
 
+// The object flying in now (OBJ_IN under way; slot -1 none) and the place its
+// flight ends at, which its record no longer holds while it flies.
+struct ObjectFlight {
+  int32_t slot = -1;
+  int32_t endX = 0;
+  int32_t endY = 0;
+};
+inline ObjectFlight gObjectFlight;
+// A save made while an object flies in holds it where the flight ends: the
+// loaded game runs the flight's record again, which flies the object in to the
+// place its record holds. `bankS` is the S bank as the save writes it; nothing
+// changes while no object flies in.
+void SettleObjectFlightInto(int32_t* bankS);
+
 // The compositor's object step: the objects whose state equals `key`, in slot
 // order, at their opacity.
 void DrawObjectsAtLayer(int key);
@@ -72,7 +86,7 @@ inline int32_t gFaceY = 0;
 inline int32_t gFacePartDx = 0;
 inline int32_t gFacePartDy = 0;
 
-KORU_FRESH_STATE(Objects, gObjectNames, gObjectGraphs, gFaceName, gFaceTextIndent, gFaceState, gFaceGraph,
+KORU_FRESH_STATE(Objects, gObjectNames, gObjectGraphs, gObjectFlight, gFaceName, gFaceTextIndent, gFaceState, gFaceGraph,
     gFacePartGraph, gFaceX, gFaceY, gFacePartDx, gFacePartDy);
 
 }  // namespace koru::presentation

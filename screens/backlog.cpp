@@ -135,13 +135,15 @@ void RestoreScene() {
   gNamePlateState = r.namePlateState;
 }
 
+// From the newest stored page a step forward is the page being read again; from
+// any older one it shows the next newer page.
 void StepNewer() {
   RewindBacklogState& r = gRewindBacklog;
-  --r.position;
   if (r.position < 2) {
     CloseRewindBacklog();
     return;
   }
+  --r.position;
   ShowRewindEntry(0);
 }
 

@@ -292,7 +292,8 @@ bool DecodeSlotSave(std::span<const uint8_t> bytes, int thumbWidth, int thumbHei
   return true;
 }
 
-std::vector<uint8_t> CaptureSlotBanks(const int32_t* sCopy) {
+std::vector<uint8_t> CaptureSlotBanks(const int32_t* sCopy, const int32_t* bankS) {
+  if (bankS == nullptr) bankS = gVarBankS;
   std::vector<uint8_t> banks(kSlotBanksSize, 0);
   uint8_t* p = banks.data();
   PutI16Array(p + kBanksVAt, gVarBankV, 10000);
@@ -301,8 +302,8 @@ std::vector<uint8_t> CaptureSlotBanks(const int32_t* sCopy) {
   PutI32Array(p + kBanksDAt, gVarBankD, 1000);
   PutI32Array(p + kBanksRAt, gVarBankR, 1000);
   PutI16Array(p + kBanksLAt, &gVarBankL[0][0], 1000);
-  PutI32Array(p + kBanksSCopyAt, sCopy != nullptr ? sCopy : gVarBankS, kSCopyCount);
-  PutI32Array(p + kBanksSAt, gVarBankS, 1000);
+  PutI32Array(p + kBanksSCopyAt, sCopy != nullptr ? sCopy : bankS, kSCopyCount);
+  PutI32Array(p + kBanksSAt, bankS, 1000);
   return banks;
 }
 

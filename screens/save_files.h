@@ -165,10 +165,11 @@ bool DecodeSlotSave(std::span<const uint8_t> bytes, int thumbWidth, int thumbHei
                     bool withThumbnail = true);
 
 // The banks part of a slot file made from the variable banks, and the banks
-// set from it (all of B included). The L block's second half holds S0-S499
-// again: the bank's own, or the kSCopyCount values at `sCopy`. A load sets the
-// S bank from the S part alone.
-std::vector<uint8_t> CaptureSlotBanks(const int32_t* sCopy = nullptr);
+// set from it (all of B included). The S part holds the S bank, or the 1000
+// values at `bankS`. The L block's second half holds S0-S499 again: the S
+// part's own, or the kSCopyCount values at `sCopy`. A load sets the S bank from
+// the S part alone.
+std::vector<uint8_t> CaptureSlotBanks(const int32_t* sCopy = nullptr, const int32_t* bankS = nullptr);
 void RestoreSlotBanks(std::span<const uint8_t> banks);
 // S `index` as a slot file's banks hold it (0 outside S0-S999), and as the L
 // block's copy holds it (0 outside S0-S499).

@@ -158,15 +158,19 @@ void StoreInterpreterState() {
   gVarBankS[S::CurrentLine] = script::gSlotLine[script::ScriptSlotId::MainSlot];
 }
 
-// The banks for a save. The positions set mode left on screen in free mode
-// stand at points of their own, which go into the L block's copy of the S bank:
-// a load reads them from there and the bank as it was, so the layout that the
-// next SPR reads from the same elements stays the script's.
+// The banks for a save. An object flying in is saved where its flight ends
+// (the running game keeps it where it is). The positions set mode left on
+// screen in free mode stand at points of their own, which go into the L block's
+// copy of the S bank: a load reads them from there and the bank as it was, so
+// the layout that the next SPR reads from the same elements stays the script's.
 std::vector<uint8_t> CaptureBanks() {
+  std::array<int32_t, std::size(state::gVarBankS)> bank;
+  std::copy(std::begin(gVarBankS), std::end(gVarBankS), bank.begin());
+  presentation::SettleObjectFlightInto(bank.data());
   std::array<int32_t, kSCopyCount> copy;
-  std::copy_n(gVarBankS, copy.size(), copy.begin());
+  std::copy_n(bank.begin(), copy.size(), copy.begin());
   presentation::WriteKeptPositionPoints(copy.data());
-  return CaptureSlotBanks(copy.data());
+  return CaptureSlotBanks(copy.data(), bank.data());
 }
 
 // The L block's copy of the S bank as a save holds it.

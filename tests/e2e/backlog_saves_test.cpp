@@ -1,12 +1,13 @@
 // The sample's backlog and save scene played through the program's own entry. After
 // three pages the list backlog opens (Backspace), scrolls with the wheel and plays a
 // page's voice again from its icon; the rewind backlog (the wheel) shows an earlier
-// page with its background and speaker, and a click puts the scene back as it was. The
-// save screen (the window menu) saves into two slots, overwrites one after asking,
-// copies a slot, moves the newest save (its marker follows), and deletes a slot after
-// asking; a page later the load screen loads the moved save, and the frame is the one
-// of the moment of saving. The headless clock stands still, so the slots' dates draw
-// the same every run. Key frames are compared with tests/data/backlog_saves/.
+// page with its background and speaker, a click the newer one, and a click past the
+// newest puts the scene back as it was. The save screen (the window menu) saves into
+// two slots, overwrites one after asking, copies a slot, moves the newest save (its
+// marker follows), and deletes a slot after asking; a page later the load screen
+// loads the moved save, and the frame is the one of the moment of saving. The
+// headless clock stands still, so the slots' dates draw the same every run. Key
+// frames are compared with tests/data/backlog_saves/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,11 +144,18 @@ TEST_F(BacklogSavesScene, BothBacklogsAndTheSaveAndLoadScreens) {
                   EXPECT_EQ(presentation::gBgName, "HARBOUR");
                   ExpectBackBufferMatches("backlog_saves", "rewind");
                   done.push_back("rewind");
-                  Click(presents, 300, 200);  // a newer page: past the newest, the scene
+                  Click(presents, 300, 200);  // the newer page, then past the newest: the scene
                   mark = presents + 3;
                   phase = kRewindBack;
                   return;
                 case kRewindBack:
+                  if (state::gSubScreen == state::kSubRewindBacklog) {
+                    EXPECT_EQ(screens::gRewindBacklog.position, 1);
+                    EXPECT_EQ(presentation::gBgName, "LIGHTHOUSE");
+                    Click(presents, 300, 200);
+                    mark = presents + 3;
+                    return;
+                  }
                   if (!PageShown()) return;
                   EXPECT_TRUE(FrameWithoutIcon() == sceneFrame) << "the scene did not come back as it was";
                   done.push_back("rewind closed");

@@ -1,9 +1,10 @@
 // The duel, the battle mini-game's own data folder, played through the program's
 // own entry: the opening lines clicked away, MAP FOE, then the duel played to a win
 // by a player who follows the controls its opening page gives (the shield held once
-// the countdown bar is below half and let go after the hit, the highest lit attack
-// clicked, and only level 5 once the knight's bar blinks), reacting a quarter of a
-// second late; and, in a second run, to a loss by a scripted plan; the script reads
+// the countdown bar is below half and let go once the blow has come, the highest lit
+// attack clicked, and only level 5 once the knight's bar blinks), reacting a quarter
+// of a second late; by a player who does what the page says to the letter, in time;
+// and, in a second run, to a loss by a scripted plan; the script reads
 // V100 and shows its line for each, on a page that tells the outcome at a glance.
 // Return on that page asks whether to quit, on the panel: yes ends the program, Esc
 // (no) starts the duel again. The duel keeps its settings, saving and loading closed:
@@ -30,8 +31,10 @@
 #include "core/compositor.h"
 #include "platform/backend.h"
 #include "platform/kit_window.h"
+#include "platform/sjis.h"
 #include "presentation/background.h"
 #include "presentation/effects.h"
+#include "presentation/message_layout.h"
 #include "presentation/transitions.h"
 #include "screens/battle.h"
 #include "screens/dialogs.h"
@@ -114,6 +117,62 @@ class Duel : public SampleChapterTest {
     nextAct_ = presents + kReaction + 8;
   }
   int winEffectFrames_ = 0;
+  int shieldLightFrames_ = 0;
+
+  // The player who does what the opening page says, in its words, and sees only
+  // what the duel shows: the countdown bar, the lit attack buttons, the knight's
+  // blinking bar, the blue light on the shield and the flash of a hit. The page
+  // tells when to hold the shield and when to let it go; the player acts a quarter
+  // of a second after seeing the cue, attacks once after each letting go with the
+  // highest lit button, and once the knight's bar blinks waits for 5.
+  struct Reader {
+    // What the page says makes the player let go of the shield: the hit alone, or
+    // the blow taken on the shield (its blue light) as well.
+    bool letGoOnTheShieldsLight = false;
+    bool holding = false;
+    bool mayAttack = false;
+    int lightsAtHold = 0;
+    int32_t hpAtHold = 0;
+    uint32_t nextAct = 0;
+  };
+  Reader reader_;
+  // The opening pages' text, their lines joined, as the player read them.
+  std::string openingText_;
+  void ReadThePage(uint32_t presents, const screens::BattleState& b) {
+    Reader& r = reader_;
+    if (presents < r.nextAct) return;
+    const int32_t delay = b.opponentAttack >= 1 ? b.opponentAttackDelays[b.opponentAttack - 1] : 0;
+    const bool barBelowHalf = b.opponentState == 0 && b.countdown * 2 < delay;
+    const auto act = [&](Act what, int level = 0) {
+      Queue({0, what, level}, presents + kReaction);
+      r.nextAct = presents + kReaction + 1;
+    };
+    if (r.holding) {
+      const bool hit = b.playerFlash > 0 || b.playerHp < r.hpAtHold;
+      const bool lit = r.letGoOnTheShieldsLight && shieldLightFrames_ > r.lightsAtHold;
+      if (hit || lit) {
+        act(Act::Release);
+        r.holding = false;
+        r.mayAttack = true;
+      }
+      return;
+    }
+    if (barBelowHalf) {
+      act(Act::Guard);
+      r.holding = true;
+      r.lightsAtHold = shieldLightFrames_;
+      r.hpAtHold = b.playerHp;
+      return;
+    }
+    if (!r.mayAttack) return;
+    const bool blinking = b.opponentHp <= b.attackPower[4];
+    const int level = blinking ? (b.attackLevel >= 5 ? 5 : 0) : b.attackLevel;
+    if (level == 0) return;
+    if (blinking) finishingLevel_ = level;
+    act(Act::Attack, level);
+    r.nextAct = presents + kReaction + 8;
+    r.mayAttack = false;
+  }
 
   static bool PageWaits() { return state::gScriptWait == state::kWaitPageClick && state::gTextState == 0; }
 
@@ -199,9 +258,10 @@ class Duel : public SampleChapterTest {
         step = kDuel;
         NoteMenus();
         if (presentation::gEffectWaitMode != 0) {
+          if (presentation::gEffectNames[0] == "DEFENCE") ++shieldLightFrames_;
           // The win's golden light, whole frames of it, also after a finishing hit
           // that shows the opponent's hit picture.
-          if (presentation::gEffectNames[0] == "BATTLE_WIN" && ++winEffectFrames_ == 20) {
+          if (presentation::gEffectNames[0] == "BATTLE_WIN" && ++winEffectFrames_ == 20 && compareFrames_) {
             ExpectBackBufferMatches("duel", "win_effect");
           }
           return;
@@ -217,11 +277,14 @@ class Duel : public SampleChapterTest {
         case kOpening:
           if (!PageWaits()) return;
           NoteMenus();
+          // Each page stands whole in the window.
+          EXPECT_EQ(presentation::gTextPageOverflow, 0);
+          for (const std::string& line : presentation::gPageLines.items) openingText_ += line;
           return Click(presents, 512, 300);
         case kDuel:
           if (!PageWaits() || presentation::gTransition.type != 0) return;
           NoteMenus();
-          ExpectBackBufferMatches("duel", result);
+          if (compareFrames_) ExpectBackBufferMatches("duel", result);
           // A win and a loss are told apart at a glance: this page and the other
           // outcome's (its reference frame, which the other test compares with its own
           // page) differ over most of the screen, not in one line of text.
@@ -241,7 +304,7 @@ class Duel : public SampleChapterTest {
           if (askedAt == 0) askedAt = presents;
           if (presents < askedAt + 2) return;
           NoteMenus();
-          ExpectBackBufferMatches("duel", result + "_question");
+          if (compareFrames_) ExpectBackBufferMatches("duel", result + "_question");
           questionShown_ = true;
           if (answer == Answer::Yes) {
             const screens::ConfirmPanelState& p = screens::gConfirmPanel;
@@ -270,6 +333,9 @@ class Duel : public SampleChapterTest {
     return duelFrames;
   }
   double resultChange_ = 0;
+  // The frames are compared with the references (a game whose frames are another
+  // test's business leaves it off).
+  bool compareFrames_ = true;
   bool questionShown_ = false, screenOpened_ = false;
   std::string againAt_;
 };
@@ -309,6 +375,43 @@ TEST_F(Duel, APlayerWhoFollowsTheShownControlsWins) {
   // Yes ended the program: nothing was played after it.
   EXPECT_FALSE(closed_) << "the program ended by itself";
   EXPECT_EQ(againAt_, "");
+}
+
+// The opening page read as a new player reads it: the shield held once the bar is
+// below half and let go when the page says, one attack with the highest lit button
+// after each letting go, and 5 to finish. Followed to the letter it guards every
+// blow and wins within forty seconds of the duel (its frames, at sixty a second).
+TEST_F(Duel, APlayerWhoDoesWhatTheOpeningPageSaysWinsInTime) {
+  constexpr uint32_t kDuelFrames = 40 * 60;
+  maxPresents_ = 12000;
+  compareFrames_ = false;
+  bool cueRead = false;
+  // A blow that meets no shield flashes the player's side at full strength (a
+  // guarded one that pierces, at half).
+  int unguardedHits = 0;
+  int32_t lastFlash = 0;
+  const uint32_t frames = Play(
+      {}, "won", Answer::Yes,
+      [&](uint32_t, const screens::BattleState& b) {
+        if (b.playerFlash > lastFlash && b.playerFlash > 4) ++unguardedHits;
+        lastFlash = b.playerFlash;
+      },
+      [&](uint32_t presents, const screens::BattleState& b) {
+        if (!cueRead) {
+          // Letting go "when hit" (打たれたら) alone, or once the blow is taken on
+          // the shield, which lights blue (盾が青く光ったら).
+          const std::string cue = platform::Utf8ToSjis("盾が青く光ったら").value_or("");
+          reader_.letGoOnTheShieldsLight = openingText_.find(cue) != std::string::npos;
+          cueRead = true;
+        }
+        ReadThePage(presents, b);
+      });
+  EXPECT_TRUE(reader_.letGoOnTheShieldsLight) << "the page does not say when to let go of a shield that held";
+  EXPECT_EQ(state::gVarBankV[screens::VSlot::BattleResult], 1);
+  EXPECT_LE(frames, kDuelFrames) << "the duel was not won in time";
+  // The bar below half leaves time for the shield a quarter of a second late.
+  EXPECT_EQ(unguardedHits, 0);
+  EXPECT_EQ(finishingLevel_, 5);
 }
 
 TEST_F(Duel, StruckDownToALoss) {

@@ -309,6 +309,9 @@ TEST_F(BacklogTest, RewindStepsThroughThePagesAndBack) {
   EXPECT_EQ(presentation::gBgName, "BG1");
   HandleRewindBacklogClick(platform::kMouseLeft);
   EXPECT_EQ(presentation::gBgName, "BG2");
+  HandleRewindBacklogClick(platform::kMouseLeft);
+  EXPECT_EQ(presentation::gBgName, "BG3");
+  EXPECT_TRUE(gRewindBacklog.open);
   HandleRewindBacklogClick(platform::kMouseLeft);  // past the newest
   EXPECT_FALSE(gRewindBacklog.open);
   EXPECT_EQ(state::gSubScreen, state::kSubNone);
