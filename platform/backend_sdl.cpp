@@ -331,8 +331,24 @@ class SdlBackend : public Backend {
     return 0;
   }
 
+  // A window manager frames the window in its own time and tells the frame's
+  // extents after it; SDL places a window by its frame, from the extents it
+  // last heard. A move made before the new extents arrive lands off by the old
+  // ones: the desktop-size window a title bar above the screen, the window
+  // coming back a title bar lower each time. So the change waits (a short while
+  // at most) for the extents it brings: none without the frame, those the
+  // frame had before with it. Without a window manager there is no frame, and
+  // nothing to wait for.
   void SetBorderless(bool borderless) override {
-    if (window_) SDL_SetWindowBordered(window_, borderless ? SDL_FALSE : SDL_TRUE);
+    if (!window_) return;
+    if (borderless) frame_ = FrameExtents();
+    SDL_SetWindowBordered(window_, borderless ? SDL_FALSE : SDL_TRUE);
+    const std::array<int, 4> wanted = borderless ? std::array<int, 4>{} : frame_;
+    const Uint32 start = SDL_GetTicks();
+    while (FrameExtents() != wanted && SDL_GetTicks() - start < kFrameWaitMs) {
+      SDL_Delay(1);
+      SDL_PumpEvents();
+    }
   }
 
   void SetWindowPosition(int x, int y) override {
@@ -375,6 +391,8 @@ class SdlBackend : public Backend {
 
  private:
   static constexpr int kStripHeight = 24;
+  // How long a change of frame waits for the window manager's word.
+  static constexpr Uint32 kFrameWaitMs = 500;
   static constexpr int kMenuTextSize = 16;
   static constexpr int kItemPadding = 10;
   static constexpr int kRowHeight = 22;
@@ -420,6 +438,14 @@ class SdlBackend : public Backend {
     return std::max(1, static_cast<int>(std::lround(options_.height * scale)));
   }
   static int WantedStripHeight() { return MenuItems().empty() ? 0 : kStripHeight; }
+
+  // The window manager's frame round the window as SDL last heard it: top, left,
+  // bottom, right; all 0 without one.
+  std::array<int, 4> FrameExtents() const {
+    std::array<int, 4> e{};
+    if (SDL_GetWindowBordersSize(window_, &e[0], &e[1], &e[2], &e[3]) != 0) e = {};
+    return e;
+  }
 
   void ApplyWindowSize() {
     if (!window_) return;
@@ -648,6 +674,7 @@ class SdlBackend : public Backend {
   mutable bool sdlUp_ = false;
   bool closed_ = false;
   bool fullScreen_ = false;
+  std::array<int, 4> frame_{};  // the frame's extents while the window had one
   InputSnapshot input_;
   InputLatch latch_;
   int wheel_ = 0;
