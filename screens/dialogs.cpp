@@ -426,8 +426,8 @@ void CloseConfirmPanel() {
   ReleasePictures();
   if (p.textInput >= 0) platform::KitDeleteTextInput(p.textInput);
   p = ConfirmPanelState{};
-  if (state::gSubScreen == state::kSubNone) UpdateWindowMenuState(0);
   state::gConfirmKind = kConfirmNone;
+  if (state::gSubScreen == state::kSubNone) UpdateWindowMenuState(0);
 }
 
 void RebuildConfirmPanelGraphs() {
