@@ -273,6 +273,14 @@ class SdlBackend : public Backend {
     SDL_WarpMouseInWindow(window_, p.x, p.y);
   }
 
+  std::pair<int, int> ShownSize(int x, int y, int width, int height) const override {
+    int ww = 0, wh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    const int gh = wh - stripHeight_;
+    if (ww <= 0 || gh <= 0) return {width, height};
+    return {ShownSpan(x, width, options_.width, ww), ShownSpan(y, height, options_.height, gh)};
+  }
+
   void StartTextInput() override {
     textInputOn_ = true;
     SDL_StartTextInput();
@@ -642,8 +650,8 @@ class SdlBackend : public Backend {
       SDL_SetTextureBlendMode(overlayTexture_, SDL_BLENDMODE_NONE);
       SDL_UpdateTexture(overlayTexture_, nullptr, o.pixels.data(), o.pixelWidth * 4);
     }
-    const auto across = [&](int x) { return game.x + static_cast<int>(std::lround(1.0 * x * game.w / texW_)); };
-    const auto down = [&](int y) { return game.y + static_cast<int>(std::lround(1.0 * y * game.h / texH_)); };
+    const auto across = [&](int x) { return game.x + ShownEdge(x, texW_, game.w); };
+    const auto down = [&](int y) { return game.y + ShownEdge(y, texH_, game.h); };
     const SDL_Rect at{across(o.x), down(o.y), across(o.x + o.width) - across(o.x),
                       down(o.y + o.height) - down(o.y)};
     SDL_RenderCopy(renderer_, overlayTexture_, nullptr, &at);

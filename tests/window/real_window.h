@@ -52,6 +52,9 @@ class WatchedWindow : public platform::Backend {
   void Sleep(uint32_t ms) override { window_->Sleep(ms); }
   bool IsHeadless() const override { return false; }
   void WarpMouse(int x, int y) override { window_->WarpMouse(x, y); }
+  std::pair<int, int> ShownSize(int x, int y, int width, int height) const override {
+    return window_->ShownSize(x, y, width, height);
+  }
   void StartTextInput() override { window_->StartTextInput(); }
   void StopTextInput() override { window_->StopTextInput(); }
   void SetTextInputRect(int x, int y, int width, int height) override {
