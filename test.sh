@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the engine, its tools and the sample game, and
 # runs the tests: once as built for play (each test in a process of its own, then
-# all of them shuffled in one process), once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
+# all of them shuffled in one process, then the tests that need a real window
+# under an X server and a window manager started for them), once under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a
+# bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
@@ -15,6 +17,8 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 seed=${KORU_TEST_SEED:-$(( $(date +%s) % 100000 + 1 ))}
 echo "tests in one process, shuffled with seed $seed (KORU_TEST_SEED=$seed ./test.sh replays the order)"
 (cd build && ./tests/koru_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1)
+# In a real window: skipped, saying why, only where no X server can start.
+bash scripts/window-tests.sh build/tests/koru_window_tests --gtest_brief=1
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORU_SANITIZE=ON -DKORU_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"

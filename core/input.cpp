@@ -64,9 +64,9 @@ bool WasChosen(const char* item) { return platform::KitWasMenuItemChosen(item) =
 
 // The hidden message window comes back.
 void ShowHiddenWindow() {
+  state::gSubScreen = state::kSubNone;
   screens::UpdateWindowMenuState(0);
   presentation::StartWindowOpenFade(500);
-  state::gSubScreen = state::kSubNone;
 }
 
 // A page click: the rest of the text at once, or the page cleared and the wait over.

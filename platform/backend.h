@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +64,16 @@ struct LocalDateTime {
   int year, month, day, hour, minute, second;
 };
 
+// Where the back buffer's pixel edge `v` falls in a window that shows its
+// `bufferSize` pixels over `windowSize`: at the nearest window pixel.
+inline int ShownEdge(int v, int bufferSize, int windowSize) {
+  return bufferSize > 0 ? static_cast<int>(std::lround(1.0 * v * windowSize / bufferSize)) : v;
+}
+// The window pixels that `length` back-buffer pixels from `from` are shown over.
+inline int ShownSpan(int from, int length, int bufferSize, int windowSize) {
+  return ShownEdge(from + length, bufferSize, windowSize) - ShownEdge(from, bufferSize, windowSize);
+}
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -90,6 +101,10 @@ class Backend {
   // Moves the pointer to a back-buffer position (the client area's scale and
   // the menu strip taken into account); the next input reads it there.
   virtual void WarpMouse(int x, int y) = 0;
+  // The window pixels, across and down, that the back-buffer rectangle (x, y,
+  // width, height) is shown over: what a picture drawn for that rectangle at
+  // the window's own resolution must measure to be shown unstretched.
+  virtual std::pair<int, int> ShownSize(int x, int y, int width, int height) const = 0;
   // Text input: between Start and Stop the window collects TextInputEvents
   // (and an input method may compose); Stop drops what was not taken.
   virtual void StartTextInput() = 0;
@@ -171,6 +186,8 @@ class HeadlessBackend : public Backend {
   void Sleep(uint32_t ms) override;
   bool IsHeadless() const override { return true; }
   void WarpMouse(int x, int y) override;
+  // As a window of the back buffer's size times the scale shows it.
+  std::pair<int, int> ShownSize(int x, int y, int width, int height) const override;
   void StartTextInput() override { textInputOn_ = true; }
   void StopTextInput() override;
   void SetTextInputRect(int x, int y, int width, int height) override { textRect_ = {x, y, width, height}; }

@@ -147,6 +147,12 @@ std::vector<TextInputEvent> HeadlessBackend::TakeTextInput() {
   return taken;
 }
 
+std::pair<int, int> HeadlessBackend::ShownSize(int x, int y, int width, int height) const {
+  const auto side = [&](int size) { return std::max(1, static_cast<int>(std::lround(size * options_.scale))); };
+  return {ShownSpan(x, width, backBuffer_.width, side(backBuffer_.width)),
+          ShownSpan(y, height, backBuffer_.height, side(backBuffer_.height))};
+}
+
 void HeadlessBackend::QueueMenuChoice(uint32_t atPresent, std::string item) {
   menuChoices_.push_back(MenuChoice{atPresent, std::move(item)});
 }

@@ -273,6 +273,14 @@ class SdlBackend : public Backend {
     SDL_WarpMouseInWindow(window_, p.x, p.y);
   }
 
+  std::pair<int, int> ShownSize(int x, int y, int width, int height) const override {
+    int ww = 0, wh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    const int gh = wh - stripHeight_;
+    if (ww <= 0 || gh <= 0) return {width, height};
+    return {ShownSpan(x, width, options_.width, ww), ShownSpan(y, height, options_.height, gh)};
+  }
+
   void StartTextInput() override {
     textInputOn_ = true;
     SDL_StartTextInput();
@@ -331,8 +339,24 @@ class SdlBackend : public Backend {
     return 0;
   }
 
+  // A window manager frames the window in its own time and tells the frame's
+  // extents after it; SDL places a window by its frame, from the extents it
+  // last heard. A move made before the new extents arrive lands off by the old
+  // ones: the desktop-size window a title bar above the screen, the window
+  // coming back a title bar lower each time. So the change waits (a short while
+  // at most) for the extents it brings: none without the frame, those the
+  // frame had before with it. Without a window manager there is no frame, and
+  // nothing to wait for.
   void SetBorderless(bool borderless) override {
-    if (window_) SDL_SetWindowBordered(window_, borderless ? SDL_FALSE : SDL_TRUE);
+    if (!window_) return;
+    if (borderless) frame_ = FrameExtents();
+    SDL_SetWindowBordered(window_, borderless ? SDL_FALSE : SDL_TRUE);
+    const std::array<int, 4> wanted = borderless ? std::array<int, 4>{} : frame_;
+    const Uint32 start = SDL_GetTicks();
+    while (FrameExtents() != wanted && SDL_GetTicks() - start < kFrameWaitMs) {
+      SDL_Delay(1);
+      SDL_PumpEvents();
+    }
   }
 
   void SetWindowPosition(int x, int y) override {
@@ -375,6 +399,8 @@ class SdlBackend : public Backend {
 
  private:
   static constexpr int kStripHeight = 24;
+  // How long a change of frame waits for the window manager's word.
+  static constexpr Uint32 kFrameWaitMs = 500;
   static constexpr int kMenuTextSize = 16;
   static constexpr int kItemPadding = 10;
   static constexpr int kRowHeight = 22;
@@ -420,6 +446,14 @@ class SdlBackend : public Backend {
     return std::max(1, static_cast<int>(std::lround(options_.height * scale)));
   }
   static int WantedStripHeight() { return MenuItems().empty() ? 0 : kStripHeight; }
+
+  // The window manager's frame round the window as SDL last heard it: top, left,
+  // bottom, right; all 0 without one.
+  std::array<int, 4> FrameExtents() const {
+    std::array<int, 4> e{};
+    if (SDL_GetWindowBordersSize(window_, &e[0], &e[1], &e[2], &e[3]) != 0) e = {};
+    return e;
+  }
 
   void ApplyWindowSize() {
     if (!window_) return;
@@ -616,8 +650,8 @@ class SdlBackend : public Backend {
       SDL_SetTextureBlendMode(overlayTexture_, SDL_BLENDMODE_NONE);
       SDL_UpdateTexture(overlayTexture_, nullptr, o.pixels.data(), o.pixelWidth * 4);
     }
-    const auto across = [&](int x) { return game.x + static_cast<int>(std::lround(1.0 * x * game.w / texW_)); };
-    const auto down = [&](int y) { return game.y + static_cast<int>(std::lround(1.0 * y * game.h / texH_)); };
+    const auto across = [&](int x) { return game.x + ShownEdge(x, texW_, game.w); };
+    const auto down = [&](int y) { return game.y + ShownEdge(y, texH_, game.h); };
     const SDL_Rect at{across(o.x), down(o.y), across(o.x + o.width) - across(o.x),
                       down(o.y + o.height) - down(o.y)};
     SDL_RenderCopy(renderer_, overlayTexture_, nullptr, &at);
@@ -648,6 +682,7 @@ class SdlBackend : public Backend {
   mutable bool sdlUp_ = false;
   bool closed_ = false;
   bool fullScreen_ = false;
+  std::array<int, 4> frame_{};  // the frame's extents while the window had one
   InputSnapshot input_;
   InputLatch latch_;
   int wheel_ = 0;

@@ -243,6 +243,12 @@ void GetDesktopSize(int* width, int* height) { CurrentBackend().DesktopSize(widt
 int GetScreenDpi() { return State().dpi > 0 ? State().dpi : 96; }
 void SleepMilliseconds(uint32_t ms) { CurrentBackend().Sleep(ms); }
 
+void KitGetShownSize(int x, int y, int width, int height, int* pixelWidth, int* pixelHeight) {
+  const auto [w, h] = CurrentBackend().ShownSize(x, y, width, height);
+  *pixelWidth = w;
+  *pixelHeight = h;
+}
+
 int KitSetScreenOverlay(int soft, int x, int y, int width, int height) {
   ScreenOverlay& o = Overlay();
   const uint32_t revision = o.revision + 1;

@@ -98,6 +98,9 @@ struct ScreenOverlay {
   uint32_t revision = 0;  // changes with every change, so a drawn copy knows when to take it again
   bool drawn = false;     // shown with the next present, which uses it up
 };
+// The window pixels, across and down, that the back-buffer rectangle is shown
+// over: the size of an overlay drawn for it at the window's own resolution.
+void KitGetShownSize(int x, int y, int width, int height, int* pixelWidth, int* pixelHeight);
 // Lays soft image `soft` over the rectangle; -1 takes the overlay away. 0, or
 // -1 for a bad handle or an empty rectangle (the overlay is then taken away).
 int KitSetScreenOverlay(int soft, int x, int y, int width, int height);

@@ -90,6 +90,75 @@ InkBox InkOf(const platform::SoftImage& image) {
   return box;
 }
 
+// How a name is set on its plate: the atlas glyphs at a pitch, or, for a name
+// too long for that, glyphs rendered smaller at a pitch narrowed with them.
+struct NameSetting {
+  int pitch = 0;
+  int size = 0;  // 0: the atlas glyphs
+};
+
+// Every character is drawn, the image clipping what falls outside it: a name is set
+// to fit before it is drawn, and a string's early end would drop a last character
+// whose glyph fits though its cell does not.
+void DrawNameSetting(std::string_view name, const NameSetting& setting, uint32_t colour, int softImage, int x,
+                     int y) {
+  int column = 0;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const int code = platform::SjisCharCode(name, pos);
+    pos += platform::SjisCharLength(name, pos);
+    const int at = x + column * setting.pitch / 2;
+    if (setting.size == 0) {
+      DrawGlyphIntoSoftImage(code, colour, at, softImage, y);
+    } else {
+      DrawFreeSizeGlyphIntoSoftImage(code, colour, at, setting.size, softImage, y);
+    }
+    column += code >= 0x8140 ? 2 : 1;
+  }
+}
+
+// The ink of a name set so, drawn from the top-left corner of an image large
+// enough for all of it.
+InkBox SettingInk(std::string_view name, const NameSetting& setting) {
+  const int cellWidth = setting.size == 0 ? gGlyphCellWidth : setting.size + 12;
+  const int cellHeight = setting.size == 0 ? gGlyphCellHeight : setting.size + 20;
+  const int width = static_cast<int>(name.size()) * std::max(setting.pitch, 1) / 2 + cellWidth + setting.pitch;
+  const int scratch = platform::KitCreateSoftImage(std::max(width, 1), std::max(cellHeight, 1));
+  const platform::SoftImage* image = platform::GetSoftImage(scratch);
+  InkBox ink;
+  if (image) {
+    platform::KitFillSoftImage(scratch, 0, 0, 0, 0);
+    DrawNameSetting(name, setting, 0xFFFFFFFFu, scratch, 0, 0);
+    ink = InkOf(*image);
+  }
+  platform::KitDeleteSoftImage(scratch);
+  return ink;
+}
+
+// The full-width ideograph (国) whose glyph sets the row all names stand on.
+constexpr char kBaselineGlyph[] = "\x8d\x91";
+// Glyphs smaller than this are not set: a name that would need them is cut.
+constexpr int kSmallestNameSize = 8;
+
+// The largest setting, up to the atlas glyphs at `pitch`, at which the name's ink
+// is at most `room` wide: first the pitch narrowed down to the glyphs' own size
+// (where they would start to overlap), then smaller glyphs at a pitch as narrow.
+NameSetting FitName(std::string_view name, int pitch, int room) {
+  const auto fits = [&](const NameSetting& s) {
+    const InkBox ink = SettingInk(name, s);
+    return ink.right - ink.left <= room;
+  };
+  const int narrowest = std::clamp(gFontSize, 1, std::max(pitch, 1));
+  for (int p = pitch; p >= narrowest; --p) {
+    if (fits({p, 0})) return {p, 0};
+  }
+  NameSetting smallest{narrowest, 0};
+  for (int size = std::min(gFontSize, narrowest) - 1; size >= kSmallestNameSize; --size) {
+    smallest = {std::max(narrowest * size / std::max(gFontSize, 1), 1), size};
+    if (fits(smallest)) return smallest;
+  }
+  return smallest;
+}
+
 }  // namespace
 
 int GlyphSoftImage(const uint8_t* planes, int width, int height) {
@@ -205,20 +274,29 @@ void BuildHiraganaGraphs(int mode) {
 
 void DrawPlateName(std::string_view name, uint32_t colour, int softImage, int pitch, bool centred, int plateWidth) {
   platform::KitFillSoftImage(softImage, 0, 0, 0, 0);
-  DrawColouredStringToSoftImage(name, 0, 0, colour, softImage, pitch);
   const platform::SoftImage* image = platform::GetSoftImage(softImage);
-  if (!centred || !image) return;
-  // Centred by where the glyphs fall in their cells, not by their cells: a cell is
-  // wider and taller than its glyph, and by the cells a name stands off the middle.
-  const InkBox ink = InkOf(*image);
+  if (!image || image->width <= 0 || image->height <= 0 || name.empty()) return;
+  // The name as large as it goes up to the pitch given, with every character
+  // inside the image and clear of its edges by a quarter of the pitch, the room a
+  // plate's rim takes.
+  const int margin = std::max(pitch / 4, 1);
+  const NameSetting setting = FitName(name, pitch, image->width - 2 * margin);
+  const InkBox ink = SettingInk(name, setting);
   if (ink.Empty()) return;
-  // A name wider than the plate starts at its left edge, whole.
-  const bool fits = static_cast<int>(name.size()) * pitch / 2 <= plateWidth;
-  const int x = fits ? (plateWidth - (ink.right - ink.left)) / 2 - ink.left : 0;
-  const int y = (image->height - (ink.bottom - ink.top)) / 2 - ink.top;
-  if (x == 0 && y == 0) return;
-  platform::KitFillSoftImage(softImage, 0, 0, 0, 0);
-  DrawColouredStringToSoftImage(name, x, y, colour, softImage, pitch);
+  int x = 0, y = 0;
+  if (centred) {
+    // Across, by where the glyphs fall in their cells, not by their cells: a cell
+    // is wider than its glyph, and by the cells a name stands off the middle. A
+    // name wider than the plate (where the image is wider) starts at its left edge.
+    const int inkWidth = ink.right - ink.left;
+    x = inkWidth <= plateWidth - 2 * margin ? (plateWidth - inkWidth) / 2 - ink.left : 0;
+    // Down, by one row for every name, so that all stand on one baseline: the
+    // row that stands a full-width ideograph in the middle of the plate. Centred
+    // by its own glyphs, a name would rise or sink with what they reach.
+    const InkBox row = SettingInk(kBaselineGlyph, setting);
+    if (!row.Empty()) y = (image->height - (row.bottom - row.top)) / 2 - row.top;
+  }
+  DrawNameSetting(name, setting, colour, softImage, x, y);
 }
 
 void SetPageSpeaker(const std::string& name, int32_t colour) {

@@ -68,9 +68,12 @@ void DrawLargeStringToSoftImage(std::string_view text, int x, int y, int softIma
 // 2 after the atlas was rebuilt (soft images and graphs remade).
 void BuildHiraganaGraphs(int mode);
 
-// `name` at `pitch` on a plate image, cleared first. Centred, its glyphs as drawn
-// stand in the middle of the image's first `plateWidth` columns and of its height;
-// a name wider than that starts at the left edge, whole. Else it starts at the
+// `name` on a plate image, cleared first, at `pitch`, or set narrower (the pitch
+// narrowed down to the glyphs' size, then smaller glyphs) until all of it fits the
+// image clear of its edges by a quarter of the pitch. Centred, its glyphs as drawn
+// stand in the middle of the image's first `plateWidth` columns (a name wider than
+// that starts at the left edge, whole), on the row every name stands on: the one
+// that centres a full-width ideograph in the image's height. Else it starts at the
 // top-left corner.
 void DrawPlateName(std::string_view name, uint32_t colour, int softImage, int pitch, bool centred, int plateWidth);
 

@@ -54,6 +54,8 @@ constexpr int kTitleModeTitleKeep = 2;
 constexpr int kOpeningFrames = 7;
 constexpr int kBlinkFrames = 20;
 constexpr int kNameChars = 12;
+// The name's glyphs are never set smaller than this to fit the panel.
+constexpr int kSmallestNameFieldSize = 12;
 constexpr int kNameSlots = 4;
 
 ConfirmPanelState& Panel() { return gConfirmPanel; }
@@ -164,6 +166,32 @@ void AcceptName() {
   CloseConfirmPanel();
 }
 
+// Where the name's line starts in the panel: across, and down.
+constexpr int kNameFieldX = 80;
+int NameFieldY() { return Panel().panelHeight * 3 / 4 - 20; }
+
+// The size of the name's glyphs: the prompt's full-width characters above it (not
+// the kit's small default), or smaller where the longest name the entry takes
+// (kNameChars full-width characters, the cursor after them) would otherwise run
+// out of the panel or under the OK button.
+int NameFieldSize() {
+  const ConfirmPanelState& p = Panel();
+  const int left = p.panelX + kNameFieldX, top = p.panelY + NameFieldY();
+  const int buttonLeft = p.x2, buttonTop = p.y2;
+  const int buttonRight = p.x2 + p.buttonWidth, buttonBottom = p.y2 + p.buttonHeight;
+  std::string longest;
+  for (int i = 0; i < kNameChars; ++i) longest += "\x81\x40";  // full-width blanks
+  int size = std::max(state::gConfig.charPitch, 1);
+  for (; size > kSmallestNameFieldSize; --size) {
+    const int right = left + platform::MeasureTextAt(longest, size) + 1;
+    const int bottom = top + size;
+    const bool inPanel = right <= p.panelX + p.panelWidth && bottom <= p.panelY + p.panelHeight;
+    const bool clearOfButton = right <= buttonLeft || left >= buttonRight || bottom <= buttonTop || top >= buttonBottom;
+    if (inPanel && clearOfButton) break;
+  }
+  return size;
+}
+
 void DrawNameEntry(int px, int py) {
   ConfirmPanelState& p = Panel();
   switch (platform::KitGetTextInputState(p.textInput)) {
@@ -172,10 +200,9 @@ void DrawNameEntry(int px, int py) {
       StartNameInput();
       break;
     case 0: {
-      // At the size of the prompt's full-width characters above it, not the kit's small default.
       const int kitSize = platform::KitGetDefaultFontSize();
-      platform::KitSetDefaultFontSize(state::gConfig.charPitch);
-      platform::KitDrawTextInput(px + 80, py + p.panelHeight * 3 / 4 - 20, p.textInput);
+      platform::KitSetDefaultFontSize(NameFieldSize());
+      platform::KitDrawTextInput(px + kNameFieldX, py + NameFieldY(), p.textInput);
       platform::KitDrawImeText(px + 30, py + p.panelHeight - 30);
       platform::KitSetDefaultFontSize(kitSize);
       break;
@@ -426,8 +453,8 @@ void CloseConfirmPanel() {
   ReleasePictures();
   if (p.textInput >= 0) platform::KitDeleteTextInput(p.textInput);
   p = ConfirmPanelState{};
-  if (state::gSubScreen == state::kSubNone) UpdateWindowMenuState(0);
   state::gConfirmKind = kConfirmNone;
+  if (state::gSubScreen == state::kSubNone) UpdateWindowMenuState(0);
 }
 
 void RebuildConfirmPanelGraphs() {

@@ -1,6 +1,7 @@
 #include "screens/font_chooser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "platform/backend.h"
@@ -27,8 +28,7 @@ constexpr uint32_t kChosenColour = 0xFF00FF00u;
 constexpr uint32_t kPlainColour = 0xFFD0D0D0u;
 constexpr uint32_t kOutlineColour = 0xFFFFFFFFu;
 constexpr int kPanelGrey = 64;
-// Nearly opaque: the screen's sliders behind must not cross the names.
-constexpr int kPanelAlpha = 248;
+constexpr uint32_t kPanelColour = 0xFF404040u;
 constexpr int kEntryX = 8;
 // The room of a face's name: 22 characters of the fixed font, 8 pixels each, within
 // the 180 pixels an entry may take. The fixed font's draw leaves two characters of
@@ -36,8 +36,13 @@ constexpr int kEntryX = 8;
 constexpr int kEntryRoom = 176;
 constexpr int kFixedFontAdvance = 8;
 constexpr int kFixedFontPoints = 12;
-// A longer name is drawn smaller, down to this size in points.
-constexpr int kSmallestNamePoints = 8;
+// A longer name is drawn smaller, down to this size in points, which stays
+// legible; one longer still moves across its entry while the pointer rests on it.
+constexpr int kSmallestNamePoints = 10;
+// Frames such a name rests at its beginning and at its end, and the pixels it
+// moves in a frame.
+constexpr int kNameRestFrames = 45;
+constexpr int kNameStep = 1;
 // The frame round the face in use: from 4 left of its name, the row's height.
 constexpr int kFrameLeft = 4;
 constexpr int kFrameWidth = 192;
@@ -111,25 +116,96 @@ void DrawHeader(const HeaderControl& control, bool chosen) {
   script::DrawDebugText(control.label, control.x, kHeaderTextY, c.soft, colour, kLabelWidth);
 }
 
-// A face's name whole in its entry: in the fixed font while it fits, else in the same
-// face as small as it takes (a name too long even at the smallest size is cut).
-void DrawEntryName(std::string_view name, int x, int y, uint32_t colour) {
-  const FontChooserState& c = Chooser();
+// How a face's name is set in its entry: in the fixed font while it fits, else in
+// the same face as small as it takes, down to the smallest legible size; `overflow`
+// is how many pixels wider than the entry it is even then (0 when it fits).
+struct EntryName {
+  int points = 0;  // 0: the fixed font
+  int overflow = 0;
+};
+
+// The smaller face advances two thirds of its size in points a byte.
+int ScaledWidth(std::string_view name, int points) {
+  return static_cast<int>(std::lround(static_cast<double>(name.size()) * points * 2.0 / 3.0));
+}
+
+EntryName SetEntryName(std::string_view name) {
   const int bytes = static_cast<int>(name.size());
-  if (bytes * kFixedFontAdvance <= kEntryRoom) {
+  if (bytes * kFixedFontAdvance <= kEntryRoom) return {};
+  const int points = std::max(kEntryRoom * 3 / (2 * bytes), kSmallestNamePoints);
+  return {points, std::max(ScaledWidth(name, points) - kEntryRoom, 0)};
+}
+
+// A face's name in its entry at (x, y), `offset` pixels of it moved out on the left;
+// what does not fit the entry's room is not drawn.
+void DrawEntryName(std::string_view name, int x, int y, uint32_t colour, int offset) {
+  const FontChooserState& c = Chooser();
+  const EntryName set = SetEntryName(name);
+  if (set.points == 0) {
     script::DrawDebugText(name, x, y, c.soft, colour, kEntryRoom + 2 * kFixedFontAdvance);
     return;
   }
-  // The smaller face advances two thirds of its size in points a byte.
-  const int points = std::max(kEntryRoom * 3 / (2 * bytes), kSmallestNamePoints);
-  const std::size_t room = static_cast<std::size_t>(kEntryRoom * 3 / (2 * points));
-  std::size_t shown = 0;
-  while (shown < name.size() && shown + platform::SjisCharLength(name, shown) <= room) {
-    shown += platform::SjisCharLength(name, shown);
-  }
   // Centred on the fixed font's line: its 12 points are 16 pixels high.
-  const int dy = (kFixedFontPoints - points) * 4 / 3 / 2;
-  script::DrawScaledStringToSoftImage(name.substr(0, shown), x, y + dy, points, c.soft, colour);
+  const int dy = (kFixedFontPoints - set.points) * 4 / 3 / 2;
+  if (set.overflow == 0) {
+    script::DrawScaledStringToSoftImage(name, x, y + dy, set.points, c.soft, colour);
+    return;
+  }
+  // Drawn in a strip of the entry's room, which cuts it at the room's edges.
+  const int strip = platform::KitCreateSoftImageNoAlpha(kEntryRoom, kFontChooserRowHeight);
+  platform::KitFillSoftImage(strip, kPanelGrey, kPanelGrey, kPanelGrey, 255);
+  script::DrawScaledStringToSoftImage(name, -offset, dy, set.points, strip, colour);
+  presentation::BlitSoftImageAt(c.soft, x, y, strip);
+  platform::KitDeleteSoftImage(strip);
+}
+
+// Entry i of the page: its name in its colour, and the frame round the face in use.
+void DrawEntry(int i) {
+  FontChooserState& c = Chooser();
+  const int index = c.page * kFontChooserPageEntries + i;
+  if (index >= c.count) return;
+  const uint32_t colour = c.hovered == i + 1 ? kHoverColour : c.selected == index + 1 ? kChosenColour : kPlainColour;
+  const int x = i / kFontChooserRows * kFontChooserColumnWidth + kEntryX;
+  const int y = i % kFontChooserRows * kFontChooserRowHeight + kFontChooserHeader;
+  const int offset = c.hovered == i + 1 ? c.nameOffset : 0;
+  DrawEntryName(presentation::gFontNames.At(index), x, y, colour, offset);
+  if (c.current == index + 1) {
+    const int left = x - kFrameLeft, top = y - (kFontChooserRowHeight - script::kDebugFontCell) / 2;
+    presentation::DrawSoftImageRectOutline(c.soft, left, top, kChosenColour, top + kFontChooserRowHeight,
+                                           left + kFrameWidth);
+  }
+}
+
+// The hovered name, when it is too long for its entry, moves on by a frame: it
+// rests at its beginning, moves left until its end shows, rests there, and starts
+// again. Only its entry is drawn anew.
+void StepHoveredName() {
+  FontChooserState& c = Chooser();
+  const int i = c.hovered - 1;
+  const int index = c.page * kFontChooserPageEntries + i;
+  if (i < 0 || i >= kFontChooserPageEntries || index >= c.count) return;
+  const int overflow = SetEntryName(presentation::gFontNames.At(index)).overflow;
+  if (overflow == 0) return;
+  if (c.nameRest > 0) {
+    --c.nameRest;
+    return;
+  }
+  if (c.nameOffset >= overflow) {
+    c.nameOffset = 0;
+  } else {
+    c.nameOffset = std::min(c.nameOffset + kNameStep, overflow);
+  }
+  if (c.nameOffset == 0 || c.nameOffset == overflow) c.nameRest = kNameRestFrames;
+  const int x = i / kFontChooserRows * kFontChooserColumnWidth;
+  const int y = i % kFontChooserRows * kFontChooserRowHeight + kFontChooserHeader;
+  presentation::FillSoftImageRect(c.soft, x + 1, y, kPanelColour, y + kFontChooserRowHeight,
+                                  x + kFontChooserColumnWidth);
+  DrawEntry(i);
+  int w = 0, h = 0;
+  platform::KitGetSoftImageSize(c.soft, &w, &h);
+  presentation::DrawSoftImageRectOutline(c.soft, 0, 0, kOutlineColour, h, w);
+  platform::KitReleaseGraph(c.graph);
+  c.graph = platform::KitCreateGraphFromSoftImage(c.soft);
 }
 
 void Apply() {
@@ -165,7 +241,8 @@ void OpenFontChooser() {
   c.pages = n / kFontChooserPageEntries + 1;
   const int width = c.columns * kFontChooserColumnWidth;
   const int height = c.rows * kFontChooserRowHeight + kFontChooserHeader;
-  c.soft = platform::KitCreateSoftImage(width, height);
+  // Without alpha: the panel hides the screen behind it, its names' edges too.
+  c.soft = platform::KitCreateSoftImageNoAlpha(width, height);
   c.x = (state::gScreenWidth - width - 16) / 2;
   c.y = (state::gScreenHeight - height) / 2;
   // The face in use: listed by its name, else by another of its names (chosen under
@@ -183,21 +260,10 @@ void RedrawFontChooser() {
   FontChooserState& c = Chooser();
   int w = 0, h = 0;
   if (platform::KitGetSoftImageSize(c.soft, &w, &h) != 0) return;
-  platform::KitFillSoftImage(c.soft, kPanelGrey, kPanelGrey, kPanelGrey, kPanelAlpha);
+  platform::KitFillSoftImage(c.soft, kPanelGrey, kPanelGrey, kPanelGrey, 255);
+  for (int i = 0; i < kFontChooserPageEntries; ++i) DrawEntry(i);
+  // Last: the strip of a long name in the bottom row reaches the panel's edge.
   presentation::DrawSoftImageRectOutline(c.soft, 0, 0, kOutlineColour, h, w);
-  for (int i = 0; i < kFontChooserPageEntries; ++i) {
-    const int index = c.page * kFontChooserPageEntries + i;
-    if (index >= c.count) break;
-    const uint32_t colour = c.hovered == i + 1 ? kHoverColour : c.selected == index + 1 ? kChosenColour : kPlainColour;
-    const int x = i / kFontChooserRows * kFontChooserColumnWidth + kEntryX;
-    const int y = i % kFontChooserRows * kFontChooserRowHeight + kFontChooserHeader;
-    DrawEntryName(presentation::gFontNames.At(index), x, y, colour);
-    if (c.current == index + 1) {
-      const int left = x - kFrameLeft, top = y - (kFontChooserRowHeight - script::kDebugFontCell) / 2;
-      presentation::DrawSoftImageRectOutline(c.soft, left, top, kChosenColour, top + kFontChooserRowHeight,
-                                             left + kFrameWidth);
-    }
-  }
   DrawHeader(kBold, state::gFontBold != 0);
   DrawHeader(kApply, false);
   DrawHeader(kClose, false);
@@ -215,6 +281,9 @@ void TrackFontChooserHover() {
   const int code = CodeUnderMouse();
   if (code == c.hovered) return;
   c.hovered = code;
+  // A long name under the pointer starts from its beginning.
+  c.nameOffset = 0;
+  c.nameRest = kNameRestFrames;
   RedrawFontChooser();
 }
 
@@ -250,6 +319,7 @@ void HandleFontChooserClick(int buttons) {
 void DrawFontChooser() {
   const FontChooserState& c = Chooser();
   if (!c.open) return;
+  StepHoveredName();
   platform::KitDrawGraph(state::gDrawOriginX + c.x, state::gDrawOriginY + c.y, c.graph, 1);
 }
 

@@ -40,6 +40,9 @@ struct FontChooserState {
   int32_t hovered = kFontCodeNone;
   int32_t selected = 0;  // 1-based index into gFontNames; 0 none
   int32_t current = 0;   // the face in use at opening, the same way
+  // A hovered name too long for its entry moves across it: how far it has moved
+  // (pixels), and the frames it rests before it moves on or starts again.
+  int32_t nameOffset = 0, nameRest = 0;
   // As they were at opening: any way out but Apply puts them back.
   int32_t savedBold = 0, savedAdjust = 0, savedYAdjust = 0;
 };

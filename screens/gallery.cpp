@@ -605,9 +605,9 @@ void CloseView() {
   gViewHover = gViewPreviousHover = 0;
   gViewReplaying = 0;
   gVarBankS[S::MenuLock] = 2;
+  state::gGameMode = state::kModeScene;
   UpdateWindowMenuState(2);
   presentation::SetBackground("S000", kCloseTransition);
-  state::gGameMode = state::kModeScene;
   gVarBankS[S::PlayState] = 0;
 }
 

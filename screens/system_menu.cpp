@@ -103,13 +103,14 @@ bool Popup() { return gSystemMenuMode == kMenuPopup; }
 int PopupRows() { return state::gConfig.quickSavePage != 0 ? kPopupRows : kPopupRows - 2; }
 bool InReplay() { return gVarBankS[SysSlot::PlayState] == 2; }
 
-// The bar drawn at `scale` times its size into `soft`: at 1 the bar itself,
-// its labels in the fixed font's cells; otherwise with the same face at the
-// scaled size.
-void PaintBar(int soft, double scale) {
+// The bar drawn into `soft` at `across` and `down` times its size: at 1 the bar
+// itself, its labels in the fixed font's cells; otherwise with the same face at
+// the size its height is scaled to.
+void PaintBar(int soft, double across, double down) {
   const BarLayout l = TopBarLayout();
-  const auto at = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
-  const int points = at(script::kDebugFontPoints);
+  const auto atX = [across](int v) { return static_cast<int>(std::lround(v * across)); };
+  const auto atY = [down](int v) { return static_cast<int>(std::lround(v * down)); };
+  const int points = atY(script::kDebugFontPoints);
   platform::KitFillSoftImage(soft, kMenuGrey, kMenuGrey, kMenuGrey, kMenuGrey);
   for (int i = 0; i < kTopBarCells; ++i) {
     // The last cell ends a replay; outside one it has no label.
@@ -117,15 +118,15 @@ void PaintBar(int soft, double scale) {
     uint32_t colour = gSystemMenuEnabled[i] != 0 ? kTextBlack : kTextGrey;
     const MenuRect r = TopBarCellRect(i + 1);
     if (gSystemMenuHover == i + 1) {
-      presentation::FillSoftImageRect(soft, at(r.left), at(r.top), kBarHoverFill, at(r.bottom), at(r.right));
+      presentation::FillSoftImageRect(soft, atX(r.left), atY(r.top), kBarHoverFill, atY(r.bottom), atX(r.right));
       colour = kTextWhite;
     }
     const std::string_view label = BarLabel(i, l);
     const int x = r.left + l.labelX, y = r.top + kBarLabelY;
-    if (scale == 1.0) {
+    if (across == 1.0 && down == 1.0) {
       script::DrawDebugText(label, x, y, soft, colour, kBarTextWidth);
     } else {
-      script::DrawScaledStringToSoftImage(label, at(x), at(y), points, soft, colour);
+      script::DrawScaledStringToSoftImage(label, atX(x), atY(y), points, soft, colour);
     }
   }
 }
@@ -142,9 +143,16 @@ void HandBarToWindow() {
   }
   const int width = state::gScreenWidth;
   const int height = TopBarLayout().rows * kTopBarHeight;
-  const int soft = platform::KitCreateSoftImageNoAlpha(static_cast<int>(std::lround(width * scale)),
-                                                       static_cast<int>(std::lround(height * scale)));
-  PaintBar(soft, scale);
+  // As many pixels as the window shows the bar's place over, so that they are
+  // shown one for one: the scale, rounded where the window's edges fall.
+  int pixelWidth = 0, pixelHeight = 0;
+  platform::KitGetShownSize(state::gDrawOriginX, 0, width, height, &pixelWidth, &pixelHeight);
+  if (pixelWidth <= 0 || pixelHeight <= 0) {
+    platform::KitSetScreenOverlay(-1, 0, 0, 0, 0);
+    return;
+  }
+  const int soft = platform::KitCreateSoftImageNoAlpha(pixelWidth, pixelHeight);
+  PaintBar(soft, static_cast<double>(pixelWidth) / width, static_cast<double>(pixelHeight) / height);
   platform::KitSetScreenOverlay(soft, state::gDrawOriginX, 0, width, height);
   platform::KitDeleteSoftImage(soft);
 }
@@ -167,7 +175,7 @@ void Render() {
       script::DrawDebugText(gPopupMenuLabels[i], 8, i * kPopupRowHeight + 4, soft, colour, kPopupTextWidth);
     }
   } else {
-    PaintBar(soft, 1.0);
+    PaintBar(soft, 1.0, 1.0);
   }
   platform::KitReleaseGraph(gSystemMenuGraph);
   gSystemMenuGraph = platform::KitCreateGraphFromSoftImage(soft);
@@ -273,7 +281,9 @@ int SaveItemEnabled(int saveAllowed) { return saveAllowed != 0 && SaveScreenOffe
 // replay, maximise, standard size), save, load.
 MenuFlags ApplyWindowMenuFlags(int type) {
   MenuFlags f;
-  if (state::gSubScreen == state::kSubConfig || gWindowMenuEnabled == 0) f.quit = 0;
+  // Quitting stays open on the configuration screen, as the screen leaves it when
+  // it opens: a later refresh or a strip built anew under it must not take it away.
+  if (gWindowMenuEnabled == 0) f.quit = 0;
   auto lockTo = [&](int level) {
     if (level >= 1) f.save = 0;
     if (level >= 2) f.load = 0;
@@ -363,9 +373,9 @@ void OpenSystemMenu(int mode) {
 
 void CloseSystemMenu() {
   ReleaseImages();
-  UpdateWindowMenuState(0);
   gSystemMenuMode = kMenuNone;
   gSystemMenuHover = 0;
+  UpdateWindowMenuState(0);
 }
 
 void DrawSystemMenu() {
@@ -479,7 +489,9 @@ void ShowEndReplayMenuItem(int shown) {
 }
 
 void UpdateWindowMenuState(int type) {
-  const MenuFlags flags = ApplyWindowMenuFlags(type);
+  // What stays open in front has the last word: a screen or panel closing over
+  // the gallery leaves the gallery's items, not a game's.
+  const MenuFlags flags = ApplyWindowMenuFlags(std::max(type, OpenScreensType()));
   gQuickSaveForbidden = flags.save == 0 ? 1 : 0;
   presentation::gQuickButtonHover = 0;
 }

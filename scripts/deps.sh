@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the engine, its tools and its tests need, when any is missing.
+# Installs the Debian packages the engine, its tools and its tests need, when any is missing:
+# among them an X server without a screen and a window manager, under which the tests
+# that need a real window run (scripts/window-tests.sh).
 # Safe to run again: it asks apt only for what dpkg does not already report as installed.
 set -euo pipefail
 packages=(
@@ -9,6 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
+  xvfb openbox
 )
 missing=()
 for p in "${packages[@]}"; do

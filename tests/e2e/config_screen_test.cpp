@@ -307,11 +307,12 @@ std::pair<int, int> EntryInk(int i) {
   return ink;
 }
 
-// The chooser shows every face's name whole within its column, however long, and
-// marks the face in use (here the record's Gothic, served by IPA Gothic) with a frame
+// The chooser shows every face's name within its column, however long (one too long
+// for ten points shows its beginning, and moves across its entry under the pointer:
+// FontChooserTest follows it), and marks the face in use (here the record's Gothic, served by IPA Gothic) with a frame
 // round its entry, which stays there while another face is picked; applying with no
 // other pick keeps the face as it is named.
-TEST_F(ConfigScreenScene, TheChooserShowsWholeNamesAndFramesTheFaceInUse) {
+TEST_F(ConfigScreenScene, TheChooserShowsLongNamesAndFramesTheFaceInUse) {
   const std::vector<platform::InstalledFace> faces = {
       {{"IPAGothic", "en"}, {"IPAゴシック", "ja"}},
       {{"IPAMincho", "en"}, {"IPA明朝", "ja"}},
@@ -380,8 +381,8 @@ TEST_F(ConfigScreenScene, TheChooserShowsWholeNamesAndFramesTheFaceInUse) {
             0);
   EXPECT_FALSE(stuck_) << "phase " << phase;
   ASSERT_EQ(phase, kDone);
-  // Every character drawn: past where twenty bytes of the fixed font end (8 + 160), and
-  // inside the entry's column.
+  // Drawn past where twenty bytes of the fixed font end (8 + 160), and inside the
+  // entry's column.
   ASSERT_EQ(inks.size(), 2u);
   for (const auto& [first, last] : inks) {
     EXPECT_GE(first, 8);

@@ -1,10 +1,11 @@
 // The speaker's name on its plate, in the guide's first game (a 120 x 36 plate,
 // 24-pixel glyphs at a pitch of 24, the name centred), played through the program's
-// own entry: every name that fits stands in the middle of the plate as drawn, and a
-// name wider than the plate starts at its left edge, its first glyph whole.
+// own entry: every name stands whole in the middle of the plate, a wide one set
+// narrower, and all of them on one baseline.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,53 +45,94 @@ Ink InkOnPlate(uint32_t plateColour) {
 
 class NamePlateTest : public GuideExampleTest {};
 
-TEST_F(NamePlateTest, NamesStandInTheMiddleOfThePlateAndLongOnesStartAtItsLeftEdge) {
-  const std::vector<std::string> fitting = {"澪", "ミオ", "灯台の守り"};  // the last exactly the plate's width
-  const std::vector<std::string> wide = {"おじいちゃん", "おじいちゃんたち"};
-  std::string script = "*BG S000,0\n";
-  for (const auto* names : {&fitting, &wide}) {
-    for (const std::string& name : *names) script += ">" + name + "\nはい。\n";
+// Where the plate's first glyph stands down the plate: the rows its first columns of
+// ink take (inclusive). The same glyph set on the same baseline takes the same rows.
+struct Stroke {
+  int top = -1, bottom = -1;
+  bool operator==(const Stroke&) const = default;
+};
+
+Stroke FirstStroke(const Ink& ink, uint32_t plateColour) {
+  Stroke s;
+  for (int x = ink.left; x < ink.left + 4; ++x) {
+    for (int y = kPlateTop + 1; y < kPlateTop + kPlateHeight - 1; ++y) {
+      if (Pixel(x, y) == plateColour) continue;
+      s.top = s.top < 0 ? y : std::min(s.top, y);
+      s.bottom = std::max(s.bottom, y);
+    }
   }
+  return s;
+}
+
+// The pixels of the ink's box, whatever its place on the plate.
+std::vector<uint32_t> InkPicture(const Ink& ink) {
+  std::vector<uint32_t> picture;
+  for (int y = ink.top; y <= ink.bottom; ++y) {
+    for (int x = ink.left; x <= ink.right; ++x) picture.push_back(Pixel(x, y));
+  }
+  return picture;
+}
+
+// Every name stands whole in the middle of the plate: one that would be wider is set
+// narrower until it fits, and shows its last character (it differs from itself
+// without it); and every name stands on one baseline, whatever its glyphs reach above
+// or below it: a glyph that starts two names takes the same rows in both.
+TEST_F(NamePlateTest, NamesStandWholeInTheMiddleOfThePlateOnOneBaseline) {
+  const std::vector<std::string> names = {
+      "澪", "ミオ", "灯台の守り",  // the last as wide as the plate
+      "おじいちゃん", "おじいちゃ", "おじいちゃんたち", "おじいちゃんた",  // wider than it, and without their ends
+      "Amy", "Ann", "Ann灯台", "ハル", "ハル灯台", "灯台"};
+  // The wide names and each one less its last character.
+  const std::vector<std::pair<std::string, std::string>> whole = {{"おじいちゃん", "おじいちゃ"},
+                                                                   {"おじいちゃんたち", "おじいちゃんた"}};
+  // Names that start with the same glyph, across what their glyphs reach.
+  const std::vector<std::pair<std::string, std::string>> sameStart = {{"Amy", "Ann"}, {"Ann", "Ann灯台"}, {"ハル", "ハル灯台"}};
+  std::string script = "*BG S000,0\n";
+  for (const std::string& name : names) script += ">" + name + "\nはい。\n";
   script += "*END\n";
   Script("_start", script);
   ASSERT_NO_FATAL_FAILURE(Build());
 
-  std::vector<Ink> seen;
-  std::vector<std::vector<uint32_t>> plateStarts;  // the plate's first glyph's width of columns
+  std::map<std::string, Ink> seen;
+  std::map<std::string, Stroke> strokes;
+  std::map<std::string, std::vector<uint32_t>> pictures;
+  std::size_t shown = 0;
   uint32_t waitFrom = 0;
   Play([&](uint32_t presents) {
-    if (seen.size() == fitting.size() + wide.size() || state::gGameMode == state::kModeStopped) return Close(presents);
+    if (shown == names.size() || state::gGameMode == state::kModeStopped) return Close(presents);
     if (!AtPageWait() || !Ready(presents)) {
       waitFrom = 0;
       return;
     }
     if (waitFrom == 0) waitFrom = presents;
     if (presents < waitFrom + 3) return;
-    seen.push_back(InkOnPlate(kPlateColour));
-    std::vector<uint32_t> start;
-    for (int y = kPlateTop; y < kPlateTop + kPlateHeight; ++y) {
-      for (int x = kPlateLeft; x < kPlateLeft + kPitch; ++x) start.push_back(Pixel(x, y));
-    }
-    plateStarts.push_back(start);
+    const std::string& name = names[shown++];
+    const Ink ink = InkOnPlate(kPlateColour);
+    seen[name] = ink;
+    strokes[name] = FirstStroke(ink, kPlateColour);
+    pictures[name] = InkPicture(ink);
     Click(presents, 320, 200);
     waitFrom = 0;
   });
-  ASSERT_EQ(seen.size(), fitting.size() + wide.size());
-  for (std::size_t i = 0; i < fitting.size(); ++i) {
-    SCOPED_TRACE(fitting[i]);
-    const Ink& ink = seen[i];
+  ASSERT_EQ(shown, names.size());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const Ink& ink = seen[name];
     ASSERT_TRUE(ink.Any());
     EXPECT_GT(ink.left, kPlateLeft) << "nothing cut at the left edge";
+    EXPECT_LT(ink.right, kPlateLeft + kPlateWidth - 1) << "nothing cut at the right edge";
     EXPECT_NEAR(ink.CentreX2(), 2 * kPlateLeft + kPlateWidth - 1, 2);
-    EXPECT_NEAR(ink.CentreY2(), 2 * kPlateTop + kPlateHeight - 1, 2);
+    EXPECT_NEAR(ink.CentreY2(), 2 * kPlateTop + kPlateHeight - 1, 8);
   }
-  // Both wide names start with the same glyph at the plate's left edge, drawn whole
-  // there: their first glyph's columns are the same, however long the rest.
-  for (std::size_t i = fitting.size(); i < seen.size(); ++i) {
-    SCOPED_TRACE(wide[i - fitting.size()]);
-    EXPECT_LE(seen[i].left, kPlateLeft + 2) << "starts at the plate's left edge";
+  for (const auto& [name, cut] : whole) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(pictures[name], pictures[cut]) << "shown with its last character";
   }
-  EXPECT_TRUE(plateStarts[fitting.size()] == plateStarts[fitting.size() + 1]);
+  for (const auto& [a, b] : sameStart) {
+    SCOPED_TRACE(a + " and " + b);
+    EXPECT_GE(strokes[a].top, 0);
+    EXPECT_EQ(strokes[a], strokes[b]);
+  }
 }
 
 }  // namespace

@@ -217,8 +217,14 @@ TEST_F(WindowMenuStrip, TheTopBarFitsTheGameAndIsDrawnAtTheWindowsResolution) {
     EXPECT_EQ(o.y, 0);
     EXPECT_EQ(o.width, state::gScreenWidth);
     EXPECT_EQ(o.height, barBottom);
-    EXPECT_EQ(o.pixelWidth, std::lround(o.width * state::gWindowScale));
-    EXPECT_EQ(o.pixelHeight, std::lround(o.height * state::gWindowScale));
+    // As many pixels as the window shows the bar over: the scale, give or take the
+    // pixel where the window's edges round.
+    int shownWidth = 0, shownHeight = 0;
+    platform::KitGetShownSize(o.x, o.y, o.width, o.height, &shownWidth, &shownHeight);
+    EXPECT_EQ(o.pixelWidth, shownWidth);
+    EXPECT_EQ(o.pixelHeight, shownHeight);
+    EXPECT_NEAR(o.pixelWidth, o.width * state::gWindowScale, 1.0);
+    EXPECT_NEAR(o.pixelHeight, o.height * state::gWindowScale, 1.0);
     return true;
   });
   EXPECT_TRUE(checked);

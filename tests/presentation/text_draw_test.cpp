@@ -169,7 +169,7 @@ TEST_F(TextDrawTest, LargeStringsRenderEachGlyphAndStepOverFullWidthBlanks) {
   EXPECT_EQ(Pixel(blank, 20, 20), 0u);
 }
 
-TEST_F(TextDrawTest, SpeakerNameIsCentredAndNeverCutOnTheLeftOfThePlate) {
+TEST_F(TextDrawTest, SpeakerNameIsCentredAndSetNarrowerUntilItFitsThePlate) {
   state::gConfig.namePlateCentred = 1;
   state::gConfig.namePlateWidth = 200;
   state::gConfig.charPitch = 24;
@@ -185,11 +185,15 @@ TEST_F(TextDrawTest, SpeakerNameIsCentredAndNeverCutOnTheLeftOfThePlate) {
   EXPECT_EQ(gNamePlateState, kNamePlateShown);
   EXPECT_EQ(gSpeakerPlateName, name);
   EXPECT_GE(gNamePlateGraph, 0);
-  // Wider than the plate: from its left edge, the first glyph whole, the rest cut on the right.
-  SetSpeakerName(Sjis("あいうえおかきくけこ"), 0x00FF00);  // 240 pixels
+  // Wider than the plate at its pitch (240 pixels): set narrower, 20 pixels apart, the
+  // first pitch at which its marks (9 x 20 + 1 = 181 pixels) fit inside the plate
+  // with a quarter of the pitch (6) to spare on either side; all ten of them, centred,
+  // on the same row.
+  SetSpeakerName(Sjis("あいうえおかきくけこ"), 0x00FF00);
   marks = Marks(gNamePlateSoft, 14);
-  ASSERT_EQ(marks.size(), 8u);
-  EXPECT_EQ(marks[0], (std::pair<int, uint32_t>{0, MarkOf(0x82A0, 0x00FF00)}));
+  ASSERT_EQ(marks.size(), 10u);
+  EXPECT_EQ(marks[0], (std::pair<int, uint32_t>{9, MarkOf(0x82A0, 0x00FF00)}));
+  EXPECT_EQ(marks[9].first, 9 + 9 * 20);
   // Drawn again from a cleared plate; -1 is white; not centred starts at 0.
   state::gConfig.namePlateCentred = 0;
   SetSpeakerName(Sjis("み"), -1);

@@ -523,8 +523,10 @@ TEST_F(NameEntryTest, TheInputAndTheCompositionAreDrawnInThePanel) {
   platform::KitRecordDraws(&log);
   Frame();
   // The cursor bars of the input (after the current name and the character typed) and
-  // of the composition, the text the size of the prompt's characters (the pitch).
-  const int size = state::gConfig.charPitch;
+  // of the composition. The text is the size of the prompt's characters (the pitch)
+  // where twelve of them fit the panel clear of its button; this panel is too small
+  // for twelve at any size, and takes the smallest, 12.
+  const int size = 12;
   auto box = [&](int x, int y) {
     return std::any_of(log.begin(), log.end(), [&](const platform::DrawCall& c) {
       return c.op == "KitDrawBox" && c.args[0] == x && c.args[1] == y && c.args[3] == y + size;

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/kit_draw.h"
 #include "platform/kit_soft_image.h"
+#include "platform/kit_window.h"
 #include "platform/settings_store.h"
 #include "presentation/font_atlas.h"
 #include "presentation/message_layout.h"
@@ -19,6 +21,7 @@
 #include "state/config_record.h"
 #include "state/input_state.h"
 #include "state/registry.h"
+#include "script/debug_font.h"
 #include "support/headless.h"
 
 namespace koru::screens {
@@ -84,8 +87,8 @@ TEST_F(FontChooserTest, TenFacesMakeOnePageWithoutArrows) {
   ASSERT_NE(px, nullptr);
   EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}), (std::vector<int>{255, 255, 255, 255}));
   const uint8_t* inside = px + (5 * 400 + 5) * 4;
-  // Opaque enough that the screen behind does not cross the names.
-  EXPECT_EQ((std::vector<int>{inside[0], inside[1], inside[2], inside[3]}), (std::vector<int>{64, 64, 64, 248}));
+  // Opaque: the screen behind does not show through.
+  EXPECT_EQ((std::vector<int>{inside[0], inside[1], inside[2], inside[3]}), (std::vector<int>{64, 64, 64, 255}));
 
   const struct {
     int dx, dy, code;
@@ -220,6 +223,108 @@ TEST_F(FontChooserTest, ApplyTakesTheChosenFaceOrKeepsOneThatIsNotInstalled) {
   presentation::SetGlyphCellSize();
   presentation::gGlyphAtlas.assign(atlas.size(), 0);
   std::copy(atlas.begin(), atlas.end(), presentation::gGlyphAtlas.begin());
+}
+
+// What ink a text leaves, across and down, drawn by the fixed font's face at
+// `points` (the chooser's smallest size for a name that does not fit).
+struct TextInk {
+  std::vector<bool> columns;  // from x 0
+  int height = 0;             // rows from the first to the last with ink
+};
+
+TextInk InkOf(int soft, int x0, int y0, int width, int height, uint32_t background) {
+  TextInk ink;
+  ink.columns.assign(static_cast<std::size_t>(width), false);
+  const platform::SoftImage* image = platform::GetSoftImage(soft);
+  int top = -1, bottom = -1;
+  for (int y = y0; y < y0 + height; ++y) {
+    for (int x = x0; x < x0 + width; ++x) {
+      const uint8_t* p = &image->pixels[(static_cast<std::size_t>(y) * image->width + x) * 4];
+      const uint32_t colour = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+      if (colour == background) continue;
+      ink.columns[static_cast<std::size_t>(x - x0)] = true;
+      top = top < 0 ? y : top;
+      bottom = y;
+    }
+  }
+  ink.height = top < 0 ? 0 : bottom - top + 1;
+  return ink;
+}
+
+TextInk ReferenceInk(const std::string& name, int points, int offset, int width) {
+  const int soft = platform::KitCreateSoftImage(width + offset + 600, 40);
+  platform::KitFillSoftImage(soft, 0, 0, 0, 255);
+  script::DrawScaledStringToSoftImage(name, 0, 4, points, soft, 0xFFFFFFFFu);
+  TextInk ink = InkOf(soft, offset, 0, width, 40, 0);
+  platform::KitDeleteSoftImage(soft);
+  return ink;
+}
+
+// The panel hides what is behind it: every pixel of it is opaque, the names' too.
+// Every name is drawn at ten points at least, however long: a name that does not
+// fit its entry at that size shows its beginning, and while the pointer rests on it
+// it moves across the entry until its end has shown, and starts again.
+TEST_F(FontChooserTest, ThePanelIsOpaqueAndLongNamesStayLegibleAndShowWhole) {
+  if (script::gDebugFontGlyphs.empty() && !script::BuildDebugFont()) GTEST_SKIP() << "no face for the fixed font";
+  const std::vector<std::string> names = {"IPAGothic", "Noto Sans Mono CJK HK", "Source Han Code JP Regular Wide",
+                                          "A Face Whose Name Runs On Far Past Its Entry"};
+  presentation::gFontNames.Clear();
+  for (const std::string& name : names) presentation::gFontNames.Add(name);
+  OpenFontChooser();
+  const auto [w, h] = PanelSize();
+  // The pixels of the panel that differ when it is drawn over red and over blue.
+  auto opaque = [&] {
+    std::vector<uint32_t> over[2];
+    for (int k = 0; k < 2; ++k) {
+      std::vector<uint32_t>& screen = platform::BackBuffer().pixels;
+      std::fill(screen.begin(), screen.end(), k == 0 ? 0xFFFF0000u : 0xFF0000FFu);
+      platform::KitDrawGraph(gFontChooser.x, gFontChooser.y, gFontChooser.graph, 1);
+      for (int y = gFontChooser.y; y < gFontChooser.y + h; ++y) {
+        for (int x = gFontChooser.x; x < gFontChooser.x + w; ++x) over[k].push_back(screen[static_cast<std::size_t>(y) * 640 + x]);
+      }
+    }
+    int seeThrough = 0;
+    for (std::size_t i = 0; i < over[0].size(); ++i) seeThrough += over[0][i] != over[1][i];
+    return seeThrough;
+  };
+  EXPECT_EQ(opaque(), 0);
+  constexpr int kRoom = 176, kSmallest = 10;
+  constexpr uint32_t kGrey = 0x404040;
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    SCOPED_TRACE(names[static_cast<std::size_t>(i)]);
+    // Hovered, in yellow, which no pixel of a name shares with the panel's grey.
+    const auto [x, y] = Entry(i);
+    CodeAt(x, y);
+    const TextInk shown = InkOf(gFontChooser.soft, 8, 32 + i * 20 + 1, kRoom, 18, kGrey);
+    EXPECT_GE(shown.height, ReferenceInk(names[static_cast<std::size_t>(i)], kSmallest, 0, kRoom).height)
+        << "no smaller than ten points";
+  }
+  // The two longest, hovered: each frame shows the name moved by the frame's offset,
+  // and the offsets reach the end of the name.
+  for (int i : {2, 3}) {
+    const std::string& name = names[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(name);
+    const TextInk whole = ReferenceInk(name, kSmallest, 0, 600);
+    int end = 0;
+    for (int x = 0; x < 600; ++x) end = whole.columns[static_cast<std::size_t>(x)] ? x + 1 : end;
+    ASSERT_GT(end, kRoom) << "the name does not fit at ten points";
+    const auto [x, y] = Entry(i);
+    CodeAt(x, y);
+    int furthest = 0, mismatched = 0;
+    for (int frame = 0; frame < 1200; ++frame) {
+      DrawFontChooser();
+      const int offset = gFontChooser.nameOffset;
+      furthest = std::max(furthest, offset);
+      const TextInk shown = InkOf(gFontChooser.soft, 8, 32 + i * 20 + 1, kRoom, 18, kGrey);
+      mismatched += shown.columns != ReferenceInk(name, kSmallest, offset, kRoom).columns;
+      if (frame == 0) {
+        EXPECT_EQ(offset, 0) << "the name starts at its beginning";
+      }
+    }
+    EXPECT_EQ(mismatched, 0) << "frames that showed the name off its offset";
+    EXPECT_GE(furthest + kRoom, end) << "the end of the name came into the entry";
+    EXPECT_EQ(opaque(), 0);
+  }
 }
 
 }  // namespace

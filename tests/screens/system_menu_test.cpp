@@ -145,7 +145,7 @@ TEST_F(SystemMenuTest, WindowMenuBarHoldsTheGamesItemsGreyedByState) {
       {1, 0, 0, 0, 1, "QT-LCM"},  {2, 0, 0, 0, 1, "QT--CM"}, {3, 0, 0, 0, 1, "Q-----"},
       {0, 2, 0, 0, 1, "QT-LCM"},  // a replay: never saving
       {0, 1, 1, 0, 1, "Q-SLCM"},  // the title
-      {0, 1, 0, state::kSubConfig, 1, "------"},
+      {0, 1, 0, state::kSubConfig, 1, "Q-----"},  // quitting open, as the screen opens
       {0, 1, 0, 0, 0, "-TSLCM"},  // no script allowed quitting yet
   };
   for (const auto& c : cases) {
@@ -183,6 +183,9 @@ TEST_F(SystemMenuTest, WindowMenuBarHoldsTheGamesItemsGreyedByState) {
   EXPECT_TRUE(platform::MenuItems().empty());
 }
 
+// A refresh never opens what the screen still in front keeps greyed (the hidden
+// window keeps its own items), and the configuration screen keeps quitting open
+// as it was when the screen opened.
 TEST_F(SystemMenuTest, MenuStateFollowsTheTypeTheLockAndTheOpenScreen) {
   const struct {
     int type, s0, sub, title, allowed;
@@ -196,10 +199,10 @@ TEST_F(SystemMenuTest, MenuStateFollowsTheTypeTheLockAndTheOpenScreen) {
       {0, 1, 0, 0, 1, "QTC-L", 1},
       {0, 2, 0, 0, 1, "QTC--", 1},
       {0, 3, 0, 0, 1, "Q----", 1},
-      {0, 0, state::kSubWindowHidden, 0, 1, "QTCSL", 0},
+      {0, 0, state::kSubWindowHidden, 0, 1, "Q----", 1},  // the hidden window's own items stay
       {0, 0, state::kSubListBacklog, 0, 1, "Q----", 1},
       {0, 0, state::kSubSaveLoad, 0, 1, "QT---", 1},
-      {0, 0, state::kSubConfig, 0, 1, "-----", 1},
+      {0, 0, state::kSubConfig, 0, 1, "Q----", 1},
       {0, 0, 0, 1, 1, "Q-CSL", 0},
       {0, 0, state::kSubSaveLoad, 1, 1, "Q----", 1},
       {0, 0, 0, 0, 0, "-TCSL", 0},

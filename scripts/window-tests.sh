@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs the tests that need a real window (a test program, build/tests/koru_window_tests
+# unless another is named; further arguments go to it) under an X server without a
+# screen (Xvfb, 1920 x 1080) and a small window manager that frames windows
+# (openbox), both started here on a display no one uses and stopped at the end.
+# Where no X server can start, it says why and skips the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tests=${1:-build/tests/koru_window_tests}
+[ $# -gt 0 ] && shift
+for program in Xvfb openbox; do
+  if ! command -v "$program" >/dev/null 2>&1; then
+    echo "window tests skipped: $program is not installed (scripts/deps.sh installs it)"
+    exit 0
+  fi
+done
+
+work=$(mktemp -d)
+pids=()
+stop() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap stop EXIT
+
+# Xvfb picks a free display itself and writes its number when it is ready, so
+# that runs side by side never meet.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "${pids[0]}" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "window tests skipped: no X server could start: $(tail -n 2 "$work/xvfb.log" | tr '\n' ' ')"
+  exit 0
+fi
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# The window manager's own settings, not a user's; it says when it has started.
+XDG_CONFIG_HOME="$work/config" openbox --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -e "$work/wm-ready" ] && break
+  kill -0 "${pids[1]}" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -e "$work/wm-ready" ]; then
+  echo "window tests skipped: the window manager did not start: $(tail -n 2 "$work/openbox.log" | tr '\n' ' ')"
+  exit 0
+fi
+
+echo "window tests on X display $DISPLAY with openbox"
+"$tests" "$@"
