@@ -108,7 +108,10 @@ class SdlBackend : public Backend {
     // text, so that an input method never takes the game's keys.
     SDL_StopTextInput();
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // Without a GPU the software renderer must still wait for the refresh: the
+    // frame loop counts on the present's wait, and a game would otherwise run as
+    // fast as the machine draws.
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Keys already held when the window opens (Shift at start) count as held.
