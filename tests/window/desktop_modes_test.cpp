@@ -32,18 +32,7 @@ bool Alike(uint32_t a, uint32_t b) {
   return true;
 }
 
-class DesktopModes : public RealWindowTest {
- protected:
-  // True once the client area has stood still for a few presents.
-  bool Settled() {
-    const ClientArea now = ClientAreaNow();
-    stillFor_ = now == last_ ? stillFor_ + 1 : 0;
-    last_ = now;
-    return stillFor_ >= 6;
-  }
-  ClientArea last_;
-  int stillFor_ = 0;
-};
+class DesktopModes : public RealWindowTest {};
 
 // In a replay, so that all seven cells have labels. The screen shows the overlay's
 // own pixels one for one over the bar's place, and each label there is as wide as

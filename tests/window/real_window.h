@@ -160,11 +160,21 @@ class RealWindowTest : public SampleChapterTest {
   }
   // The game window's client area as the X server places it now.
   ClientArea ClientAreaNow() const { return screen_->ClientAreaOf(SdlWindow()); }
+  // True once the client area has stood still for a few presents: the window
+  // manager answers a change in its own time.
+  bool Settled() {
+    const ClientArea now = ClientAreaNow();
+    stillFor_ = now == last_ ? stillFor_ + 1 : 0;
+    last_ = now;
+    return stillFor_ >= 6;
+  }
 
   std::unique_ptr<XScreen> screen_;
   platform::HeadlessBackend noQueue_;
   WatchedWindow* window_ = nullptr;
   uint32_t presents_ = 0;
+  ClientArea last_;  // as Settled() last saw it
+  int stillFor_ = 0;
 
  private:
   // SDL on the X server, with no sound device and no GL driver.

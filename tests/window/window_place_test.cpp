@@ -12,19 +12,7 @@
 namespace koru::test {
 namespace {
 
-class WindowPlace : public RealWindowTest {
- protected:
-  // True once the client area has stood still for a few presents: the window
-  // manager answers a change in its own time.
-  bool Settled() {
-    const ClientArea now = ClientAreaNow();
-    stillFor_ = now == last_ ? stillFor_ + 1 : 0;
-    last_ = now;
-    return stillFor_ >= 6;
-  }
-  ClientArea last_;
-  int stillFor_ = 0;
-};
+class WindowPlace : public RealWindowTest {};
 
 TEST_F(WindowPlace, RoundTripsToTheDesktopWindowPutTheWindowBackWhereItStood) {
   ASSERT_NO_FATAL_FAILURE(StartWith("*JMP sysmenu\n"));
