@@ -32,6 +32,7 @@
 #include "screens/system_menu.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
+#include "support/file_call_counts.h"
 #include "tests/presentation/choice_test_support.h"
 
 namespace koru::test {
@@ -301,13 +302,23 @@ class RotationFaults : public QuickSavesTest, public ::testing::WithParamInterfa
     while (changed < 10 && std::find(present.begin(), present.end(), changed - 1) != present.end()) ++changed;
     return changed;
   }
-  // What any rotation must call at the least: the new save's file made,
-  // written, synced and closed, a rename for each slot it changes, and a sync
-  // of the folder.
+  // What any rotation must call on its own files at the least: the new
+  // save's file made, written, synced and closed, a rename for each slot it
+  // changes and one that puts its journal in place, a sync of the folder, and
+  // the journal removed once the page is whole.
   std::map<platform::FileCall, int> Needs() const {
     using platform::FileCall;
-    return {{FileCall::Create, 1}, {FileCall::Write, 1},          {FileCall::Sync, 1},
-            {FileCall::Close, 1},  {FileCall::Rename, Changed()}, {FileCall::SyncFolder, 1}};
+    return {{FileCall::Create, 1},     {FileCall::Write, 1},
+            {FileCall::Sync, 1},       {FileCall::Close, 1},
+            {FileCall::Rename, Changed() + 1}, {FileCall::SyncFolder, 1},
+            {FileCall::Remove, 1}};
+  }
+  // The seam for the case, with `fault` at call n, counting the calls on the
+  // page's own files.
+  platform::FileCallSeam Seam(int n, platform::FileFault fault) const {
+    platform::FileCallSeam seam{0, n, fault, false, GetParam().linksMissing};
+    seam.owns = SaveFolderOwnFiles();
+    return seam;
   }
 };
 
@@ -324,7 +335,7 @@ TEST_P(RotationFaults, AFailureAtAnyCallLeavesEveryFileAsItWas) {
     ASSERT_EQ(screens::SaveGame(0), 0);
     const std::map<std::string, std::string> before = Before();
     const std::string global = ReadText(screens::SaveFilePath(0));
-    platform::gFileCalls = {0, n, platform::FileFault::Fail, false, GetParam().linksMissing};
+    platform::gFileCalls = Seam(n, platform::FileFault::Fail);
     const int result = GetParam().save();
     made = platform::gFileCalls;
     const bool reached = made.calls >= n;
@@ -346,31 +357,43 @@ TEST_P(RotationFaults, AFailureAtAnyCallLeavesEveryFileAsItWas) {
     if (!reached) break;
   }
   // Faults were put in: the save made each call it must through the file calls.
-  for (const auto& [kind, least] : Needs()) EXPECT_GE(made.Made(kind), least) << static_cast<int>(kind);
+  ExpectCallsMade(made, Needs());
 }
 
 // The save is killed at every call in turn, in a child process, as a player's
 // kill or a crash would stop it. Each slot holds its old save or its new
 // one all along, and after the start-up's recovery the page as a whole is the
-// old page or the new one, with nothing but slot files left.
+// old page or the new one, with nothing but slot files left. The child that
+// runs to the end tells what it made of each kind.
 TEST_P(RotationFaults, AKillAtAnyCallLeavesThePageOldOrNew) {
   ASSERT_NO_FATAL_FAILURE(AtFirstPage());
   int kills = 0;
+  platform::FileCallSeam made;
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
     Arrange();
     const Files before = Before();
     const Files after = After(before);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      platform::gFileCalls = {0, n, platform::FileFault::Kill, false, GetParam().linksMissing};
+      ::close(pipe[0]);
+      platform::gFileCalls = Seam(n, platform::FileFault::Kill);
       GetParam().save();
-      ::_exit(platform::gFileCalls.calls >= n ? 3 : 0);
+      const auto& kinds = platform::gFileCalls.byKind;
+      const bool whole = ::write(pipe[1], kinds.data(), sizeof kinds) == static_cast<ssize_t>(sizeof kinds);
+      ::_exit(platform::gFileCalls.calls >= n ? 3 : whole ? 0 : 5);
     }
+    ::close(pipe[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (!killed) {
+      EXPECT_EQ(::read(pipe[0], made.byKind.data(), sizeof made.byKind), static_cast<ssize_t>(sizeof made.byKind));
+    }
+    ::close(pipe[0]);
     ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
     ExpectOldOrNew(before, after);
     screens::RecoverSaveFolder();
@@ -386,6 +409,7 @@ TEST_P(RotationFaults, AKillAtAnyCallLeavesThePageOldOrNew) {
   int needed = 0;
   for (const auto& [kind, least] : Needs()) needed += least;
   EXPECT_GE(kills, needed);
+  ExpectCallsMade(made, Needs());
 }
 
 INSTANTIATE_TEST_SUITE_P(
