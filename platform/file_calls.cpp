@@ -42,7 +42,7 @@ const char* NameOf(int fd) {
 bool Owned(const FileCallSeam& seam, FileCall kind, const char* path, const char* other) {
   if (!seam.owns) return true;
   if (kind == FileCall::SyncFolder) return seam.lastOwned;
-  return (path != nullptr && seam.owns(path)) || (other != nullptr && seam.owns(other));
+  return (path != nullptr && seam.owns(kind, path)) || (other != nullptr && seam.owns(kind, other));
 }
 
 // False when the seam makes this call fail (errno EIO); throws for a crash.
@@ -50,7 +50,8 @@ bool Proceed(FileCall kind, const char* path, const char* other = nullptr) {
   FileCallSeam& seam = gFileCalls;
   seam.lastOwned = Owned(seam, kind, path, other);
   if (seam.lastOwned) ++seam.byKind[static_cast<std::size_t>(kind)];
-  if (++seam.calls != seam.faultAt || seam.faultAt <= 0) return true;
+  ++seam.calls;
+  if (seam.faultAt <= 0 || seam.calls < seam.faultAt || (seam.calls > seam.faultAt && !seam.faultsGoOn)) return true;
   if (seam.fault == FileFault::Kill) ::raise(SIGKILL);
   if (seam.fault == FileFault::Crash) {
     for (const OpenFile& file : OpenFiles()) ::close(file.first);

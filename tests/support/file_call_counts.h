@@ -20,10 +20,10 @@ namespace koru::test {
 
 // The save folder's files other than the global data (slot files, their
 // temporaries, the rotation's journal, a move's swap file).
-inline std::function<bool(std::string_view)> SaveFolderOwnFiles() {
+inline std::function<bool(platform::FileCall, std::string_view)> SaveFolderOwnFiles() {
   const std::filesystem::path folder = screens::SaveFolderPath();
   const std::string global = screens::SaveFileName(0);
-  return [folder, global](std::string_view path) {
+  return [folder, global](platform::FileCall, std::string_view path) {
     const std::filesystem::path p(path);
     return p.parent_path() == folder && !p.filename().string().starts_with(global);
   };
