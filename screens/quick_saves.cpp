@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,8 @@ int RotateIntoPage(int page) {
       SaveFilePath(slots.front()),
       std::string_view(reinterpret_cast<const char*>(save.bytes.data()), save.bytes.size()));
   if (fresh.empty()) return SaveFailed();
+  // Let go once written: the finish reads the file back, so the save is held once at a time.
+  std::vector<uint8_t>().swap(save.bytes);
   const Rotation rotation = RotateSlotFiles(slots, fresh);
   if (rotation == Rotation::NotMade) return SaveFailed();
   // The screen's record follows the page as it is decided, which is how it reads.

@@ -80,35 +80,47 @@ int SlotOfFileName(std::string_view name) {
   return SaveFileName(slot) == name ? slot : -1;
 }
 
+// What a look at a file found; Unknown when it could not be read (a disk
+// error), which is not taken for No.
+enum class Verdict { Yes, No, Unknown };
+
 // Whether the file at `path`, a regular file not reached through a link, reads
 // as a slot file of this game.
-bool ReadsAsSave(const std::string& path) {
+Verdict SaveVerdict(const std::string& path) {
   const int w = state::gConfig.thumbnailWidth;
   const int h = state::gConfig.thumbnailHeight;
-  if (!ThumbnailFitsBudget(w, h)) return false;
+  if (!ThumbnailFitsBudget(w, h)) return Verdict::No;
   std::vector<uint8_t> bytes;
   SlotSave save;
-  return platform::ReadRegularFile(path, &bytes, SlotFileSize(w, h) + 1, false) == platform::FileRead::Read &&
-         DecodeSlotSave(bytes, w, h, save, false);
+  if (platform::ReadRegularFile(path, &bytes, SlotFileSize(w, h) + 1, false) != platform::FileRead::Read) {
+    return Verdict::Unknown;
+  }
+  return DecodeSlotSave(bytes, w, h, save, false) ? Verdict::Yes : Verdict::No;
 }
 
+bool ReadsAsSave(const std::string& path) { return SaveVerdict(path) == Verdict::Yes; }
+
 // Whether two regular files, neither reached through a link, hold the same bytes.
-bool SameBytes(const std::string& a, const std::string& b) {
+Verdict SameBytes(const std::string& a, const std::string& b) {
   constexpr std::size_t kChunk = 1 << 16;
   const int first = platform::OpenRegularFile(a, false);
-  if (first < 0) return false;
   const int second = platform::OpenRegularFile(b, false);
   struct stat sa {}, sb {};
-  bool same = second >= 0 && ::fstat(first, &sa) == 0 && ::fstat(second, &sb) == 0 && sa.st_size == sb.st_size;
+  Verdict same = first >= 0 && second >= 0 && ::fstat(first, &sa) == 0 && ::fstat(second, &sb) == 0
+                     ? (sa.st_size == sb.st_size ? Verdict::Yes : Verdict::No)
+                     : Verdict::Unknown;
   std::vector<uint8_t> one(kChunk), other(kChunk);
-  const auto size = static_cast<std::size_t>(same ? sa.st_size : 0);
-  for (std::size_t at = 0; same && at < size; at += kChunk) {
+  const auto size = static_cast<std::size_t>(same == Verdict::Yes ? sa.st_size : 0);
+  for (std::size_t at = 0; same == Verdict::Yes && at < size; at += kChunk) {
     const std::size_t n = std::min(kChunk, size - at);
-    same = ReadAt(first, at, std::span<uint8_t>(one.data(), n)) == n &&
-           ReadAt(second, at, std::span<uint8_t>(other.data(), n)) == n &&
-           std::equal(one.begin(), one.begin() + static_cast<std::ptrdiff_t>(n), other.begin());
+    if (ReadAt(first, at, std::span<uint8_t>(one.data(), n)) != n ||
+        ReadAt(second, at, std::span<uint8_t>(other.data(), n)) != n) {
+      same = Verdict::Unknown;
+    } else if (!std::equal(one.begin(), one.begin() + static_cast<std::ptrdiff_t>(n), other.begin())) {
+      same = Verdict::No;
+    }
   }
-  ::close(first);
+  if (first >= 0) ::close(first);
   if (second >= 0) ::close(second);
   return same;
 }
@@ -166,30 +178,36 @@ Journal ReadJournal(std::vector<StagedFile>& staged) {
 // (placed in its slot already). Until it takes its slot, the slot listed
 // before it still holds the file it is a second name or a copy of, since the
 // files take their slots last slot first.
-bool MadeByARotation(const std::vector<StagedFile>& staged, std::size_t i) {
+Verdict MadeByARotation(const std::vector<StagedFile>& staged, std::size_t i) {
   const std::string path = InSaveFolder(staged[i].name);
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-  if (!S_ISREG(st.st_mode)) return false;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Verdict::Yes : Verdict::Unknown;
+  if (!S_ISREG(st.st_mode)) return Verdict::No;
   if (i > 0) {
     const std::string before = SaveFilePath(staged[i - 1].slot);
     struct stat prior {};
     if (::lstat(before.c_str(), &prior) == 0 && S_ISREG(prior.st_mode)) {
-      if (prior.st_dev == st.st_dev && prior.st_ino == st.st_ino) return true;
-      if (st.st_nlink == 1 && SameBytes(path, before)) return true;
+      if (prior.st_dev == st.st_dev && prior.st_ino == st.st_ino) return Verdict::Yes;
+      const Verdict copy = st.st_nlink == 1 ? SameBytes(path, before) : Verdict::No;
+      if (copy != Verdict::No) return copy;
     }
   }
   // The new save, or a file whose slot before it has taken its own new file
   // already (a journal an earlier build finished first slot first): a save of
   // this game that has no name outside the page.
-  return st.st_nlink == 1 && ReadsAsSave(path);
+  return st.st_nlink == 1 ? SaveVerdict(path) : Verdict::No;
 }
 
-bool Believed(const std::vector<StagedFile>& staged) {
+// Yes when every file the journal lists is what a rotation makes there, No
+// when one is not; Unknown when one could not be read.
+Verdict Believed(const std::vector<StagedFile>& staged) {
+  Verdict all = Verdict::Yes;
   for (std::size_t i = 0; i < staged.size(); ++i) {
-    if (!MadeByARotation(staged, i)) return false;
+    const Verdict made = MadeByARotation(staged, i);
+    if (made == Verdict::No) return Verdict::No;
+    if (made == Verdict::Unknown) all = Verdict::Unknown;
   }
-  return true;
+  return all;
 }
 
 enum class Finish { NoneWaited, Finished, Refused, Stuck };
@@ -205,7 +223,9 @@ Finish FinishJournal() {
     case Journal::Foreign: return platform::RemoveFile(journal.c_str()) == 0 ? Finish::Refused : Finish::Stuck;
     case Journal::Listed: break;
   }
-  if (!Believed(staged)) return platform::RemoveFile(journal.c_str()) == 0 ? Finish::Refused : Finish::Stuck;
+  const Verdict believed = Believed(staged);
+  if (believed == Verdict::Unknown) return Finish::Stuck;  // looked at again later
+  if (believed == Verdict::No) return platform::RemoveFile(journal.c_str()) == 0 ? Finish::Refused : Finish::Stuck;
   // The last slot first, stopping at a rename that fails: each file left to
   // place is then still a second name of the file of the slot before it.
   for (auto file = staged.rbegin(); file != staged.rend(); ++file) {
@@ -225,7 +245,7 @@ std::string SlotReadPath(int slot) {
     for (const StagedFile& file : staged) {
       if (file.slot != slot) continue;
       const std::string path = InSaveFolder(file.name);
-      if (Exists(path) && Believed(staged)) return path;
+      if (Exists(path) && Believed(staged) == Verdict::Yes) return path;
     }
   }
   return SaveFilePath(slot);

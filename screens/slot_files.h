@@ -76,7 +76,8 @@ Rotation RotateSlotFiles(std::span<const int> slots, const std::string& fresh);
 // a journal whose earlier files were placed already, a save of this game with
 // no other name; one that lists anything else (other bytes, a link, a file
 // that has a name outside the page) moves nothing and goes, every slot keeping
-// its file. False while a journal is left that could not be finished: every
+// its file, and one whose files cannot be read now waits like one that cannot
+// be finished. False while a journal is left that could not be finished: every
 // change of a slot file finishes it first, and is refused while it cannot, so
 // that finishing it later overwrites nothing newer.
 bool FinishRotation();
