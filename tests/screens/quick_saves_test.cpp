@@ -611,37 +611,41 @@ class FailedCallThenMoreSaves : public QuickSavesTest, public ::testing::WithPar
 TEST_P(FailedCallThenMoreSaves, LoseNoSaveAndShowNoMixedPage) {
   ASSERT_NO_FATAL_FAILURE(AtFirstPage());
   int (*save)() = GetParam().save;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE(n);
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder_ / "save")) fs::remove_all(entry.path(), ec);
-    for (int i = 0; i < GetParam().saves; ++i) MarkSave(First() + i, "old " + std::to_string(i));
-    screens::CloseConfirmPanel();
-    state::gLoadJustFinished = state::gLoadInProgress = 0;
-    const std::map<std::string, std::string> before = Shown(First());
+  bool reached = true;
+  for (int n = 1; reached; ++n) {
+    // The page is looked at on the save screen, which finishes what waits, or
+    // only read, so that the next save is the first to find it waiting.
+    for (const bool onTheScreen : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "call " << n << (onTheScreen ? ", the save screen" : ", read"));
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(folder_ / "save")) fs::remove_all(entry.path(), ec);
+      for (int i = 0; i < GetParam().saves; ++i) MarkSave(First() + i, "old " + std::to_string(i));
+      screens::CloseConfirmPanel();
+      state::gLoadJustFinished = state::gLoadInProgress = 0;
+      const std::map<std::string, std::string> before = Shown(First());
 
-    state::gNameSlots[9] = "first";
-    platform::gFileCalls = {0, n, platform::FileFault::Fail};
-    const int result = save();
-    const bool reached = platform::gFileCalls.calls >= n;
-    platform::gFileCalls = {};
-    EXPECT_EQ(Told(), result != 0);
-    const std::map<std::string, std::string> shown = Shown(First());
-    EXPECT_TRUE(shown == before || shown == With(before, "first")) << ::testing::PrintToString(shown);
-    if (result == 0) {
-      EXPECT_EQ(shown, With(before, "first"));
-    }
-    screens::CloseConfirmPanel();
+      state::gNameSlots[9] = "first";
+      platform::gFileCalls = {0, n, platform::FileFault::Fail};
+      const int result = save();
+      reached = platform::gFileCalls.calls >= n;
+      platform::gFileCalls = {};
+      EXPECT_EQ(Told(), result != 0);
+      const std::map<std::string, std::string> shown = onTheScreen ? Shown(First()) : Read(First());
+      EXPECT_TRUE(shown == before || shown == With(before, "first")) << ::testing::PrintToString(shown);
+      if (result == 0) {
+        EXPECT_EQ(shown, With(before, "first"));
+      }
+      screens::CloseConfirmPanel();
 
-    std::map<std::string, std::string> expected = shown;
-    for (const char* title : {"second", "third"}) {
-      state::gNameSlots[9] = title;
-      ASSERT_EQ(save(), 0);
-      expected = With(expected, title);
+      std::map<std::string, std::string> expected = shown;
+      for (const char* title : {"second", "third"}) {
+        state::gNameSlots[9] = title;
+        ASSERT_EQ(save(), 0);
+        expected = With(expected, title);
+      }
+      EXPECT_EQ(Shown(First()), expected);
+      EXPECT_EQ(Folder(), expected);
     }
-    EXPECT_EQ(Shown(First()), expected);
-    EXPECT_EQ(Folder(), expected);
-    if (!reached) break;
   }
 }
 
