@@ -242,6 +242,7 @@ void ApplySysMesLine(const std::string& line) {
       {"CONFIRM_OVERSAVE", &state::gConfirmOversaveText},
       {"CONFIRM_CHANGE_NAME", &state::gConfirmChangeNameText},
       {"CONFIRM_CANTSAVE", &state::gConfirmCantSaveText},
+      {"CONFIRM_SAVEFAILED", &state::gConfirmSaveFailedText},
   };
   const std::string key = GetParamField(line, 0);
   for (const auto& entry : kTexts) {
@@ -351,6 +352,8 @@ void LoadSystemDefinitions() {
   state::gConfirmChangeNameText = "\x96\xbc\x91\x4f\x82\xf0\x95\xcf\x8d\x58\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48";
   state::gConfirmCantSaveText =
       "\x92\xca\x8f\xed\x83\x5a\x81\x5b\x83\x75\x95\x73\x89\xc2\x83\x79\x81\x5b\x83\x57\x82\xc5\x82\xb7";
+  state::gConfirmSaveFailedText =
+      "\x83\x5a\x81\x5b\x83\x75\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd";
   ReadDefinitionEntry("_sys_mes", ApplySysMesLine);
   state::gSystemDefs.textSpeedCount = 0;
   state::gSystemDefs.autoSpeedCount = 0;

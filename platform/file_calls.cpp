@@ -10,31 +10,51 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace koru::platform {
 namespace {
 
-// Descriptors of new files not yet closed: what a crash in the seam closes.
-std::vector<int>& OpenFiles() {
-  static std::vector<int> fds;
-  return fds;
+// Descriptors of new files not yet closed, with the names they were made
+// under: what a crash in the seam closes, and what the seam counts them as.
+using OpenFile = std::pair<int, std::string>;
+std::vector<OpenFile>& OpenFiles() {
+  static std::vector<OpenFile> files;
+  return files;
 }
 KORU_FRESH_STATE(FileCallsOpen, OpenFiles());
 
 void Forget(int fd) {
-  std::vector<int>& fds = OpenFiles();
-  fds.erase(std::remove(fds.begin(), fds.end(), fd), fds.end());
+  std::vector<OpenFile>& files = OpenFiles();
+  files.erase(std::remove_if(files.begin(), files.end(), [fd](const OpenFile& f) { return f.first == fd; }),
+              files.end());
+}
+
+const char* NameOf(int fd) {
+  for (const OpenFile& file : OpenFiles()) {
+    if (file.first == fd) return file.second.c_str();
+  }
+  return nullptr;
+}
+
+bool Owned(const FileCallSeam& seam, FileCall kind, const char* path, const char* other) {
+  if (!seam.owns) return true;
+  if (kind == FileCall::SyncFolder) return seam.lastOwned;
+  return (path != nullptr && seam.owns(kind, path)) || (other != nullptr && seam.owns(kind, other));
 }
 
 // False when the seam makes this call fail (errno EIO); throws for a crash.
-bool Proceed(FileCall kind) {
+bool Proceed(FileCall kind, const char* path, const char* other = nullptr) {
   FileCallSeam& seam = gFileCalls;
-  ++seam.byKind[static_cast<std::size_t>(kind)];
-  if (++seam.calls != seam.faultAt || seam.faultAt <= 0) return true;
+  seam.lastOwned = Owned(seam, kind, path, other);
+  if (seam.lastOwned) ++seam.byKind[static_cast<std::size_t>(kind)];
+  ++seam.calls;
+  if (seam.faultAt <= 0 || seam.calls < seam.faultAt || (seam.calls > seam.faultAt && !seam.faultsGoOn)) return true;
   if (seam.fault == FileFault::Kill) ::raise(SIGKILL);
   if (seam.fault == FileFault::Crash) {
-    for (const int fd : OpenFiles()) ::close(fd);
+    for (const OpenFile& file : OpenFiles()) ::close(file.first);
     OpenFiles().clear();
     throw FileCallCrash{};
   }
@@ -45,9 +65,9 @@ bool Proceed(FileCall kind) {
 }  // namespace
 
 int CreateNewFile(const char* path, unsigned mode) {
-  if (!Proceed(FileCall::Create)) return -1;
+  if (!Proceed(FileCall::Create, path)) return -1;
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
-  if (fd >= 0) OpenFiles().push_back(fd);
+  if (fd >= 0) OpenFiles().emplace_back(fd, path);
   return fd;
 }
 
@@ -55,7 +75,7 @@ bool WriteWhole(int fd, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   std::size_t done = 0;
   while (done < size) {
-    if (!Proceed(FileCall::Write)) return false;
+    if (!Proceed(FileCall::Write, NameOf(fd))) return false;
     const ssize_t n = ::write(fd, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -66,10 +86,10 @@ bool WriteWhole(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-int SyncFile(int fd) { return Proceed(FileCall::Sync) ? ::fsync(fd) : -1; }
+int SyncFile(int fd) { return Proceed(FileCall::Sync, NameOf(fd)) ? ::fsync(fd) : -1; }
 
 int CloseFile(int fd) {
-  const bool proceed = Proceed(FileCall::Close);  // a crash closes it with the others
+  const bool proceed = Proceed(FileCall::Close, NameOf(fd));  // a crash closes it with the others
   Forget(fd);
   // A failed close still releases the descriptor.
   const int result = ::close(fd);
@@ -78,7 +98,7 @@ int CloseFile(int fd) {
 }
 
 int SyncFolder(const char* folder) {
-  if (!Proceed(FileCall::SyncFolder)) return -1;
+  if (!Proceed(FileCall::SyncFolder, folder)) return -1;
   const int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return -1;
   const int result = ::fsync(dir);
@@ -86,10 +106,10 @@ int SyncFolder(const char* folder) {
   return result;
 }
 
-int RenameFile(const char* from, const char* to) { return Proceed(FileCall::Rename) ? ::rename(from, to) : -1; }
+int RenameFile(const char* from, const char* to) { return Proceed(FileCall::Rename, from, to) ? ::rename(from, to) : -1; }
 
 int ExchangeFiles(const char* a, const char* b) {
-  if (!Proceed(FileCall::Exchange)) return -1;
+  if (!Proceed(FileCall::Exchange, a, b)) return -1;
   if (gFileCalls.exchangeMissing) {
     errno = EINVAL;
     return -1;
@@ -100,7 +120,7 @@ int ExchangeFiles(const char* a, const char* b) {
 bool ExchangeUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 int LinkFile(const char* existing, const char* name) {
-  if (!Proceed(FileCall::Link)) return -1;
+  if (!Proceed(FileCall::Link, existing, name)) return -1;
   if (gFileCalls.linksMissing) {
     errno = EPERM;
     return -1;
@@ -108,6 +128,14 @@ int LinkFile(const char* existing, const char* name) {
   return ::link(existing, name);
 }
 
-int RemoveFile(const char* path) { return Proceed(FileCall::Remove) ? ::unlink(path) : -1; }
+int RemoveFile(const char* path) { return Proceed(FileCall::Remove, path) ? ::unlink(path) : -1; }
+
+const char* FileCallName(FileCall kind) {
+  static constexpr const char* kNames[] = {"Create", "Write",    "Sync", "Close", "SyncFolder",
+                                           "Rename", "Exchange", "Link", "Remove"};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(FileCall::Kinds));
+  const auto index = static_cast<std::size_t>(kind);
+  return index < std::size(kNames) ? kNames[index] : "?";
+}
 
 }  // namespace koru::platform

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "platform/fresh_state.h"
 
@@ -32,12 +34,18 @@ bool ExchangeUnsupported(int error);
 int LinkFile(const char* existing, const char* name);
 int RemoveFile(const char* path);
 
-// Test seam. Every call above counts in `calls`, and by its kind (each write
-// of WriteWhole on its own), from when the seam was last set; the call
-// numbered `faultAt` (from 1) fails with EIO, or, for a crash, throws
-// FileCallCrash before it is made, after closing every descriptor
+// Test seam. Every call above counts in `calls` from when the seam was last
+// set; the call numbered `faultAt` (from 1) fails with EIO (and every later
+// one too while `faultsGoOn`, as on a disk gone bad), or, for a crash,
+// throws FileCallCrash before it is made, after closing every descriptor
 // CreateNewFile gave out and nobody closed, as the end of the process would,
 // or, for a kill, ends the process there with SIGKILL (in a test's child).
+// The calls also count by their kind (each write of WriteWhole on its own),
+// and there, when `owns` is set, only those on a file it accepts (asked with
+// the call's kind and each name the call is given, or the name of the file a
+// descriptor was made for; a folder's sync counts with the call before it,
+// whose change it makes durable): a test sees what the operation it tries did
+// to its own files, whatever other writes go on beside it.
 enum class FileFault { Fail, Crash, Kill };
 enum class FileCall { Create, Write, Sync, Close, SyncFolder, Rename, Exchange, Link, Remove, Kinds };
 struct FileCallSeam {
@@ -47,11 +55,16 @@ struct FileCallSeam {
   bool exchangeMissing = false;  // ExchangeFiles answers EINVAL, as on a file system without it
   bool linksMissing = false;     // LinkFile answers EPERM, as on a file system without hard links
   std::array<int64_t, static_cast<std::size_t>(FileCall::Kinds)> byKind{};
+  std::function<bool(FileCall kind, std::string_view path)> owns{};
+  bool faultsGoOn = false;
+  bool lastOwned = false;  // whether the call before counted
 
   int64_t Made(FileCall kind) const { return byKind[static_cast<std::size_t>(kind)]; }
 };
 inline FileCallSeam gFileCalls;
 struct FileCallCrash {};
+// "Create", "Write", ... as the kinds are named above.
+const char* FileCallName(FileCall kind);
 
 KORU_FRESH_STATE(FileCalls, gFileCalls);
 

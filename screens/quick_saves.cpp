@@ -1,13 +1,15 @@
 #include "screens/quick_saves.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "presentation/screen_capture.h"
+#include "screens/dialogs.h"
 #include "screens/save_files.h"
 #include "screens/save_game.h"
 #include "screens/save_load_screen.h"
@@ -16,22 +18,16 @@
 #include "state/config_record.h"
 #include "state/game_state.h"
 #include "state/sys_slots.h"
+#include "state/system_definitions.h"
 #include "state/variables.h"
 
 namespace koru::screens {
 namespace {
 
-namespace fs = std::filesystem;
 using state::gVarBankS;
 namespace S = state::SysSlot;
 
 constexpr int kRotationSlots = 10;
-
-// Whether anything lies at the slot's file name (a link is not followed).
-bool SlotFileExists(int slot) {
-  std::error_code ec;
-  return fs::symlink_status(SaveFilePath(slot), ec).type() != fs::file_type::not_found;
-}
 
 void ForgetSlot(int slot) {
   gSlotExists[slot - 1] = 0;
@@ -58,29 +54,60 @@ bool PageSet(int page, int& first, int& last) {
   return true;
 }
 
+// The slots a save rotates through: those of the set that hold a save or
+// nothing, up to the first that holds nothing, or every one of them, the last
+// then holding the oldest save, which goes. What holds something that is no
+// save (a folder, a link, a FIFO) is passed over and stays as it is.
+std::vector<int> RotationSlots(int first, int last) {
+  std::vector<int> slots;
+  for (int slot = first; slot <= last; ++slot) {
+    const SlotEntry entry = SlotEntryOf(slot);
+    if (entry == SlotEntry::Other) continue;
+    slots.push_back(slot);
+    if (entry == SlotEntry::Empty) break;
+  }
+  return slots;
+}
+
+// A save that did not reach its page is a failed save, and the player is told.
+int SaveFailed() {
+  OpenConfirmPanel(state::gConfirmSaveFailedText, kConfirmOkOnly);
+  return 1;
+}
+
 // Saves the game into the first slot of the page's set, the saves before the
 // first free slot moving up one and the oldest of a full set going: 0, or 1
-// when refused. The new save is written whole before any slot changes, so a
-// save that fails (or is refused) leaves every file as it was, and a crash at
-// any moment leaves the page as it was or as the save makes it (finished by
-// the next start).
+// when refused or failed. The new save is written whole before any slot
+// changes, so a save that fails before its page is decided leaves every file
+// as it was; once decided, the page reads as the new one, even while a rename
+// that failed keeps a file from its slot until the next slot change or start.
+// A crash at any moment leaves the page as it was or as the save makes it
+// (finished by the next start).
 int RotateIntoPage(int page) {
   int first = 0, last = 0;
   if (!SlotSavesAllowed() || !PageSet(page, first, last)) return 1;
   presentation::CaptureScreenToSoftImage();
   PreparedSave save;
-  if (!PrepareSlotSave(save)) return 1;
+  if (!PrepareSlotSave(save)) return SaveFailed();
+  // The page is counted as a rotation cut short leaves it once finished:
+  // counted before, this one would rotate over what finishing that one places.
+  if (!FinishRotation()) return SaveFailed();
+  const std::vector<int> slots = RotationSlots(first, last);
+  if (slots.empty()) return SaveFailed();
   const std::string fresh = platform::WriteTemporaryBeside(
-      SaveFilePath(first), std::string_view(reinterpret_cast<const char*>(save.bytes.data()), save.bytes.size()));
-  if (fresh.empty()) return 1;
-  int end = first;
-  while (end < last && SlotFileExists(end)) ++end;
-  if (!RotateSlotFiles(first, end, fresh)) return 1;
-  for (int slot = end; slot > first; --slot) MoveSlotRecord(slot - 1, slot);
-  NoteSlotSaved(first, save.header);
-  // The global data follows the save, as with every save; the page is already whole.
+      SaveFilePath(slots.front()),
+      std::string_view(reinterpret_cast<const char*>(save.bytes.data()), save.bytes.size()));
+  if (fresh.empty()) return SaveFailed();
+  // Let go once written: the finish reads the file back, so the save is held once at a time.
+  std::vector<uint8_t>().swap(save.bytes);
+  const Rotation rotation = RotateSlotFiles(slots, fresh);
+  if (rotation == Rotation::NotMade) return SaveFailed();
+  // The screen's record follows the page as it is decided, which is how it reads.
+  for (std::size_t i = slots.size() - 1; i > 0; --i) MoveSlotRecord(slots[i - 1], slots[i]);
+  NoteSlotSaved(slots.front(), save.header);
+  // The global data follows the save, as with every save.
   WriteGlobalSaveData(GlobalWrite::Merge);
-  return 0;
+  return rotation == Rotation::Placed ? 0 : SaveFailed();
 }
 
 }  // namespace
@@ -99,12 +126,20 @@ int WriteQuickSave() {
 void LoadLatestQuickSave() {
   int first = 0, last = 0;
   if (!PageSet(state::gConfig.quickSavePage, first, last)) return;
-  LoadGame(first);
+  FinishRotation();
+  // The newest is in the set's first slot that is not taken by something that is no save.
+  for (int slot = first; slot <= last; ++slot) {
+    if (SlotEntryOf(slot) != SlotEntry::Other) {
+      LoadGame(slot);
+      return;
+    }
+  }
 }
 
 void ProbeAnySaveExists() {
+  FinishRotation();
   for (int slot = 1; slot <= kMaxSaveSlot; ++slot) {
-    if (SlotFileExists(slot)) {
+    if (SlotEntryOf(slot) != SlotEntry::Empty) {
       gVarBankS[S::NoSaveExists] = 0;
       return;
     }

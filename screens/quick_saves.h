@@ -1,8 +1,9 @@
 // Quick and automatic saves: two rotating sets of up to ten slots, each on a
 // page of the save screen that the configuration record names. The first slot
 // of a set always holds its newest save; older ones move up a slot and the
-// oldest of a full set goes. Also the probe that tells scripts whether any
-// slot file exists.
+// oldest of a full set goes. A slot that holds something that is no save (a
+// folder, a link, a FIFO) is passed over and left as it is, the saves moving
+// past it. Also the probe that tells scripts whether any slot file exists.
 #pragma once
 
 namespace koru::screens {
@@ -11,10 +12,12 @@ namespace koru::screens {
 // opens: only while a game is in play with no menu lock, and not right after a
 // load (the choice a load shows again keeps the newest automatic save).
 void WriteAutoSave();
-// Rotates the game into the quick-save page: 0 saved, 1 refused or failed; a
-// save that is not made leaves every file as it was.
+// Rotates the game into the quick-save page: 0 saved, 1 refused or failed.
+// A save that the game's state refuses does nothing; one that fails (the
+// files refuse it, or it did not reach its page) is told on the panel.
 int WriteQuickSave();
-// Loads the newest quick save (the first slot of the quick-save page).
+// Loads the newest quick save (the first slot of the quick-save page that is
+// not taken by something that is no save).
 void LoadLatestQuickSave();
 // SysSlot::NoSaveExists = 1 when none of the slot files 1 to 200 exists, else 0.
 void ProbeAnySaveExists();

@@ -386,8 +386,10 @@ int LoadSlot(int slot) {
     state::ReportScriptError(state::kErrorPlay, ThumbnailBeyondBudgetText(w, h, "not loaded"));
     return 1;
   }
+  // The page as it is decided: a rotation left waiting is finished first.
+  FinishRotation();
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(SaveFilePath(slot), SlotFileSize(w, h), bytes)) return 1;
+  if (!ReadSlotFile(slot, SlotFileSize(w, h), bytes)) return 1;
   SlotSave save;
   ResumePoint resume;
   // The thumbnail is passed over: the load holds the file once.

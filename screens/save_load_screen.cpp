@@ -331,6 +331,8 @@ void OpenSaveLoadScreen(int isSave, int fromWindowMenu) {
     platform::KitFillSoftImage(panel, 0, 0, 0, 0);
   }
 
+  // The pages as they are decided: a rotation left waiting is finished first.
+  FinishRotation();
   for (int slot = 1; slot <= kSaveSlotTableSize; ++slot) {
     gSlotExists[slot - 1] = ReadSlotHeader(slot, gSlotHeaders[slot - 1]) ? 1 : 0;
     if (gSlotExists[slot - 1] == 0 && slot == gLatestSaveSlot) gLatestSaveSlot = 0;

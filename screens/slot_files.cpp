@@ -27,10 +27,12 @@ namespace {
 
 bool ValidSlot(int slot) { return slot >= 1 && slot <= kMaxSaveSlot; }
 
+std::string SlotReadPath(int slot);
+
 // A read-only descriptor of slot n's file when it is a regular file, else -1.
 int OpenSlot(int slot) {
   if (!ValidSlot(slot)) return -1;
-  const int fd = ::open(SaveFilePath(slot).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(SlotReadPath(slot).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -78,20 +80,54 @@ int SlotOfFileName(std::string_view name) {
   return SaveFileName(slot) == name ? slot : -1;
 }
 
+// What a look at a file found; Unknown when it could not be read (a disk
+// error), which is not taken for No.
+enum class Verdict { Yes, No, Unknown };
+
 // Whether the file at `path`, a regular file not reached through a link, reads
 // as a slot file of this game.
-bool ReadsAsSave(const std::string& path) {
+Verdict SaveVerdict(const std::string& path) {
   const int w = state::gConfig.thumbnailWidth;
   const int h = state::gConfig.thumbnailHeight;
-  if (!ThumbnailFitsBudget(w, h)) return false;
+  if (!ThumbnailFitsBudget(w, h)) return Verdict::No;
   std::vector<uint8_t> bytes;
   SlotSave save;
-  return platform::ReadRegularFile(path, &bytes, SlotFileSize(w, h) + 1, false) == platform::FileRead::Read &&
-         DecodeSlotSave(bytes, w, h, save, false);
+  if (platform::ReadRegularFile(path, &bytes, SlotFileSize(w, h) + 1, false) != platform::FileRead::Read) {
+    return Verdict::Unknown;
+  }
+  return DecodeSlotSave(bytes, w, h, save, false) ? Verdict::Yes : Verdict::No;
+}
+
+bool ReadsAsSave(const std::string& path) { return SaveVerdict(path) == Verdict::Yes; }
+
+// Whether two regular files, neither reached through a link, hold the same bytes.
+Verdict SameBytes(const std::string& a, const std::string& b) {
+  constexpr std::size_t kChunk = 1 << 16;
+  const int first = platform::OpenRegularFile(a, false);
+  const int second = platform::OpenRegularFile(b, false);
+  struct stat sa {}, sb {};
+  Verdict same = first >= 0 && second >= 0 && ::fstat(first, &sa) == 0 && ::fstat(second, &sb) == 0
+                     ? (sa.st_size == sb.st_size ? Verdict::Yes : Verdict::No)
+                     : Verdict::Unknown;
+  std::vector<uint8_t> one(kChunk), other(kChunk);
+  const auto size = static_cast<std::size_t>(same == Verdict::Yes ? sa.st_size : 0);
+  for (std::size_t at = 0; same == Verdict::Yes && at < size; at += kChunk) {
+    const std::size_t n = std::min(kChunk, size - at);
+    if (ReadAt(first, at, std::span<uint8_t>(one.data(), n)) != n ||
+        ReadAt(second, at, std::span<uint8_t>(other.data(), n)) != n) {
+      same = Verdict::Unknown;
+    } else if (!std::equal(one.begin(), one.begin() + static_cast<std::ptrdiff_t>(n), other.begin())) {
+      same = Verdict::No;
+    }
+  }
+  if (first >= 0) ::close(first);
+  if (second >= 0) ::close(second);
+  return same;
 }
 
 // The journal of a rotation: the names of the temporaries that are to take
-// their slots, one a line. Older builds know no such file and leave it alone.
+// their slots, one a line, the slots ascending. Older builds know no such
+// file and leave it alone.
 constexpr char kRotationJournal[] = "rotation.journal";
 constexpr std::size_t kJournalLimit = 4096;
 
@@ -103,8 +139,8 @@ struct StagedFile {
   std::string name;
 };
 
-// A journal's lines, each a temporary of a different slot's file: false when
-// it holds anything else (no journal this engine wrote).
+// A journal's lines, each a temporary of a slot's file, the slots ascending:
+// false when it holds anything else (no journal this engine wrote).
 bool ParseJournal(std::string_view text, std::vector<StagedFile>& staged) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -112,13 +148,107 @@ bool ParseJournal(std::string_view text, std::vector<StagedFile>& staged) {
     const std::string_view name = text.substr(0, end);
     std::string_view target;
     const int slot = platform::IsTemporaryName(name, &target) ? SlotOfFileName(target) : -1;
-    if (slot < 1 || std::any_of(staged.begin(), staged.end(), [slot](const StagedFile& f) { return f.slot == slot; })) {
-      return false;
-    }
+    if (slot < 1 || (!staged.empty() && slot <= staged.back().slot)) return false;
     staged.push_back({slot, std::string(name)});
     text.remove_prefix(end + 1);
   }
   return !staged.empty();
+}
+
+enum class Journal { None, Listed, Foreign, Unreadable };
+
+// The journal's lines, when there is one this engine could have written.
+Journal ReadJournal(std::vector<StagedFile>& staged) {
+  const std::string journal = InSaveFolder(kRotationJournal);
+  // Only a regular file there is a journal; the next one's write replaces
+  // anything else but a folder, which the start puts aside.
+  if (!IsRegular(journal)) return Journal::None;
+  std::vector<uint8_t> bytes;
+  const platform::FileRead read = platform::ReadRegularFile(journal, &bytes, kJournalLimit + 1, false);
+  if (read == platform::FileRead::Absent) return Journal::None;
+  if (read != platform::FileRead::Read) return Journal::Unreadable;
+  if (bytes.size() > kJournalLimit ||
+      !ParseJournal(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), staged)) {
+    return Journal::Foreign;
+  }
+  return Journal::Listed;
+}
+
+// Whether the file listed at `i` is what a rotation makes there, or is gone
+// (placed in its slot already). Until it takes its slot, the slot listed
+// before it still holds the file it is a second name or a copy of, since the
+// files take their slots last slot first.
+Verdict MadeByARotation(const std::vector<StagedFile>& staged, std::size_t i) {
+  const std::string path = InSaveFolder(staged[i].name);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Verdict::Yes : Verdict::Unknown;
+  if (!S_ISREG(st.st_mode)) return Verdict::No;
+  if (i > 0) {
+    const std::string before = SaveFilePath(staged[i - 1].slot);
+    struct stat prior {};
+    if (::lstat(before.c_str(), &prior) == 0 && S_ISREG(prior.st_mode)) {
+      if (prior.st_dev == st.st_dev && prior.st_ino == st.st_ino) return Verdict::Yes;
+      const Verdict copy = st.st_nlink == 1 ? SameBytes(path, before) : Verdict::No;
+      if (copy != Verdict::No) return copy;
+    }
+  }
+  // The new save, or a file whose slot before it has taken its own new file
+  // already (a journal an earlier build finished first slot first): a save of
+  // this game that has no name outside the page.
+  return st.st_nlink == 1 ? SaveVerdict(path) : Verdict::No;
+}
+
+// Yes when every file the journal lists is what a rotation makes there, No
+// when one is not; Unknown when one could not be read.
+Verdict Believed(const std::vector<StagedFile>& staged) {
+  Verdict all = Verdict::Yes;
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    const Verdict made = MadeByARotation(staged, i);
+    if (made == Verdict::No) return Verdict::No;
+    if (made == Verdict::Unknown) all = Verdict::Unknown;
+  }
+  return all;
+}
+
+enum class Finish { NoneWaited, Finished, Refused, Stuck };
+
+// The journal's files take their slots and it goes; one that lists what no
+// rotation made goes without moving anything.
+Finish FinishJournal() {
+  const std::string journal = InSaveFolder(kRotationJournal);
+  std::vector<StagedFile> staged;
+  switch (ReadJournal(staged)) {
+    case Journal::None: return Finish::NoneWaited;
+    case Journal::Unreadable: return Finish::Stuck;
+    case Journal::Foreign: return platform::RemoveFile(journal.c_str()) == 0 ? Finish::Refused : Finish::Stuck;
+    case Journal::Listed: break;
+  }
+  const Verdict believed = Believed(staged);
+  if (believed == Verdict::Unknown) return Finish::Stuck;  // looked at again later
+  if (believed == Verdict::No) return platform::RemoveFile(journal.c_str()) == 0 ? Finish::Refused : Finish::Stuck;
+  // The last slot first, stopping at a rename that fails: each file left to
+  // place is then still a second name of the file of the slot before it.
+  for (auto file = staged.rbegin(); file != staged.rend(); ++file) {
+    const std::string path = InSaveFolder(file->name);
+    if (Exists(path) && !Rename(path, SaveFilePath(file->slot))) return Finish::Stuck;
+  }
+  // The slots reach the disk before the journal that would finish them goes.
+  const bool done = platform::SyncFolder(SaveFolderPath().c_str()) == 0 && platform::RemoveFile(journal.c_str()) == 0;
+  return done ? Finish::Finished : Finish::Stuck;
+}
+
+// The file that holds slot n's save as the page is decided: while a rotation
+// waits to be finished, the file it is to place there.
+std::string SlotReadPath(int slot) {
+  std::vector<StagedFile> staged;
+  if (ReadJournal(staged) == Journal::Listed) {
+    for (const StagedFile& file : staged) {
+      if (file.slot != slot) continue;
+      const std::string path = InSaveFolder(file.name);
+      if (Exists(path) && Believed(staged) == Verdict::Yes) return path;
+    }
+  }
+  return SaveFilePath(slot);
 }
 
 bool WriteJournal(const std::vector<std::string>& staged) {
@@ -222,13 +352,31 @@ std::string CopyBeside(const std::string& to, const std::string& from) {
                                                              bytes.size()));
 }
 
+// A folder where the journal goes takes no journal, so every rotation would
+// be refused: it is renamed beside, kept whole, under a name no file of the
+// engine has.
+void PutAsideWhatBlocksTheJournal() {
+  const std::string journal = InSaveFolder(kRotationJournal);
+  struct stat st {};
+  if (::lstat(journal.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  for (int n = 0; n < 100; ++n) {
+    const std::string aside = journal + ".aside" + (n == 0 ? std::string() : "." + std::to_string(n));
+    if (Exists(aside)) continue;
+    Rename(journal, aside);
+    return;
+  }
+}
+
 }  // namespace
 
-bool SlotFilePresent(int slot) {
-  if (!ValidSlot(slot)) return false;
+SlotEntry SlotEntryOf(int slot) {
+  if (!ValidSlot(slot)) return SlotEntry::Empty;
   struct stat st {};
-  return ::lstat(SaveFilePath(slot).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::lstat(SlotReadPath(slot).c_str(), &st) != 0) return errno == ENOENT ? SlotEntry::Empty : SlotEntry::Other;
+  return S_ISREG(st.st_mode) ? SlotEntry::File : SlotEntry::Other;
 }
+
+bool SlotFilePresent(int slot) { return SlotEntryOf(slot) == SlotEntry::File; }
 
 bool ReadSlotHeader(int slot, std::string& header) {
   const int fd = OpenSlot(slot);
@@ -249,6 +397,14 @@ bool ReadSlotBytes(int slot, std::size_t offset, std::span<uint8_t> out) {
   const bool whole = ReadAt(fd, offset, out) == out.size();
   ::close(fd);
   return whole;
+}
+
+bool ReadSlotFile(int slot, std::size_t limit, std::vector<uint8_t>& out) {
+  if (!ValidSlot(slot)) return false;
+  std::vector<uint8_t> bytes;
+  if (platform::ReadRegularFile(SlotReadPath(slot), &bytes, limit + 1, false) != platform::FileRead::Read) return false;
+  out = std::move(bytes);
+  return true;
 }
 
 bool DeleteSlotFile(int slot) {
@@ -289,57 +445,40 @@ bool MoveSlotFile(int from, int to) {
   return moved;
 }
 
-bool RotateSlotFiles(int first, int last, const std::string& fresh) {
-  // staged[k - first] is the file that is to take slot k: the new save for the
-  // first, a second name (or a copy) of slot k - 1's file for the others.
+Rotation RotateSlotFiles(std::span<const int> slots, const std::string& fresh) {
+  // staged[i] is the file that is to take slots[i]: the new save for the
+  // first, a second name (or a copy) of the file of the slot before for the
+  // others.
   std::vector<std::string> staged = {fresh};
-  bool ready = ValidSlot(first) && ValidSlot(last) && first <= last && FinishRotation();
-  for (int slot = first; ready && slot <= last; ++slot) {
-    struct stat st {};
-    if (::lstat(SaveFilePath(slot).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      ready = false;  // a folder under a slot's name takes no file
-    } else if (slot > first) {
-      staged.push_back(CopyBeside(SaveFilePath(slot), SaveFilePath(slot - 1)));
+  bool ready = !slots.empty() && FinishRotation();
+  for (std::size_t i = 0; ready && i < slots.size(); ++i) {
+    const int slot = slots[i];
+    const SlotEntry entry = SlotEntryOf(slot);
+    // Every slot but the last holds a save that moves on; none holds anything that is no save.
+    ready = ValidSlot(slot) && (i == 0 || slot > slots[i - 1]) &&
+            (entry == SlotEntry::File || (entry == SlotEntry::Empty && i + 1 == slots.size()));
+    if (ready && i > 0) {
+      staged.push_back(CopyBeside(SaveFilePath(slot), SaveFilePath(slots[i - 1])));
       ready = !staged.back().empty();
     }
   }
   // The new files reach the disk before the journal that names them.
   ready = ready && platform::SyncFolder(SaveFolderPath().c_str()) == 0 && WriteJournal(staged);
-  if (!ready) {
-    for (const std::string& temp : staged) {
-      if (!temp.empty()) platform::RemoveFile(temp.c_str());
-    }
-    return false;
-  }
+  const Finish finish = ready ? FinishJournal() : Finish::Refused;
+  if (finish == Finish::Finished) return Rotation::Placed;
   // The page is decided: what cannot take its slot now does so before the
   // next change of a slot, or at the next start.
-  FinishRotation();
-  return true;
+  if (finish == Finish::Stuck) return Rotation::Waiting;
+  for (const std::string& temp : staged) {
+    if (!temp.empty()) platform::RemoveFile(temp.c_str());
+  }
+  return Rotation::NotMade;
 }
 
-bool FinishRotation() {
-  const std::string journal = InSaveFolder(kRotationJournal);
-  // Only a regular file there is a journal; the next one's write replaces anything else.
-  if (!IsRegular(journal)) return true;
-  std::vector<uint8_t> bytes;
-  const platform::FileRead read = platform::ReadRegularFile(journal, &bytes, kJournalLimit + 1, false);
-  if (read == platform::FileRead::Absent) return true;
-  if (read != platform::FileRead::Read) return false;
-  std::vector<StagedFile> staged;
-  if (bytes.size() > kJournalLimit ||
-      !ParseJournal(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), staged)) {
-    return platform::RemoveFile(journal.c_str()) == 0;  // names nothing this engine made
-  }
-  bool placed = true;
-  for (const StagedFile& file : staged) {
-    const std::string path = InSaveFolder(file.name);
-    if (IsRegular(path)) placed = Rename(path, SaveFilePath(file.slot)) && placed;  // else in its slot already
-  }
-  // The slots reach the disk before the journal that would finish them goes.
-  return placed && platform::SyncFolder(SaveFolderPath().c_str()) == 0 && platform::RemoveFile(journal.c_str()) == 0;
-}
+bool FinishRotation() { return FinishJournal() != Finish::Stuck; }
 
 void RecoverSaveFolder() {
+  PutAsideWhatBlocksTheJournal();
   // The rotation first: its journal names temporaries that the clean-up would take.
   const bool rotationFinished = FinishRotation();
   const std::string folder = SaveFolderPath();

@@ -3,16 +3,19 @@
 // thumbnail, and deleting, copying and moving it; the rotation of the quick
 // and automatic saves; and putting right at start-up what a crash left in the
 // save folder. Every read opens a regular file only, never through a link and
-// without waiting on a FIFO planted under a slot's name; a copy, move or
-// rotation that fails leaves every slot as it was, and one cut short by a
-// crash leaves each slot holding a whole file, its old one or its new one,
-// and a rotation's page the old page or the new one once the game starts again.
+// without waiting on a FIFO planted under a slot's name; a copy or move that
+// fails leaves every slot as it was, a rotation that fails leaves its page as
+// it was or decided as the new page (and read so until its files are in
+// place), and one cut short by a crash leaves each slot holding a whole file,
+// its old one or its new one, and a rotation's page the old page or the new
+// one once the game starts again.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/fresh_state.h"
 
@@ -21,13 +24,22 @@ namespace koru::screens {
 // The header is read from the first 256 bytes of a slot file.
 inline constexpr std::size_t kSlotHeaderBytes = 256;
 
-// Whether slot n's name holds a regular file (a link, folder or FIFO there is no save).
+// What a slot's name holds: nothing, a regular file (its save), or something
+// that is no save (a folder, a link, a FIFO), which rotations leave where it
+// is. Read as the page is decided: while a rotation waits to be finished
+// (FinishRotation), a slot it fills holds the file it places there.
+enum class SlotEntry { Empty, File, Other };
+SlotEntry SlotEntryOf(int slot);
+// Whether slot n holds a regular file (a link, folder or FIFO there is no save).
 bool SlotFilePresent(int slot);
 // The text from byte 2 up to the first NUL byte among the bytes read (at most
 // 256). False, leaving `header` alone, when the file cannot be read.
 bool ReadSlotHeader(int slot, std::string& header);
 // `out.size()` bytes from `offset`; false when the file holds fewer or cannot be read.
 bool ReadSlotBytes(int slot, std::size_t offset, std::span<uint8_t> out);
+// The whole file, at most `limit` bytes of it (a longer one gives limit + 1
+// bytes, so that the caller sees it); false when it cannot be read.
+bool ReadSlotFile(int slot, std::size_t limit, std::vector<uint8_t>& out);
 // Removes slot n's file; true when nothing is left under its name.
 bool DeleteSlotFile(int slot);
 // Slot `to` becomes a copy of slot `from` (a regular file of at most `limit`
@@ -40,31 +52,43 @@ bool CopySlotFile(int from, int to, std::size_t limit);
 // both files keep their names.
 bool MoveSlotFile(int from, int to);
 
-// The saves of slots `first` to `last` - 1 move up one slot and `fresh` (a
-// complete temporary of slot `first`'s file, WriteTemporaryBeside) takes slot
-// `first`; the file slot `last` held, if any, goes. The page changes as a
-// whole: each slot's new file is made beside it first (a second name of the
-// file it takes over, or a copy where the file system has no links), then a
-// journal in the save folder lists them, and only then do they take their
-// slots; a crash before the journal leaves the old page, one after it the new
-// page, finished by the next start. False when a step before the journal
-// failed: every slot holds what it held, and `fresh` is gone. Once the journal
-// is written the save is made, even if its files take their slots only later.
-bool RotateSlotFiles(int first, int last, const std::string& fresh);
+// How far a rotation got: not made (every slot holds what it held, and the new
+// save's temporary is gone); made, but with files still to take their slots
+// (its journal waits for FinishRotation, and the slots read as the new page
+// meanwhile); made and in place.
+enum class Rotation { NotMade, Waiting, Placed };
+// `slots` in ascending order: the first takes `fresh` (a complete temporary of
+// its file, WriteTemporaryBeside), each other one the file of the slot before
+// it, and the file the last one held, if any, goes; every slot but the last
+// holds a regular file. The page changes as a whole: each slot's new file is
+// made beside it first (a second name of the file it takes over, or a copy
+// where the file system has no links), then a journal in the save folder lists
+// them, and only then do they take their slots, the last slot first; a crash
+// before the journal leaves the old page, one after it the new page, finished
+// by the next start.
+Rotation RotateSlotFiles(std::span<const int> slots, const std::string& fresh);
 
 // A rotation whose journal is still there (cut short by a crash, or by a
 // rename that failed) is finished: its files take their slots and the journal
-// goes. False while one is left that could not be finished: every change of
-// a slot file finishes it first, and is refused while it cannot, so that
-// finishing it later overwrites nothing newer.
+// goes. A journal is believed only when each file it still lists is the one a
+// rotation makes: the first a save of this game with no other name, each other
+// a second name (or a copy) of the file of the slot listed before it, or, from
+// a journal whose earlier files were placed already, a save of this game with
+// no other name; one that lists anything else (other bytes, a link, a file
+// that has a name outside the page) moves nothing and goes, every slot keeping
+// its file, and one whose files cannot be read now waits like one that cannot
+// be finished. False while a journal is left that could not be finished: every
+// change of a slot file finishes it first, and is refused while it cannot, so
+// that finishing it later overwrites nothing newer.
 bool FinishRotation();
 
-// At start-up, before any slot is read: a rotation cut short is finished, a
-// swap file that a crash stranded goes back to the slot it came from (or on to
-// the slot it was going to) when it reads as a save of this game (other bytes
-// stay where they are), and the temporaries of the save folder's own files
-// (the slot files, the global data, the journal) that never completed are
-// removed.
+// At start-up, before any slot is read: a folder where the rotation keeps its
+// journal, which would refuse every rotation, is put aside (renamed beside,
+// kept whole); a rotation cut short is finished; a swap file that a crash
+// stranded goes back to the slot it came from (or on to the slot it was going
+// to) when it reads as a save of this game (other bytes stay where they are);
+// and the temporaries of the save folder's own files (the slot files, the
+// global data, the journal) that never completed are removed.
 void RecoverSaveFolder();
 
 // Test seam: while set, removing a slot file fails as it would in a folder the

@@ -157,6 +157,7 @@ void DrawSlotPanel(int position) {
 
 void RefreshSaveLoadPage(int page) {
   gSaveLoadPage = page;
+  FinishRotation();
   for (int slot = 1; slot <= kSaveSlotTableSize; ++slot) {
     gSlotExists[slot - 1] = ReadSlotHeader(slot, gSlotHeaders[slot - 1]) ? 1 : 0;
   }

@@ -86,11 +86,13 @@ inline std::string gConfirmOvercopyText;
 inline std::string gConfirmOversaveText;
 inline std::string gConfirmChangeNameText;
 inline std::string gConfirmCantSaveText;
+// Told when a quick or automatic save did not reach its page.
+inline std::string gConfirmSaveFailedText;
 inline int32_t gConfirmImageLayout[3] = {};
 
 KORU_FRESH_STATE(SystemDefinitions, gSystemDefs, gVoiceFilterLinks, gVolTestSoundNames, gConfirmExitText,
     gConfirmEndReplayText, gConfirmTitleText, gConfirmLoadText, gConfirmSavedText, gConfirmQuickLoadText,
     gConfirmQuickSaveText, gConfirmDeleteText, gConfirmOvercopyText, gConfirmOversaveText, gConfirmChangeNameText,
-    gConfirmCantSaveText, gConfirmImageLayout);
+    gConfirmCantSaveText, gConfirmSaveFailedText, gConfirmImageLayout);
 
 }  // namespace koru::state

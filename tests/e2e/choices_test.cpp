@@ -3,8 +3,8 @@
 // the page after it, the cape map hovered and taken and left behind as the
 // background, then the quick load back to the moment of saving, whose frame
 // must come back pixel for pixel; the automatic saves of every choice and map
-// and the rotation of their files. Key frames are compared with the pictures
-// in tests/data/choices/.
+// and the rotation of their files, and one that fails as a list opens. Key
+// frames are compared with the pictures in tests/data/choices/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "platform/kit_window.h"
 #include "presentation/choices.h"
 #include "presentation/transitions.h"
+#include "screens/dialogs.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/variables.h"
@@ -190,6 +191,56 @@ TEST_F(ChoicesScene, ChooseCancelQuickSaveMapAndQuickLoad) {
   }
   EXPECT_GE(hoverSounds, 3);
   EXPECT_EQ(takenSounds, 3);  // a plate and two areas
+}
+
+
+// An automatic save that fails as the list opens (a folder stands where the
+// rotation keeps its journal, made while the game runs) is told on the panel
+// with its OK over the list; once OK is clicked the list takes its choice and
+// the story goes on, and the automatic-save page is as it was.
+TEST_F(ChoicesScene, AFailedAutomaticSaveIsToldAndTheListGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP choices\n"));
+  enum Stage { kBlock, kTold, kList, kChosen, kDone };
+  Stage stage = kBlock;
+  uint32_t wait = 0;
+  int told = 0;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (AtTitle()) return Close(presents);
+              if (presents < wait || backend_->HasQueuedEvents()) return;
+              switch (stage) {
+                case kBlock:
+                  fs::create_directories(root_ / "data" / "save" / "rotation.journal" / "inside");
+                  stage = kTold;
+                  return;
+                case kTold: {
+                  if (state::gConfirmKind == 0 || screens::gConfirmPanel.animation != screens::kPanelIdle) return;
+                  told = state::gConfirmKind;
+                  if (told != screens::kConfirmOkOnly) return Close(presents);
+                  EXPECT_EQ(state::gGameMode, state::kModeChoice) << "told as the list opens";
+                  const screens::ConfirmPanelState& p = screens::gConfirmPanel;
+                  Click(presents, p.x2 + p.buttonWidth / 2, p.y2 + p.buttonHeight / 2);
+                  wait = presents + 3;
+                  stage = kList;
+                  return;
+                }
+                case kList:
+                  if (state::gConfirmKind != 0 || !Settled(state::kModeChoice)) return;
+                  Click(presents, kPlateX, kPlateY[0]);
+                  stage = kChosen;
+                  return;
+                case kChosen:
+                  if (state::gGameMode != state::kModeScene || !PageWaits()) return;
+                  stage = kDone;
+                  return Close(presents);
+                case kDone: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_);
+  EXPECT_EQ(stage, kDone);
+  EXPECT_EQ(told, screens::kConfirmOkOnly);
+  EXPECT_FALSE(SaveExists(81));
+  EXPECT_TRUE(fs::is_directory(root_ / "data" / "save" / "rotation.journal" / "inside"));
 }
 
 }  // namespace

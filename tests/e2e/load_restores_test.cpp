@@ -7,18 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/file_calls.h"
 #include "platform/kit_sound.h"
 #include "presentation/choices.h"
 #include "presentation/message_window.h"
 #include "presentation/sprites.h"
 #include "presentation/transitions.h"
 #include "screens/dialogs.h"
+#include "screens/save_files.h"
+#include "screens/save_game.h"
 #include "screens/save_load_screen.h"
 #include "screens/system_menu.h"
 #include "sound/channels.h"
 #include "sound/wady_stream.h"
+#include "state/config_record.h"
 #include "state/game_state.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
@@ -151,6 +156,130 @@ TEST_F(LoadRestores, TheQuickLoadPlaysTheSavedMusicAndLoop) {
   EXPECT_FALSE(stuck_) << "stage " << stage;
   ExpectSavedSound(heard);
 }
+
+// A quick save that fails, told on the panel with its OK, then the quick load:
+// the first save is made on the saved page (music 2 and the gulls), the one
+// that fails on the next page (music 1, no loop), and L on the last page
+// (music 2 and the gulls again) loads the quick-save page as it is decided.
+// A failure before the new page is decided (the new save's file cannot be
+// made) leaves the page as it was: the load takes the first save. One after
+// it (the rename of the new save into the page's first slot fails, and every
+// file call after it, as on a disk gone bad) leaves the new page to be read,
+// never the page before with the second save half moved in: the load takes
+// the failed save's own page, its line, music and silence.
+constexpr char kThreePageScene[] =
+    "!S1=1\n*MUSIC 2\n*SELOOP GULLS,0\n*BG HARBOUR,0\nA line to save on.\n*MUSIC 1\n*SEOFF 0\nThe next line.\n"
+    "*MUSIC 2\n*SELOOP GULLS,0\nThe last line.\n";
+
+struct FailedQuickSaveCase {
+  const char* name;
+  bool decided;             // the failure comes once the new page is decided
+  const char* loadedLine;   // the page the quick load shows
+  int32_t music;
+  bool loop;
+};
+
+void PrintTo(const FailedQuickSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedQuickSave : public LoadRestores, public ::testing::WithParamInterface<FailedQuickSaveCase> {
+ protected:
+  // The seam fails the next quick save: its first file call, or the rename
+  // into the quick-save page's first slot and every call after it.
+  static void FailTheNextQuickSave(bool decided) {
+    platform::gFileCalls = {};
+    if (!decided) {
+      platform::gFileCalls.faultAt = 1;
+      return;
+    }
+    platform::gFileCalls.faultsGoOn = true;
+    platform::gFileCalls.owns = [](platform::FileCall kind, std::string_view path) {
+      if (screens::gSlotsPerPage <= 0) screens::EnsureSlotPaging();
+      const int first = (state::gConfig.quickSavePage - 1) * screens::gSlotsPerPage + 1;
+      platform::FileCallSeam& seam = platform::gFileCalls;
+      if (seam.faultAt == 0 && kind == platform::FileCall::Rename && path == screens::SaveFilePath(first)) {
+        seam.faultAt = seam.calls + 1;
+      }
+      return false;
+    };
+  }
+};
+
+TEST_P(FailedQuickSave, IsToldAndTheQuickLoadTakesThePageAsDecided) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(kThreePageScene));
+  enum { kFirstSave, kToNext, kFailedSave, kTold, kToLast, kLoad, kLoaded, kDone } stage = kFirstSave;
+  int told = 0;
+  Heard heard;
+  std::string loadedLine;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              switch (stage) {
+                case kFirstSave:
+                  if (!PageShown(presents) || !PageSays("A line to save on.")) return;
+                  Key(presents, state::kKeyS);
+                  busyUntil_ = presents + 3;
+                  stage = kToNext;
+                  return;
+                case kToNext:
+                  // The notice of the save made.
+                  if (state::gConfirmKind != 0 && Ready(presents)) return Key(presents, state::kKeyEnter);
+                  if (!PageShown(presents)) return;
+                  Key(presents, state::kKeyEnter);
+                  stage = kFailedSave;
+                  return;
+                case kFailedSave:
+                  if (!PageShown(presents) || !PageSays("The next line.")) return;
+                  FailTheNextQuickSave(GetParam().decided);
+                  Key(presents, state::kKeyS);
+                  busyUntil_ = presents + 3;
+                  stage = kTold;
+                  return;
+                case kTold: {
+                  if (state::gConfirmKind == 0 || !Ready(presents)) return;
+                  const screens::ConfirmPanelState& p = screens::gConfirmPanel;
+                  if (p.animation != screens::kPanelIdle) return;
+                  told = state::gConfirmKind;
+                  if (told != screens::kConfirmOkOnly) return Close(presents);
+                  ClickAt(presents, p.x2 + p.buttonWidth / 2, p.y2 + p.buttonHeight / 2);
+                  stage = kToLast;
+                  return;
+                }
+                case kToLast:
+                  if (!PageShown(presents) || !PageSays("The next line.")) return;
+                  Key(presents, state::kKeyEnter);
+                  stage = kLoad;
+                  return;
+                case kLoad:
+                  if (!PageShown(presents) || !PageSays("The last line.")) return;
+                  EXPECT_EQ(state::gVarBankS[SysSlot::CurrentBgm], 2);
+                  Key(presents, state::kKeyL);
+                  busyUntil_ = presents + 3;
+                  stage = kLoaded;
+                  return;
+                case kLoaded:
+                  if (!PageShown(presents) || PageSays("The last line.")) return;
+                  loadedLine = PageLine();
+                  heard = Listen();
+                  platform::gFileCalls = {};
+                  stage = kDone;
+                  return Close(presents);
+                case kDone: return;
+              }
+            }),
+            0);
+  platform::gFileCalls = {};
+  EXPECT_FALSE(stuck_) << "stage " << stage;
+  EXPECT_EQ(told, screens::kConfirmOkOnly) << "the failed save is told with the panel's OK";
+  EXPECT_EQ(loadedLine, GetParam().loadedLine);
+  ASSERT_TRUE(heard.taken);
+  EXPECT_EQ(heard.music, GetParam().music);
+  EXPECT_TRUE(heard.streaming);
+  EXPECT_EQ(heard.loopPlaying, GetParam().loop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedQuickSave,
+    ::testing::Values(FailedQuickSaveCase{"BeforeItsPageIsDecided", false, "A line to save on.", 2, true},
+                      FailedQuickSaveCase{"OnceItsPageIsDecided", true, "The next line.", 1, false}),
+    [](const ::testing::TestParamInfo<FailedQuickSaveCase>& info) { return std::string(info.param.name); });
 
 // The save screen's first slot on the saved page, the next page, then the load screen.
 TEST_F(LoadRestores, TheLoadScreenPlaysTheSavedMusicAndLoop) {

@@ -30,6 +30,7 @@
 #include "presentation/set_definitions.h"
 #include "presentation/transitions.h"
 #include "resources/engine_archive.h"
+#include "screens/save_files.h"
 #include "script/interpreter_state.h"
 #include "script/slots.h"
 #include "sound/channels.h"
@@ -42,6 +43,7 @@
 #include "state/variables.h"
 #include "support/fresh_background.h"
 #include "support/reference_frames.h"
+#include "support/scratch_folder.h"
 #include "support/script_errors.h"
 #include "tests/sound/sound_test_support.h"
 
@@ -91,6 +93,10 @@ class SampleScenes : public ::testing::Test {
     platform::KitSetArchiveExtension("KRU");
     old_ = fs::current_path();
     fs::current_path(data_);
+    // The automatic save of the story's choice goes where the test may write,
+    // as a started game's goes into the save folder its start made.
+    screens::gSaveFolder = (ScratchFolder() / "save").string();
+    fs::create_directories(screens::gSaveFolder);
 
     // What the start-up sequence does for the scene: the record, the settings' sound
     // volumes, the archives, the sound device, the background set, the story.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -277,6 +278,56 @@ TEST_F(SystemMenuScene, TheQuickSavesNoticeReadsAtAGlance) {
   EXPECT_EQ(sceneRows, 0) << "rows of the panel that let the scene through";
   EXPECT_GE(wordsHeight, 32);
   EXPECT_GE(contrast, 7.0) << "the notice's words against its panel";
+}
+
+// S while a folder stands where the rotation keeps its journal (made while
+// the game runs): the quick save is refused, and the panel says so with its
+// OK, not with the notice of a save made; a click on OK takes it and the game
+// goes on. The next start puts the folder aside, kept whole, and S then saves
+// with its notice.
+TEST_F(SystemMenuScene, AQuickSaveThatFailsIsToldAndTheNextStartClearsItsWay) {
+  namespace fs = std::filesystem;
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP sysmenu\n"));
+  const fs::path save = root_ / "data" / "save";
+  std::vector<int> panels;
+  for (const bool blocked : {true, false}) {
+    SCOPED_TRACE(blocked ? "the folder in the way" : "started again");
+    if (!blocked) {
+      platform::ResetKit();
+      backend_ = &platform::UseHeadlessBackend();
+      closed_ = false;
+    }
+    bool pressed = false, answered = false;
+    int kind = 0;
+    EXPECT_EQ(Run([&](uint32_t presents) {
+                if (backend_->HasQueuedEvents() || closed_) return;
+                if (!pressed) {
+                  if (!PageShown()) return;
+                  // Made while the game runs, after its start had cleared the folder.
+                  if (blocked) fs::create_directories(save / "rotation.journal" / "inside");
+                  Key(presents, state::kKeyS);
+                  pressed = true;
+                  return;
+                }
+                if (kind == 0) {
+                  if (state::gConfirmKind == 0 || screens::gConfirmPanel.animation != screens::kPanelIdle) return;
+                  kind = state::gConfirmKind;
+                  if (kind != screens::kConfirmOkOnly) return Close(presents);
+                  const screens::ConfirmPanelState& p = screens::gConfirmPanel;
+                  Click(presents, p.x2 + p.buttonWidth / 2, p.y2 + p.buttonHeight / 2);
+                  answered = true;
+                  return;
+                }
+                if (answered && state::gConfirmKind == 0 && state::gSubScreen == state::kSubNone) Close(presents);
+              }),
+              0);
+    EXPECT_FALSE(stuck_);
+    panels.push_back(kind);
+  }
+  EXPECT_EQ(panels, (std::vector<int>{screens::kConfirmOkOnly, screens::kConfirmNotice}));
+  EXPECT_TRUE(fs::is_directory(save / "rotation.journal.aside" / "inside"));
+  EXPECT_FALSE(fs::exists(save / "rotation.journal"));
+  EXPECT_TRUE(fs::is_regular_file(save / "save91.sav"));
 }
 
 // A right click anywhere, in the window and in the desktop-size window with

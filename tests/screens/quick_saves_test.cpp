@@ -1,10 +1,13 @@
 // Quick and automatic saves on scripts run through the dispatcher: the rotation
 // of the set's files, what keeps the rotation inside its page, refusals that
-// must leave every file as it was, the automatic save of a choice or click map
-// and the load that shows it again, and the probe for any save.
+// must leave every file as it was, failed calls and kills at every point and
+// the saves after them, what the page holds besides saves, journals that must
+// not be believed, the automatic save of a choice or click map and the load
+// that shows it again, and the probe for any save.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +16,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_calls.h"
@@ -24,14 +29,17 @@
 #include "presentation/screen_capture.h"
 #include "presentation/transitions.h"
 #include "resources/file_layer.h"
+#include "screens/dialogs.h"
 #include "screens/quick_saves.h"
 #include "screens/save_files.h"
 #include "screens/save_game.h"
 #include "screens/save_load_screen.h"
 #include "screens/slot_files.h"
 #include "screens/system_menu.h"
+#include "script/slots.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
+#include "support/file_call_counts.h"
 #include "tests/presentation/choice_test_support.h"
 
 namespace koru::test {
@@ -43,6 +51,18 @@ namespace S = state::SysSlot;
 
 constexpr int kQuickFirst = 21;  // page 3 of ten slots
 constexpr int kAutoFirst = 31;   // page 4
+
+// A save of this game (a file that reads as one) under the scene title `title`,
+// which a load puts back; it continues the running script from its start.
+void WriteSave(const fs::path& path, const std::string& title) {
+  screens::SlotSave save;
+  save.header = "2001/02/03 04:05:06\n" + title;
+  save.mainScript = script::gSlotScriptName[script::ScriptSlotId::MainSlot];
+  save.nameSlots[5] = title;
+  const std::vector<uint8_t> bytes = screens::EncodeSlotSave(save, 4, 3);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 class QuickSavesTest : public ChoiceTest {
  protected:
@@ -78,22 +98,77 @@ class QuickSavesTest : public ChoiceTest {
   static void Mark(int slot, const std::string& text) {
     std::ofstream(screens::SaveFilePath(slot), std::ios::binary) << text;
   }
-  // Every entry of the save folder with its contents ("<dir>" for a folder),
-  // real saves as "save".
+  static void MarkSave(int slot, const std::string& title) { WriteSave(screens::SaveFilePath(slot), title); }
+  // What the tests call a save: by its scene title, "save" when it has none.
+  static std::string Title(const std::string& header) {
+    const std::size_t line = header.find('\n');
+    const std::string title = line == std::string::npos ? header : header.substr(line + 1);
+    return title.empty() ? "save" : title;
+  }
+  // Every entry of the save folder with its contents: real saves by Title,
+  // "<dir>" for a folder, "<link to NAME>" for a link and "<other>" for
+  // anything else that is no regular file.
   std::map<std::string, std::string> Folder() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder_ / "save")) {
       const std::string name = entry.path().filename().string();
       if (name == Name(0)) continue;  // the global data, written with every save
-      if (entry.is_directory()) {
+      const fs::file_status status = entry.symlink_status();
+      if (fs::is_symlink(status)) {
+        files[name] = "<link to " + fs::read_symlink(entry.path()).filename().string() + ">";
+      } else if (fs::is_directory(status)) {
         files[name] = "<dir>";
-        continue;
+      } else if (!fs::is_regular_file(status)) {
+        files[name] = "<other>";
+      } else {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        screens::SlotSave save;
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        files[name] = screens::DecodeSlotSave(bytes, 4, 3, save, false) ? Title(save.header) : text;
       }
-      std::ifstream in(entry.path(), std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      files[name] = text.size() == screens::SlotFileSize(4, 3) ? "save" : text;
     }
     return files;
+  }
+  // The set that starts at `first` and the slot after it as the save screen
+  // shows them: the saves by Title, under their slots' file names.
+  static std::map<std::string, std::string> Shown(int first) {
+    if (screens::gSlotsPerPage <= 0) screens::EnsureSlotPaging();
+    screens::RefreshSaveLoadPage((first - 1) / screens::gSlotsPerPage);
+    std::map<std::string, std::string> shown;
+    for (int slot = first; slot <= first + 10; ++slot) {
+      if (screens::gSlotExists[slot - 1] != 0) shown[Name(slot)] = Title(screens::gSlotHeaders[slot - 1]);
+    }
+    return shown;
+  }
+  // The set that starts at `first` and the slot after it as the slot files
+  // read (saves by Title), under their file names.
+  static std::map<std::string, std::string> Read(int first) {
+    std::map<std::string, std::string> read;
+    for (int slot = first; slot <= first + 10; ++slot) {
+      std::vector<uint8_t> bytes;
+      if (!screens::ReadSlotFile(slot, screens::SlotFileSize(4, 3), bytes)) continue;
+      screens::SlotSave save;
+      read[Name(slot)] = screens::DecodeSlotSave(bytes, 4, 3, save, false) ? Title(save.header)
+                                                                          : std::string(bytes.begin(), bytes.end());
+    }
+    return read;
+  }
+  // Whether the player is told that a save failed.
+  static bool Told() { return state::gConfirmKind == screens::kConfirmOkOnly; }
+  // The number of the call of `kind` naming `path` that `save` makes, from a
+  // run without faults (0 when it makes none). The run changes the folder.
+  static int64_t CallNumber(platform::FileCall kind, const std::string& path, int (*save)()) {
+    int64_t number = 0;
+    platform::gFileCalls = {};
+    platform::gFileCalls.owns = [&](platform::FileCall k, std::string_view p) {
+      if (number == 0 && k == kind && p == path) number = platform::gFileCalls.calls + 1;
+      return false;
+    };
+    save();
+    platform::gFileCalls = {};
+    screens::CloseConfirmPanel();
+    return number;
   }
   static std::string Name(int slot) { return fs::path(screens::SaveFilePath(slot)).filename().string(); }
   static std::string ReadText(const std::string& path) {
@@ -195,6 +270,7 @@ TEST_F(QuickSavesTest, SmallPageKeepsItsSetToItself) {
 struct RefusalCase {
   const char* name;
   void (*arrange)();
+  bool told = false;  // a save the files refuse is told; one the game's state refuses is not
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -209,6 +285,7 @@ TEST_P(Refusal, LeavesEveryFileUntouched) {
   const std::map<std::string, std::string> before = Folder();
   EXPECT_EQ(screens::WriteQuickSave(), 1);
   EXPECT_EQ(Folder(), before);
+  EXPECT_EQ(Told(), GetParam().told);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,19 +297,22 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"SceneReplay", [] { gVarBankS[S::PlayState] = 2; }},
                       RefusalCase{"EffectHoldsTheScript", [] { presentation::gEffectWaitMode = 1; }},
                       RefusalCase{"PageBeyondTheSlots", [] { state::gConfig.quickSavePage = 21; }},
-                      // The oldest save cannot go: the set is left as it is.
-                      RefusalCase{"OldestCannotBeDeleted",
+                      // Every slot of the set holds something that is no save.
+                      RefusalCase{"NoSlotTakesASave",
                                   [] {
-                                    const fs::path oldest = screens::SaveFilePath(kQuickFirst + 9);
-                                    fs::remove(oldest);
-                                    fs::create_directories(oldest / "inside");
-                                  }},
+                                    for (int slot = kQuickFirst; slot < kQuickFirst + 10; ++slot) {
+                                      fs::remove(screens::SaveFilePath(slot));
+                                      fs::create_directories(fs::path(screens::SaveFilePath(slot)) / "inside");
+                                    }
+                                  },
+                                  true},
                       // A folder where the rotation keeps its journal.
                       RefusalCase{"JournalCannotBeWritten",
                                   [] {
                                     fs::create_directories(fs::path(screens::SaveFolderPath()) / "rotation.journal" /
                                                            "inside");
-                                  }}),
+                                  },
+                                  true}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // --- Failures and crashes at every file call ----------------------------------------------
@@ -247,9 +327,10 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 int QuickSave() { return screens::WriteQuickSave(); }
+// The automatic save answers nothing: it failed when the player is told so.
 int AutomaticSave() {
   screens::WriteAutoSave();
-  return screens::gSlotExists[kAutoFirst - 1] != 0 ? 0 : 1;
+  return state::gConfirmKind == screens::kConfirmOkOnly ? 1 : 0;
 }
 
 class RotationFaults : public QuickSavesTest, public ::testing::WithParamInterface<FaultCase> {
@@ -301,20 +382,33 @@ class RotationFaults : public QuickSavesTest, public ::testing::WithParamInterfa
     while (changed < 10 && std::find(present.begin(), present.end(), changed - 1) != present.end()) ++changed;
     return changed;
   }
-  // What any rotation must call at the least: the new save's file made,
-  // written, synced and closed, a rename for each slot it changes, and a sync
-  // of the folder.
+  // What any rotation must call on its own files at the least: the new
+  // save's file made, written, synced and closed, a rename for each slot it
+  // changes and one that puts its journal in place, a sync of the folder, and
+  // the journal removed once the page is whole.
   std::map<platform::FileCall, int> Needs() const {
     using platform::FileCall;
-    return {{FileCall::Create, 1}, {FileCall::Write, 1},          {FileCall::Sync, 1},
-            {FileCall::Close, 1},  {FileCall::Rename, Changed()}, {FileCall::SyncFolder, 1}};
+    return {{FileCall::Create, 1},     {FileCall::Write, 1},
+            {FileCall::Sync, 1},       {FileCall::Close, 1},
+            {FileCall::Rename, Changed() + 1}, {FileCall::SyncFolder, 1},
+            {FileCall::Remove, 1}};
+  }
+  // The seam for the case, with `fault` at call n, counting the calls on the
+  // page's own files.
+  platform::FileCallSeam Seam(int n, platform::FileFault fault) const {
+    platform::FileCallSeam seam{0, n, fault, false, GetParam().linksMissing};
+    seam.owns = SaveFolderOwnFiles();
+    return seam;
   }
 };
 
-// Every call that changes a file fails in turn: the save then reports it and
-// every file (the global data too) is as it was; a call that fails once the
-// new page is decided (one of its renames, removing what is left over) leaves
-// the save made, and the new page whole once the start has finished it.
+// Every call that changes a file fails in turn. A call that fails before the
+// new page is decided fails the save, which is told, and every file (the
+// global data too) is as it was. One that fails once it is decided (one of
+// its renames, the sync after them, removing the journal) leaves the page
+// reading as the new one at once, told as failed while files wait for their
+// slots, and whole once they take them: what changes a slot after the save
+// (a copy onto the page's second slot) is not overwritten by that.
 TEST_P(RotationFaults, AFailureAtAnyCallLeavesEveryFileAsItWas) {
   ASSERT_NO_FATAL_FAILURE(AtFirstPage());
   platform::FileCallSeam made;
@@ -324,19 +418,20 @@ TEST_P(RotationFaults, AFailureAtAnyCallLeavesEveryFileAsItWas) {
     ASSERT_EQ(screens::SaveGame(0), 0);
     const std::map<std::string, std::string> before = Before();
     const std::string global = ReadText(screens::SaveFilePath(0));
-    platform::gFileCalls = {0, n, platform::FileFault::Fail, false, GetParam().linksMissing};
+    platform::gFileCalls = Seam(n, platform::FileFault::Fail);
     const int result = GetParam().save();
     made = platform::gFileCalls;
     const bool reached = made.calls >= n;
     platform::gFileCalls = {};
-    if (result != 0) {
+    EXPECT_EQ(Told(), result != 0);
+    screens::CloseConfirmPanel();
+    if (result != 0 && !fs::exists(folder_ / "save" / "rotation.journal")) {
       ASSERT_TRUE(reached);
       EXPECT_EQ(Folder(), before);
       EXPECT_EQ(ReadText(screens::SaveFilePath(0)), global);
       EXPECT_EQ(screens::gSlotExists[First() - 1], 0);
     } else {
-      // The save is made; what changes a slot after it (a copy onto the page's
-      // second slot) is not overwritten when the start puts the page right.
+      EXPECT_EQ(Read(First()), After(before));
       ASSERT_TRUE(screens::CopySlotFile(First() + 10, First() + 1, 1 << 20));
       screens::RecoverSaveFolder();
       Files expected = After(before);
@@ -346,31 +441,43 @@ TEST_P(RotationFaults, AFailureAtAnyCallLeavesEveryFileAsItWas) {
     if (!reached) break;
   }
   // Faults were put in: the save made each call it must through the file calls.
-  for (const auto& [kind, least] : Needs()) EXPECT_GE(made.Made(kind), least) << static_cast<int>(kind);
+  ExpectCallsMade(made, Needs());
 }
 
 // The save is killed at every call in turn, in a child process, as a player's
 // kill or a crash would stop it. Each slot holds its old save or its new
 // one all along, and after the start-up's recovery the page as a whole is the
-// old page or the new one, with nothing but slot files left.
+// old page or the new one, with nothing but slot files left. The child that
+// runs to the end tells what it made of each kind.
 TEST_P(RotationFaults, AKillAtAnyCallLeavesThePageOldOrNew) {
   ASSERT_NO_FATAL_FAILURE(AtFirstPage());
   int kills = 0;
+  platform::FileCallSeam made;
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
     Arrange();
     const Files before = Before();
     const Files after = After(before);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      platform::gFileCalls = {0, n, platform::FileFault::Kill, false, GetParam().linksMissing};
+      ::close(pipe[0]);
+      platform::gFileCalls = Seam(n, platform::FileFault::Kill);
       GetParam().save();
-      ::_exit(platform::gFileCalls.calls >= n ? 3 : 0);
+      const auto& kinds = platform::gFileCalls.byKind;
+      const bool whole = ::write(pipe[1], kinds.data(), sizeof kinds) == static_cast<ssize_t>(sizeof kinds);
+      ::_exit(platform::gFileCalls.calls >= n ? 3 : whole ? 0 : 5);
     }
+    ::close(pipe[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (!killed) {
+      EXPECT_EQ(::read(pipe[0], made.byKind.data(), sizeof made.byKind), static_cast<ssize_t>(sizeof made.byKind));
+    }
+    ::close(pipe[0]);
     ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
     ExpectOldOrNew(before, after);
     screens::RecoverSaveFolder();
@@ -386,6 +493,7 @@ TEST_P(RotationFaults, AKillAtAnyCallLeavesThePageOldOrNew) {
   int needed = 0;
   for (const auto& [kind, least] : Needs()) needed += least;
   EXPECT_GE(kills, needed);
+  ExpectCallsMade(made, Needs());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -398,6 +506,331 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"AutoIntoTwoSaves", AutomaticSave, {0, 1}},
                       FaultCase{"AutoIntoAFullSet", AutomaticSave, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// --- Saves that do not reach their page, and the saves after them --------------------------
+
+// Three saves on the quick page and nothing else in the folder: "c" the newest.
+void ThreeQuickSaves() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(screens::SaveFolderPath())) fs::remove_all(entry.path(), ec);
+  for (const auto& [offset, title] : {std::pair{0, "c"}, std::pair{1, "b"}, std::pair{2, "a"}}) {
+    WriteSave(screens::SaveFilePath(kQuickFirst + offset), title);
+  }
+}
+
+// The first quick save's new page is decided, but the rename of the oldest
+// save into the free slot fails; the game goes on and the player saves again.
+// That save counts the page only once the first one's is whole: no save goes.
+TEST_F(QuickSavesTest, APageLeftUnfinishedIsFinishedBeforeTheNextSaveCountsIt) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  ThreeQuickSaves();
+  const int64_t n = CallNumber(platform::FileCall::Rename, screens::SaveFilePath(kQuickFirst + 3), QuickSave);
+  ASSERT_GT(n, 0);
+  ThreeQuickSaves();
+  state::gNameSlots[9] = "first";
+  platform::gFileCalls = {0, n, platform::FileFault::Fail};
+  QuickSave();
+  platform::gFileCalls = {};
+  screens::CloseConfirmPanel();
+  state::gNameSlots[9] = "second";
+  ASSERT_EQ(QuickSave(), 0);
+  EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{Name(21), "second"},
+                                                          {Name(22), "first"},
+                                                          {Name(23), "c"},
+                                                          {Name(24), "b"},
+                                                          {Name(25), "a"}}));
+}
+
+// The rename of the new save into the page's first slot fails, once and then
+// on every call (a disk gone bad): the save did not reach its page, and the
+// player is told so. The save screen and the quick load never see a page that
+// is neither the old one nor the new one, and once the disk works again the
+// next save finishes the page first.
+TEST_F(QuickSavesTest, ASaveThatDoesNotReachItsPageIsToldAndNoMixedPageIsShown) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  const std::map<std::string, std::string> before = {{Name(21), "c"}, {Name(22), "b"}, {Name(23), "a"}};
+  const std::map<std::string, std::string> after = {
+      {Name(21), "first"}, {Name(22), "c"}, {Name(23), "b"}, {Name(24), "a"}};
+  for (const bool goesOn : {false, true}) {
+    SCOPED_TRACE(goesOn ? "every call fails from there" : "one call fails");
+    ThreeQuickSaves();
+    const int64_t n = CallNumber(platform::FileCall::Rename, screens::SaveFilePath(kQuickFirst), QuickSave);
+    ASSERT_GT(n, 0);
+    ThreeQuickSaves();
+    state::gNameSlots[9] = "first";
+    platform::gFileCalls = {0, n, platform::FileFault::Fail};
+    platform::gFileCalls.faultsGoOn = goesOn;
+    EXPECT_EQ(QuickSave(), 1);
+    EXPECT_TRUE(Told());
+    screens::CloseConfirmPanel();
+    const std::map<std::string, std::string> shown = Shown(kQuickFirst);
+    EXPECT_TRUE(shown == before || shown == after) << ::testing::PrintToString(shown);
+    state::gNameSlots[9] = "";
+    screens::LoadLatestQuickSave();
+    EXPECT_EQ(state::gNameSlots[9], shown.at(Name(kQuickFirst)));
+    platform::gFileCalls = {};
+
+    state::gNameSlots[9] = "second";
+    ASSERT_EQ(QuickSave(), 0);
+    std::map<std::string, std::string> expected = {{Name(21), "second"}};
+    for (const auto& [name, title] : shown) expected[Name(std::stoi(name.substr(4)) + 1)] = title;
+    EXPECT_EQ(Folder(), expected);
+    EXPECT_EQ(Shown(kQuickFirst), expected);
+  }
+}
+
+// A failed call of any kind at every point of a quick or automatic save, on
+// an empty page, one partly filled and a full one, then two more saves: the
+// failed save is told, the page shows the old page or the new one all along,
+// and the saves after it leave every save that any of them did not rotate
+// out, newest first, with nothing but slot files in the folder.
+struct PageCase {
+  const char* name;
+  int (*save)();
+  int saves;  // on the page before
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedCallThenMoreSaves : public QuickSavesTest, public ::testing::WithParamInterface<PageCase> {
+ protected:
+  int First() const { return GetParam().save == QuickSave ? kQuickFirst : kAutoFirst; }
+  // The page with `title` saved into it.
+  std::map<std::string, std::string> With(const std::map<std::string, std::string>& page,
+                                          const std::string& title) const {
+    std::map<std::string, std::string> next = {{Name(First()), title}};
+    for (int slot = First(); slot < First() + 9; ++slot) {
+      const auto it = page.find(Name(slot));
+      if (it == page.end()) break;
+      next[Name(slot + 1)] = it->second;
+    }
+    return next;
+  }
+};
+
+TEST_P(FailedCallThenMoreSaves, LoseNoSaveAndShowNoMixedPage) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  int (*save)() = GetParam().save;
+  bool reached = true;
+  for (int n = 1; reached; ++n) {
+    // The page is looked at on the save screen, which finishes what waits, or
+    // only read, so that the next save is the first to find it waiting.
+    for (const bool onTheScreen : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "call " << n << (onTheScreen ? ", the save screen" : ", read"));
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(folder_ / "save")) fs::remove_all(entry.path(), ec);
+      for (int i = 0; i < GetParam().saves; ++i) MarkSave(First() + i, "old " + std::to_string(i));
+      screens::CloseConfirmPanel();
+      state::gLoadJustFinished = state::gLoadInProgress = 0;
+      const std::map<std::string, std::string> before = Shown(First());
+
+      state::gNameSlots[9] = "first";
+      platform::gFileCalls = {0, n, platform::FileFault::Fail};
+      const int result = save();
+      reached = platform::gFileCalls.calls >= n;
+      platform::gFileCalls = {};
+      EXPECT_EQ(Told(), result != 0);
+      const std::map<std::string, std::string> shown = onTheScreen ? Shown(First()) : Read(First());
+      EXPECT_TRUE(shown == before || shown == With(before, "first")) << ::testing::PrintToString(shown);
+      if (result == 0) {
+        EXPECT_EQ(shown, With(before, "first"));
+      }
+      screens::CloseConfirmPanel();
+
+      std::map<std::string, std::string> expected = shown;
+      for (const char* title : {"second", "third"}) {
+        state::gNameSlots[9] = title;
+        ASSERT_EQ(save(), 0);
+        expected = With(expected, title);
+      }
+      EXPECT_EQ(Shown(First()), expected);
+      EXPECT_EQ(Folder(), expected);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FailedCallThenMoreSaves,
+                         ::testing::Values(PageCase{"QuickOnAnEmptyPage", QuickSave, 0},
+                                           PageCase{"QuickOnAPartlyFilledPage", QuickSave, 4},
+                                           PageCase{"QuickOnAFullPage", QuickSave, 10},
+                                           PageCase{"AutomaticOnAnEmptyPage", AutomaticSave, 0},
+                                           PageCase{"AutomaticOnAPartlyFilledPage", AutomaticSave, 4},
+                                           PageCase{"AutomaticOnAFullPage", AutomaticSave, 10}),
+                         [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+// --- What the page holds besides saves ---------------------------------------------------
+
+// A folder where the rotation keeps its journal refuses every quick and
+// automatic save, and each is told; the next start puts the folder aside,
+// whole, and saves go on.
+TEST_F(QuickSavesTest, AFolderAtTheJournalIsToldAndPutAsideAtTheStart) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  ThreeQuickSaves();
+  const fs::path journal = folder_ / "save" / "rotation.journal";
+  fs::create_directories(journal / "inside");
+  std::ofstream(journal / "inside" / "note") << "kept";
+  const std::map<std::string, std::string> before = Folder();
+  EXPECT_EQ(QuickSave(), 1);
+  EXPECT_TRUE(Told());
+  screens::CloseConfirmPanel();
+  state::gLoadJustFinished = state::gLoadInProgress = 0;
+  screens::WriteAutoSave();
+  EXPECT_TRUE(Told());
+  screens::CloseConfirmPanel();
+  EXPECT_EQ(Folder(), before);
+
+  screens::RecoverSaveFolder();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
+  bool kept = false;
+  for (const auto& entry : fs::directory_iterator(folder_ / "save")) {
+    if (fs::is_directory(entry.symlink_status()) && ReadText((entry.path() / "inside" / "note").string()) == "kept") {
+      kept = true;
+    }
+  }
+  EXPECT_TRUE(kept);
+  state::gNameSlots[9] = "new";
+  EXPECT_EQ(QuickSave(), 0);
+  EXPECT_FALSE(Told());
+  EXPECT_EQ(Shown(kQuickFirst), (std::map<std::string, std::string>{
+                                    {Name(21), "new"}, {Name(22), "c"}, {Name(23), "b"}, {Name(24), "a"}}));
+}
+
+// What lies under a slot's name of the page and is no regular file (a link,
+// even to a save, a FIFO, a folder) is no save: the saves rotate past it,
+// newest first, it stays as it is where it is, and no temporary is left.
+struct ObstacleCase {
+  const char* name;
+  void (*plant)(const fs::path& at);
+  std::string shows;  // in Folder
+};
+
+void PrintTo(const ObstacleCase& c, std::ostream* os) { *os << c.name; }
+
+class Obstacle : public QuickSavesTest, public ::testing::WithParamInterface<ObstacleCase> {};
+
+TEST_P(Obstacle, StaysWhereItIsAndTheSavesRotatePastIt) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  const fs::path outside = folder_ / "outside.sav";
+  WriteSave(outside, "outside");
+  struct Layout {
+    const char* name;
+    int at;                      // offset of the planted entry
+    std::vector<int> saves;      // offsets holding saves, newest first
+    std::vector<int> afterwards; // offsets holding saves after two quick saves, newest first
+  };
+  const Layout layouts[] = {
+      {"at the first slot", 0, {1, 2}, {1, 2, 3, 4}},
+      {"between saves", 1, {0, 2}, {0, 2, 3, 4}},
+      {"in a full set", 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder_ / "save")) fs::remove_all(entry.path(), ec);
+    std::vector<std::string> titles;
+    for (std::size_t i = 0; i < layout.saves.size(); ++i) {
+      titles.push_back("old " + std::to_string(i));
+      MarkSave(kQuickFirst + layout.saves[i], titles.back());
+    }
+    GetParam().plant(screens::SaveFilePath(kQuickFirst + layout.at));
+    for (const char* title : {"first", "second"}) titles.insert(titles.begin(), title);
+    for (const char* title : {"first", "second"}) {
+      state::gNameSlots[9] = title;
+      EXPECT_EQ(QuickSave(), 0);
+      EXPECT_FALSE(Told());
+      screens::CloseConfirmPanel();
+    }
+    std::map<std::string, std::string> expected = {{Name(kQuickFirst + layout.at), GetParam().shows}};
+    for (std::size_t i = 0; i < layout.afterwards.size(); ++i) expected[Name(kQuickFirst + layout.afterwards[i])] = titles[i];
+    EXPECT_EQ(Folder(), expected);
+    state::gNameSlots[9] = "";
+    screens::LoadLatestQuickSave();
+    EXPECT_EQ(state::gNameSlots[9], "second");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Obstacle,
+    ::testing::Values(
+        ObstacleCase{"LinkToASave", [](const fs::path& at) { fs::create_symlink(at.parent_path().parent_path() / "outside.sav", at); },
+                     "<link to outside.sav>"},
+        ObstacleCase{"Fifo", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "<other>"},
+        ObstacleCase{"Folder", [](const fs::path& at) { fs::create_directories(at / "inside"); }, "<dir>"}),
+    [](const ::testing::TestParamInfo<ObstacleCase>& info) { return std::string(info.param.name); });
+
+// A journal whose files are no saves of this game, or files that the rotation
+// did not make, moves nothing into a slot: each slot keeps its save, whatever
+// the journal names is kept out of the page, and a file outside the folder
+// stays as it is. A journal of files it did make is finished.
+struct JournalCase {
+  const char* name;
+  // Plants the journal's files beside the three saves; answers the journal.
+  std::string (*plant)(const fs::path& save, const fs::path& outside);
+  bool finished;  // the journal's page is taken
+};
+
+void PrintTo(const JournalCase& c, std::ostream* os) { *os << c.name; }
+
+class ForeignJournal : public QuickSavesTest, public ::testing::WithParamInterface<JournalCase> {};
+
+constexpr char kStaged21[] = "save21.sav.0123456789abcdef.tmp";
+constexpr char kStaged22[] = "save22.sav.0123456789abcdef.tmp";
+constexpr char kStaged23[] = "save23.sav.0123456789abcdef.tmp";
+
+TEST_P(ForeignJournal, MovesNothingIntoASlot) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  ThreeQuickSaves();
+  const fs::path save = folder_ / "save";
+  const fs::path outside = folder_ / "outside.sav";
+  WriteSave(outside, "outside");
+  std::ofstream(save / "rotation.journal") << GetParam().plant(save, outside);
+  screens::RecoverSaveFolder();
+  const std::map<std::string, std::string> page = {{Name(21), "c"}, {Name(22), "b"}, {Name(23), "a"}};
+  const std::map<std::string, std::string> finished = {{Name(21), "new"}, {Name(22), "c"}, {Name(23), "b"}};
+  EXPECT_EQ(Folder(), GetParam().finished ? finished : page);
+  EXPECT_EQ(Shown(kQuickFirst), GetParam().finished ? finished : page);
+  EXPECT_EQ(ReadText(outside.string()).size(), screens::SlotFileSize(4, 3));
+  EXPECT_EQ(fs::hard_link_count(outside), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ForeignJournal,
+    ::testing::Values(
+        JournalCase{"TextForASlotWithASave",
+                    [](const fs::path& save, const fs::path&) {
+                      std::ofstream(save / kStaged23) << "eleven byte";
+                      return std::string(kStaged23) + "\n";
+                    },
+                    false},
+        JournalCase{"AFileOutsideAsTheNewSave",
+                    [](const fs::path& save, const fs::path& outside) {
+                      fs::create_hard_link(outside, save / kStaged21);
+                      return std::string(kStaged21) + "\n";
+                    },
+                    false},
+        JournalCase{"AFileOutsideFurtherOn",
+                    [](const fs::path& save, const fs::path& outside) {
+                      WriteSave(save / kStaged21, "new");
+                      fs::create_hard_link(outside, save / kStaged22);
+                      return std::string(kStaged21) + "\n" + kStaged22 + "\n";
+                    },
+                    false},
+        JournalCase{"AnotherSlotsSave",
+                    [](const fs::path& save, const fs::path&) {
+                      WriteSave(save / kStaged21, "new");
+                      fs::create_hard_link(save / "save23.sav", save / kStaged22);
+                      return std::string(kStaged21) + "\n" + kStaged22 + "\n";
+                    },
+                    false},
+        JournalCase{"ItsOwnFiles",
+                    [](const fs::path& save, const fs::path&) {
+                      WriteSave(save / kStaged21, "new");
+                      fs::create_hard_link(save / "save21.sav", save / kStaged22);
+                      fs::create_hard_link(save / "save22.sav", save / kStaged23);
+                      return std::string(kStaged21) + "\n" + kStaged22 + "\n" + kStaged23 + "\n";
+                    },
+                    true}),
+    [](const ::testing::TestParamInfo<JournalCase>& info) { return std::string(info.param.name); });
 
 // A journal that lists anything but temporaries of slot files is none this
 // engine wrote: the start moves nothing into a slot and removes it. A listed

@@ -34,6 +34,7 @@
 #include "state/input_state.h"
 #include "state/registry.h"
 #include "state/sys_slots.h"
+#include "support/file_call_counts.h"
 #include "tests/presentation/choice_test_support.h"
 
 namespace koru::test {
@@ -663,6 +664,7 @@ class MoveFaults : public SaveLoadScreenTest, public ::testing::WithParamInterfa
     seam.faultAt = n;
     seam.fault = fault;
     seam.exchangeMissing = GetParam().exchangeMissing;
+    seam.owns = SaveFolderOwnFiles();
     return seam;
   }
 
@@ -696,7 +698,7 @@ TEST_P(MoveFaults, AFailureAtAnyCallLeavesBothSlotsAsTheyWere) {
     }
   }
   // Faults were put in: the move made each call it must through the file calls.
-  for (const auto& [kind, least] : GetParam().needs) EXPECT_GE(made.Made(kind), least) << static_cast<int>(kind);
+  ExpectCallsMade(made, GetParam().needs);
 }
 
 // The move stops at every call as a kill would. Where the file system
@@ -705,6 +707,7 @@ TEST_P(MoveFaults, AFailureAtAnyCallLeavesBothSlotsAsTheyWere) {
 // no save is lost and nothing but the slot files is left.
 TEST_P(MoveFaults, ACrashAtAnyCallLosesNoSave) {
   int crashes = 0;
+  platform::FileCallSeam made;
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
     ASSERT_NO_FATAL_FAILURE(Arrange());
@@ -715,6 +718,7 @@ TEST_P(MoveFaults, ACrashAtAnyCallLosesNoSave) {
     } catch (const platform::FileCallCrash&) {
       crashed = true;
     }
+    made = platform::gFileCalls;
     platform::gFileCalls = {};
     if (!GetParam().exchangeMissing) ExpectOldOrNew();
     screens::RecoverSaveFolder();
@@ -731,6 +735,7 @@ TEST_P(MoveFaults, ACrashAtAnyCallLosesNoSave) {
   int needed = 0;
   for (const auto& [kind, least] : GetParam().needs) needed += least;
   EXPECT_GE(crashes, needed);
+  ExpectCallsMade(made, GetParam().needs);
 }
 
 // Exchanging the two names, or renaming onto the empty slot; through a file,
