@@ -41,6 +41,17 @@ inline uint32_t RulePixel(uint32_t d, uint32_t s, int k) {
          (Lerp((d >> 16) & 0xFF, (s >> 16) & 0xFF, k) << 16) | (Lerp(d >> 24, s >> 24, k) << 24);
 }
 
+// One pixel of PremultiplyPixels; the vector forms compute exactly this (the
+// alpha times 255 is the alpha itself).
+inline uint32_t PremultiplyPixel(uint32_t s) {
+  const uint32_t a = s >> 24;
+  return (a << 24) | (Mul255((s >> 16) & 0xFF, a) << 16) | (Mul255((s >> 8) & 0xFF, a) << 8) | Mul255(s & 0xFF, a);
+}
+
+void PremultiplyScalar(uint32_t* d, const uint32_t* s, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) d[i] = PremultiplyPixel(s[i]);
+}
+
 void BlendRowScalar(uint32_t* d, const uint32_t* s, int n, const BlendFactors& f) {
   for (int i = 0; i < n; ++i) d[i] = BlendPixel(s[i], d[i], f);
 }
@@ -134,6 +145,25 @@ void BlendRowSse2(uint32_t* d, const uint32_t* s, int n, const BlendFactors& f) 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
   }
   BlendRowScalar(d + i, s + i, n - i, f);
+}
+
+// Each pixel's colour words times its alpha word, the alpha word times 255.
+inline __m128i AlphaMultipliers(__m128i x) {
+  const __m128i colours = _mm_set1_epi64x(0x0000FFFFFFFFFFFFll);
+  return _mm_or_si128(_mm_and_si128(SpreadAlpha(x), colours), _mm_set1_epi64x(0x00FF000000000000ll));
+}
+
+void PremultiplySse2(uint32_t* d, const uint32_t* s, std::size_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i lo = _mm_unpacklo_epi8(sv, zero);
+    const __m128i hi = _mm_unpackhi_epi8(sv, zero);
+    const __m128i out = _mm_packus_epi16(Mul255x8(lo, AlphaMultipliers(lo)), Mul255x8(hi, AlphaMultipliers(hi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+  }
+  PremultiplyScalar(d + i, s + i, n - i);
 }
 
 void CopyOpaqueSse2(uint32_t* d, const uint32_t* s, int n) {
@@ -297,6 +327,25 @@ KORU_AVX2 void BlendRectAvx2(uint32_t* d, std::size_t dStride, const uint32_t* s
                              int height, const BlendFactors& f) {
   const Avx2Blend b = Avx2BlendOf(f);
   for (int j = 0; j < height; ++j, d += dStride, s += sStride) BlendRowAvx2(d, s, width, b);
+}
+
+KORU_AVX2 inline __m256i AlphaMultipliers16(__m256i x) {
+  const __m256i colours = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
+  return _mm256_or_si256(_mm256_and_si256(SpreadAlpha16(x), colours), _mm256_set1_epi64x(0x00FF000000000000ll));
+}
+
+KORU_AVX2 void PremultiplyAvx2(uint32_t* d, const uint32_t* s, std::size_t n) {
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i lo = _mm256_unpacklo_epi8(sv, zero);
+    const __m256i hi = _mm256_unpackhi_epi8(sv, zero);
+    const __m256i out =
+        _mm256_packus_epi16(Mul255x16(lo, AlphaMultipliers16(lo)), Mul255x16(hi, AlphaMultipliers16(hi)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+  }
+  PremultiplySse2(d + i, s + i, n - i);
 }
 
 KORU_AVX2 void CopyOpaqueAvx2(uint32_t* d, const uint32_t* s, int n) {
@@ -477,6 +526,32 @@ void FillPixels(uint32_t* d, std::size_t n, uint32_t value) {
   }
 #endif
   for (; i < n; ++i) d[i] = value;
+}
+
+void PremultiplyPixels(uint32_t* d, const uint32_t* s, std::size_t n) {
+#if defined(KORU_X86)
+  if (VectorLevel() == 2) return PremultiplyAvx2(d, s, n);
+  PremultiplySse2(d, s, n);
+#else
+  PremultiplyScalar(d, s, n);
+#endif
+}
+
+void CopyOpaquePixels(uint32_t* d, const uint32_t* s, std::size_t n) {
+#if defined(KORU_X86)
+  // In pieces short enough for the loops' counters.
+  constexpr std::size_t kPiece = std::size_t{1} << 24;
+  for (std::size_t i = 0; i < n; i += kPiece) {
+    const int count = static_cast<int>(std::min(kPiece, n - i));
+    if (VectorLevel() == 2) {
+      CopyOpaqueAvx2(d + i, s + i, count);
+    } else {
+      CopyOpaqueSse2(d + i, s + i, count);
+    }
+  }
+#else
+  for (std::size_t i = 0; i < n; ++i) d[i] = s[i] | kAlpha;
+#endif
 }
 
 void ScaleRow(uint32_t* d, const uint32_t* s, int n, int opacity) {

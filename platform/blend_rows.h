@@ -39,6 +39,12 @@ void CopyOpaqueScreen(uint32_t* d, const uint32_t* s, std::size_t n);
 // n pixels set to `value`.
 void FillPixels(uint32_t* d, std::size_t n, uint32_t value);
 
+// n pixels of straight alpha premultiplied: each colour channel c of a pixel
+// whose alpha is a becomes c (*) a, the alpha stays. `d` may be `s`.
+void PremultiplyPixels(uint32_t* d, const uint32_t* s, std::size_t n);
+// n pixels copied with their alpha set to 255. `d` may be `s`.
+void CopyOpaquePixels(uint32_t* d, const uint32_t* s, std::size_t n);
+
 // Each pixel of a premultiplied row times the opacity, channel by channel
 // (alpha included): the row as a draw at that opacity would put it on black.
 void ScaleRow(uint32_t* d, const uint32_t* s, int n, int opacity);
