@@ -133,10 +133,9 @@ void DrawEntryName(std::string_view name, int x, int y, uint32_t colour) {
 }
 
 void Apply() {
-  using presentation::gFontNames;
   FontChooserState& c = Chooser();
   // The face in use keeps the name it has (which may be a Windows face's).
-  if (c.selected > 0 && c.selected != c.current) state::gFontName = gFontNames.At(c.selected - 1);
+  if (c.selected > 0 && c.selected != c.current) state::gFontName = presentation::FontNames().At(c.selected - 1);
   presentation::BuildFontAtlas();
   presentation::BuildHiraganaGraphs(2);
   // The page on screen in the new face at once.
@@ -153,7 +152,8 @@ void OpenFontChooser() {
   c.savedBold = state::gFontBold;
   c.savedAdjust = state::gFontAdjust;
   c.savedYAdjust = state::gFontYAdjust;
-  const int n = presentation::gFontNames.Count();
+  const platform::StringList& names = presentation::FontNames();
+  const int n = names.Count();
   c.count = n;
   if (n < kFontChooserRows + 1) {
     c.columns = 2;
@@ -170,7 +170,6 @@ void OpenFontChooser() {
   c.y = (state::gScreenHeight - height) / 2;
   // The face in use: listed by its name, else by another of its names (chosen under
   // another language) or as the face that stands in for it.
-  const platform::StringList& names = presentation::gFontNames;
   int current = names.IndexOf(state::gFontName);
   if (current < 0) current = names.IndexOf(platform::ListedNameOfFaceDrawing(state::gFontName));
   c.current = current + 1;
@@ -191,7 +190,7 @@ void RedrawFontChooser() {
     const uint32_t colour = c.hovered == i + 1 ? kHoverColour : c.selected == index + 1 ? kChosenColour : kPlainColour;
     const int x = i / kFontChooserRows * kFontChooserColumnWidth + kEntryX;
     const int y = i % kFontChooserRows * kFontChooserRowHeight + kFontChooserHeader;
-    DrawEntryName(presentation::gFontNames.At(index), x, y, colour);
+    DrawEntryName(presentation::FontNames().At(index), x, y, colour);
     if (c.current == index + 1) {
       const int left = x - kFrameLeft, top = y - (kFontChooserRowHeight - script::kDebugFontCell) / 2;
       presentation::DrawSoftImageRectOutline(c.soft, left, top, kChosenColour, top + kFontChooserRowHeight,
