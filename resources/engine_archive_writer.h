@@ -22,5 +22,11 @@ struct EngineArchiveSource {
 std::optional<std::vector<uint8_t>> BuildEngineArchive(std::string_view magic,
                                                        const std::vector<EngineArchiveSource>& entries, bool withValue,
                                                        std::string* error);
+// The same archive's header and entry records alone: the entries' data follow
+// them in order, so that a writer can put the archive out piece by piece
+// without first copying it whole.
+std::optional<std::vector<uint8_t>> BuildEngineArchiveIndex(std::string_view magic,
+                                                            const std::vector<EngineArchiveSource>& entries,
+                                                            bool withValue, std::string* error);
 
 }  // namespace koru::resources

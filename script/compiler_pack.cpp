@@ -8,10 +8,10 @@
 
 namespace koru::script {
 
-std::optional<std::vector<uint8_t>> PackCompiledScripts(std::vector<CompiledScriptFile> scripts, uint32_t firstBase,
-                                                        std::string* error) {
-  std::vector<resources::EngineArchiveSource> entries;
-  entries.reserve(scripts.size());
+std::optional<PackedScripts> PackCompiledScriptPieces(std::vector<CompiledScriptFile> scripts, uint32_t firstBase,
+                                                      std::string* error) {
+  PackedScripts packed;
+  packed.entries.reserve(scripts.size());
   uint64_t base = firstBase;
   for (CompiledScriptFile& script : scripts) {
     const std::optional<uint16_t> lines = CompiledScriptLineCount(script.bytes);
@@ -24,10 +24,37 @@ std::optional<std::vector<uint8_t>> PackCompiledScripts(std::vector<CompiledScri
       return std::nullopt;
     }
     resources::ScrambleScriptBytes(script.bytes);
-    entries.push_back({std::move(script.name), std::move(script.bytes), static_cast<uint32_t>(base)});
+    packed.entries.push_back({std::move(script.name), std::move(script.bytes), static_cast<uint32_t>(base)});
     base += *lines;
   }
-  return resources::BuildEngineArchive("KRE0", entries, true, error);
+  std::string ignored;
+  std::optional<std::vector<uint8_t>> index =
+      resources::BuildEngineArchiveIndex("KRE0", packed.entries, true, error ? error : &ignored);
+  if (!index) return std::nullopt;
+  packed.index = std::move(*index);
+  return packed;
+}
+
+std::vector<std::string_view> PackedScripts::Pieces() const {
+  std::vector<std::string_view> pieces;
+  pieces.reserve(entries.size() + 1);
+  pieces.emplace_back(reinterpret_cast<const char*>(index.data()), index.size());
+  for (const resources::EngineArchiveSource& e : entries) {
+    pieces.emplace_back(reinterpret_cast<const char*>(e.data.data()), e.data.size());
+  }
+  return pieces;
+}
+
+std::optional<std::vector<uint8_t>> PackCompiledScripts(std::vector<CompiledScriptFile> scripts, uint32_t firstBase,
+                                                        std::string* error) {
+  std::optional<PackedScripts> packed = PackCompiledScriptPieces(std::move(scripts), firstBase, error);
+  if (!packed) return std::nullopt;
+  std::vector<uint8_t> out;
+  std::size_t total = 0;
+  for (const std::string_view piece : packed->Pieces()) total += piece.size();
+  out.reserve(total);
+  for (const std::string_view piece : packed->Pieces()) out.insert(out.end(), piece.begin(), piece.end());
+  return out;
 }
 
 std::string ScriptArchiveFileName(int archive) {

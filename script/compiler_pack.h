@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "resources/engine_archive_writer.h"
 
 namespace koru::script {
 
@@ -20,6 +23,17 @@ struct CompiledScriptFile {
 // archive cannot hold.
 std::optional<std::vector<uint8_t>> PackCompiledScripts(std::vector<CompiledScriptFile> scripts, uint32_t firstBase,
                                                         std::string* error);
+
+// The same archive in pieces, for a writer that puts it out without copying it
+// whole first: the header with the entry records, then each script's
+// scrambled bytes.
+struct PackedScripts {
+  std::vector<uint8_t> index;
+  std::vector<resources::EngineArchiveSource> entries;
+  std::vector<std::string_view> Pieces() const;  // views into this
+};
+std::optional<PackedScripts> PackCompiledScriptPieces(std::vector<CompiledScriptFile> scripts, uint32_t firstBase,
+                                                      std::string* error);
 
 // "kr_scr.kru" for archive 1, "kr_scr2.kru" and "kr_scr3.kru" for 2 and 3.
 std::string ScriptArchiveFileName(int archive);
