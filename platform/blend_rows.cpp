@@ -312,15 +312,21 @@ KORU_AVX2 void BlendRowAvx2(uint32_t* d, const uint32_t* s, int n, const Avx2Ble
   }
   if (i == n) return;
   // The last pixels (a masked store costs more than the arithmetic): four in
-  // the low half of the registers, the rest one by one.
+  // the low half of the registers, the rest one by one; clear ones, as above,
+  // leave the screen (a glyph cell's right margin is mostly clear).
   if (i + 4 <= n) {
-    __m256i sv = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-    if (b.opaque) sv = _mm256_or_si256(sv, b.alpha);
-    const __m256i dv = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm256_castsi256_si128(BlendEightAvx2(sv, dv, b)));
+    __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (b.opaque) four = _mm_or_si128(four, _mm256_castsi256_si128(b.alpha));
+    if (!_mm_testz_si128(four, four)) {
+      const __m256i sv = _mm256_zextsi128_si256(four);
+      const __m256i dv = _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm256_castsi256_si128(BlendEightAvx2(sv, dv, b)));
+    }
     i += 4;
   }
-  for (; i < n; ++i) d[i] = BlendPixel(s[i], d[i], b.factors);
+  for (; i < n; ++i) {
+    if (s[i] != 0 || b.opaque) d[i] = BlendPixel(s[i], d[i], b.factors);
+  }
 }
 
 KORU_AVX2 void BlendRectAvx2(uint32_t* d, std::size_t dStride, const uint32_t* s, std::size_t sStride, int width,
@@ -422,6 +428,29 @@ KORU_AVX2 inline __m256i LookUpWeights(__m256i v, const RuleWeights& w) {
   return out;
 }
 
+// The same for values that all lie in the ramp's band or outside the ramp:
+// the walk covers the band's rows alone (each value less the band's base is
+// 0-127 there), and a value before the ramp weighs 0, one past it 255.
+KORU_AVX2 inline __m256i LookUpBandWeights(__m256i v, const RuleWeights& w) {
+  const __m256i step = _mm256_set1_epi8(16);
+  __m256i index = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(w.bandBase)));
+  const __m256i* row = reinterpret_cast<const __m256i*>(w.band);
+  __m256i out = _mm256_shuffle_epi8(_mm256_load_si256(row), index);
+  for (int r = 1; r < w.bandRows; ++r) {
+    index = _mm256_subs_epi8(index, step);
+    out = _mm256_xor_si256(out, _mm256_shuffle_epi8(_mm256_load_si256(row + r), index));
+  }
+  if (w.zeroBelow > 0) {
+    const __m256i lastZero = _mm256_set1_epi8(static_cast<char>(w.zeroBelow - 1));
+    out = _mm256_andnot_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(v, lastZero), v), out);
+  }
+  if (w.fullFrom < 256) {
+    const __m256i firstFull = _mm256_set1_epi8(static_cast<char>(w.fullFrom));
+    out = _mm256_or_si256(out, _mm256_cmpeq_epi8(_mm256_max_epu8(v, firstFull), v));
+  }
+  return out;
+}
+
 KORU_AVX2 void RuleRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* rule, const RuleWeights& w, int n) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kAlpha));
   // Byte j of a pixel's weight word comes from weight byte j / 4 of its
@@ -442,7 +471,7 @@ KORU_AVX2 void RuleRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* rule, 
     if (w.fullFrom < 256 && _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(values, firstFull), values)) == -1) {
       groups[0] = groups[1] = groups[2] = groups[3] = ~uint64_t{0};
     } else {
-      const __m256i weights = LookUpWeights(values, w);
+      const __m256i weights = w.bandRows > 0 ? LookUpBandWeights(values, w) : LookUpWeights(values, w);
       if (_mm256_testz_si256(weights, weights)) continue;
       _mm256_store_si256(reinterpret_cast<__m256i*>(groups), weights);
     }
@@ -480,6 +509,18 @@ void PrepareRuleWeights(RuleWeights& w) {
     for (int j = 0; j < 16; ++j) {
       const uint8_t before = (r % 8 == 0) ? 0 : w.k[(r - 1) * 16 + j];
       w.chained[r][j] = w.chained[r][16 + j] = static_cast<uint8_t>(w.k[r * 16 + j] ^ before);
+    }
+  }
+  w.bandBase = w.zeroBelow & ~15;
+  w.bandRows = 0;
+  if (w.zeroBelow < w.fullFrom && w.fullFrom - 1 - w.bandBase < 128) {
+    w.bandRows = (w.fullFrom - 1 - w.bandBase) / 16 + 1;
+    for (int r = 0; r < w.bandRows; ++r) {
+      for (int j = 0; j < 16; ++j) {
+        const int v = w.bandBase + r * 16 + j;
+        const uint8_t before = r == 0 ? 0 : w.k[v - 16];
+        w.band[r][j] = w.band[r][16 + j] = static_cast<uint8_t>(w.k[v] ^ before);
+      }
     }
   }
 }

@@ -57,11 +57,18 @@ void ScaleRow(uint32_t* d, const uint32_t* s, int n, int opacity);
 // `zeroBelow` and `fullFrom` bound the values between them: every value below
 // the one weighs 0, every value from the other on 255 (256: none), so a run of
 // rule values all on one side needs no lookup.
+// The values from zeroBelow up to fullFrom (the wipe's ramp), when they lie
+// within eight rows of sixteen, are chained the same way in `band` from row
+// bandBase / 16 on, so that a lookup walks only the ramp's rows (bandRows 0:
+// the ramp is wider, and the lookup walks all sixteen).
 struct RuleWeights {
   uint8_t k[256];
   alignas(32) uint8_t chained[16][32];
+  alignas(32) uint8_t band[8][32];
   int zeroBelow = 0;
   int fullFrom = 256;
+  int bandBase = 0;
+  int bandRows = 0;
 };
 void PrepareRuleWeights(RuleWeights& w);  // fills the rest from `k`
 

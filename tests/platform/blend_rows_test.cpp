@@ -132,7 +132,7 @@ TEST_P(BlendRows, GraphRowsFollowTheBlendFormula) {
 
 TEST_P(BlendRows, RuleRowsFollowTheRuleFormula) {
   std::mt19937 rng(9);
-  for (int table = 0; table < 7; ++table) {
+  for (int table = 0; table < 10; ++table) {
     RuleWeights w{};
     for (int v = 0; v < 256; ++v) {
       switch (table) {
@@ -140,6 +140,11 @@ TEST_P(BlendRows, RuleRowsFollowTheRuleFormula) {
         case 1: w.k[v] = v < 100 ? 0 : 255; break;
         case 2: w.k[v] = static_cast<uint8_t>(std::clamp(v * 4 - 300, 0, 255)); break;
         case 3: w.k[v] = 255; break;  // where a wipe has passed
+        // Ramps of a soft wipe: one in the upper values, one from the start, and
+        // one just too wide for the ramp's own rows.
+        case 7: w.k[v] = static_cast<uint8_t>(std::clamp((v - 183) * 4 + 3, 0, 255)); break;
+        case 8: w.k[v] = static_cast<uint8_t>(std::clamp(v * 2 + 1, 0, 255)); break;
+        case 9: w.k[v] = static_cast<uint8_t>(std::clamp((v - 9) * 255 / 140, 0, 255)); break;
         default: w.k[v] = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : rng()); break;
       }
     }
