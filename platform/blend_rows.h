@@ -32,17 +32,16 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n, const BlendFactors& f);
 void BlendRect(uint32_t* d, std::size_t dStride, const uint32_t* s, std::size_t sStride, int width, int height,
                const BlendFactors& f);
 
-// The whole screen (n pixels) replaced by an opaque copy of `s` (alpha set to
-// 255), as BlendRect would, written without reading the screen first.
-void CopyOpaqueScreen(uint32_t* d, const uint32_t* s, std::size_t n);
-
 // n pixels set to `value`.
 void FillPixels(uint32_t* d, std::size_t n, uint32_t value);
 
 // n pixels of straight alpha premultiplied: each colour channel c of a pixel
 // whose alpha is a becomes c (*) a, the alpha stays. `d` may be `s`.
 void PremultiplyPixels(uint32_t* d, const uint32_t* s, std::size_t n);
-// n pixels copied with their alpha set to 255. `d` may be `s`.
+// n pixels copied with their alpha set to 255, as BlendRect's opaque copy
+// would; `d` may be `s`. Stored through the cache: a whole screen copied for a
+// frame's background is read again by every draw over it (stores that pass the
+// cache by would leave those draws to fetch it back from memory).
 void CopyOpaquePixels(uint32_t* d, const uint32_t* s, std::size_t n);
 
 // Each pixel of a premultiplied row times the opacity, channel by channel
