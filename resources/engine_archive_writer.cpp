@@ -17,6 +17,15 @@ void PutLe(std::vector<uint8_t>& out, std::size_t at, uint64_t v, int bytes) {
 std::optional<std::vector<uint8_t>> BuildEngineArchiveIndex(std::string_view magic,
                                                             const std::vector<EngineArchiveSource>& entries,
                                                             bool withValue, std::string* error) {
+  std::vector<EngineArchiveRecord> records;
+  records.reserve(entries.size());
+  for (const EngineArchiveSource& e : entries) records.push_back({e.name, e.data.size(), e.value});
+  return BuildEngineArchiveIndex(magic, records, withValue, error);
+}
+
+std::optional<std::vector<uint8_t>> BuildEngineArchiveIndex(std::string_view magic,
+                                                            std::span<const EngineArchiveRecord> entries,
+                                                            bool withValue, std::string* error) {
   if (magic.size() != 4 || magic.substr(0, 2) != "KR") {
     *error = "the header must be four bytes beginning with KR";
     return std::nullopt;
@@ -27,14 +36,14 @@ std::optional<std::vector<uint8_t>> BuildEngineArchiveIndex(std::string_view mag
   }
   std::size_t longest = 0;
   std::set<std::string> seen;
-  for (const EngineArchiveSource& e : entries) {
+  for (const EngineArchiveRecord& e : entries) {
     const std::string upper = platform::SjisToUpper(e.name);
     if (upper.empty() || upper.find('\0') != std::string::npos) {
       *error = "an entry name is empty or holds a NUL byte";
       return std::nullopt;
     }
     if (!seen.insert(upper).second) {
-      *error = e.name + ": a second entry of this name";
+      *error = std::string(e.name) + ": a second entry of this name";
       return std::nullopt;
     }
     longest = std::max(longest, upper.size());
@@ -52,9 +61,9 @@ std::optional<std::vector<uint8_t>> BuildEngineArchiveIndex(std::string_view mag
   // Where the next entry's data starts: right after the index and the data before it.
   uint64_t at = out.size();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const EngineArchiveSource& e = entries[i];
-    if (at + e.data.size() > 0xFFFFFFFFu) {
-      *error = e.name + ": the archive would pass 4 GiB";
+    const EngineArchiveRecord& e = entries[i];
+    if (at + e.size > 0xFFFFFFFFu) {
+      *error = std::string(e.name) + ": the archive would pass 4 GiB";
       return std::nullopt;
     }
     const std::size_t record = kEngineArchiveHeaderSize + i * recordSize;
@@ -62,9 +71,9 @@ std::optional<std::vector<uint8_t>> BuildEngineArchiveIndex(std::string_view mag
     std::copy(upper.begin(), upper.end(), out.begin() + static_cast<std::ptrdiff_t>(record));
     const std::size_t end = record + recordSize;
     if (withValue) PutLe(out, end - 12, e.value, 4);
-    PutLe(out, end - 8, e.data.size(), 4);
+    PutLe(out, end - 8, e.size, 4);
     PutLe(out, end - 4, at, 4);
-    at += e.data.size();
+    at += e.size;
   }
   return out;
 }

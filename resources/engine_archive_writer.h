@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,13 @@ struct EngineArchiveSource {
   std::string name;  // Shift-JIS; stored upper-cased
   std::vector<uint8_t> data;  // stored as given (script entries come scrambled)
   uint32_t value = 0;  // script archives: the entry's line base
+};
+
+// An entry as its index record tells it: the data's size in place of the data.
+struct EngineArchiveRecord {
+  std::string_view name;
+  uint64_t size = 0;
+  uint32_t value = 0;
 };
 
 // `magic` is the four header bytes: "KRE0" for scripts, "KR" + a letter + "1"
@@ -27,6 +35,11 @@ std::optional<std::vector<uint8_t>> BuildEngineArchive(std::string_view magic,
 // without first copying it whole.
 std::optional<std::vector<uint8_t>> BuildEngineArchiveIndex(std::string_view magic,
                                                             const std::vector<EngineArchiveSource>& entries,
+                                                            bool withValue, std::string* error);
+// The same from the records alone, for a writer that puts the data out before
+// it knows the index (its length depends on the names alone).
+std::optional<std::vector<uint8_t>> BuildEngineArchiveIndex(std::string_view magic,
+                                                            std::span<const EngineArchiveRecord> records,
                                                             bool withValue, std::string* error);
 
 }  // namespace koru::resources

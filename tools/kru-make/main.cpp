@@ -168,16 +168,20 @@ void KeepMarkedAsChanged(const std::string& sourcePath) {
 }
 
 // Writes compiled files on a thread of its own, in the order given, so that
-// the disk's work overlaps the compiling of the scripts after them.
+// the disk's work overlaps the compiling of the scripts after them. Given an
+// open archive stream, it also puts each file into the archive and then lets
+// its bytes go (the archive is read back from the compiled files should the
+// stream be given up).
 class CompiledFileWriter {
  public:
   struct Job {
     std::string path;
-    const std::vector<uint8_t>* bytes;  // held by the caller until Finish
-    std::string sourceWithErrors;       // the source to keep marked as changed, or ""
+    std::vector<uint8_t>* bytes;     // held by the caller until Finish
+    std::string sourceWithErrors;    // the source to keep marked as changed, or ""
+    std::size_t source = 0;          // its place among the sources
   };
 
-  CompiledFileWriter() : thread_([this] { Run(); }) {}
+  explicit CompiledFileWriter(script::ScriptArchiveStream* archive) : archive_(archive), thread_([this] { Run(); }) {}
   ~CompiledFileWriter() { Finish(); }
 
   void Write(Job job) {
@@ -219,9 +223,17 @@ class CompiledFileWriter {
         continue;
       }
       if (!job.sourceWithErrors.empty()) KeepMarkedAsChanged(job.sourceWithErrors);
+      if (!archive_->IsOpen()) continue;
+      // A source that did not compile leaves a gap the stream cannot fill.
+      if (job.source != archive_->Count() || !archive_->Add(*job.bytes)) {
+        archive_->Abandon();
+        continue;
+      }
+      std::vector<uint8_t>().swap(*job.bytes);
     }
   }
 
+  script::ScriptArchiveStream* archive_;  // used by the thread alone until Finish
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
@@ -304,11 +316,19 @@ int main(int argc, char** argv) {
   };
 
   int compiled = 0;
+  const std::string archivePath = (fs::path(options.outputFolder) / script::ScriptArchiveFileName(options.archive)).string();
   // What this run compiled, kept for the archive instead of read back. Each
   // compiled file is written by a second thread while the next script compiles;
   // a file that cannot be written ends the step (no script after it compiles).
+  // When every source compiles, the archive is written as they come.
   std::vector<std::vector<uint8_t>> made(sources.size());
-  CompiledFileWriter writer;
+  script::ScriptArchiveStream stream;
+  if (options.all) {
+    std::vector<std::string> names;
+    for (const Source& s : sources) names.push_back(s.name);
+    stream.Open(archivePath, std::move(names), options.lineBase, 0644);
+  }
+  CompiledFileWriter writer(&stream);
   for (std::size_t i = 0; i < sources.size() && !writer.Failed(); ++i) {
     const Source& s = sources[i];
     compiling = &s;
@@ -320,12 +340,31 @@ int main(int argc, char** argv) {
     }
     ++compiled;
     // Only the archive is synced, once at the end: a compiled file is made again from its source.
-    writer.Write({std::move(compiledPath), &made[i], compilingHadErrors ? s.path : std::string()});
+    writer.Write({std::move(compiledPath), &made[i], compilingHadErrors ? s.path : std::string(), i});
   }
   if (const std::string failed = writer.Finish(); !failed.empty()) {
     std::fprintf(stderr, "%s: cannot write the compiled file\n", failed.c_str());
     return 2;
   }
+  auto done = [&] {
+    std::printf("kru-make: %d of %zu scripts compiled, %zu packed into %s\n", compiled, sources.size(), sources.size(),
+                archivePath.c_str());
+    if (errorCount > 0) {
+      std::fprintf(stderr, "kru-make: %d compile error%s\n", errorCount, errorCount == 1 ? "" : "s");
+      return 1;
+    }
+    return 0;
+  };
+  if (stream.Complete()) {
+    compiling = nullptr;
+    state::gScriptErrorSink = nullptr;
+    if (!stream.Commit()) {
+      std::fprintf(stderr, "%s: cannot write the archive\n", archivePath.c_str());
+      return 2;
+    }
+    return done();
+  }
+  stream.Abandon();
 
   // Pack every compiled script, in name order, each with the lines of those before it as its base.
   // A compiled file that does not read back whole (one a crash cut short before the
@@ -366,18 +405,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kru-make: %s\n", ForTerminal(error).c_str());
     return 2;
   }
-  const std::string archivePath = (fs::path(options.outputFolder) / script::ScriptArchiveFileName(options.archive)).string();
   // Written from the compiled files' own bytes, behind the index: never copied whole.
   const std::vector<std::string_view> pieces = archive->Pieces();
   if (!platform::WriteFileAtomically(archivePath, pieces, 0644)) {
     std::fprintf(stderr, "%s: cannot write the archive\n", archivePath.c_str());
     return 2;
   }
-  std::printf("kru-make: %d of %zu scripts compiled, %zu packed into %s\n", compiled, sources.size(), sources.size(),
-              archivePath.c_str());
-  if (errorCount > 0) {
-    std::fprintf(stderr, "kru-make: %d compile error%s\n", errorCount, errorCount == 1 ? "" : "s");
-    return 1;
-  }
-  return 0;
+  return done();
 }
