@@ -176,9 +176,6 @@ void ApplySpeedDefaults() {
 
 void ChooseFonts() {
   using namespace presentation;
-  // Faces whose languages include Japanese: on Linux their names are often
-  // Latin, so a name with a double-byte character is no test of the face.
-  gFontNames.items = platform::ListJapaneseFaces();
   gDefaultFontFace.clear();
   if (state::gConfig.fontFace == 0) gDefaultFontFace = kFaceMincho;
   if (state::gConfig.fontFace == 1) gDefaultFontFace = kFaceGothic;

@@ -66,6 +66,26 @@ bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'
 
 }  // namespace
 
+int OpenTemporaryBeside(const std::string& path, unsigned mode, std::string* temporary) {
+  return CreateTemporary(path, mode, temporary);
+}
+
+bool CloseTemporary(int fd, const std::string& temporary, Durability durability) {
+  const bool synced = durability == Durability::Unsynced || SyncFile(fd) == 0;
+  if (CloseFile(fd) != 0 || !synced) {
+    Drop(temporary);
+    return false;
+  }
+  return true;
+}
+
+void DropTemporary(const std::string& temporary) { Drop(temporary); }
+
+void StartWritingOut(int fd, uint64_t offset, std::size_t size) {
+  // Only a hint: where the system does not take it, the final sync does the work.
+  ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(size), SYNC_FILE_RANGE_WRITE);
+}
+
 std::string WriteTemporaryBeside(const std::string& path, std::span<const std::string_view> pieces, unsigned mode,
                                  Durability durability) {
   std::string temp;
@@ -73,12 +93,12 @@ std::string WriteTemporaryBeside(const std::string& path, std::span<const std::s
   if (fd < 0) return {};
   bool written = true;
   for (const std::string_view piece : pieces) written = written && WriteWhole(fd, piece.data(), piece.size());
-  written = written && (durability == Durability::Unsynced || SyncFile(fd) == 0);
-  if (CloseFile(fd) != 0 || !written) {
+  if (!written) {
+    CloseFile(fd);
     Drop(temp);
     return {};
   }
-  return temp;
+  return CloseTemporary(fd, temp, durability) ? temp : std::string();
 }
 
 std::string WriteTemporaryBeside(const std::string& path, std::string_view data, unsigned mode, Durability durability) {

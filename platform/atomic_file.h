@@ -2,6 +2,7 @@
 // temporary file beside the target, reach the disk, and then take its name.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -38,6 +39,17 @@ std::string WriteTemporaryBeside(const std::string& path, std::span<const std::s
 std::string WriteTemporaryBeside(const std::string& path, std::string_view data, unsigned mode = 0600,
                                  Durability durability = Durability::Synced);
 bool CommitTemporary(const std::string& temporary, const std::string& path, Durability durability = Durability::Synced);
+// The first half for a writer that puts the contents out as they come: a new
+// temporary beside `path`, left open (the descriptor, or -1 when none could be
+// made; its name in `temporary`). CloseTemporary syncs it when asked and closes
+// it; a temporary that fails there, or that DropTemporary is given, is removed.
+int OpenTemporaryBeside(const std::string& path, unsigned mode, std::string* temporary);
+bool CloseTemporary(int fd, const std::string& temporary, Durability durability = Durability::Synced);
+void DropTemporary(const std::string& temporary);
+// Has the system start writing out `size` bytes of an open temporary from
+// `offset`, without waiting for them: the sync that ends the temporary then
+// has less left to wait for.
+void StartWritingOut(int fd, uint64_t offset, std::size_t size);
 
 // A second name, made beside `path` as a temporary of it, for the file at
 // `existing` (a name no file had before); "" with errno set when the file

@@ -41,6 +41,17 @@ inline uint32_t RulePixel(uint32_t d, uint32_t s, int k) {
          (Lerp((d >> 16) & 0xFF, (s >> 16) & 0xFF, k) << 16) | (Lerp(d >> 24, s >> 24, k) << 24);
 }
 
+// One pixel of PremultiplyPixels; the vector forms compute exactly this (the
+// alpha times 255 is the alpha itself).
+inline uint32_t PremultiplyPixel(uint32_t s) {
+  const uint32_t a = s >> 24;
+  return (a << 24) | (Mul255((s >> 16) & 0xFF, a) << 16) | (Mul255((s >> 8) & 0xFF, a) << 8) | Mul255(s & 0xFF, a);
+}
+
+void PremultiplyScalar(uint32_t* d, const uint32_t* s, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) d[i] = PremultiplyPixel(s[i]);
+}
+
 void BlendRowScalar(uint32_t* d, const uint32_t* s, int n, const BlendFactors& f) {
   for (int i = 0; i < n; ++i) d[i] = BlendPixel(s[i], d[i], f);
 }
@@ -136,6 +147,25 @@ void BlendRowSse2(uint32_t* d, const uint32_t* s, int n, const BlendFactors& f) 
   BlendRowScalar(d + i, s + i, n - i, f);
 }
 
+// Each pixel's colour words times its alpha word, the alpha word times 255.
+inline __m128i AlphaMultipliers(__m128i x) {
+  const __m128i colours = _mm_set1_epi64x(0x0000FFFFFFFFFFFFll);
+  return _mm_or_si128(_mm_and_si128(SpreadAlpha(x), colours), _mm_set1_epi64x(0x00FF000000000000ll));
+}
+
+void PremultiplySse2(uint32_t* d, const uint32_t* s, std::size_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i lo = _mm_unpacklo_epi8(sv, zero);
+    const __m128i hi = _mm_unpackhi_epi8(sv, zero);
+    const __m128i out = _mm_packus_epi16(Mul255x8(lo, AlphaMultipliers(lo)), Mul255x8(hi, AlphaMultipliers(hi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+  }
+  PremultiplyScalar(d + i, s + i, n - i);
+}
+
 void CopyOpaqueSse2(uint32_t* d, const uint32_t* s, int n) {
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(kAlpha));
   int i = 0;
@@ -222,7 +252,6 @@ KORU_AVX2 inline __m256i KeepHigh(__m256i inverse) {
 
 struct Avx2Blend {
   __m256i alpha, bright, opacity, full;
-  bool tinted, faded, plain, opaque;
   BlendFactors factors;
 };
 
@@ -233,18 +262,24 @@ KORU_AVX2 inline Avx2Blend Avx2BlendOf(const BlendFactors& f) {
   b.bright = _mm256_set_epi16(255, r, g, l, 255, r, g, l, 255, r, g, l, 255, r, g, l);
   b.opacity = _mm256_set1_epi16(static_cast<short>(f.opacity));
   b.full = _mm256_set1_epi16(255);
-  b.tinted = f.red != 255 || f.green != 255 || f.blue != 255;
-  b.faded = f.opacity != 255;
-  b.plain = !b.tinted && !b.faded;
-  b.opaque = f.opaque;
   b.factors = f;
   return b;
 }
 
-// Eight pixels of BlendRow.
+// 255 less each pixel's alpha word, in its four words (the alpha is at most
+// 255, so one byte shuffle moves it).
+KORU_AVX2 inline __m256i InverseAlpha16(__m256i x, __m256i full) {
+  const __m256i spread = _mm256_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1,  //
+                                          6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
+  return _mm256_shuffle_epi8(_mm256_sub_epi16(full, x), spread);
+}
+
+// Eight pixels of BlendRow, for the draw's kind: the brightness below full
+// (tinted), the opacity below full (faded), neither (plain).
+template <bool kTinted, bool kFaded>
 KORU_AVX2 inline __m256i BlendEightAvx2(__m256i sv, __m256i dv, const Avx2Blend& b) {
   const __m256i zero = _mm256_setzero_si256();
-  if (b.plain) {
+  if constexpr (!kTinted && !kFaded) {
     // S' = S: only the alpha is needed apart, as the part of D that shows.
     const __m256i inverse = _mm256_xor_si256(sv, _mm256_set1_epi8(-1));
     const __m256i dlo = Mul255x16(_mm256_unpacklo_epi8(dv, zero), KeepLow(inverse));
@@ -253,50 +288,93 @@ KORU_AVX2 inline __m256i BlendEightAvx2(__m256i sv, __m256i dv, const Avx2Blend&
   }
   __m256i lo = _mm256_unpacklo_epi8(sv, zero);
   __m256i hi = _mm256_unpackhi_epi8(sv, zero);
-  if (b.tinted) {
+  if constexpr (kTinted) {
     lo = Mul255x16(lo, b.bright);
     hi = Mul255x16(hi, b.bright);
   }
-  if (b.faded) {
+  if constexpr (kFaded) {
     lo = Mul255x16(lo, b.opacity);
     hi = Mul255x16(hi, b.opacity);
   }
-  const __m256i dlo = Mul255x16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(b.full, SpreadAlpha16(lo)));
-  const __m256i dhi = Mul255x16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(b.full, SpreadAlpha16(hi)));
+  const __m256i dlo = Mul255x16(_mm256_unpacklo_epi8(dv, zero), InverseAlpha16(lo, b.full));
+  const __m256i dhi = Mul255x16(_mm256_unpackhi_epi8(dv, zero), InverseAlpha16(hi, b.full));
   return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), _mm256_packus_epi16(dlo, dhi));
 }
 
+template <bool kOpaque, bool kTinted, bool kFaded>
 KORU_AVX2 void BlendRowAvx2(uint32_t* d, const uint32_t* s, int n, const Avx2Blend& b) {
+  constexpr bool kPlain = !kTinted && !kFaded;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    if (b.opaque) sv = _mm256_or_si256(sv, b.alpha);
+    if constexpr (kOpaque) sv = _mm256_or_si256(sv, b.alpha);
     // A source of nothing but zeros leaves the screen; an opaque plain one is a copy.
     if (_mm256_testz_si256(sv, sv)) continue;
-    if (b.plain && _mm256_testc_si256(sv, b.alpha)) {
+    if (kPlain && _mm256_testc_si256(sv, b.alpha)) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
       continue;
     }
     const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), BlendEightAvx2(sv, dv, b));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), BlendEightAvx2<kTinted, kFaded>(sv, dv, b));
   }
   if (i == n) return;
   // The last pixels (a masked store costs more than the arithmetic): four in
-  // the low half of the registers, the rest one by one.
+  // the low half of the registers, the rest one by one; clear ones, as above,
+  // leave the screen (a glyph cell's right margin is mostly clear).
   if (i + 4 <= n) {
-    __m256i sv = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-    if (b.opaque) sv = _mm256_or_si256(sv, b.alpha);
-    const __m256i dv = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm256_castsi256_si128(BlendEightAvx2(sv, dv, b)));
+    __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if constexpr (kOpaque) four = _mm_or_si128(four, _mm256_castsi256_si128(b.alpha));
+    if (!_mm_testz_si128(four, four)) {
+      const __m256i sv = _mm256_zextsi128_si256(four);
+      const __m256i dv = _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                       _mm256_castsi256_si128(BlendEightAvx2<kTinted, kFaded>(sv, dv, b)));
+    }
     i += 4;
   }
-  for (; i < n; ++i) d[i] = BlendPixel(s[i], d[i], b.factors);
+  for (; i < n; ++i) {
+    if (s[i] != 0 || kOpaque) d[i] = BlendPixel(s[i], d[i], b.factors);
+  }
+}
+
+template <bool kOpaque, bool kTinted, bool kFaded>
+KORU_AVX2 void BlendRowsAvx2(uint32_t* d, std::size_t dStride, const uint32_t* s, std::size_t sStride, int width,
+                             int height, const Avx2Blend& b) {
+  for (int j = 0; j < height; ++j, d += dStride, s += sStride) BlendRowAvx2<kOpaque, kTinted, kFaded>(d, s, width, b);
 }
 
 KORU_AVX2 void BlendRectAvx2(uint32_t* d, std::size_t dStride, const uint32_t* s, std::size_t sStride, int width,
                              int height, const BlendFactors& f) {
   const Avx2Blend b = Avx2BlendOf(f);
-  for (int j = 0; j < height; ++j, d += dStride, s += sStride) BlendRowAvx2(d, s, width, b);
+  const bool tinted = f.red != 255 || f.green != 255 || f.blue != 255;
+  const bool faded = f.opacity != 255;
+  // The draw's kind chosen once for the whole rectangle.
+  using Rows = void (*)(uint32_t*, std::size_t, const uint32_t*, std::size_t, int, int, const Avx2Blend&);
+  static constexpr Rows kRows[2][2][2] = {
+      {{BlendRowsAvx2<false, false, false>, BlendRowsAvx2<false, false, true>},
+       {BlendRowsAvx2<false, true, false>, BlendRowsAvx2<false, true, true>}},
+      {{BlendRowsAvx2<true, false, false>, BlendRowsAvx2<true, false, true>},
+       {BlendRowsAvx2<true, true, false>, BlendRowsAvx2<true, true, true>}}};
+  kRows[f.opaque][tinted][faded](d, dStride, s, sStride, width, height, b);
+}
+
+KORU_AVX2 inline __m256i AlphaMultipliers16(__m256i x) {
+  const __m256i colours = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
+  return _mm256_or_si256(_mm256_and_si256(SpreadAlpha16(x), colours), _mm256_set1_epi64x(0x00FF000000000000ll));
+}
+
+KORU_AVX2 void PremultiplyAvx2(uint32_t* d, const uint32_t* s, std::size_t n) {
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i lo = _mm256_unpacklo_epi8(sv, zero);
+    const __m256i hi = _mm256_unpackhi_epi8(sv, zero);
+    const __m256i out =
+        _mm256_packus_epi16(Mul255x16(lo, AlphaMultipliers16(lo)), Mul255x16(hi, AlphaMultipliers16(hi)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+  }
+  PremultiplySse2(d + i, s + i, n - i);
 }
 
 KORU_AVX2 void CopyOpaqueAvx2(uint32_t* d, const uint32_t* s, int n) {
@@ -309,20 +387,6 @@ KORU_AVX2 void CopyOpaqueAvx2(uint32_t* d, const uint32_t* s, int n) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), _mm256_or_si256(b, alpha));
   }
   CopyOpaqueSse2(d + i, s + i, n - i);
-}
-
-// The whole screen written by one opaque copy: the lines are written without
-// being read first (non-temporal stores), since nothing of them is kept.
-KORU_AVX2 void StreamOpaqueAvx2(uint32_t* d, const uint32_t* s, std::size_t n) {
-  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kAlpha));
-  std::size_t i = 0;
-  for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 31) != 0; ++i) d[i] = s[i] | kAlpha;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(v, alpha));
-  }
-  for (; i < n; ++i) d[i] = s[i] | kAlpha;
-  _mm_sfence();
 }
 
 KORU_AVX2 void ScaleRowAvx2(uint32_t* d, const uint32_t* s, int n, int opacity) {
@@ -338,17 +402,17 @@ KORU_AVX2 void ScaleRowAvx2(uint32_t* d, const uint32_t* s, int n, int opacity) 
   ScaleRowSse2(d + i, s + i, n - i, opacity);
 }
 
+// The same arithmetic with one multiply: one of the two distances is 0, so
+// their OR is the distance, moved by up or down as the source lies.
 KORU_AVX2 inline __m256i RuleMixAvx2(__m256i dv, __m256i sv, __m256i w) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i kLo = _mm256_unpacklo_epi8(zero, w);
   const __m256i kHi = _mm256_unpackhi_epi8(zero, w);
-  const __m256i up = _mm256_subs_epu8(sv, dv);
   const __m256i down = _mm256_subs_epu8(dv, sv);
-  const __m256i u = _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(up, zero), kLo),
-                                        _mm256_mulhi_epu16(_mm256_unpackhi_epi8(up, zero), kHi));
-  const __m256i v = _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(down, zero), kLo),
-                                        _mm256_mulhi_epu16(_mm256_unpackhi_epi8(down, zero), kHi));
-  return _mm256_sub_epi8(_mm256_add_epi8(dv, u), v);
+  const __m256i distance = _mm256_or_si256(_mm256_subs_epu8(sv, dv), down);
+  const __m256i moved = _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(distance, zero), kLo),
+                                            _mm256_mulhi_epu16(_mm256_unpackhi_epi8(distance, zero), kHi));
+  return _mm256_blendv_epi8(_mm256_sub_epi8(dv, moved), _mm256_add_epi8(dv, moved), _mm256_cmpeq_epi8(down, zero));
 }
 
 // Thirty-two weights at once: for the rule values below 128 (positive as
@@ -373,6 +437,29 @@ KORU_AVX2 inline __m256i LookUpWeights(__m256i v, const RuleWeights& w) {
   return out;
 }
 
+// The same for values that all lie in the ramp's band or outside the ramp:
+// the walk covers the band's rows alone (each value less the band's base is
+// 0-127 there), and a value before the ramp weighs 0, one past it 255.
+KORU_AVX2 inline __m256i LookUpBandWeights(__m256i v, const RuleWeights& w) {
+  const __m256i step = _mm256_set1_epi8(16);
+  __m256i index = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(w.bandBase)));
+  const __m256i* row = reinterpret_cast<const __m256i*>(w.band);
+  __m256i out = _mm256_shuffle_epi8(_mm256_load_si256(row), index);
+  for (int r = 1; r < w.bandRows; ++r) {
+    index = _mm256_subs_epi8(index, step);
+    out = _mm256_xor_si256(out, _mm256_shuffle_epi8(_mm256_load_si256(row + r), index));
+  }
+  if (w.zeroBelow > 0) {
+    const __m256i lastZero = _mm256_set1_epi8(static_cast<char>(w.zeroBelow - 1));
+    out = _mm256_andnot_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(v, lastZero), v), out);
+  }
+  if (w.fullFrom < 256) {
+    const __m256i firstFull = _mm256_set1_epi8(static_cast<char>(w.fullFrom));
+    out = _mm256_or_si256(out, _mm256_cmpeq_epi8(_mm256_max_epu8(v, firstFull), v));
+  }
+  return out;
+}
+
 KORU_AVX2 void RuleRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* rule, const RuleWeights& w, int n) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kAlpha));
   // Byte j of a pixel's weight word comes from weight byte j / 4 of its
@@ -393,7 +480,7 @@ KORU_AVX2 void RuleRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* rule, 
     if (w.fullFrom < 256 && _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(values, firstFull), values)) == -1) {
       groups[0] = groups[1] = groups[2] = groups[3] = ~uint64_t{0};
     } else {
-      const __m256i weights = LookUpWeights(values, w);
+      const __m256i weights = w.bandRows > 0 ? LookUpBandWeights(values, w) : LookUpWeights(values, w);
       if (_mm256_testz_si256(weights, weights)) continue;
       _mm256_store_si256(reinterpret_cast<__m256i*>(groups), weights);
     }
@@ -433,6 +520,18 @@ void PrepareRuleWeights(RuleWeights& w) {
       w.chained[r][j] = w.chained[r][16 + j] = static_cast<uint8_t>(w.k[r * 16 + j] ^ before);
     }
   }
+  w.bandBase = w.zeroBelow & ~15;
+  w.bandRows = 0;
+  if (w.zeroBelow < w.fullFrom && w.fullFrom - 1 - w.bandBase < 128) {
+    w.bandRows = (w.fullFrom - 1 - w.bandBase) / 16 + 1;
+    for (int r = 0; r < w.bandRows; ++r) {
+      for (int j = 0; j < 16; ++j) {
+        const int v = w.bandBase + r * 16 + j;
+        const uint8_t before = r == 0 ? 0 : w.k[v - 16];
+        w.band[r][j] = w.band[r][16 + j] = static_cast<uint8_t>(w.k[v] ^ before);
+      }
+    }
+  }
 }
 
 void BlendRect(uint32_t* d, std::size_t dStride, const uint32_t* s, std::size_t sStride, int width, int height,
@@ -458,15 +557,6 @@ void BlendRect(uint32_t* d, std::size_t dStride, const uint32_t* s, std::size_t 
 
 void BlendRow(uint32_t* d, const uint32_t* s, int n, const BlendFactors& f) { BlendRect(d, 0, s, 0, n, 1, f); }
 
-void CopyOpaqueScreen(uint32_t* d, const uint32_t* s, std::size_t n) {
-#if defined(KORU_X86)
-  if (VectorLevel() == 2) return StreamOpaqueAvx2(d, s, n);
-  CopyOpaqueSse2(d, s, static_cast<int>(n));
-#else
-  for (std::size_t i = 0; i < n; ++i) d[i] = s[i] | kAlpha;
-#endif
-}
-
 void FillPixels(uint32_t* d, std::size_t n, uint32_t value) {
   std::size_t i = 0;
 #if defined(KORU_X86)
@@ -477,6 +567,32 @@ void FillPixels(uint32_t* d, std::size_t n, uint32_t value) {
   }
 #endif
   for (; i < n; ++i) d[i] = value;
+}
+
+void PremultiplyPixels(uint32_t* d, const uint32_t* s, std::size_t n) {
+#if defined(KORU_X86)
+  if (VectorLevel() == 2) return PremultiplyAvx2(d, s, n);
+  PremultiplySse2(d, s, n);
+#else
+  PremultiplyScalar(d, s, n);
+#endif
+}
+
+void CopyOpaquePixels(uint32_t* d, const uint32_t* s, std::size_t n) {
+#if defined(KORU_X86)
+  // In pieces short enough for the loops' counters.
+  constexpr std::size_t kPiece = std::size_t{1} << 24;
+  for (std::size_t i = 0; i < n; i += kPiece) {
+    const int count = static_cast<int>(std::min(kPiece, n - i));
+    if (VectorLevel() == 2) {
+      CopyOpaqueAvx2(d + i, s + i, count);
+    } else {
+      CopyOpaqueSse2(d + i, s + i, count);
+    }
+  }
+#else
+  for (std::size_t i = 0; i < n; ++i) d[i] = s[i] | kAlpha;
+#endif
 }
 
 void ScaleRow(uint32_t* d, const uint32_t* s, int n, int opacity) {

@@ -32,12 +32,17 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n, const BlendFactors& f);
 void BlendRect(uint32_t* d, std::size_t dStride, const uint32_t* s, std::size_t sStride, int width, int height,
                const BlendFactors& f);
 
-// The whole screen (n pixels) replaced by an opaque copy of `s` (alpha set to
-// 255), as BlendRect would, written without reading the screen first.
-void CopyOpaqueScreen(uint32_t* d, const uint32_t* s, std::size_t n);
-
 // n pixels set to `value`.
 void FillPixels(uint32_t* d, std::size_t n, uint32_t value);
+
+// n pixels of straight alpha premultiplied: each colour channel c of a pixel
+// whose alpha is a becomes c (*) a, the alpha stays. `d` may be `s`.
+void PremultiplyPixels(uint32_t* d, const uint32_t* s, std::size_t n);
+// n pixels copied with their alpha set to 255, as BlendRect's opaque copy
+// would; `d` may be `s`. Stored through the cache: a whole screen copied for a
+// frame's background is read again by every draw over it (stores that pass the
+// cache by would leave those draws to fetch it back from memory).
+void CopyOpaquePixels(uint32_t* d, const uint32_t* s, std::size_t n);
 
 // Each pixel of a premultiplied row times the opacity, channel by channel
 // (alpha included): the row as a draw at that opacity would put it on black.
@@ -51,11 +56,18 @@ void ScaleRow(uint32_t* d, const uint32_t* s, int n, int opacity);
 // `zeroBelow` and `fullFrom` bound the values between them: every value below
 // the one weighs 0, every value from the other on 255 (256: none), so a run of
 // rule values all on one side needs no lookup.
+// The values from zeroBelow up to fullFrom (the wipe's ramp), when they lie
+// within eight rows of sixteen, are chained the same way in `band` from row
+// bandBase / 16 on, so that a lookup walks only the ramp's rows (bandRows 0:
+// the ramp is wider, and the lookup walks all sixteen).
 struct RuleWeights {
   uint8_t k[256];
   alignas(32) uint8_t chained[16][32];
+  alignas(32) uint8_t band[8][32];
   int zeroBelow = 0;
   int fullFrom = 256;
+  int bandBase = 0;
+  int bandRows = 0;
 };
 void PrepareRuleWeights(RuleWeights& w);  // fills the rest from `k`
 

@@ -86,6 +86,21 @@ bool WriteWhole(int fd, const void* data, std::size_t size) {
   return true;
 }
 
+bool WriteWholeAt(int fd, const void* data, std::size_t size, uint64_t offset) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    if (!Proceed(FileCall::Write, NameOf(fd))) return false;
+    const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 int SyncFile(int fd) { return Proceed(FileCall::Sync, NameOf(fd)) ? ::fsync(fd) : -1; }
 
 int CloseFile(int fd) {

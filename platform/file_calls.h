@@ -21,6 +21,8 @@ namespace koru::platform {
 int CreateNewFile(const char* path, unsigned mode);
 // Writes all `size` bytes; false with errno set.
 bool WriteWhole(int fd, const void* data, std::size_t size);
+// The same at `offset` of the file, leaving the descriptor's position alone.
+bool WriteWholeAt(int fd, const void* data, std::size_t size, uint64_t offset);
 int SyncFile(int fd);
 int CloseFile(int fd);
 // Syncs a folder, so that the names changed in it reach the disk.

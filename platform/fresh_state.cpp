@@ -33,10 +33,9 @@ void Name(const void* address, std::size_t size, bool processWide) {
 const std::vector<Named>& NamedGlobals() { return NamedList(); }
 
 bool AllZero(const unsigned char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    if (bytes[i] != 0) return false;
-  }
-  return true;
+  // The first byte zero and every byte equal to the one before it, compared by
+  // the library's vector loop.
+  return size == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, size - 1) == 0);
 }
 
 }  // namespace fresh_state

@@ -60,12 +60,17 @@ void Remember(T& global) {
   Name(global, false);
   if constexpr (std::is_trivially_copyable_v<T>) {
     // Most globals start as zeros; only the others keep a copy of their bytes.
+    // A restore writes only a global that differs: a page no run has written
+    // stays the one the process was given (the first reset of a process, before
+    // its first frame, would otherwise copy every page of every table).
     auto* bytes = reinterpret_cast<unsigned char*>(&global);
     if (AllZero(bytes, sizeof(T))) {
-      AddRestorer([bytes] { std::memset(bytes, 0, sizeof(T)); });
+      AddRestorer([bytes] {
+        if (!AllZero(bytes, sizeof(T))) std::memset(bytes, 0, sizeof(T));
+      });
     } else {
       AddRestorer([bytes, initial = std::vector<unsigned char>(bytes, bytes + sizeof(T))] {
-        std::memcpy(bytes, initial.data(), sizeof(T));
+        if (std::memcmp(bytes, initial.data(), sizeof(T)) != 0) std::memcpy(bytes, initial.data(), sizeof(T));
       });
     }
   } else if constexpr (std::is_array_v<T>) {

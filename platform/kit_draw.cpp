@@ -188,7 +188,7 @@ int DrawPart(int x, int y, int srcX, int srcY, int width, int height, Graph& g, 
     ScreenBuffer& b = covers ? BackBufferToCover(dx, dy, dcol.length, drow.length) : BackBuffer();
     const int sx = static_cast<int>(sx0 + dcol.cut);
     if (covers && dcol.length == b.width && drow.length == b.height && g.width == b.width) {
-      CopyOpaqueScreen(b.pixels.data(), source.pixels + static_cast<std::size_t>(sy) * g.width + sx, b.pixels.size());
+      CopyOpaquePixels(b.pixels.data(), source.pixels + static_cast<std::size_t>(sy) * g.width + sx, b.pixels.size());
       return 0;
     }
     BlendRect(b.pixels.data() + static_cast<std::size_t>(dy) * b.width + dx, static_cast<std::size_t>(b.width),

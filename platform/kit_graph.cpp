@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/blend_rows.h"
 #include "platform/handles.h"
 #include "platform/kit_movie.h"
 #include "platform/kit_soft_image.h"
@@ -16,11 +17,6 @@ HandleTable<Graph>& Table() {
 }
 KORU_KIT_STATE(KitGraphs, Table());
 
-inline uint32_t Mul255(uint32_t c, uint32_t a) {
-  const uint32_t t = c * a + 128;
-  return (t + (t >> 8)) >> 8;
-}
-
 }  // namespace
 
 uint32_t Premultiply(uint32_t argb) {
@@ -33,6 +29,15 @@ uint32_t Premultiply(uint32_t argb) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+namespace {
+
+bool WholePicture(const Graph& graph) {
+  return graph.width > 0 && graph.height > 0 &&
+         graph.pixels.size() == static_cast<std::size_t>(graph.width) * static_cast<std::size_t>(graph.height);
+}
+
+}  // namespace
+
 int KitCreateGraphFromSoftImage(int softImage) {
   const SoftImage* s = GetSoftImage(softImage);
   if (!s) return -1;
@@ -41,20 +46,24 @@ int KitCreateGraphFromSoftImage(int softImage) {
   g.height = s->height;
   g.hasAlpha = s->hasAlpha;
   const std::size_t n = static_cast<std::size_t>(s->width) * s->height;
+  if (g.width <= 0 || g.height <= 0 || s->pixels.size() < n * 4) return -1;
   g.pixels.resize(n);
+  // Premultiplied (or made opaque) on the way from the soft image's bytes.
   std::memcpy(g.pixels.data(), s->pixels.data(), n * 4);
-  return AdoptGraph(std::move(g));
+  if (g.hasAlpha) {
+    PremultiplyPixels(g.pixels.data(), g.pixels.data(), n);
+  } else {
+    CopyOpaquePixels(g.pixels.data(), g.pixels.data(), n);
+  }
+  return Table().Add(std::make_unique<Graph>(std::move(g)));
 }
 
 int AdoptGraph(Graph graph) {
-  if (graph.width <= 0 || graph.height <= 0 ||
-      graph.pixels.size() != static_cast<std::size_t>(graph.width) * static_cast<std::size_t>(graph.height)) {
-    return -1;
-  }
+  if (!WholePicture(graph)) return -1;
   if (graph.hasAlpha) {
-    for (uint32_t& p : graph.pixels) p = Premultiply(p);
+    PremultiplyPixels(graph.pixels.data(), graph.pixels.data(), graph.pixels.size());
   } else {
-    for (uint32_t& p : graph.pixels) p |= 0xFF000000u;
+    CopyOpaquePixels(graph.pixels.data(), graph.pixels.data(), graph.pixels.size());
   }
   return Table().Add(std::make_unique<Graph>(std::move(graph)));
 }

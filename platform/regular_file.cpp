@@ -51,8 +51,9 @@ FileRead ReadRegularFile(const std::string& path, std::vector<uint8_t>* out, std
   if (fd < 0) return errno == ENOENT ? FileRead::Absent : FileRead::Failed;
   struct stat st {};
   ::fstat(fd, &st);
-  // Sized by what the file holds now; it may still grow or shrink while it is read.
-  std::vector<uint8_t> bytes(std::min<uint64_t>(static_cast<uint64_t>(std::max<off_t>(st.st_size, 0)), limit));
+  // Sized by what the file holds now, and a byte more so that the read that
+  // finds its end needs no second buffer; it may still grow or shrink while it is read.
+  std::vector<uint8_t> bytes(std::min<uint64_t>(static_cast<uint64_t>(std::max<off_t>(st.st_size, 0)) + 1, limit));
   std::size_t done = 0;
   for (;;) {
     if (done == bytes.size()) {

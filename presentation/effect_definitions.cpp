@@ -644,6 +644,10 @@ void DropEffectPicture(int slot, int k) {
   if (!ValidEffectSlot(slot) || k < 0 || k >= kEffectFrameCount) return;
   int32_t& soft = gEffectFrameSoftImages[slot][k];
   int32_t& graph = gEffectFrameGraphs[slot][k];
+  gEffectFrameWidths[slot][k] = gEffectFrameHeights[slot][k] = 0;
+  // An empty frame shares nothing: the reset of every slot at start-up looks at
+  // thousands of them.
+  if (soft < 0 && graph < 0) return;
   bool shared = false;
   for (int j = 0; j < kEffectFrameCount && !shared; ++j) {
     shared = j != k && ((soft >= 0 && gEffectFrameSoftImages[slot][j] == soft) ||
@@ -655,7 +659,6 @@ void DropEffectPicture(int slot, int k) {
     platform::KitReleaseSoftImage(soft);
     platform::KitReleaseGraph(graph);
   }
-  gEffectFrameWidths[slot][k] = gEffectFrameHeights[slot][k] = 0;
 }
 
 void BuildEffectGraphs(int slot) {

@@ -622,6 +622,16 @@ void BuildFontAtlas() {
   gUnsaved = UnsavedBuild{true, gGlyphCellWidth, gGlyphCellHeight, gFontName};
 }
 
+const platform::StringList& FontNames() {
+  if (!gFontNamesListed) {
+    // Faces whose languages include Japanese: on Linux their names are often
+    // Latin, so a name with a double-byte character is no test of the face.
+    gFontNames.items = platform::ListJapaneseFaces();
+    gFontNamesListed = true;
+  }
+  return gFontNames;
+}
+
 void SaveBuiltFontAtlas() {
   if (!gUnsaved.pending) return;
   gUnsaved.pending = false;

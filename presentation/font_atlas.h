@@ -151,13 +151,18 @@ void BlurPlane(const uint8_t* source, uint8_t* target, int width, int height, in
 // `edge` must come cleared; `work` is scratch of the same size.
 void BuildEdgePlane(const uint8_t* intensity, uint8_t* edge, uint8_t* work, int width, int height);
 
-// The installed faces the font chooser offers (Shift-JIS names), and the face
-// used when the settings name none.
+// The installed faces the font chooser offers (Shift-JIS names), listed the first
+// time they are asked for: fontconfig's reading of the machine's fonts would cost
+// the start more than anything else it does before the first frame, and only the
+// chooser shows them. gFontNames holds the list once gFontNamesListed (a test may
+// set both); gDefaultFontFace is the face used when the settings name none.
+const platform::StringList& FontNames();
 inline platform::StringList gFontNames;
+inline bool gFontNamesListed = false;
 inline std::string gDefaultFontFace;
 
 KORU_FRESH_STATE(FontAtlas, gGlyphCellWidth, gGlyphCellHeight, gGlyphCellBytes, gGlyphAtlas, gFreeSizeGlyphBuffer,
     gFreeSizeGlyphWidth, gFreeSizeGlyphHeight, gGaijiChars, gGaijiGraphs, gFontAtlasThreads, gFontNames,
-    gDefaultFontFace);
+    gFontNamesListed, gDefaultFontFace);
 
 }  // namespace koru::presentation

@@ -14,9 +14,18 @@ void PutLe(std::vector<uint8_t>& out, std::size_t at, uint64_t v, int bytes) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> BuildEngineArchive(std::string_view magic,
-                                                       const std::vector<EngineArchiveSource>& entries, bool withValue,
-                                                       std::string* error) {
+std::optional<std::vector<uint8_t>> BuildEngineArchiveIndex(std::string_view magic,
+                                                            const std::vector<EngineArchiveSource>& entries,
+                                                            bool withValue, std::string* error) {
+  std::vector<EngineArchiveRecord> records;
+  records.reserve(entries.size());
+  for (const EngineArchiveSource& e : entries) records.push_back({e.name, e.data.size(), e.value});
+  return BuildEngineArchiveIndex(magic, records, withValue, error);
+}
+
+std::optional<std::vector<uint8_t>> BuildEngineArchiveIndex(std::string_view magic,
+                                                            std::span<const EngineArchiveRecord> entries,
+                                                            bool withValue, std::string* error) {
   if (magic.size() != 4 || magic.substr(0, 2) != "KR") {
     *error = "the header must be four bytes beginning with KR";
     return std::nullopt;
@@ -27,14 +36,14 @@ std::optional<std::vector<uint8_t>> BuildEngineArchive(std::string_view magic,
   }
   std::size_t longest = 0;
   std::set<std::string> seen;
-  for (const EngineArchiveSource& e : entries) {
+  for (const EngineArchiveRecord& e : entries) {
     const std::string upper = platform::SjisToUpper(e.name);
     if (upper.empty() || upper.find('\0') != std::string::npos) {
       *error = "an entry name is empty or holds a NUL byte";
       return std::nullopt;
     }
     if (!seen.insert(upper).second) {
-      *error = e.name + ": a second entry of this name";
+      *error = std::string(e.name) + ": a second entry of this name";
       return std::nullopt;
     }
     longest = std::max(longest, upper.size());
@@ -46,17 +55,15 @@ std::optional<std::vector<uint8_t>> BuildEngineArchive(std::string_view magic,
     return std::nullopt;
   }
   std::vector<uint8_t> out(kEngineArchiveHeaderSize + recordSize * entries.size(), 0);
-  // Room for every entry at once: growing as they come would copy the archive over and over.
-  std::size_t total = out.size();
-  for (const EngineArchiveSource& e : entries) total += e.data.size();
-  if (total <= 0xFFFFFFFFu) out.reserve(total);
   for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(magic[i]);
   PutLe(out, 4, recordSize, 2);
   PutLe(out, 6, entries.size(), 2);
+  // Where the next entry's data starts: right after the index and the data before it.
+  uint64_t at = out.size();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const EngineArchiveSource& e = entries[i];
-    if (out.size() + e.data.size() > 0xFFFFFFFFu) {
-      *error = e.name + ": the archive would pass 4 GiB";
+    const EngineArchiveRecord& e = entries[i];
+    if (at + e.size > 0xFFFFFFFFu) {
+      *error = std::string(e.name) + ": the archive would pass 4 GiB";
       return std::nullopt;
     }
     const std::size_t record = kEngineArchiveHeaderSize + i * recordSize;
@@ -64,10 +71,23 @@ std::optional<std::vector<uint8_t>> BuildEngineArchive(std::string_view magic,
     std::copy(upper.begin(), upper.end(), out.begin() + static_cast<std::ptrdiff_t>(record));
     const std::size_t end = record + recordSize;
     if (withValue) PutLe(out, end - 12, e.value, 4);
-    PutLe(out, end - 8, e.data.size(), 4);
-    PutLe(out, end - 4, out.size(), 4);
-    out.insert(out.end(), e.data.begin(), e.data.end());
+    PutLe(out, end - 8, e.size, 4);
+    PutLe(out, end - 4, at, 4);
+    at += e.size;
   }
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> BuildEngineArchive(std::string_view magic,
+                                                       const std::vector<EngineArchiveSource>& entries, bool withValue,
+                                                       std::string* error) {
+  std::optional<std::vector<uint8_t>> out = BuildEngineArchiveIndex(magic, entries, withValue, error);
+  if (!out) return std::nullopt;
+  // Room for every entry at once: growing as they come would copy the archive over and over.
+  std::size_t total = out->size();
+  for (const EngineArchiveSource& e : entries) total += e.data.size();
+  out->reserve(total);
+  for (const EngineArchiveSource& e : entries) out->insert(out->end(), e.data.begin(), e.data.end());
   return out;
 }
 

@@ -71,7 +71,10 @@ struct Layer {
   std::unordered_map<std::string, int> archiveByPath;
   int archiveCount = 0;
   std::vector<std::unique_ptr<Stream>> streams = std::vector<std::unique_ptr<Stream>>(kMaxFileStreams);
-  std::priority_queue<int, std::vector<int>, std::greater<int>> freeStreams;
+  // A new stream takes the lowest free index: one given back below
+  // `firstUnusedStream` if any, else that one (every index from it on is free).
+  std::priority_queue<int, std::vector<int>, std::greater<int>> freedStreams;
+  int firstUnusedStream = 0;
   int streamCount = 0;
   std::map<int, FindState> finds;
   int nextFind = 1;
@@ -82,9 +85,7 @@ void CloseUnusedArchives(Layer& l);
 
 Layer& TheLayer() {
   static Layer* layer = [] {
-    auto* l = new Layer;  // lives for the whole run: loader threads may still use it at exit
-    for (int i = 0; i < kMaxFileStreams; ++i) l->freeStreams.push(i);
-    return l;
+    return new Layer;  // lives for the whole run: loader threads may still use it at exit
   }();
   return *layer;
 }
@@ -432,8 +433,13 @@ FileStreamHandle OpenFileStream(std::string_view path, int /*mode*/, bool /*asyn
     stream->fd = OpenLooseFile(*parts, &stream->size);
     if (stream->fd < 0) return 0;
   }
-  const int index = l.freeStreams.top();
-  l.freeStreams.pop();
+  int index = l.firstUnusedStream;
+  if (!l.freedStreams.empty()) {
+    index = l.freedStreams.top();
+    l.freedStreams.pop();
+  } else {
+    ++l.firstUnusedStream;
+  }
   l.streams[index] = std::move(stream);
   ++l.streamCount;
   return static_cast<FileStreamHandle>(index) | kFileStreamHandleBits;
@@ -451,7 +457,7 @@ int CloseFileStream(FileStreamHandle handle) {
   }
   const int index = static_cast<int>(handle & ~kFileStreamHandleBits);
   l.streams[index].reset();
-  l.freeStreams.push(index);
+  l.freedStreams.push(index);
   --l.streamCount;
   return 0;
 }
@@ -648,13 +654,13 @@ void ShutdownFileLayer() {
 void ResetFileLayer() {
   Layer& l = TheLayer();
   std::lock_guard<std::mutex> guard(l.lock);
-  for (int i = 0; i < kMaxFileStreams; ++i) {
+  for (int i = 0; i < l.firstUnusedStream; ++i) {
     if (!l.streams[i]) continue;
     if (!l.streams[i]->inArchive && l.streams[i]->fd >= 0) ::close(l.streams[i]->fd);
     l.streams[i].reset();
   }
-  l.freeStreams = {};
-  for (int i = 0; i < kMaxFileStreams; ++i) l.freeStreams.push(i);
+  l.freedStreams = {};
+  l.firstUnusedStream = 0;
   l.streamCount = 0;
   l.finds.clear();
   for (int i = 0; i < kMaxOpenArchives; ++i) {

@@ -168,7 +168,7 @@ void DrawEntry(int i) {
   const int x = i / kFontChooserRows * kFontChooserColumnWidth + kEntryX;
   const int y = i % kFontChooserRows * kFontChooserRowHeight + kFontChooserHeader;
   const int offset = c.hovered == i + 1 ? c.nameOffset : 0;
-  DrawEntryName(presentation::gFontNames.At(index), x, y, colour, offset);
+  DrawEntryName(presentation::FontNames().At(index), x, y, colour, offset);
   if (c.current == index + 1) {
     const int left = x - kFrameLeft, top = y - (kFontChooserRowHeight - script::kDebugFontCell) / 2;
     presentation::DrawSoftImageRectOutline(c.soft, left, top, kChosenColour, top + kFontChooserRowHeight,
@@ -184,7 +184,7 @@ void StepHoveredName() {
   const int i = c.hovered - 1;
   const int index = c.page * kFontChooserPageEntries + i;
   if (i < 0 || i >= kFontChooserPageEntries || index >= c.count) return;
-  const int overflow = SetEntryName(presentation::gFontNames.At(index)).overflow;
+  const int overflow = SetEntryName(presentation::FontNames().At(index)).overflow;
   if (overflow == 0) return;
   if (c.nameRest > 0) {
     --c.nameRest;
@@ -209,10 +209,9 @@ void StepHoveredName() {
 }
 
 void Apply() {
-  using presentation::gFontNames;
   FontChooserState& c = Chooser();
   // The face in use keeps the name it has (which may be a Windows face's).
-  if (c.selected > 0 && c.selected != c.current) state::gFontName = gFontNames.At(c.selected - 1);
+  if (c.selected > 0 && c.selected != c.current) state::gFontName = presentation::FontNames().At(c.selected - 1);
   presentation::BuildFontAtlas();
   presentation::BuildHiraganaGraphs(2);
   // The page on screen in the new face at once.
@@ -229,7 +228,8 @@ void OpenFontChooser() {
   c.savedBold = state::gFontBold;
   c.savedAdjust = state::gFontAdjust;
   c.savedYAdjust = state::gFontYAdjust;
-  const int n = presentation::gFontNames.Count();
+  const platform::StringList& names = presentation::FontNames();
+  const int n = names.Count();
   c.count = n;
   if (n < kFontChooserRows + 1) {
     c.columns = 2;
@@ -247,7 +247,6 @@ void OpenFontChooser() {
   c.y = (state::gScreenHeight - height) / 2;
   // The face in use: listed by its name, else by another of its names (chosen under
   // another language) or as the face that stands in for it.
-  const platform::StringList& names = presentation::gFontNames;
   int current = names.IndexOf(state::gFontName);
   if (current < 0) current = names.IndexOf(platform::ListedNameOfFaceDrawing(state::gFontName));
   c.current = current + 1;

@@ -132,6 +132,10 @@ bool WriteGlobalSaveData(GlobalWrite how) {
   if (read == platform::FileRead::Failed) return false;
   if (read != platform::FileRead::Read || !IsValidGlobalSaveImage(existing)) existing.clear();
   const std::vector<uint8_t> image = BuildGlobalSaveImage(existing, how);
+  // A file that already holds these very bytes (a read is cut one byte past the
+  // size, so a longer file never compares equal) stays as it is: a flag set to
+  // its saved value, as a title does each time it opens, costs no write.
+  if (existing == image) return true;
   return platform::WriteFileAtomically(
       path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }

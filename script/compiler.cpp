@@ -223,8 +223,12 @@ class DefineIndex {
 };
 
 DefineIndex gDefineIndex;
+// The source being compiled and its lines (views into it), kept from script to
+// script so that a run of many scripts reads each into memory it already has.
+std::string gSourceText;
+std::vector<std::string_view> gSourceLines;
 KORU_FRESH_STATE(CompilerLocals, gRunStarted, gTableMode, gRecordStart, gPreviousRecordStart, gBlockOpenLines,
-    gBlockOpenTexts, gStringIndex, gUpperText, gLabelIndex, gDefineIndex);
+    gBlockOpenTexts, gStringIndex, gUpperText, gLabelIndex, gDefineIndex, gSourceText, gSourceLines);
 
 void LoadGlobalDefines() {
   gDefNames.Clear();
@@ -786,9 +790,15 @@ std::vector<std::string> SplitSourceLines(std::string_view text) {
 }
 
 std::vector<std::string_view> SourceLineViews(std::string_view text) {
+  std::vector<std::string_view> lines;
+  SourceLineViewsInto(text, lines);
+  return lines;
+}
+
+void SourceLineViewsInto(std::string_view text, std::vector<std::string_view>& lines) {
+  lines.clear();
   const std::size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
-  std::vector<std::string_view> lines;
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t end = FindLineEnd(text, i);
@@ -797,7 +807,6 @@ std::vector<std::string_view> SourceLineViews(std::string_view text) {
     if (end < text.size() && text[end] == '\n') ++end;
     i = end;
   }
-  return lines;
 }
 
 void ResetCompilerRun() {
@@ -826,10 +835,11 @@ int CompileScriptSource(std::string_view name) {
 
   const int index = resources::gSourceScriptNames.IndexOf(SjisToUpper(name));
   if (index < 0) return 1;
-  std::string text;
+  std::string& text = gSourceText;
   if (!ReadWholeFile(resources::gSourceScriptPaths.At(index), text)) return 1;
   // Views into `text`, which outlives the compile.
-  std::vector<std::string_view> lines = SourceLineViews(text);
+  std::vector<std::string_view>& lines = gSourceLines;
+  SourceLineViewsInto(text, lines);
   gCompileSourceLineCount = static_cast<int>(lines.size());
   const bool tooLong = lines.size() > kMaxSourceLines;
   if (tooLong) lines.resize(kMaxSourceLines);

@@ -82,6 +82,11 @@ int CommandKeywordOpcode(int index);
 int MakeCompiledScript(std::string_view name, int mode,
                        platform::Durability durability = platform::Durability::Synced,
                        std::vector<uint8_t>* written = nullptr);
+// MakeCompiledScript's first half, for a tool that writes the files itself (the
+// make step writes while it compiles the next script): 0 with the compiled
+// file's bytes in `bytes` and its path in `path`, 1 when there is nothing to
+// write (as above).
+int MakeCompiledScriptBytes(std::string_view name, int mode, std::vector<uint8_t>* bytes, std::string* path);
 
 // The maintenance command's entry into the make step; play never runs the make step.
 void RunMaintenanceTool(int value);
@@ -94,6 +99,8 @@ std::string CompiledScriptPath(std::string_view sourcePath);
 std::vector<std::string> SplitSourceLines(std::string_view text);
 // The same lines as views into `text`.
 std::vector<std::string_view> SourceLineViews(std::string_view text);
+// The same into `lines`, whose room is used again.
+void SourceLineViewsInto(std::string_view text, std::vector<std::string_view>& lines);
 // The number of lines SplitSourceLines gives, without making them.
 int CountSourceLines(std::string_view text);
 

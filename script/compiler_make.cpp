@@ -45,16 +45,15 @@ std::string CompiledScriptPath(std::string_view sourcePath) {
   return path + "CMP";
 }
 
-int MakeCompiledScript(std::string_view name, int mode, platform::Durability durability,
-                       std::vector<uint8_t>* written) {
+int MakeCompiledScriptBytes(std::string_view name, int mode, std::vector<uint8_t>* bytes, std::string* path) {
   const std::string upper = platform::SjisToUpper(name);
   const int index = resources::gSourceScriptNames.IndexOf(upper);
   if (index < 0) return 1;
   const std::string sourcePath = resources::gSourceScriptPaths.At(index);
-  const std::string compiledPath = CompiledScriptPath(sourcePath);
+  *path = CompiledScriptPath(sourcePath);
 
   if (mode == 0 || mode == 1) {
-    const FileTime compiled = LastWriteTime(compiledPath);
+    const FileTime compiled = LastWriteTime(*path);
     if (compiled.exists && LastWriteTime(sourcePath).Before(compiled)) return 1;  // up to date
   }
   const bool compiles = mode == 1 || mode == 2;
@@ -72,8 +71,16 @@ int MakeCompiledScript(std::string_view name, int mode, platform::Durability dur
   }
   // The string table is lent rather than copied, and given back at once.
   script.strings = std::move(gCompileStrings.items);
-  std::vector<uint8_t> bytes = SerializeCompiledScript(script);
+  *bytes = SerializeCompiledScript(script);
   gCompileStrings.items = std::move(script.strings);
+  return 0;
+}
+
+int MakeCompiledScript(std::string_view name, int mode, platform::Durability durability,
+                       std::vector<uint8_t>* written) {
+  std::vector<uint8_t> bytes;
+  std::string compiledPath;
+  if (MakeCompiledScriptBytes(name, mode, &bytes, &compiledPath) != 0) return 1;
   const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (!platform::WriteFileAtomically(compiledPath, data, 0644, durability)) return 2;
   if (written) *written = std::move(bytes);

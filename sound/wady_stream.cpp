@@ -15,8 +15,6 @@ namespace koru::sound {
 namespace {
 
 constexpr int kRingSeconds = 4;
-constexpr std::size_t kCodeBufferBytes = kRingSeconds * kWadyMaxBytesPerSecondOfCode;  // 352800
-constexpr std::size_t kPcmBufferSamples = kCodeBufferBytes;                          // 705600 bytes
 
 // The key code of the value 0: what the file does not hold plays as silence.
 constexpr uint8_t kSilentCode = 0x80;
@@ -75,8 +73,9 @@ void ReleaseBuffer() {
 void InitStreamDevice() {
   if (platform::KitInitSoundOutput() != 0) return;
   gSoundReady = true;
-  gWadyStream.codeBuffer.assign(kCodeBufferBytes, 0);
-  gWadyStream.pcmBuffer.assign(kPcmBufferSamples, 0);
+  // The work buffers are sized by the first piece that plays (StartWadyStream).
+  gWadyStream.codeBuffer.clear();
+  gWadyStream.pcmBuffer.clear();
   gWadyStream.open = false;
 }
 
@@ -124,7 +123,12 @@ void StartWadyStream(const std::string& path, int64_t offset) {
   s.readPosition = offset + kWadyHeaderSize;
 
   const int64_t ringFrames = static_cast<int64_t>(kRingSeconds) * h.rate;
-  ReadCodes(f, s.codeBuffer.data(), static_cast<std::size_t>(ringFrames * h.channels));
+  // Four seconds of this piece's code bytes and samples (at most 4 x 88200 of
+  // each); a buffer a larger piece made before is kept.
+  const std::size_t ringSamples = static_cast<std::size_t>(ringFrames * h.channels);
+  if (s.codeBuffer.size() < ringSamples) s.codeBuffer.resize(ringSamples);
+  if (s.pcmBuffer.size() < ringSamples) s.pcmBuffer.resize(ringSamples);
+  ReadCodes(f, s.codeBuffer.data(), ringSamples);
   s.readPosition += ringFrames * h.channels;
   s.endPassed = false;
   if (dataFrames < ringFrames) {

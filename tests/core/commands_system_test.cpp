@@ -2,6 +2,10 @@
 // source and run through the dispatcher: what each leaves in the banks, the
 // save files and the sound record, and what each refuses.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 
 #include <filesystem>
 #include <functional>
@@ -257,6 +261,35 @@ TEST_F(SystemCommandTest, GameClearSetsTheClearFlagAndSavesTheGlobalData) {
   const auto bytes = ReadBytes(folder_ / "save" / "save00.sav");
   ASSERT_TRUE(screens::IsValidGlobalSaveImage(bytes));
   EXPECT_NE(bytes[screens::kGlobalEBankAt + 999 / 8] & (1 << (999 % 8)), 0);
+}
+
+// A FLAGSET on E writes the global file each time it changes what the file holds; a file
+// that already holds the very bytes (a title that sets its flag to the value saved) is
+// left as it is, not replaced by a copy of itself.
+TEST_F(SystemCommandTest, AGlobalFlagWriteThatChangesNothingLeavesTheFileAsItIs) {
+  Run1("*FLAGSET E,40,40,1\n*CLICK\n*FLAGSET E,40,40,1\n*CLICK\n*FLAGSET E,41,41,1\n*STOP");
+  const std::filesystem::path file = folder_ / "save" / "save00.sav";
+  Frame();
+  ASSERT_TRUE(GlobalFileWritten());
+  // The file as the first write left it, held open: a replacement unlinks it.
+  const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  auto stillInPlace = [held] {
+    struct stat st {};
+    return ::fstat(held, &st) == 0 && st.st_nlink == 1;
+  };
+  const auto before = ReadBytes(file);
+  state::gScriptWait = state::kWaitNone;
+  Frame();
+  EXPECT_TRUE(stillInPlace()) << "the same bytes again: not rewritten";
+  EXPECT_EQ(ReadBytes(file), before);
+  state::gScriptWait = state::kWaitNone;
+  Frame();
+  EXPECT_FALSE(stillInPlace()) << "a change is written";
+  ::close(held);
+  const auto after = ReadBytes(file);
+  ASSERT_TRUE(screens::IsValidGlobalSaveImage(after));
+  EXPECT_NE(after[screens::kGlobalEBankAt + 41 / 8] & (1 << (41 % 8)), 0);
 }
 
 // Whether the global file was on disk when the panel's opening sound was read: the panel

@@ -203,7 +203,11 @@ TEST_F(StartUpSequence, FullStartWithTheLogsOff) {
   EXPECT_FALSE(fs::exists(folder_ / "data" / "_FONTSET.KRU"));
   presentation::SaveBuiltFontAtlas();
   EXPECT_TRUE(fs::exists(folder_ / "data" / "_FONTSET.KRU"));
-  for (const std::string& name : presentation::gFontNames.items) EXPECT_NE(name.front(), '@');
+  // The installed faces are listed when the font chooser first needs them, not
+  // before the first frame; the list leaves out the vertical-writing faces.
+  EXPECT_FALSE(presentation::gFontNamesListed);
+  for (const std::string& name : presentation::FontNames().items) EXPECT_NE(name.front(), '@');
+  EXPECT_TRUE(presentation::gFontNamesListed);
   // Both seedings used the time of the start.
   const platform::LocalDateTime t = platform::KitGetLocalDateTime();
   const uint32_t now = static_cast<uint32_t>(t.day * 86400 + t.hour * 3600 + t.minute * 60 + t.second);

@@ -66,6 +66,42 @@ TEST_P(BlendRows, EveryProductOfTwoBytesIsRoundedToNearest) {
   }
 }
 
+// A graph made from straight alpha: every colour byte times every alpha, in every
+// lane and at every place of a row (the vector steps and the pixels left after
+// them), in place and into another row; a picture without alpha turns opaque.
+TEST_P(BlendRows, PremultiplyingRoundsEveryProductAndKeepsTheAlpha) {
+  std::vector<uint32_t> row(256 * 256), out(row.size());
+  for (uint32_t a = 0; a < 256; ++a) {
+    for (uint32_t c = 0; c < 256; ++c) row[a * 256 + c] = a << 24 | c << 16 | (255 - c) << 8 | (c ^ a);
+  }
+  for (const std::size_t n : {row.size(), std::size_t{67}, std::size_t{3}, std::size_t{0}}) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
+      if (at + n > row.size()) continue;
+      std::vector<uint32_t> inPlace(row.begin() + static_cast<std::ptrdiff_t>(at),
+                                    row.begin() + static_cast<std::ptrdiff_t>(at + n));
+      PremultiplyPixels(out.data(), row.data() + at, n);
+      PremultiplyPixels(inPlace.data(), inPlace.data(), n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const uint32_t s = row[at + i], a = s >> 24;
+        uint32_t want = a << 24;
+        for (int c = 0; c < 3; ++c) want |= Product((s >> (8 * c)) & 0xFF, a) << (8 * c);
+        ASSERT_EQ(out[i], want) << std::hex << s << " at " << std::dec << i << " of " << n;
+        ASSERT_EQ(inPlace[i], want);
+        ASSERT_EQ(Premultiply(s), want);
+      }
+    }
+  }
+  for (const std::size_t n : {std::size_t{67}, std::size_t{4}, std::size_t{1}}) {
+    std::vector<uint32_t> opaque(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(n));
+    CopyOpaquePixels(out.data(), row.data(), n);
+    CopyOpaquePixels(opaque.data(), opaque.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(out[i], row[i] | 0xFF000000u);
+      ASSERT_EQ(opaque[i], row[i] | 0xFF000000u);
+    }
+  }
+}
+
 TEST_P(BlendRows, GraphRowsFollowTheBlendFormula) {
   std::mt19937 rng(5);
   const BlendFactors cases[] = {
@@ -96,7 +132,7 @@ TEST_P(BlendRows, GraphRowsFollowTheBlendFormula) {
 
 TEST_P(BlendRows, RuleRowsFollowTheRuleFormula) {
   std::mt19937 rng(9);
-  for (int table = 0; table < 7; ++table) {
+  for (int table = 0; table < 10; ++table) {
     RuleWeights w{};
     for (int v = 0; v < 256; ++v) {
       switch (table) {
@@ -104,6 +140,11 @@ TEST_P(BlendRows, RuleRowsFollowTheRuleFormula) {
         case 1: w.k[v] = v < 100 ? 0 : 255; break;
         case 2: w.k[v] = static_cast<uint8_t>(std::clamp(v * 4 - 300, 0, 255)); break;
         case 3: w.k[v] = 255; break;  // where a wipe has passed
+        // Ramps of a soft wipe: one in the upper values, one from the start, and
+        // one just too wide for the ramp's own rows.
+        case 7: w.k[v] = static_cast<uint8_t>(std::clamp((v - 183) * 4 + 3, 0, 255)); break;
+        case 8: w.k[v] = static_cast<uint8_t>(std::clamp(v * 2 + 1, 0, 255)); break;
+        case 9: w.k[v] = static_cast<uint8_t>(std::clamp((v - 9) * 255 / 140, 0, 255)); break;
         default: w.k[v] = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : rng()); break;
       }
     }

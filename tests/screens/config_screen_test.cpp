@@ -122,6 +122,7 @@ class ConfigScreenTest : public ::testing::Test {
     gConfigScreen = ConfigScreenState{};
     gFontChooser = FontChooserState{};
     presentation::gFontNames.Clear();
+    presentation::gFontNamesListed = true;
     gModeChanges.clear();
     gTextSpeedApplied = 0;
     SetScreenModeChanger(RecordScreenMode);

@@ -49,6 +49,7 @@ class FontChooserTest : public ::testing::Test {
 
   static void Faces(int n) {
     presentation::gFontNames.Clear();
+    presentation::gFontNamesListed = true;
     for (int i = 1; i <= n; ++i) presentation::gFontNames.Add("Face " + std::to_string(i));
   }
   // The hover code at (dx, dy) from the panel's corner.

@@ -3,6 +3,7 @@
 
 #include "resources/engine_archive.h"
 #include "script/compiler.h"
+#include "script/compiler_pack.h"
 #include "script/container.h"
 #include "state/config_description.h"
 #include "support/run_tool.h"
@@ -117,6 +118,57 @@ TEST_F(MakeCommand, CompiledFilesCutShortOrMissingAreMadeAgain) {
   EXPECT_EQ(ReadFile(root_ / "src" / "a.CMP"), a);
   EXPECT_EQ(ReadFile(root_ / "src" / "b.CMP"), b);
   EXPECT_EQ(ReadFile(root_ / "src" / "kr_scr.kru"), archive);
+}
+
+// The archive the command writes, piece by piece behind its index, holds the
+// very bytes the packer makes of the compiled files it wrote: packed at the end
+// from the changed files, or, with --all, written as each script compiles.
+TEST_F(MakeCommand, TheArchiveIsThePackOfTheCompiledFiles) {
+  WriteFile(root_ / "src" / "a.S", "one\ntwo\n*BG X,0\n");
+  WriteFile(root_ / "src" / "b.S", "*FOO\nthree\n");
+  WriteFile(root_ / "src" / "c.S", "");
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "--all" : "changed");
+    fs::remove(root_ / "src" / "kr_scr.kru");
+    std::vector<std::string> args = {"--line-base", "7", root_ / "src"};
+    if (all) args.insert(args.begin(), "--all");
+    const ToolResult r = Run(args);
+    ASSERT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("kru-make: 3 of 3 scripts compiled, 3 packed into " + Src("kr_scr.kru") + "\n"),
+              std::string::npos)
+        << r.out;
+    std::vector<script::CompiledScriptFile> files;
+    for (const char* name : {"a", "b", "c"}) {
+      const std::string bytes = ReadFile(root_ / "src" / (std::string(name) + ".CMP"));
+      files.push_back({name, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    }
+    std::string error;
+    const auto packed = script::PackCompiledScripts(files, 7, &error);
+    ASSERT_TRUE(packed) << error;
+    EXPECT_EQ(ReadFile(root_ / "src" / "kr_scr.kru"), std::string(packed->begin(), packed->end()));
+    for (const auto& entry : fs::directory_iterator(root_ / "src")) EXPECT_NE(entry.path().extension(), ".tmp");
+  }
+}
+
+// A compiled file that cannot be written ends the step: the file is named, no
+// script after it is written and no archive is made (nor left half made).
+TEST_F(MakeCommand, ACompiledFileThatCannotBeWrittenEndsTheStep) {
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "--all" : "changed");
+    fs::remove_all(root_ / "src");
+    fs::create_directories(root_ / "src");
+    for (const char* name : {"a", "b", "c"}) WriteFile(root_ / "src" / (std::string(name) + ".S"), "text\n");
+    fs::create_directory(root_ / "src" / "b.CMP");
+    std::vector<std::string> args = {root_ / "src"};
+    if (all) args.insert(args.begin(), "--all");
+    const ToolResult r = Run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, Src("b.CMP") + ": cannot write the compiled file\n");
+    EXPECT_TRUE(fs::exists(root_ / "src" / "a.CMP"));
+    EXPECT_FALSE(fs::exists(root_ / "src" / "c.CMP"));
+    EXPECT_FALSE(fs::exists(root_ / "src" / "kr_scr.kru"));
+    for (const auto& entry : fs::directory_iterator(root_ / "src")) EXPECT_NE(entry.path().extension(), ".tmp");
+  }
 }
 
 TEST_F(MakeCommand, ArchiveNumberOutputFolderAndLineBase) {

@@ -93,6 +93,72 @@ TEST_F(CompilerTest, PackRefusesDamagedFiles) {
   EXPECT_EQ(script::ScriptArchiveFileName(3), "kr_scr3.kru");
 }
 
+// The archive written as the compiled files come holds the packer's bytes; a
+// stream given up (a damaged file, or the end reached before every script came)
+// leaves the archive that was there and no temporary beside it.
+TEST_F(CompilerTest, StreamedArchiveHoldsThePackersBytes) {
+  AddSource("_start", "Hello\n*CALL sub\n:tail\nBye\\\n");
+  AddSource("sub", "in sub\n!V1=1\n*RETURN\n");
+  AddSource("x", "");
+  std::vector<script::CompiledScriptFile> files;
+  for (const char* name : {"_start", "sub", "x"}) {
+    ASSERT_EQ(script::MakeCompiledScript(name, 2), 0);
+    const std::string bytes = ReadFile(folder_ / (std::string(name) + ".CMP"));
+    files.push_back({name, Bytes(bytes.begin(), bytes.end())});
+  }
+  std::string error;
+  const auto packed = script::PackCompiledScripts(files, 40, &error);
+  ASSERT_TRUE(packed) << error;
+  const std::filesystem::path archive = folder_ / "kr_scr.kru";
+  auto noTemporaries = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      if (entry.path().extension() == ".tmp") return false;
+    }
+    return true;
+  };
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& f : files) out.push_back(f.name);
+    return out;
+  };
+
+  script::ScriptArchiveStream stream;
+  ASSERT_TRUE(stream.Open(archive.string(), names(), 40, 0644));
+  for (const auto& f : files) {
+    EXPECT_FALSE(stream.Complete());
+    ASSERT_TRUE(stream.Add(f.bytes));
+  }
+  ASSERT_TRUE(stream.Commit());
+  EXPECT_EQ(ReadFile(archive), std::string(packed->begin(), packed->end()));
+  const std::string start = ReadFile(folder_ / "_start.CMP");
+  EXPECT_EQ(files[0].bytes, Bytes(start.begin(), start.end())) << "the compiled file given is left as it was";
+  EXPECT_TRUE(noTemporaries());
+
+  const std::string before = ReadFile(archive);
+  // Given up at a damaged file.
+  ASSERT_TRUE(stream.Open(archive.string(), names(), 0, 0644));
+  ASSERT_TRUE(stream.Add(files[0].bytes));
+  EXPECT_FALSE(stream.Add(Bytes{1, 2, 3}));
+  EXPECT_FALSE(stream.IsOpen());
+  EXPECT_FALSE(stream.Commit());
+  EXPECT_TRUE(noTemporaries());
+  // Ended before every script came; then left to its end unfinished.
+  ASSERT_TRUE(stream.Open(archive.string(), names(), 0, 0644));
+  ASSERT_TRUE(stream.Add(files[0].bytes));
+  EXPECT_FALSE(stream.Commit());
+  EXPECT_TRUE(noTemporaries());
+  {
+    script::ScriptArchiveStream left;
+    ASSERT_TRUE(left.Open(archive.string(), names(), 0, 0644));
+    ASSERT_TRUE(left.Add(files[0].bytes));
+  }
+  EXPECT_TRUE(noTemporaries());
+  EXPECT_EQ(ReadFile(archive), before);
+  // Names that cannot make an archive open nothing.
+  EXPECT_FALSE(stream.Open(archive.string(), {"a", "A"}, 0, 0644));
+  EXPECT_TRUE(noTemporaries());
+}
+
 // The sample game as the build made it: every script loads through the engine and walks.
 TEST(SampleGame, ScriptsLoadAndWalk) {
   const std::filesystem::path data = std::filesystem::path(KORU_BINARY_DIR) / "sample" / "data";

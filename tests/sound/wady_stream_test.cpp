@@ -109,6 +109,26 @@ TEST_F(WadyStreamTest, LoopsMatchTheUnrolledDecode) {
   }
 }
 
+// The sound system's start holds no work buffers (the start of a game that plays
+// no music yet touches none of it); a piece sizes them to its own ring, four
+// seconds of its rate and channels, and a larger one after it to its own.
+TEST_F(WadyStreamTest, TheWorkBuffersAreSizedByThePieceThatPlays) {
+  EXPECT_TRUE(gWadyStream.codeBuffer.empty());
+  EXPECT_TRUE(gWadyStream.pcmBuffer.empty());
+  const struct {
+    int rate, channels;
+  } pieces[] = {{11025, 1}, {44100, 2}, {8000, 2}};
+  std::size_t held = 0;
+  for (const auto& p : pieces) {
+    Start(EncodeWady(test::MakeTone(p.rate, p.channels, 6.0), 0));
+    const std::size_t ring = static_cast<std::size_t>(4 * p.rate * p.channels);
+    held = std::max(held, ring);
+    EXPECT_EQ(gWadyStream.codeBuffer.size(), held);
+    EXPECT_EQ(gWadyStream.pcmBuffer.size(), held);
+    Run(2000);
+  }
+}
+
 TEST_F(WadyStreamTest, ShortPiecesPlayOnceWithoutRefills) {
   for (int channels : {1, 2}) {
     SCOPED_TRACE(channels);

@@ -18,12 +18,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -139,12 +144,88 @@ bool LoadCompilerSwitches(const std::string& path, bool required) {
 
 // A compiled file whose source had errors gets the source's time, so that the
 // next run counts it as changed and reports the errors again.
-void KeepMarkedAsChanged(const Source& source) {
+void KeepMarkedAsChanged(const std::string& sourcePath) {
   struct stat st {};
-  if (::stat(source.path.c_str(), &st) != 0) return;
+  if (::stat(sourcePath.c_str(), &st) != 0) return;
   const timespec times[2] = {st.st_atim, st.st_mtim};
-  ::utimensat(AT_FDCWD, script::CompiledScriptPath(source.path).c_str(), times, 0);
+  ::utimensat(AT_FDCWD, script::CompiledScriptPath(sourcePath).c_str(), times, 0);
 }
+
+// Writes compiled files on a thread of its own, in the order given, so that
+// the disk's work overlaps the compiling of the scripts after them. Given an
+// open archive stream, it also puts each file into the archive and then lets
+// its bytes go (the archive is read back from the compiled files should the
+// stream be given up).
+class CompiledFileWriter {
+ public:
+  struct Job {
+    std::string path;
+    std::vector<uint8_t>* bytes;     // held by the caller until Finish
+    std::string sourceWithErrors;    // the source to keep marked as changed, or ""
+    std::size_t source = 0;          // its place among the sources
+  };
+
+  explicit CompiledFileWriter(script::ScriptArchiveStream* archive) : archive_(archive), thread_([this] { Run(); }) {}
+  ~CompiledFileWriter() { Finish(); }
+
+  void Write(Job job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+  }
+  // True once a file could not be written.
+  bool Failed() const { return failed_.load(); }
+  // Waits for every file given; the path of the first that could not be written, or "".
+  std::string Finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return failedPath_;
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return done_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      if (failed_.load()) continue;
+      const std::string_view data(reinterpret_cast<const char*>(job.bytes->data()), job.bytes->size());
+      if (!platform::WriteFileAtomically(job.path, data, 0644, platform::Durability::Unsynced)) {
+        failedPath_ = job.path;
+        failed_.store(true);
+        continue;
+      }
+      if (!job.sourceWithErrors.empty()) KeepMarkedAsChanged(job.sourceWithErrors);
+      if (!archive_->IsOpen()) continue;
+      // A source that did not compile leaves a gap the stream cannot fill.
+      if (job.source != archive_->Count() || !archive_->Add(*job.bytes)) {
+        archive_->Abandon();
+        continue;
+      }
+      std::vector<uint8_t>().swap(*job.bytes);
+    }
+  }
+
+  script::ScriptArchiveStream* archive_;  // used by the thread alone until Finish
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool done_ = false;
+  std::atomic<bool> failed_{false};
+  std::string failedPath_;  // written by the thread, read after it ends
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -219,22 +300,55 @@ int main(int argc, char** argv) {
   };
 
   int compiled = 0;
-  // What this run compiled, kept for the archive instead of read back.
+  const std::string archivePath = (fs::path(options.outputFolder) / script::ScriptArchiveFileName(options.archive)).string();
+  // What this run compiled, kept for the archive instead of read back. Each
+  // compiled file is written by a second thread while the next script compiles;
+  // a file that cannot be written ends the step (no script after it compiles).
+  // When every source compiles, the archive is written as they come.
   std::vector<std::vector<uint8_t>> made(sources.size());
-  for (std::size_t i = 0; i < sources.size(); ++i) {
+  script::ScriptArchiveStream stream;
+  if (options.all) {
+    std::vector<std::string> names;
+    for (const Source& s : sources) names.push_back(s.name);
+    stream.Open(archivePath, std::move(names), options.lineBase, 0644);
+  }
+  CompiledFileWriter writer(&stream);
+  for (std::size_t i = 0; i < sources.size() && !writer.Failed(); ++i) {
     const Source& s = sources[i];
     compiling = &s;
     compilingHadErrors = false;
+    std::string compiledPath;
+    if (script::MakeCompiledScriptBytes(s.name, options.all ? 2 : 1, &made[i], &compiledPath) != 0) {
+      if (compilingHadErrors) KeepMarkedAsChanged(s.path);
+      continue;
+    }
+    ++compiled;
     // Only the archive is synced, once at the end: a compiled file is made again from its source.
-    const int result =
-        script::MakeCompiledScript(s.name, options.all ? 2 : 1, platform::Durability::Unsynced, &made[i]);
-    if (result == 2) {
-      std::fprintf(stderr, "%s: cannot write the compiled file\n", script::CompiledScriptPath(s.path).c_str());
+    writer.Write({std::move(compiledPath), &made[i], compilingHadErrors ? s.path : std::string(), i});
+  }
+  if (const std::string failed = writer.Finish(); !failed.empty()) {
+    std::fprintf(stderr, "%s: cannot write the compiled file\n", failed.c_str());
+    return 2;
+  }
+  auto done = [&] {
+    std::printf("kru-make: %d of %zu scripts compiled, %zu packed into %s\n", compiled, sources.size(), sources.size(),
+                archivePath.c_str());
+    if (errorCount > 0) {
+      std::fprintf(stderr, "kru-make: %d compile error%s\n", errorCount, errorCount == 1 ? "" : "s");
+      return 1;
+    }
+    return 0;
+  };
+  if (stream.Complete()) {
+    compiling = nullptr;
+    state::gScriptErrorSink = nullptr;
+    if (!stream.Commit()) {
+      std::fprintf(stderr, "%s: cannot write the archive\n", archivePath.c_str());
       return 2;
     }
-    if (result == 0) ++compiled;
-    if (compilingHadErrors) KeepMarkedAsChanged(s);
+    return done();
   }
+  stream.Abandon();
 
   // Pack every compiled script, in name order, each with the lines of those before it as its base.
   // A compiled file that does not read back whole (one a crash cut short before the
@@ -250,7 +364,7 @@ int main(int argc, char** argv) {
         compiling = &s;
         compilingHadErrors = false;
         if (script::MakeCompiledScript(s.name, 2, platform::Durability::Unsynced) == 0) ++compiled;
-        if (compilingHadErrors) KeepMarkedAsChanged(s);
+        if (compilingHadErrors) KeepMarkedAsChanged(s.path);
         if (!ReadBytes(compiledPath, bytes)) {
           std::fprintf(stderr, "%s: cannot read the compiled file\n", compiledPath.c_str());
           return false;
@@ -263,11 +377,11 @@ int main(int argc, char** argv) {
   std::vector<script::CompiledScriptFile> files;
   if (!readCompiled(false, files)) return 2;
   std::string error;
-  auto archive = script::PackCompiledScripts(std::move(files), options.lineBase, &error);
+  auto archive = script::PackCompiledScriptPieces(std::move(files), options.lineBase, &error);
   if (!archive) {
     // Every compiled file that does not read back is made again, and the packing tried once more.
     if (!readCompiled(true, files)) return 2;
-    archive = script::PackCompiledScripts(std::move(files), options.lineBase, &error);
+    archive = script::PackCompiledScriptPieces(std::move(files), options.lineBase, &error);
   }
   compiling = nullptr;
   state::gScriptErrorSink = nullptr;
@@ -275,17 +389,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kru-make: %s\n", platform::SjisForTerminal(error).c_str());
     return 2;
   }
-  const std::string archivePath = (fs::path(options.outputFolder) / script::ScriptArchiveFileName(options.archive)).string();
-  const std::string_view data(reinterpret_cast<const char*>(archive->data()), archive->size());
-  if (!platform::WriteFileAtomically(archivePath, data, 0644)) {
+  // Written from the compiled files' own bytes, behind the index: never copied whole.
+  const std::vector<std::string_view> pieces = archive->Pieces();
+  if (!platform::WriteFileAtomically(archivePath, pieces, 0644)) {
     std::fprintf(stderr, "%s: cannot write the archive\n", archivePath.c_str());
     return 2;
   }
-  std::printf("kru-make: %d of %zu scripts compiled, %zu packed into %s\n", compiled, sources.size(), sources.size(),
-              archivePath.c_str());
-  if (errorCount > 0) {
-    std::fprintf(stderr, "kru-make: %d compile error%s\n", errorCount, errorCount == 1 ? "" : "s");
-    return 1;
-  }
-  return 0;
+  return done();
 }
