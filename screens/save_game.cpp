@@ -11,6 +11,7 @@
 #include "platform/fresh_state.h"
 #include "platform/kit_soft_image.h"
 #include "platform/kit_window.h"
+#include "platform/read_only_file.h"
 #include "presentation/background.h"
 #include "presentation/backlog_store.h"
 #include "presentation/bg_animation.h"
@@ -374,7 +375,27 @@ void RestoreTail() {
 // The report of a save or load refused by the thumbnail size.
 std::string ThumbnailBeyondBudgetText(int w, int h, const char* what) {
   return "Thumbnail of " + std::to_string(w) + " x " + std::to_string(h) + " passes the " +
-         std::to_string(platform::kPictureByteBudget >> 20) + " MiB budget with its graph, " + what;
+         std::to_string(platform::kPictureByteBudget >> 20) + " MiB budget with its graph and a slot file, " + what;
+}
+
+// Slot n's file as a load reads it: its text block and banks, laid out as in
+// a file without a thumbnail, which the load passes over and so never holds.
+// False when there is no regular file to read (a link is none); a file of
+// another size than the thumbnail size makes, or one cut short while it is
+// read, reads as nothing, which no save decodes from.
+bool ReadSlotForLoad(int slot, int w, int h, std::vector<uint8_t>& bytes) {
+  platform::ReadOnlyFile file;
+  if (!file.Open(SaveFilePath(slot))) return false;
+  bytes.clear();
+  if (file.size() != SlotFileSize(w, h)) return true;
+  bytes.resize(kSlotFixedSize);
+  const std::size_t thumbnail = SlotFileSize(w, h) - kSlotFixedSize;
+  if (!file.ReadAt(0, bytes.data(), kSaveTextBlockSize) ||
+      !file.ReadAt(kSaveTextBlockSize + thumbnail, bytes.data() + kSaveTextBlockSize,
+                   kSlotFixedSize - kSaveTextBlockSize)) {
+    bytes.clear();
+  }
+  return true;
 }
 
 int LoadSlot(int slot) {
@@ -385,11 +406,10 @@ int LoadSlot(int slot) {
     return 1;
   }
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(SaveFilePath(slot), SlotFileSize(w, h), bytes)) return 1;
+  if (!ReadSlotForLoad(slot, w, h, bytes)) return 1;
   SlotSave save;
   ResumePoint resume;
-  // The thumbnail is passed over: the load holds the file once.
-  if (!DecodeSlotSave(bytes, w, h, save, false) || !CheckSavedState(save, resume)) {
+  if (!DecodeSlotSave(bytes, 0, 0, save, false) || !CheckSavedState(save, resume)) {
     char name[32];
     std::snprintf(name, sizeof name, "save%02d.sav", slot);
     state::ReportScriptError(state::kErrorPlay, std::string("Damaged save file, not loaded: ") + name);
