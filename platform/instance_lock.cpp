@@ -18,8 +18,8 @@ namespace {
 int gLockFd = -1;
 std::string gLockPath;
 int gSharedFd = -1;
-// The locks are the process's, held until it ends or gives them back.
-KORU_PROCESS_WIDE(InstanceLock, gLockFd, gLockPath, gSharedFd);
+KORU_PROCESS_WIDE(InstanceLock, "the locks are the process's, held until it ends or gives them back", gLockFd,
+                  gLockPath, gSharedFd);
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');

@@ -20,8 +20,7 @@ namespace koru::platform {
 namespace {
 
 std::string gFolderOverride;
-// A test's folder, which the test program sets before each test.
-KORU_PROCESS_WIDE(SettingsFolder, gFolderOverride);
+KORU_PROCESS_WIDE(SettingsFolder, "a test's folder, which the test program sets before each test", gFolderOverride);
 
 // Bytes escaped in section and value names besides control bytes and "%".
 constexpr std::string_view kNameSpecials = "=[];#";
