@@ -283,7 +283,9 @@ TEST(Program, OneDataFolderRunsOnceWhateverTheRuntimeFolder) {
       const fs::path secondRoot = MakeTempDir(std::string("koru-again-") + second.what);
       const pid_t again = koru::test::SpawnProgram(secondRoot, data, environment(second.runtime));
       ASSERT_NE(again, 0);
-      const int end = koru::test::WaitForEnd(again, 5);
+      // A refused start ends at once; one that runs beside the first never
+      // ends by itself, so a long wait costs nothing on a busy machine.
+      const int end = koru::test::WaitForEnd(again, 20);
       EXPECT_TRUE(end != -1 && WIFEXITED(end)) << "it ran beside the first: " << OutputBelow(secondRoot);
       EXPECT_EQ(end != -1 && WIFEXITED(end) ? WEXITSTATUS(end) : -1, 1);
       EXPECT_NE(OutputBelow(secondRoot).find("already running"), std::string::npos) << OutputBelow(secondRoot);
