@@ -105,6 +105,9 @@ TEST_F(InputMemory, ThumbnailsOf8192By8192ThroughSavesAndTheLoadScreen) {
 // its picture: the picture, the graph of the plain background, the view's own
 // copy, the base it keeps and the view's graph all count.
 TEST_F(InputMemory, AJpegOf8192By4096InTheZoomView) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitized process keeps what it frees in quarantine: its peak says nothing of the engine's";
+#endif
   ASSERT_NO_FATAL_FAILURE(WritePngArchive({}, {{"HUGE.png", JpegClaiming(8192, 4096, false)}}, "kr_pg10.kru"));
   const int64_t ordinary = PlayAndWeigh(
       "*BGZOOM 2000,0,100,50\n*BG HARBOUR,0\n*BG HARBOUR,0\n*SCROLL HARBOUR,0,5\nA line under the harbour.\n",
@@ -123,6 +126,9 @@ TEST_F(InputMemory, AJpegOf8192By4096InTheZoomView) {
 // and load screen, which holds it with its graph: a save into an empty slot,
 // a copy of it into the next one and a load of the copy.
 TEST_F(InputMemory, TheLargestThumbnailThroughASaveACopyAndALoadOnTheScreen) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitized process keeps what it frees in quarantine: its peak says nothing of the engine's";
+#endif
   constexpr char kScene[] = "!S1=1\n*BG HARBOUR,0\nA line to save on.\nThe load was made.\n";
   auto playAndWeigh = [&] {
     EXPECT_NO_FATAL_FAILURE(StartWith(kScene));

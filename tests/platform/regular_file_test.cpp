@@ -50,7 +50,9 @@ TEST(RegularFile, ReadsEveryByteUpToTheLimit) {
 }
 
 // A file read whole with room for one byte more (to tell it from a longer
-// one) is held once: its size is all the read adds to the process.
+// one) is held once: its size is all the read adds to the process, with room
+// for the sanitizer build's shadow of it (an eighth) and as much again, well
+// below a second copy.
 TEST(RegularFile, AWholeFileIsHeldOnce) {
   constexpr std::size_t kSize = std::size_t{64} << 20;
   const fs::path path = test::ScratchFolder() / "large";
@@ -62,7 +64,7 @@ TEST(RegularFile, AWholeFileIsHeldOnce) {
     if (read != kSize) ::_exit(1);
   });
   ASSERT_GE(growth, 0) << "the read failed";
-  EXPECT_LE(growth, static_cast<int64_t>(kSize + (kSize >> 3))) << growth / (1 << 20) << " MiB";
+  EXPECT_LE(growth, static_cast<int64_t>(kSize + (kSize >> 2))) << growth / (1 << 20) << " MiB";
 }
 
 }  // namespace

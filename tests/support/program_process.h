@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -24,6 +25,11 @@ inline pid_t SpawnProgram(const std::filesystem::path& root, const std::filesyst
                           const std::vector<std::string>& extraEnv) {
   std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + root.string(), "XDG_CONFIG_HOME=" + root.string(),
                                   "HOME=" + root.string(), "PATH=/usr/bin:/bin"};
+  // A program of the sanitized build is checked as the test program is, with
+  // its leak suppressions.
+  for (const char* sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* options = std::getenv(sanitizer)) env.push_back(std::string(sanitizer) + "=" + options);
+  }
   for (const std::string& change : extraEnv) {
     const std::string name = change.substr(0, change.find('='));
     std::erase_if(env, [&](const std::string& e) { return e.substr(0, e.find('=')) == name; });
