@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "core/dispatcher.h"
 #include "core/display_mode.h"
@@ -16,7 +18,6 @@
 #include "platform/kit_window.h"
 #include "platform/termination.h"
 #include "presentation/font_atlas.h"
-#include "resources/crc32.h"
 #include "resources/file_layer.h"
 #include "screens/config_screen.h"
 #include "screens/graphics_restore.h"
@@ -188,28 +189,34 @@ bool StartAndPlay() {
   StartUp();
   KitSetGraphRestoreCallback(screens::HandleGraphicsRestore);
   MeasureRefreshRate();
-  RunFrameLoop();
+  // A start that failed shows nothing more and writes nothing (a second start
+  // of the game refused late, say, leaves the running one's atlas alone).
+  if (!gStartupFailed) RunFrameLoop();
   return !gStartupFailed;
 }
 
 }  // namespace
 
-std::string InstanceLockName() {
-  // One koru plays every game, so the guard's fixed name is marked with the
-  // game's data folder: a game runs once at a time, and another game (which
-  // shares no save, setting or file with it) starts beside it.
+std::string InstanceLockPath() {
   const std::string folder = state::DataFolderPath();
-  char name[32];
-  std::snprintf(name, sizeof name, "MNCG_RFLA-%08X", resources::UpdateCrc32(folder.data(), folder.size(), 0));
-  return name;
+  return folder.empty() ? std::string() : folder + "/save/" + kInstanceLockFile;
 }
 
 int RunProgram() {
   // Before the handlers: a signal that comes while the state is reset must not be forgotten.
   ResetEngineState();
   InstallTerminationHandlers();
-  // A refused start is a failure: a script or launcher that started it must see it.
-  if (!AcquireInstanceLock(InstanceLockName())) return 1;
+  // A game played before has its save folder, and a second start of it ends
+  // here, before anything else; a refused start is a failure, which a script
+  // or launcher that started it must see. A game never played takes its lock
+  // as the start makes its save folder (a folder that turns out to hold no
+  // game gets none).
+  const std::string lock = InstanceLockPath();
+  std::error_code noFolder;
+  if (!lock.empty() && std::filesystem::is_directory(std::filesystem::path(lock).parent_path(), noFolder) &&
+      !AcquireInstanceLock(lock)) {
+    return 1;
+  }
   bool played = false;
   try {
     played = StartAndPlay();

@@ -13,7 +13,7 @@ constexpr char kUsage[] =
     "Plays the game whose data folder is the current folder (or its folder ハルシオン/):\n"
     "the configuration record _CONFIG.KRU, the archives, and the saves in save/.\n"
     "A game runs once at a time: a second start of it ends with status 1, naming the\n"
-    "lock file that the running game holds (in $XDG_RUNTIME_DIR, else ~/.cache, else /tmp).\n"
+    "lock file that the running game holds (save/MNCG_RFLA.lock in its data folder).\n"
     "KORU_BACKEND=headless plays with no window, sound or input.\n";
 
 }  // namespace

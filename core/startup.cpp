@@ -14,6 +14,7 @@
 #include "core/new_game.h"
 #include "platform/atomic_file.h"
 #include "platform/font_face.h"
+#include "platform/instance_lock.h"
 #include "platform/kit_draw.h"
 #include "platform/kit_input.h"
 #include "platform/kit_log.h"
@@ -119,18 +120,14 @@ bool OwnDataFile(std::string_view name) {
 
 // What a crash cut short in the folders the engine writes: the save folder's
 // rotation, stranded swap and temporaries, and the temporaries of this game's
-// settings file and of the data folder's own files. One instance runs at a
-// time, so none of them can belong to a write still going on; the settings
-// folder is every game's, and each start tidies only its own game's file.
+// settings file and of the data folder's own files. One start of a game runs
+// at a time (it holds the lock), so nothing in its save and data folders can
+// belong to a write still going on; its settings file may be shared by copies
+// of the game in other folders, and is tidied only by a start that finds no
+// other copy running.
 void RecoverFolders() {
   screens::RecoverSaveFolder();
-  const std::string settingsFile = platform::SettingsFilePath(state::gRegistryKey);
-  if (!settingsFile.empty()) {
-    const std::size_t slash = settingsFile.rfind('/');
-    const std::string ownName = settingsFile.substr(slash + 1);
-    platform::RemoveLeftoverTemporaries(settingsFile.substr(0, slash),
-                                        [&ownName](std::string_view target) { return target == ownName; });
-  }
+  platform::TidySettingsFile(state::gRegistryKey);
   platform::RemoveLeftoverTemporaries(gCurrentFolder, OwnDataFile);
 }
 
@@ -141,11 +138,19 @@ void TakeFolders() {
 }
 
 // Made once the start knows it will write there: a folder that turns out to
-// hold no game is left as it was found.
-void MakeSaveFolder() {
+// hold no game is left as it was found. A game never played before takes its
+// lock here, before anything is written or tidied; false when another start
+// of it holds the lock (which says so): this start then ends, writing nothing.
+bool MakeSaveFolder() {
   std::error_code ignored;
   std::filesystem::create_directory(screens::gSaveFolder, ignored);
+  if (!platform::AcquireInstanceLock(screens::gSaveFolder + "/" + kInstanceLockFile)) {
+    gStartupFailed = true;
+    state::gQuitRequested = 1;
+    return false;
+  }
   RecoverFolders();
+  return true;
 }
 
 void LoadGlobalData() {
@@ -251,10 +256,10 @@ void StartUp() {
   LoadGlobalData();
 
   if (platform::KitIsKeyDown(kKeyLeftShift) || platform::KitIsKeyDown(kKeyRightShift)) {
+    // The shutdown writes the global data back.
+    if (!MakeSaveFolder()) return;
     state::gScreenMode = 0;
     state::WriteUserInt("CFG_SCR", 0);
-    // The shutdown writes the global data back.
-    MakeSaveFolder();
     Fail(kMsgFullScreenOff, nullptr);
     return;
   }
@@ -320,8 +325,9 @@ void StartUp() {
   LogStartupStep(kLogBgSets);
   LoadSetDefinition("_bgset", 1);
 
-  MakeSaveFolder();
+  const bool ours = MakeSaveFolder();
   platform::KitSetLogEnabled(0);
+  if (!ours) return;
   LogStartupStep(kLogDone);
   gStartupLog.Clear();
 }

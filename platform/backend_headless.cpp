@@ -14,8 +14,7 @@ std::unique_ptr<Backend>& Slot() {
   static std::unique_ptr<Backend> backend;
   return backend;
 }
-// The window system the process talks to; the kit's shutdown closes its window.
-KORU_PROCESS_WIDE(Backend, Slot());
+KORU_PROCESS_WIDE(Backend, "the window system the process talks to; the kit's shutdown closes its window", Slot());
 }  // namespace
 
 Backend& CurrentBackend() {

@@ -77,8 +77,7 @@ constexpr FaceAlias kFaceAliases[] = {
 };
 
 std::once_flag gFcInitOnce;
-// Fontconfig reads the machine's fonts once for the process.
-KORU_PROCESS_WIDE(Fontconfig, gFcInitOnce);
+KORU_PROCESS_WIDE(Fontconfig, "fontconfig reads the machine's fonts once for the process", gFcInitOnce);
 void EnsureFontconfig() {
   std::call_once(gFcInitOnce, [] {
     // Released at exit: the library keeps its configuration otherwise, which the
@@ -237,7 +236,7 @@ std::optional<FaceCatalogue>& CatalogueForTests() {
   static std::optional<FaceCatalogue> catalogue;
   return catalogue;
 }
-KORU_PROCESS_WIDE(FaceCatalogue, CatalogueForTests());
+KORU_PROCESS_WIDE(FaceCatalogue, "a test's own input, as the machine's faces are", CatalogueForTests());
 }  // namespace
 
 void SetFaceCatalogueForTests(std::optional<FaceCatalogue> catalogue) { CatalogueForTests() = std::move(catalogue); }

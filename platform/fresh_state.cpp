@@ -13,8 +13,7 @@ std::vector<fresh_state::Named>& NamedList() {
   return named;
 }
 
-// The lists themselves.
-KORU_PROCESS_WIDE(Lists, Restorers(), NamedList());
+KORU_PROCESS_WIDE(Lists, "the lists themselves, made as the process starts", Restorers(), NamedList());
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 //
 // What must outlive a run on purpose (what the process found on the machine, its
 // lock, its signal state) is named with KORU_PROCESS_WIDE beside its definition
-// instead, with the reason in a comment, and the kit's own tables, which its reset
+// instead, with the reason it does, and the kit's own tables, which its reset
 // empties, with KORU_KIT_STATE. Between them they name every piece of writable
 // state the engine holds: a test reads the built library for any left out.
 #pragma once
@@ -103,10 +103,11 @@ struct List {
 
 struct NotRestored {
   template <typename... T>
-  explicit NotRestored(T&... globals) {
+  explicit NotRestored(const char* why, T&... globals) : reason(why) {
     Name(this, sizeof *this, true);
     (Name(globals, true), ...);
   }
+  const char* reason;  // why the globals outlive a run
 };
 
 }  // namespace fresh_state
@@ -116,11 +117,14 @@ struct NotRestored {
 #define KORU_FRESH_STATE(tag, ...) \
   inline const ::koru::platform::fresh_state::List kFreshState##tag { __VA_ARGS__ }
 
-// Names globals that the reset leaves alone on purpose; `tag` as above.
-#define KORU_PROCESS_WIDE(tag, ...) \
-  inline const ::koru::platform::fresh_state::NotRestored kProcessWide##tag { __VA_ARGS__ }
+// Names globals that the reset leaves alone on purpose, with `reason`, a string
+// literal saying why they outlive a run; `tag` as above.
+#define KORU_PROCESS_WIDE(tag, reason, ...)                                                       \
+  static_assert(sizeof("" reason) > 1, "KORU_PROCESS_WIDE says why its globals outlive a run"); \
+  inline const ::koru::platform::fresh_state::NotRestored kProcessWide##tag { reason, __VA_ARGS__ }
 
 // Names the kit's own tables, which the kit's reset (ResetKit, ResetFileLayer) puts
 // back before the lists are restored.
-#define KORU_KIT_STATE(tag, ...) \
-  inline const ::koru::platform::fresh_state::NotRestored kKitState##tag { __VA_ARGS__ }
+#define KORU_KIT_STATE(tag, ...)                                                                   \
+  inline const ::koru::platform::fresh_state::NotRestored kKitState##tag { "the kit's reset empties it", \
+                                                                          __VA_ARGS__ }

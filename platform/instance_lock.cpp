@@ -8,70 +8,112 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace koru::platform {
 namespace {
 int gLockFd = -1;
-// The lock is the process's, held until it ends.
-KORU_PROCESS_WIDE(InstanceLock, gLockFd);
+std::string gLockPath;
+int gSharedFd = -1;
+KORU_PROCESS_WIDE(InstanceLock, "the locks are the process's, held until it ends or gives them back", gLockFd,
+                  gLockPath, gSharedFd);
 
-// The user's cache folder, or "" when the environment names none.
-std::string CacheHome() {
-  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') return x;
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.cache";
-  return "";
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+// Whether this user may make a file in `folder`.
+bool CanMakeFileIn(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+enum class LockFile { kOpen, kUnwritable, kUnusable };
+
+// Opens (or makes) the lock file at `path` without following a link or
+// waiting on a FIFO: only a regular file of this user's own is a lock, since
+// anything else may be held, or removed, by someone else.
+LockFile OpenLockFile(const std::string& path, int* fd) {
+  *fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (*fd < 0) {
+    const int error = errno;
+    if (error == EROFS || !CanMakeFileIn(FolderOf(path))) return LockFile::kUnwritable;
+    std::fprintf(stderr, "koru: cannot open the lock file %s: %s\n", path.c_str(), std::strerror(error));
+    return LockFile::kUnusable;
+  }
+  struct stat st {};
+  if (::fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    std::fprintf(stderr, "koru: the lock file %s is not a regular file of this user\n", path.c_str());
+    ::close(*fd);
+    *fd = -1;
+    return LockFile::kUnusable;
+  }
+  return LockFile::kOpen;
+}
+
+// Closing gives a lock back; an unlock would also give back the lock of a
+// process forked from this one, which shares the open file.
+void Close(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
 }  // namespace
 
-std::string InstanceLockPath(const std::string& name) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime == '/') return std::string(runtime) + "/" + name + ".lock";
-  const std::string cache = CacheHome();
-  if (!cache.empty()) {
-    ::mkdir(cache.c_str(), 0700);
-    return cache + "/" + name + ".lock";
-  }
-  // The shared temporary folder: a name of this user's own, so that no other
-  // user's file (or link) stands in for the lock.
-  return "/tmp/" + name + "-" + std::to_string(::geteuid()) + ".lock";
-}
-
-bool AcquireInstanceLock(const std::string& name) {
-  if (gLockFd >= 0) return true;
-  const std::string path = InstanceLockPath(name);
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    std::fprintf(stderr, "koru: cannot open the lock file %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  // Only a regular file of this user's own is a lock: anything else may be
-  // held, or removed, by someone else.
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-    std::fprintf(stderr, "koru: the lock file %s is not a regular file of this user\n", path.c_str());
-    ::close(fd);
-    return false;
+bool AcquireInstanceLock(const std::string& path) {
+  // A process plays one game at a time: another game's lock is given back.
+  if (gLockFd >= 0 && path == gLockPath) return true;
+  Close(gLockFd);
+  int fd = -1;
+  switch (OpenLockFile(path, &fd)) {
+    case LockFile::kUnwritable: return true;
+    case LockFile::kUnusable: return false;
+    case LockFile::kOpen: break;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error != EWOULDBLOCK) {
+      // A folder whose file system keeps no locks: the player's game is no less his.
+      std::fprintf(stderr, "koru: the lock file %s cannot be locked (%s): a second start is not kept out\n",
+                   path.c_str(), std::strerror(error));
+      return true;
+    }
     std::fprintf(stderr,
                  "koru: the game is already running (it holds the lock file %s): close the running game before "
                  "starting it again\n",
                  path.c_str());
-    ::close(fd);
     return false;
   }
   gLockFd = fd;
+  gLockPath = path;
   return true;
 }
 
 void ReleaseInstanceLock() {
-  if (gLockFd < 0) return;
-  ::flock(gLockFd, LOCK_UN);
-  ::close(gLockFd);
-  gLockFd = -1;
+  Close(gLockFd);
+  Close(gSharedFd);
+}
+
+bool HoldSharedLock(const std::string& path, const std::function<void()>& alone) {
+  Close(gSharedFd);
+  int fd = -1;
+  if (OpenLockFile(path, &fd) != LockFile::kOpen) return false;
+  const bool first = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (first) alone();
+  // Shared from here on. Another process holds it alone only while it runs
+  // its own `alone`, which a short wait outlasts.
+  for (int tries = 0; tries < 200 && ::flock(fd, LOCK_SH | LOCK_NB) != 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  gSharedFd = fd;
+  return first;
 }
 
 }  // namespace koru::platform

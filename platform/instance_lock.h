@@ -1,18 +1,30 @@
-// Single-instance guard: a lock file standing in for a named mutex.
+// Single-instance guard: a lock file standing in for a named mutex, and the
+// shared hold of a file that several instances may use at once.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace koru::platform {
 
-// Takes the lock named `name`; answers false, with one line on standard error
-// saying why (and, when another process holds it, which lock file and what to
-// do), when another process holds it or the lock file cannot be used safely (a
-// link, anything but a regular file, another user's file).
-bool AcquireInstanceLock(const std::string& name);
+// Takes the lock file at `path` (made when missing) for the rest of the run;
+// answers false, with one line on standard error saying why (and, when
+// another process holds it, which lock file and what to do), when another
+// process holds it or the lock file cannot be used safely (a link, anything
+// but a regular file, another user's file). Where this user cannot make a
+// file in the lock's folder (a read-only game, a folder that cannot be made),
+// no start can write there either: the answer is true, and nothing is held.
+// The process holds one such lock: taking another gives back the one it held.
+bool AcquireInstanceLock(const std::string& path);
+// Gives back the lock and the shared hold below.
 void ReleaseInstanceLock();
-// The lock file's path for `name`: $XDG_RUNTIME_DIR, else the user's cache
-// folder, else a name of this user's own in /tmp.
-std::string InstanceLockPath(const std::string& name);
+
+// Holds the lock file at `path` (made when missing) shared with every other
+// process that holds it, for the rest of the run. When no other process
+// holds it, `alone` runs first, while none can take it: what a crash left
+// beside a shared file may then be tidied without touching another
+// process's work. Answers whether `alone` ran. A lock file that cannot be
+// used safely, as above, holds nothing and runs nothing.
+bool HoldSharedLock(const std::string& path, const std::function<void()>& alone);
 
 }  // namespace koru::platform

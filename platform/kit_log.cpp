@@ -15,9 +15,9 @@ constexpr std::size_t kKeptLines = 256;
 std::mutex gLogLock;  // the file layer logs from whichever thread opens a file
 std::deque<std::string> gRecentLines;
 std::atomic<bool> gLogEnabled{false};
-// The lines and the switch belong to a run; a lock holds nothing from one to the next.
+// The lines and the switch belong to a run.
 KORU_FRESH_STATE(KitLog, gRecentLines, gLogEnabled);
-KORU_PROCESS_WIDE(KitLog, gLogLock);
+KORU_PROCESS_WIDE(KitLog, "a lock holds nothing from one run to the next", gLogLock);
 
 }  // namespace
 

@@ -20,7 +20,7 @@ constexpr int kIoBufferSize = 32768;
 // The libraries, taken by OpenMpegMovie before the first decoder is made and
 // kept for every decoder after it.
 const Ffmpeg* gAv = nullptr;
-KORU_PROCESS_WIDE(MpegLibraries, gAv);
+KORU_PROCESS_WIDE(MpegLibraries, "the libraries are loaded once for the process", gAv);
 const Ffmpeg& Av() { return *gAv; }
 
 // The file's bytes as an FFmpeg stream.

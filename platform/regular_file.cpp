@@ -55,12 +55,15 @@ FileRead ReadRegularFile(const std::string& path, std::vector<uint8_t>* out, std
   // finds its end needs no second buffer; it may still grow or shrink while it is read.
   std::vector<uint8_t> bytes(std::min<uint64_t>(static_cast<uint64_t>(std::max<off_t>(st.st_size, 0)) + 1, limit));
   std::size_t done = 0;
+  // Whether more follows once it is full is asked with a small read of its
+  // own: a file of the size it had is held once, not grown into a second copy.
+  uint8_t more[4096];
   for (;;) {
-    if (done == bytes.size()) {
-      if (done >= limit) break;
-      bytes.resize(std::min<std::size_t>(limit, std::max<std::size_t>(done * 2, 4096)));
-    }
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    const bool full = done == bytes.size();
+    if (full && done >= limit) break;
+    uint8_t* to = full ? more : bytes.data() + done;
+    const std::size_t room = full ? std::min<std::size_t>(sizeof more, limit - done) : bytes.size() - done;
+    const ssize_t got = ::read(fd, to, room);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       const int saved = errno;
@@ -69,6 +72,10 @@ FileRead ReadRegularFile(const std::string& path, std::vector<uint8_t>* out, std
       return FileRead::Failed;
     }
     if (got == 0) break;
+    if (full) {
+      bytes.resize(std::min<std::size_t>(limit, std::max<std::size_t>(done * 2, done + sizeof more)));
+      std::copy_n(more, static_cast<std::size_t>(got), bytes.data() + done);
+    }
     done += static_cast<std::size_t>(got);
   }
   ::close(fd);

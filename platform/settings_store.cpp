@@ -12,6 +12,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/fresh_state.h"
+#include "platform/instance_lock.h"
 #include "platform/regular_file.h"
 #include "platform/sjis.h"
 
@@ -19,8 +20,7 @@ namespace koru::platform {
 namespace {
 
 std::string gFolderOverride;
-// A test's folder, which the test program sets before each test.
-KORU_PROCESS_WIDE(SettingsFolder, gFolderOverride);
+KORU_PROCESS_WIDE(SettingsFolder, "a test's folder, which the test program sets before each test", gFolderOverride);
 
 // Bytes escaped in section and value names besides control bytes and "%".
 constexpr std::string_view kNameSpecials = "=[];#";
@@ -272,6 +272,21 @@ std::string SettingsFilePath(std::string_view key) {
     i += n;
   }
   return folder + "/" + name + ".ini";
+}
+
+int TidySettingsFile(std::string_view key) {
+  const std::string path = SettingsFilePath(key);
+  if (path.empty()) return 0;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = path.substr(0, slash);
+  const std::string name = path.substr(slash + 1);
+  // The folder is made for the lock: a copy that starts later must meet it.
+  if (!MakeFolders(folder)) return 0;
+  int removed = 0;
+  HoldSharedLock(path + ".lock", [&] {
+    removed = RemoveLeftoverTemporaries(folder, [&name](std::string_view target) { return target == name; });
+  });
+  return removed;
 }
 
 int ReadSettingInt(std::string_view key, std::string_view section, std::string_view name, int defaultValue) {

@@ -35,6 +35,13 @@ void SetSettingsFolderForTests(std::string folder);
 // settings folder (no absolute $XDG_CONFIG_HOME or $HOME).
 std::string SettingsFilePath(std::string_view key);
 
+// Removes the temporaries that writes of `key`'s file cut short by a crash
+// left in the settings folder, unless another game that shares the key runs:
+// its writes may be under way. Every game of the key holds the lock file
+// beside it ("<file>.lock", shared) until its run ends, and only the first of
+// them to start tidies. Answers how many went.
+int TidySettingsFile(std::string_view key);
+
 // A missing value, or one that is not a whole decimal number in the 32-bit
 // range ("12x" is not 12), reads as the default.
 int ReadSettingInt(std::string_view key, std::string_view section, std::string_view name, int defaultValue);

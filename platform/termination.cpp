@@ -10,8 +10,7 @@ namespace koru::platform {
 namespace {
 
 volatile sig_atomic_t gTerminationRequested = 0;
-// A signal asks the process to end, whichever run it came in.
-KORU_PROCESS_WIDE(Termination, gTerminationRequested);
+KORU_PROCESS_WIDE(Termination, "a signal asks the process to end, whichever run it came in", gTerminationRequested);
 
 void OnTerminationSignal(int) { gTerminationRequested = 1; }
 

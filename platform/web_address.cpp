@@ -41,10 +41,10 @@ std::vector<pid_t>& Started() {
   return pids;
 }
 
-// The address a run opened last is that run's; an opener a run started is still
-// reaped by a later one, whichever run that is.
+// The address a run opened last is that run's.
 KORU_FRESH_STATE(WebOpen, LastOpen());
-KORU_PROCESS_WIDE(WebOpeners, Started());
+KORU_PROCESS_WIDE(WebOpeners, "an opener a run started is still reaped by a later one, whichever run that is",
+                  Started());
 
 void ReapEnded() {
   auto& pids = Started();

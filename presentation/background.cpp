@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,33 @@ bool ReadCompound(const std::string& key, std::vector<CompoundLine>* lines) {
   return true;
 }
 
+// A picture the zoom view shows is held up to five times: the picture
+// cache's picture and the plain background's graph of it, the view's own
+// copy, the base it keeps of it and the view's graph. The view takes only a
+// picture whose five copies fit the one budget for what an input may make the
+// engine hold (a fifth of it, 4096 x 3276 say); a larger one is shown as the
+// plain background, and the view is left.
+constexpr int64_t kZoomViewCopies = 5;
+
+bool FitsZoomView(int w, int h) { return int64_t{w} * h * 4 * kZoomViewCopies <= platform::kPictureByteBudget; }
+bool FitsZoomView(int soft) {
+  const auto [w, h] = SizeOf(soft);
+  return FitsZoomView(w, h);
+}
+
+// A picture loaded for the zoom view, or -1 when it is missing or too large
+// for the view.
+int LoadForZoomView(const std::string& name) {
+  int soft = gPictureLoader ? gPictureLoader(name) : -1;
+  if (!FitsZoomView(soft)) KitDeleteSoftImage(std::exchange(soft, -1));
+  return soft;
+}
+
+void ReportTooLargeToZoom(const std::string& name, int w, int h) {
+  Report(name + " (" + std::to_string(w) + " x " + std::to_string(h) + ") passes the " +
+         std::to_string(platform::kPictureByteBudget >> 20) + " MiB budget in the zoom view: shown without zoom");
+}
+
 bool FiltersActive() {
   return state::gVarBankS[state::SysSlot::ColourTone] != 0 || state::gVarBankS[state::SysSlot::Negative] != 0;
 }
@@ -118,8 +146,9 @@ void FillZoomSource(int picture) {
 }
 
 // The base picture of a compound in the zoom view, from the four most recent
-// bases when it is one of them.
-void UseZoomBase(const std::string& base) {
+// bases when it is one of them. False, and nothing changed, for a base too
+// large for the view.
+bool UseZoomBase(const std::string& base) {
   for (int j = 0; j < kZoomBases; ++j) {
     if (gZoomBaseNames[j].empty() || gZoomBaseNames[j] != base) continue;
     FillZoomSource(gZoomBaseSoftImages[j]);
@@ -127,7 +156,12 @@ void UseZoomBase(const std::string& base) {
     std::swap(gZoomBaseNames[j], gZoomBaseNames[0]);
     std::swap(gZoomBaseWidths[j], gZoomBaseWidths[0]);
     std::swap(gZoomBaseHeights[j], gZoomBaseHeights[0]);
-    return;
+    return true;
+  }
+  const int soft = gPictureLoader ? gPictureLoader(base) : -1;
+  if (!FitsZoomView(soft)) {
+    KitDeleteSoftImage(soft);
+    return false;
   }
   KitDeleteSoftImage(gZoomBaseSoftImages[kZoomBases - 1]);
   for (int j = kZoomBases - 1; j > 0; --j) {
@@ -136,18 +170,20 @@ void UseZoomBase(const std::string& base) {
     gZoomBaseWidths[j] = gZoomBaseWidths[j - 1];
     gZoomBaseHeights[j] = gZoomBaseHeights[j - 1];
   }
-  const int soft = gPictureLoader ? gPictureLoader(base) : -1;
   const auto [w, h] = SizeOf(soft);
   gZoomBaseSoftImages[0] = soft;
   gZoomBaseNames[0] = soft != -1 ? base : std::string();  // a base that failed to load is not kept by name
   gZoomBaseWidths[0] = w;
   gZoomBaseHeights[0] = h;
   FillZoomSource(soft);
+  return true;
 }
 
 enum class ZoomResult { kShown, kFailed, kStop };
 
-// A new background while the zoom view is shown: only the zoom source changes.
+// A new background while the zoom view is shown: only the zoom source
+// changes. A picture too large for the view fails here, and the plain path
+// then shows it and leaves the view.
 ZoomResult ShowInZoomView(const std::string& key) {
   if (key[0] == '#') {
     std::vector<CompoundLine> lines;
@@ -158,10 +194,10 @@ ZoomResult ShowInZoomView(const std::string& key) {
     for (const CompoundLine& line : lines) {
       if (line.index == 1) {
         if (gBgZoomSourceSoft == -1) {
-          gBgZoomSourceSoft = gPictureLoader ? gPictureLoader(line.name) : -1;
+          gBgZoomSourceSoft = LoadForZoomView(line.name);
           if (gBgZoomSourceSoft == -1) return ZoomResult::kFailed;
         }
-        UseZoomBase(line.name);
+        if (!UseZoomBase(line.name)) return ZoomResult::kFailed;
       } else {
         AlphaPasteSoftImage(gBgZoomSourceSoft, line.x, line.y, LoadPictureCached(line.name));
       }
@@ -169,7 +205,7 @@ ZoomResult ShowInZoomView(const std::string& key) {
     return ZoomResult::kShown;
   }
   KitDeleteSoftImage(gBgZoomSourceSoft);
-  gBgZoomSourceSoft = gPictureLoader ? gPictureLoader(key) : -1;
+  gBgZoomSourceSoft = LoadForZoomView(key);
   if (gBgZoomSourceSoft == -1) return ZoomResult::kFailed;
   const auto [w, h] = SizeOf(gBgZoomSourceSoft);
   V(View::SourceWidth) = w;
@@ -239,7 +275,10 @@ void ShowPlain(const std::string& key, int transition) {
   }
 
   const int32_t state = V(View::State);
-  if (state == 1 || state == 2) {
+  if ((state == 1 || state == 2) && !FitsZoomView(w, h)) {
+    ReportTooLargeToZoom(baseName, w, h);
+    ClearBgZoomBases();
+  } else if (state == 1 || state == 2) {
     V(View::State) = 2;
     if (V(View::CentreX) == 0 && V(View::CentreY) == 0) {
       V(View::CentreX) = (w / 2) * 256;
@@ -324,9 +363,14 @@ void ShowBackgroundView(const std::string& name, int picture, int x, int y) {
   gBgSoftImage = -1;
   gBgPartCount = 0;
   ClearBgZoomBases();
+  // Too large for a view: the background graph alone shows the end.
+  const auto [w, h] = SizeOf(picture);
+  if (!FitsZoomView(w, h)) {
+    ReportTooLargeToZoom(name, w, h);
+    return;
+  }
   gBgZoomSourceSoft = CloneSoftImage(picture);
   gBgZoomSourceGraph = platform::KitCreateGraphFromSoftImage(gBgZoomSourceSoft);
-  const auto [w, h] = SizeOf(picture);
   constexpr int32_t kOneToOne = 1000 * 256;
   V(View::Zoom) = kOneToOne;
   V(View::FramesLeft) = 0;

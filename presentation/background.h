@@ -57,13 +57,17 @@ int32_t& BgViewSlot(int element);
 
 // Shows a picture, a colour ("S" + three hexadecimal digits RGB) or a compound
 // ("#" + a name of the background set); transition >= 0 starts that transition
-// after the change. The empty name changes nothing but the recorded name.
+// after the change. The empty name changes nothing but the recorded name. A
+// picture too large for the zoom view (a fifth of the picture budget, the view
+// holding it five times) is shown plainly, with a report, and the view is left.
 void SetBackground(const std::string& name, int transition);
 // The view of the picture `name` (its soft image `picture`, from the picture
 // cache) with the view's top-left corner at (x, y) of the picture, shown as
 // the background until the next one: the end of a scroll. The view is kept as
 // a zoom view at 1:1 that the next background leaves (state 3), so the name
-// and the view elements, which a save keeps, say what is on screen.
+// and the view elements, which a save keeps, say what is on screen. A picture
+// too large for the zoom view keeps no view: the background graph the caller
+// made of the end stays on screen, and a save keeps the name alone.
 void ShowBackgroundView(const std::string& name, int picture, int x, int y);
 // The background again as the name and the view elements record it, after its
 // graphs were lost, a game was loaded or the backlog put the scene back: a view

@@ -178,7 +178,9 @@ std::size_t SlotFileSize(int thumbWidth, int thumbHeight) {
 bool ThumbnailFitsBudget(int thumbWidth, int thumbHeight) {
   // A game without thumbnails (a side of 0) holds none.
   if (thumbWidth <= 0 || thumbHeight <= 0) return true;
-  return platform::ShownPictureFitsBudget(thumbWidth, thumbHeight);
+  if (!platform::PictureFitsBudget(thumbWidth, thumbHeight)) return false;
+  const int64_t picture = int64_t{thumbWidth} * thumbHeight * 4;
+  return 2 * picture + static_cast<int64_t>(SlotFileSize(thumbWidth, thumbHeight)) <= platform::kPictureByteBudget;
 }
 
 std::size_t WriteSaveString(std::string_view text, std::span<uint8_t> block, std::size_t offset) {

@@ -142,14 +142,14 @@ struct SlotSave {
 
 // 100018 + w x h x 4; a size below 0 counts as 0.
 std::size_t SlotFileSize(int thumbWidth, int thumbHeight);
-// The record's thumbnail size is one input: the load screen holds a picture
-// of that size with the graph drawn from it, and a slot file (which holds one
-// thumbnail) is held whole while it is written, read or copied. The thumbnail
-// fits when it may be shown within the one budget for what an input may make
-// the engine hold (platform::ShownPictureFitsBudget: at most 128 MiB), and then
-// its slot files fit too; a side of 0 (no thumbnail) always fits. A game whose
-// thumbnails do not fit saves and loads nothing, and its load screen shows no
-// thumbnail.
+// The record's thumbnail size is one input, and every copy of a thumbnail the
+// engine holds at once counts: the save and load screen holds a picture of
+// that size with the graph drawn from it, and while it is open a save or a
+// copy holds a slot file whole (a load reads no thumbnail). The thumbnail fits
+// when those three stay within the one budget for what an input may make the
+// engine hold (platform::kPictureByteBudget: about 85 MiB a thumbnail); a side
+// of 0 (no thumbnail) always fits. A game whose thumbnails do not fit saves and
+// loads nothing, and its load screen shows no thumbnail.
 bool ThumbnailFitsBudget(int thumbWidth, int thumbHeight);
 
 // The bytes of a slot file. Strings are cut where the text block ends (its

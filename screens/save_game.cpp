@@ -376,7 +376,28 @@ void RestoreTail() {
 // The report of a save or load refused by the thumbnail size.
 std::string ThumbnailBeyondBudgetText(int w, int h, const char* what) {
   return "Thumbnail of " + std::to_string(w) + " x " + std::to_string(h) + " passes the " +
-         std::to_string(platform::kPictureByteBudget >> 20) + " MiB budget with its graph, " + what;
+         std::to_string(platform::kPictureByteBudget >> 20) + " MiB budget with its graph and a slot file, " + what;
+}
+
+// Slot n's file (as the page is decided) as a load reads it: its text block and banks, laid out as in
+// a file without a thumbnail, which the load passes over and so never holds.
+// False when there is no regular file to read (a link is none); a file of
+// another size than the thumbnail size makes, or one cut short while it is
+// read, reads as nothing, which no save decodes from.
+bool ReadSlotForLoad(int slot, int w, int h, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (SlotEntryOf(slot) != SlotEntry::File) return false;
+  const std::size_t size = SlotFileSize(w, h);
+  const std::size_t thumbnail = size - kSlotFixedSize;
+  uint8_t beyond = 0;
+  if (ReadSlotBytes(slot, size, std::span<uint8_t>(&beyond, 1))) return true;  // longer than it should be
+  bytes.resize(kSlotFixedSize);
+  if (!ReadSlotBytes(slot, 0, std::span<uint8_t>(bytes.data(), kSaveTextBlockSize)) ||
+      !ReadSlotBytes(slot, kSaveTextBlockSize + thumbnail,
+                     std::span<uint8_t>(bytes.data() + kSaveTextBlockSize, kSlotFixedSize - kSaveTextBlockSize))) {
+    bytes.clear();
+  }
+  return true;
 }
 
 int LoadSlot(int slot) {
@@ -389,11 +410,10 @@ int LoadSlot(int slot) {
   // The page as it is decided: a rotation left waiting is finished first.
   FinishRotation();
   std::vector<uint8_t> bytes;
-  if (!ReadSlotFile(slot, SlotFileSize(w, h), bytes)) return 1;
+  if (!ReadSlotForLoad(slot, w, h, bytes)) return 1;
   SlotSave save;
   ResumePoint resume;
-  // The thumbnail is passed over: the load holds the file once.
-  if (!DecodeSlotSave(bytes, w, h, save, false) || !CheckSavedState(save, resume)) {
+  if (!DecodeSlotSave(bytes, 0, 0, save, false) || !CheckSavedState(save, resume)) {
     char name[32];
     std::snprintf(name, sizeof name, "save%02d.sav", slot);
     state::ReportScriptError(state::kErrorPlay, std::string("Damaged save file, not loaded: ") + name);

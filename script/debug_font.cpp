@@ -24,8 +24,8 @@ FT_Library gFreeType = nullptr;
 FT_Face gFace = nullptr;
 bool gFaceTried = false;
 int gFacePoints = 0;  // the size set on the face; setting it again costs as much as a glyph
-// The machine's fixed-width face, opened once for the process.
-KORU_PROCESS_WIDE(DebugFont, gFreeType, gFace, gFaceTried, gFacePoints);
+KORU_PROCESS_WIDE(DebugFont, "the machine's fixed-width face, opened once for the process", gFreeType, gFace,
+                  gFaceTried, gFacePoints);
 
 // Which cells of gDebugFontGlyphs hold their glyph: a cell is rendered the
 // first time it is drawn, so a start renders none.

@@ -76,6 +76,114 @@ TEST(EngineReset, PutsEveryFloorBackAsAFreshProcessHasIt) {
   EXPECT_EQ(state::gRefreshRate, 60);
 }
 
+// Statics made on first use, where naming them beside their definition would
+// make them at start-up instead: constants and what the process finds on the
+// machine (its processor, libraries and fonts), made once and kept; the names
+// of temporary files, which stay unique for the whole process; the file layer,
+// which its own reset empties; the drawing's view of the back buffer, made
+// again whenever the buffer moved. Each by its whole name: a variable of the
+// same name in another function or namespace is none of them.
+bool MadeOnFirstUse(const std::string& demangled) {
+  const std::string string = "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >";
+  const std::string anonymous = R"(\(anonymous namespace\))";
+  static const std::vector<std::regex> madeOnFirstUse = {
+      std::regex(R"(koru::platform::)" + anonymous + R"(::SjisTable\(\)::(table|once))"),
+      std::regex(R"(koru::platform::)" + anonymous +
+                 R"(::DecodeMp3\(std::vector<unsigned char, std::allocator<unsigned char> > const&\)::initialised)"),
+      std::regex(R"(koru::platform::)" + anonymous + R"(::Load\(\)::ffmpeg)"),
+      std::regex(R"(koru::platform::LoadFfmpeg\(\)::loaded)"),
+      std::regex(R"(koru::platform::ProcessorHasAvx2\(\)::has)"),
+      std::regex(R"(koru::platform::)" + anonymous + R"(::RasterizerFor\(int\)::rasterizers)"),
+      std::regex(R"(koru::presentation::)" + anonymous + R"(::RendererForCurrentFont\(\)::shared)"),
+      std::regex(R"(koru::presentation::)" + anonymous + R"(::AtlasCodes\(\)::codes)"),
+      std::regex(R"(koru::presentation::)" + anonymous + R"(::MeiryoName\(\)::name)"),
+      std::regex(R"(koru::platform::StringList::At\[abi:cxx11\]\(int\) const::empty)"),
+      std::regex(R"(koru::screens::)" + anonymous + R"(::Listed\(std::array<std::array<)" + string +
+                 R"(, 30ul>, 40ul> const&, int, int, int\)::none)"),
+      std::regex(R"(koru::sound::)" + anonymous + R"(::MasterSetting\(\)::none)"),
+      // One counter for each maker of temporaries the template is used with.
+      std::regex(R"(koru::platform::)" + anonymous + R"(::MakeTemporary<.*>\()" + string + R"( const&, )" + string +
+                 R"(\*, .*\)::counter)"),
+      std::regex(R"(koru::resources::)" + anonymous + R"(::TheLayer\(\)::layer)"),
+      std::regex(R"(koru::platform::)" + anonymous + R"(::Screen\(\)::(image|data|width|height))"),
+  };
+  // Only a function's own statics are made on first use.
+  if (demangled.find(")::") == std::string::npos && demangled.find(") const::") == std::string::npos) return false;
+  return std::any_of(madeOnFirstUse.begin(), madeOnFirstUse.end(),
+                     [&](const std::regex& r) { return std::regex_match(demangled, r); });
+}
+
+// The engine's source file of that name, as the source tree has it (every
+// one there is of that name, in its folder).
+std::string EngineSourceFile(const std::string& name) {
+  std::string found;
+  std::error_code ec;
+  for (const char* floor : {"platform", "resources", "state", "script", "sound", "presentation", "screens", "core"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(KORU_SOURCE_DIR) / floor, ec)) {
+      if (entry.path().filename() != name) continue;
+      found += (found.empty() ? "" : " or ") + fs::relative(entry.path(), KORU_SOURCE_DIR, ec).string();
+    }
+  }
+  return found.empty() ? name : found;
+}
+
+// The writable variables of `library` that no list covers, where this program
+// (its symbols `program`, loaded `bias` further on) holds them.
+std::set<std::string> Unlisted(const std::vector<WritableSymbol>& library, const std::vector<WritableSymbol>& program,
+                               uintptr_t bias, const std::vector<platform::fresh_state::Named>& lists) {
+  std::multimap<std::string, const WritableSymbol*> byName;
+  for (const WritableSymbol& s : program) byName.emplace(s.name, &s);
+  std::map<uintptr_t, uintptr_t> named;  // start -> end
+  for (const platform::fresh_state::Named& n : lists) {
+    const auto start = reinterpret_cast<uintptr_t>(n.address);
+    named[start] = std::max(named[start], start + n.size);
+  }
+  auto covered = [&](uintptr_t from, uintptr_t to) {
+    for (const auto& [start, end] : named) {
+      if (start > from) break;
+      if (end > from) from = end;
+    }
+    return from >= to;
+  };
+  std::set<std::string> missing;
+  for (const WritableSymbol& s : library) {
+    // A function-local static's guard belongs to the static itself; the standard
+    // streams' initialiser and the references of exception handling belong to the
+    // compiler's runtime.
+    if (s.name.rfind("_ZGV", 0) == 0 || s.name.rfind("DW.ref.", 0) == 0 || s.name == "_ZStL8__ioinit") continue;
+    const std::string demangled = Demangled(s.name);
+    // The Vorbis file header defines its callback tables as writable statics in
+    // every file that includes it; nothing writes them, and an unoptimised build
+    // keeps them.
+    if (demangled.rfind("OV_CALLBACKS_", 0) == 0) continue;
+    if (MadeOnFirstUse(demangled)) continue;
+    auto what = [&] { return demangled + ", defined in " + EngineSourceFile(s.source); };
+    std::vector<const WritableSymbol*> here;
+    for (auto [it, end] = byName.equal_range(s.name); it != end; ++it) {
+      if (it->second->local == s.local && (!s.local || it->second->source == s.source)) here.push_back(it->second);
+    }
+    if (s.thread) {
+      missing.insert(what() + ": one per thread, which no reset reaches");
+    } else if (here.size() != 1) {
+      missing.insert(what() + ": found " + std::to_string(here.size()) + " times in the test program");
+    } else if (!covered(bias + here[0]->value, bias + here[0]->value + here[0]->size)) {
+      missing.insert(what());
+    }
+  }
+  return missing;
+}
+
+// The check's failure message: what it misses, and what to do.
+std::string UnlistedReport(const std::set<std::string>& missing) {
+  std::string list;
+  for (const std::string& m : missing) list += "\n  " + m;
+  return std::to_string(missing.size()) +
+         " writable variables are in no reset list. Name each beside its definition: in "
+         "KORU_FRESH_STATE(tag, ...) when a run may change it (every run and test then starts from its first "
+         "value), or in KORU_PROCESS_WIDE(tag, \"reason\", ...) with the reason it must outlive a run:" +
+         list;
+}
+
 // A global the reset does not know would carry one run's state into the next:
 // every piece of writable state the engine library holds, whatever shape its
 // source gives it (a static member, a function-local static, the second name of a
@@ -90,76 +198,32 @@ TEST(EngineReset, EveryMutableGlobalIsListed) {
   const std::vector<WritableSymbol> program = WritableSymbolsOfThisProgram(bias, error);
   ASSERT_TRUE(error.empty()) << error;
   ASSERT_FALSE(library.empty());
+  const std::set<std::string> missing = Unlisted(library, program, bias, platform::fresh_state::NamedGlobals());
+  EXPECT_TRUE(missing.empty()) << UnlistedReport(missing);
+}
 
-  std::multimap<std::string, const WritableSymbol*> byName;
-  for (const WritableSymbol& s : program) byName.emplace(s.name, &s);
-  std::map<uintptr_t, uintptr_t> named;  // start -> end
-  for (const platform::fresh_state::Named& n : platform::fresh_state::NamedGlobals()) {
-    const auto start = reinterpret_cast<uintptr_t>(n.address);
-    named[start] = std::max(named[start], start + n.size);
+// The check's own guards: a static that only shares its name with one made on
+// first use (the same function and variable in another namespace) is no
+// exception, and what the check misses it names with the engine file that
+// defines it and what to do about it.
+TEST(EngineReset, TheCheckNamesWhatItMissesWhereAndWhatToDo) {
+  WritableSymbol planted;  // koru::plant::(anonymous namespace)::Screen()::data
+  planted.name = "_ZZN4koru5plant12_GLOBAL__N_16ScreenEvE4data";
+  planted.source = "frame_loop.cpp";
+  planted.local = true;
+  planted.size = 8;
+  WritableSymbol global;  // koru::core::gPlant
+  global.name = "_ZN4koru4core6gPlantE";
+  global.source = "startup.cpp";
+  global.size = 4;
+  EXPECT_TRUE(MadeOnFirstUse("koru::platform::(anonymous namespace)::Screen()::data"));
+  const std::set<std::string> missing = Unlisted({planted, global}, {}, 0, {});
+  const std::string report = UnlistedReport(missing);
+  ASSERT_EQ(missing.size(), 2u) << report;
+  for (const char* expected : {"koru::plant::(anonymous namespace)::Screen()::data", "core/frame_loop.cpp",
+                               "koru::core::gPlant", "core/startup.cpp", "KORU_FRESH_STATE", "KORU_PROCESS_WIDE"}) {
+    EXPECT_NE(report.find(expected), std::string::npos) << expected << " in:\n" << report;
   }
-  auto covered = [&](uintptr_t from, uintptr_t to) {
-    for (const auto& [start, end] : named) {
-      if (start > from) break;
-      if (end > from) from = end;
-    }
-    return from >= to;
-  };
-
-  // Statics made on first use, where naming them beside their definition would
-  // make them at start-up instead: constants and what the process finds on the
-  // machine (its processor, libraries and fonts), made once and kept; the names
-  // of temporary files, which stay unique for the whole process; the file layer,
-  // which its own reset empties; the drawing's view of the back buffer, made
-  // again whenever the buffer moved.
-  const std::vector<std::regex> madeOnFirstUse = {
-      std::regex(R"(::SjisTable\(\)::(table|once)$)"),
-      std::regex(R"(::DecodeMp3\(.*\)::initialised$)"),
-      std::regex(R"(::Load\(\)::ffmpeg$)"),
-      std::regex(R"(::LoadFfmpeg\(\)::loaded$)"),
-      std::regex(R"(::ProcessorHasAvx2\(\)::has$)"),
-      std::regex(R"(::RasterizerFor\(int\)::rasterizers$)"),
-      std::regex(R"(::RendererForCurrentFont\(\)::shared$)"),
-      std::regex(R"(::AtlasCodes\(\)::codes$)"),
-      std::regex(R"(::MeiryoName\(\)::name$)"),
-      std::regex(R"(::StringList::At\[abi:cxx11\]\(int\) const::empty$)"),
-      std::regex(R"(::Listed\(.*\)::none$)"),
-      std::regex(R"(::MasterSetting\(\)::none$)"),
-      std::regex(R"(::MakeTemporary<.*>\(.*\)::counter$)"),
-      std::regex(R"(::TheLayer\(\)::layer$)"),
-      std::regex(R"(::Screen\(\)::(image|data|width|height)$)"),
-  };
-  std::set<std::string> missing;
-  for (const WritableSymbol& s : library) {
-    // A function-local static's guard belongs to the static itself; the standard
-    // streams' initialiser and the references of exception handling belong to the
-    // compiler's runtime.
-    if (s.name.rfind("_ZGV", 0) == 0 || s.name.rfind("DW.ref.", 0) == 0 || s.name == "_ZStL8__ioinit") continue;
-    const std::string demangled = Demangled(s.name);
-    // The Vorbis file header defines its callback tables as writable statics in
-    // every file that includes it; nothing writes them, and an unoptimised build
-    // keeps them.
-    if (demangled.rfind("OV_CALLBACKS_", 0) == 0) continue;
-    if (std::any_of(madeOnFirstUse.begin(), madeOnFirstUse.end(),
-                    [&](const std::regex& r) { return std::regex_search(demangled, r); })) {
-      continue;
-    }
-    const std::string what = demangled + " (" + (s.local ? s.source : "global") + ")";
-    std::vector<const WritableSymbol*> here;
-    for (auto [it, end] = byName.equal_range(s.name); it != end; ++it) {
-      if (it->second->local == s.local && it->second->source == s.source) here.push_back(it->second);
-    }
-    if (s.thread) {
-      missing.insert(what + ": one per thread, which no reset reaches");
-    } else if (here.size() != 1) {
-      missing.insert(what + ": found " + std::to_string(here.size()) + " times in the test program");
-    } else if (!covered(bias + here[0]->value, bias + here[0]->value + here[0]->size)) {
-      missing.insert(what);
-    }
-  }
-  std::string list;
-  for (const std::string& m : missing) list += "\n  " + m;
-  EXPECT_TRUE(missing.empty()) << missing.size() << " not listed:" << list;
 }
 
 // The program started twice in one process plays the same frames both times:

@@ -3,14 +3,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/frame_loop.h"
 #include "platform/instance_lock.h"
-#include "support/scoped_env.h"
+#include "support/program_process.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -38,7 +43,7 @@ RunResult RunKoruIn(const fs::path& dir, const fs::path& runtimeDir, const std::
   return {status, text.str()};
 }
 
-fs::path MakeTempDir(const char* name) {
+fs::path MakeTempDir(const std::string& name) {
   const fs::path dir = koru::test::ScratchFolder() / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -51,13 +56,52 @@ void WriteEmptyRecord(const fs::path& dir) {
   record << std::string(4096, '\0');
 }
 
-// The lock the program takes when it starts in `dir`.
-std::string LockNameIn(const fs::path& dir) {
+// The lock file the program takes when it starts in `dir`.
+std::string LockPathIn(const fs::path& dir) {
   const fs::path here = fs::current_path();
   fs::current_path(dir);
-  std::string name = koru::core::InstanceLockName();
+  std::string path = koru::core::InstanceLockPath();
   fs::current_path(here);
-  return name;
+  return path;
+}
+
+// A copy of the built sample game's data folder at `data`, never played.
+void CopySample(const fs::path& data) {
+  fs::create_directories(data.parent_path());
+  fs::copy(fs::path(KORU_BINARY_DIR) / "sample" / "data", data, fs::copy_options::recursive);
+  fs::remove_all(data / "save");
+}
+
+// What a program started with koru::test::SpawnProgram below `root` printed.
+std::string OutputBelow(const fs::path& root) {
+  std::ifstream in(root / "out.txt");
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The developer switch that makes every start write its start-up log, in the
+// settings below `configHome`.
+void SwitchOnStartupLogs(const fs::path& configHome) {
+  fs::create_directories(configHome / "koru");
+  std::ofstream(configHome / "koru" / "fernwright.ini") << "[KORU]\nKR_LOG_INIT=1\n";
+}
+
+// Waits until the program started in `data` (with its start-up log on, and
+// none left from an earlier start) has come through its start-up, its lock
+// taken and the folders tidied; false when it ended first.
+bool StartedUp(pid_t pid, const fs::path& data) {
+  using namespace std::chrono_literals;
+  const fs::path log = data / "起動ログ.txt";
+  auto done = [&] {
+    std::ifstream in(log, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find("\x8f\x89\x8a\xfa\x89\xbb\x8a\xae\x97\xb9") != std::string::npos;  // "初期化完了"
+  };
+  int status = 0;
+  for (int i = 0; i < 600 && !done(); ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done() && ::waitpid(pid, &status, WNOHANG) == 0;
 }
 
 TEST(Program, SaysWhyWithoutAConfigurationRecord) {
@@ -128,9 +172,10 @@ TEST(Program, SecondInstanceEndsAtOnce) {
   const fs::path dir = MakeTempDir("koru-second");
   const fs::path runtime = MakeTempDir("koru-second-run");
   WriteEmptyRecord(dir);
-  const koru::test::ScopedEnv lockFolder("XDG_RUNTIME_DIR", runtime.c_str());
-  const std::string lock = koru::platform::InstanceLockPath(LockNameIn(dir));
-  ASSERT_TRUE(koru::platform::AcquireInstanceLock(LockNameIn(dir)));
+  fs::create_directories(dir / "save");  // a game played before
+  const std::string lock = LockPathIn(dir);
+  EXPECT_EQ(lock, (fs::canonical(dir) / "save" / "MNCG_RFLA.lock").string());
+  ASSERT_TRUE(koru::platform::AcquireInstanceLock(lock));
   const RunResult second = RunKoruIn(dir, runtime);
   const RunResult help = RunKoruIn(dir, runtime, "--help");
   const RunResult unknown = RunKoruIn(dir, runtime, "--no-such-option");
@@ -153,8 +198,11 @@ TEST(Program, SecondInstanceEndsAtOnce) {
   EXPECT_EQ(unknown.output.find("already running"), std::string::npos) << unknown.output;
   EXPECT_NE(unknown.output.find("--no-such-option"), std::string::npos) << unknown.output;
 
-  // None of them started the game: nothing was written into its folder.
-  EXPECT_FALSE(fs::exists(dir / "save"));
+  // None of them started the game: nothing was written into its folder but
+  // the lock file.
+  std::vector<std::string> saved;
+  for (const auto& entry : fs::directory_iterator(dir / "save")) saved.push_back(entry.path().filename().string());
+  EXPECT_EQ(saved, std::vector<std::string>{"MNCG_RFLA.lock"});
   fs::remove_all(dir);
   fs::remove_all(runtime);
 }
@@ -168,18 +216,19 @@ TEST(Program, AnotherGameStartsBesideARunningOne) {
   const fs::path runtime = MakeTempDir("koru-beside-run");
   WriteEmptyRecord(one);
   WriteEmptyRecord(other / "ハルシオン");
-  const koru::test::ScopedEnv lockFolder("XDG_RUNTIME_DIR", runtime.c_str());
-  EXPECT_NE(LockNameIn(one), LockNameIn(other));
-  EXPECT_EQ(LockNameIn(other), LockNameIn(other / "ハルシオン"));
+  fs::create_directories(one / "save");
+  fs::create_directories(other / "ハルシオン" / "save");
+  EXPECT_NE(LockPathIn(one), LockPathIn(other));
+  EXPECT_EQ(LockPathIn(other), LockPathIn(other / "ハルシオン"));
 
-  ASSERT_TRUE(koru::platform::AcquireInstanceLock(LockNameIn(one)));
+  ASSERT_TRUE(koru::platform::AcquireInstanceLock(LockPathIn(one)));
   const RunResult beside = RunKoruIn(other, runtime);
   koru::platform::ReleaseInstanceLock();
   // It started: it got as far as the missing script archive.
   EXPECT_EQ(beside.output.find("already running"), std::string::npos) << beside.output;
   EXPECT_NE(beside.output.find("kr_scr.kru"), std::string::npos) << beside.output;
 
-  ASSERT_TRUE(koru::platform::AcquireInstanceLock(LockNameIn(other)));
+  ASSERT_TRUE(koru::platform::AcquireInstanceLock(LockPathIn(other)));
   for (const fs::path& start : {other, other / "ハルシオン"}) {
     const RunResult again = RunKoruIn(start, runtime);
     EXPECT_NE(again.output.find("already running"), std::string::npos) << start << ": " << again.output;
@@ -188,6 +237,102 @@ TEST(Program, AnotherGameStartsBesideARunningOne) {
   fs::remove_all(one);
   fs::remove_all(other);
   fs::remove_all(runtime);
+}
+
+// One data folder plays one game at a time whatever each start finds in
+// XDG_RUNTIME_DIR: set, unset (another login, su, cron) or naming a folder
+// that does not exist (su, a container). The same user starts the sample
+// under each and, while it runs, starts it again under each: every second
+// start ends at once with status 1, saying the game runs, and no start is
+// refused because of the runtime folder. The first start finds no save
+// folder yet, the later ones find it.
+TEST(Program, OneDataFolderRunsOnceWhateverTheRuntimeFolder) {
+  const fs::path root = MakeTempDir("koru-once");
+  const fs::path data = root / "data";
+  CopySample(data);
+  const fs::path runtime = root / "run";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  const struct {
+    const char* what;
+    std::string runtime;
+  } starts[] = {
+      {"set", "XDG_RUNTIME_DIR=" + runtime.string()},
+      {"unset", "XDG_RUNTIME_DIR"},
+      {"missing", "XDG_RUNTIME_DIR=" + (root / "no-such-folder").string()},
+  };
+  // The same user every time: one home, no cache folder named.
+  SwitchOnStartupLogs(root / "home" / "config");
+  auto environment = [&](const std::string& runtimeSetting) {
+    return std::vector<std::string>{"HOME=" + (root / "home").string(),
+                                    "XDG_CONFIG_HOME=" + (root / "home" / "config").string(), "XDG_CACHE_HOME",
+                                    "KORU_BACKEND=headless", runtimeSetting};
+  };
+  for (const auto& first : starts) {
+    SCOPED_TRACE(std::string("running under ") + first.what);
+    const fs::path firstRoot = MakeTempDir(std::string("koru-once-") + first.what);
+    fs::remove(data / "起動ログ.txt");
+    const pid_t running = koru::test::SpawnProgram(firstRoot, data, environment(first.runtime));
+    ASSERT_NE(running, 0);
+    if (!StartedUp(running, data)) {
+      ADD_FAILURE() << "the first start did not run: " << OutputBelow(firstRoot);
+      continue;
+    }
+    for (const auto& second : starts) {
+      SCOPED_TRACE(std::string("started again under ") + second.what);
+      const fs::path secondRoot = MakeTempDir(std::string("koru-again-") + second.what);
+      const pid_t again = koru::test::SpawnProgram(secondRoot, data, environment(second.runtime));
+      ASSERT_NE(again, 0);
+      // A refused start ends at once; one that runs beside the first never
+      // ends by itself, so a long wait costs nothing on a busy machine.
+      const int end = koru::test::WaitForEnd(again, 20);
+      EXPECT_TRUE(end != -1 && WIFEXITED(end)) << "it ran beside the first: " << OutputBelow(secondRoot);
+      EXPECT_EQ(end != -1 && WIFEXITED(end) ? WEXITSTATUS(end) : -1, 1);
+      EXPECT_NE(OutputBelow(secondRoot).find("already running"), std::string::npos) << OutputBelow(secondRoot);
+    }
+    const int stopped = koru::test::SignalAndWait(running, SIGTERM);
+    EXPECT_TRUE(WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << OutputBelow(firstRoot);
+  }
+  fs::remove_all(root);
+}
+
+// Copies of one game in two data folders share its settings file (one key).
+// Each runs, and neither start removes the temporary of a settings write the
+// other has under way; a start with no other copy running removes it, as
+// what a crash left.
+TEST(Program, CopiesOfOneGameKeepEachOthersSettingsWrites) {
+  const fs::path root = MakeTempDir("koru-copies");
+  const fs::path one = root / "one" / "data";
+  const fs::path other = root / "other" / "data";
+  CopySample(one);
+  CopySample(other);
+  const fs::path settings = root / "home" / "config" / "koru";
+  const std::vector<std::string> user = {"HOME=" + (root / "home").string(),
+                                         "XDG_CONFIG_HOME=" + (root / "home" / "config").string(),
+                                         "KORU_BACKEND=headless"};
+  SwitchOnStartupLogs(root / "home" / "config");
+  const pid_t first = koru::test::SpawnProgram(root / "one", one, user);
+  ASSERT_NE(first, 0);
+  ASSERT_TRUE(StartedUp(first, one)) << OutputBelow(root / "one");
+  // The first copy's write of the settings file, under way: the sample's key.
+  const fs::path underWay = settings / "灯台の手紙.ini.0123456789abcdef.tmp";
+  fs::create_directories(settings);
+  std::ofstream(underWay) << "[Settings]\n";
+  const pid_t second = koru::test::SpawnProgram(root / "other", other, user);
+  ASSERT_NE(second, 0);
+  EXPECT_TRUE(StartedUp(second, other)) << OutputBelow(root / "other");
+  EXPECT_TRUE(fs::exists(underWay)) << "the second copy's start removed the first one's write";
+  EXPECT_EQ(koru::test::SignalAndWait(second, SIGTERM), 0);
+  EXPECT_EQ(koru::test::SignalAndWait(first, SIGTERM), 0);
+
+  // Alone, a copy takes it for what a crash left.
+  fs::remove(other / "起動ログ.txt");
+  const pid_t alone = koru::test::SpawnProgram(root / "other", other, user);
+  ASSERT_NE(alone, 0);
+  EXPECT_TRUE(StartedUp(alone, other)) << OutputBelow(root / "other");
+  EXPECT_FALSE(fs::exists(underWay));
+  EXPECT_EQ(koru::test::SignalAndWait(alone, SIGTERM), 0);
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The start-up sequence on the headless kit in a scratch data folder: the log
 // lines it writes, its fatal notices, and the state it leaves.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/frame_loop.h"
 #include "core/input.h"
 #include "core/startup.h"
 #include "platform/backend.h"
@@ -147,6 +150,29 @@ TEST_F(StartUpSequence, MissingFirstScriptEndsTheLogAtItsStep) {
   // A folder without its game gets no save folder.
   EXPECT_FALSE(fs::exists(folder_ / "data" / "save"));
   EXPECT_EQ(screens::gSaveFolder, (fs::current_path() / "save").string());
+}
+
+// A game never played before has no save folder to hold its lock as it
+// starts: the start takes the lock as it makes the folder. When another start
+// of the game got there first and holds it, this one ends there, saying so,
+// and tidies nothing that the other may be writing; it failed, so its
+// shutdown writes no global data over the other's.
+TEST_F(StartUpSequence, ANewGameWhoseLockIsTakenEndsAsItMakesTheSaveFolder) {
+  Scripts({{"_start", "テキスト\n"}});
+  const fs::path save = folder_ / "data" / "save";
+  fs::create_directories(save);
+  const int other = ::open((save / kInstanceLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  std::ofstream(save / "save05.sav.0123456789abcdef.tmp") << "a save being written";
+  testing::internal::CaptureStderr();
+  StartUp();
+  const std::string err = testing::internal::GetCapturedStderr();
+  ::close(other);
+  EXPECT_EQ(state::gQuitRequested, 1);
+  EXPECT_TRUE(gStartupFailed);
+  EXPECT_NE(err.find("already running"), std::string::npos) << err;
+  EXPECT_NE(err.find((save / kInstanceLockFile).string()), std::string::npos) << err;
+  EXPECT_TRUE(fs::exists(save / "save05.sav.0123456789abcdef.tmp"));
 }
 
 TEST_F(StartUpSequence, MissingScriptArchiveShowsTheSameNotice) {

@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/frame_loop.h"
 #include "platform/instance_lock.h"
 #include "support/program_process.h"
 #include "support/scoped_env.h"
@@ -99,25 +101,48 @@ TEST(Termination, ASignalEndsTheMissingFilesNotice) {
   fs::remove_all(root);
 }
 
-TEST(InstanceLock, WithoutRuntimeOrHomeFoldersTheLockIsTheUsersOwn) {
-  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
-  ScopedEnv cache("XDG_CACHE_HOME", nullptr);
-  ScopedEnv home("HOME", nullptr);
-  const std::string path = platform::InstanceLockPath("KORU_TEST_LOCK");
-  EXPECT_EQ(path, "/tmp/KORU_TEST_LOCK-" + std::to_string(::geteuid()) + ".lock");
-  fs::remove(path);
-  ASSERT_TRUE(platform::AcquireInstanceLock("KORU_TEST_LOCK"));
-  platform::ReleaseInstanceLock();
-  fs::remove(path);
+// The lock of a game is the file in its save folder, whatever the start finds
+// in its environment: no runtime, cache or home folder named, or a runtime
+// folder that does not exist.
+TEST(InstanceLock, EveryEnvironmentMeetsTheSameLock) {
+  const fs::path data = MakeTempDir("koru-game");
+  std::ofstream(data / "_CONFIG.KRU", std::ios::binary) << std::string(4096, '\0');
+  fs::create_directories(data / "save");
+  fs::current_path(data);
+  const std::string lock = (fs::canonical(data) / "save" / "MNCG_RFLA.lock").string();
+  const std::string missing = (test::ScratchFolder() / "no-such-folder").string();
+  auto now = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const struct {
+    const char* what;
+    std::optional<std::string> runtime, cache, home;
+  } environments[] = {
+      {"the scratch folders", now("XDG_RUNTIME_DIR"), now("XDG_CACHE_HOME"), now("HOME")},
+      {"none", std::nullopt, std::nullopt, std::nullopt},
+      {"a missing runtime folder", missing, std::nullopt, std::nullopt},
+  };
+  auto value = [](const std::optional<std::string>& v) { return v ? v->c_str() : nullptr; };
+  for (const auto& e : environments) {
+    SCOPED_TRACE(e.what);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", value(e.runtime));
+    ScopedEnv cache("XDG_CACHE_HOME", value(e.cache));
+    ScopedEnv home("HOME", value(e.home));
+    EXPECT_EQ(core::InstanceLockPath(), lock);
+    ASSERT_TRUE(platform::AcquireInstanceLock(core::InstanceLockPath()));
+    EXPECT_TRUE(fs::is_regular_file(lock));
+    platform::ReleaseInstanceLock();
+  }
+  EXPECT_FALSE(fs::exists(missing));
 }
 
 // Something planted where the lock file goes is refused, with a line that
-// says so, instead of silently standing in for the lock.
+// says so, instead of silently standing in for the lock. A lock whose folder
+// cannot be made (a game nobody can save in) guards nothing and refuses nothing.
 TEST(InstanceLock, ALockFileThatIsNotTheUsersRegularFileIsRefused) {
   const fs::path dir = MakeTempDir("koru-lock");
-  ScopedEnv runtime("XDG_RUNTIME_DIR", dir.c_str());
-  const fs::path lock = platform::InstanceLockPath("PLANTED");
-  ASSERT_EQ(lock, dir / "PLANTED.lock");
+  const fs::path lock = dir / "PLANTED.lock";
   const struct {
     const char* what;
     void (*plant)(const fs::path& lock, const fs::path& dir);
@@ -132,7 +157,7 @@ TEST(InstanceLock, ALockFileThatIsNotTheUsersRegularFileIsRefused) {
   for (const auto& c : cases) {
     c.plant(lock, dir);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(platform::AcquireInstanceLock("PLANTED")) << c.what;
+    EXPECT_FALSE(platform::AcquireInstanceLock(lock.string())) << c.what;
     EXPECT_NE(testing::internal::GetCapturedStderr(), "") << c.what;
     fs::remove_all(lock);
     fs::remove_all(dir / "target");
@@ -140,12 +165,16 @@ TEST(InstanceLock, ALockFileThatIsNotTheUsersRegularFileIsRefused) {
   std::ofstream(lock) << "";
   if (::geteuid() == 0 && ::chown(lock.c_str(), 4242, 4242) == 0) {
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(platform::AcquireInstanceLock("PLANTED")) << "another user's file";
+    EXPECT_FALSE(platform::AcquireInstanceLock(lock.string())) << "another user's file";
     EXPECT_NE(testing::internal::GetCapturedStderr().find("not a regular file of this user"), std::string::npos);
     fs::remove(lock);
   }
-  ASSERT_TRUE(platform::AcquireInstanceLock("PLANTED"));
+  ASSERT_TRUE(platform::AcquireInstanceLock(lock.string()));
   platform::ReleaseInstanceLock();
+
+  EXPECT_TRUE(platform::AcquireInstanceLock((dir / "no-such-folder" / "X.lock").string()));
+  platform::ReleaseInstanceLock();
+  EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
   fs::remove_all(dir);
 }
 

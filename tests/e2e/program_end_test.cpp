@@ -52,7 +52,7 @@ TEST_F(ProgramEndTest, AnErrorIsReportedAndTheShutdownStillRuns) {
   EXPECT_NE(err.find("a test's error"), std::string::npos) << err;
   EXPECT_FALSE(platform::KitIsInitialized());
   EXPECT_TRUE(std::filesystem::exists("save/save00.sav"));
-  ASSERT_TRUE(platform::AcquireInstanceLock(core::InstanceLockName()));
+  ASSERT_TRUE(platform::AcquireInstanceLock(core::InstanceLockPath()));
   platform::ReleaseInstanceLock();
 }
 
@@ -107,15 +107,20 @@ TEST_F(ProgramEndTest, TheStartPutsRightWhatACrashLeft) {
   EXPECT_TRUE(fs::exists(root_ / "outside"));
 }
 
-// The save folder's files (the global data aside) with their bytes, and the
-// quick-save page's slot files among them (the sample's page 10, slots 91-100).
+// The save folder's files (the global data and the game's lock aside) with
+// their bytes, and the quick-save page's slot files among them (the sample's
+// page 10, slots 91-100).
 using Files = std::map<std::string, std::string>;
+
+bool GlobalDataOrLock(const std::filesystem::path& file) {
+  return file.filename() == "save00.sav" || file.filename() == core::kInstanceLockFile;
+}
 
 Files SaveFolderFiles(const std::filesystem::path& save) {
   Files files;
   for (const auto& entry : std::filesystem::directory_iterator(save)) {
     const std::string name = entry.path().filename().string();
-    if (name == "save00.sav") continue;
+    if (GlobalDataOrLock(entry.path())) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     files[name] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
@@ -131,10 +136,10 @@ Files QuickPage(const Files& files) {
   return page;
 }
 
-// The save folder made to hold `files` (the global data as it is).
+// The save folder made to hold `files` (the global data and the lock as they are).
 void PutBack(const std::filesystem::path& save, const Files& files) {
   for (const auto& entry : std::filesystem::directory_iterator(save)) {
-    if (entry.path().filename() != "save00.sav") std::filesystem::remove(entry.path());
+    if (!GlobalDataOrLock(entry.path())) std::filesystem::remove(entry.path());
   }
   for (const auto& [name, bytes] : files) std::ofstream(save / name, std::ios::binary) << bytes;
 }

@@ -12,7 +12,6 @@
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "platform/random.h"
-#include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 
 namespace koru::platform {
@@ -77,19 +76,18 @@ TEST(RandomGenerator, LinearCongruenceAndSeedingDrawsOnce) {
   EXPECT_EQ(NextRandom(), a);
 }
 
-// In a folder of the test's own, which it removes with the link it plants; the
-// lock folder the test program set is put back.
+// In a folder of the test's own, which it removes with the link it plants.
 TEST(InstanceLock, SecondHolderIsRefused) {
   const std::filesystem::path dir = test::ScratchFolder() / "lock";
   std::filesystem::create_directories(dir);
-  const test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.c_str());
-  ASSERT_TRUE(AcquireInstanceLock("MNCG_RFLA"));
-  EXPECT_EQ(InstanceLockPath("MNCG_RFLA"), (dir / "MNCG_RFLA.lock").string());
+  const std::string path = (dir / "MNCG_RFLA.lock").string();
+  ASSERT_TRUE(AcquireInstanceLock(path));
+  EXPECT_TRUE(std::filesystem::is_regular_file(path));
   // Another process opening the lock file cannot lock it while we hold it.
   auto otherProcessCanLock = [&] {
     const pid_t child = fork();
     if (child == 0) {
-      const int fd = open(InstanceLockPath("MNCG_RFLA").c_str(), O_RDWR);
+      const int fd = open(path.c_str(), O_RDWR);
       _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 7);
     }
     int status = 0;
@@ -100,11 +98,10 @@ TEST(InstanceLock, SecondHolderIsRefused) {
   ReleaseInstanceLock();
   EXPECT_TRUE(otherProcessCanLock());
   // A link planted in place of the lock file is not followed.
-  const std::string path = InstanceLockPath("MNCG_RFLA");
   unlink(path.c_str());
   ASSERT_EQ(symlink((dir / "elsewhere").c_str(), path.c_str()), 0);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(AcquireInstanceLock("MNCG_RFLA"));
+  EXPECT_FALSE(AcquireInstanceLock(path));
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
   std::filesystem::remove_all(dir);

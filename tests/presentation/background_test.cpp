@@ -298,6 +298,63 @@ TEST_F(BackgroundTest, ZoomViewKeepsItsBasesAndClipsPastes) {
   EXPECT_EQ(gZoomBaseSoftImages[0], -1);
 }
 
+// The zoom view holds its picture five times over (the picture and the plain
+// background's graph, its own copy, the base it keeps and its graph): a
+// picture of more than a fifth of the picture budget is shown as the plain
+// background, with a report, and the view is left, whether it would open the
+// view, come as a background in it (alone or as a compound's base) or end a
+// scroll. One of a fifth opens it.
+TEST_F(BackgroundTest, APictureTooLargeForTheZoomViewIsShownPlainly) {
+  const std::string big = "4096X3277_BIG";  // a fifth of 256 MiB and a row more
+  const std::string report = big + " (4096 x 3277) passes the 256 MiB budget in the zoom view: shown without zoom";
+  resources::gBgSetList.items = {"#ON_BIG", big, "8X8_PART,1,1"};
+  auto expectPlain = [&](const char* how) {
+    SCOPED_TRACE(how);
+    EXPECT_EQ(View(BgView::State), 0);
+    EXPECT_EQ(gBgZoomSourceSoft, -1);
+    EXPECT_EQ(gBgZoomSourceGraph, -1);
+    EXPECT_EQ(gZoomBaseSoftImages[0], -1);
+    std::vector<DrawCall> log;
+    platform::KitRecordDraws(&log);
+    Compose();
+    platform::KitRecordDraws(nullptr);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0].op, "KitDrawGraph");
+    EXPECT_EQ(log[0].args[2], gBgGraph);
+  };
+  {
+    test::ScriptErrorCapture errors;
+    SetBgZoom(2000, 0, 10, 10);
+    SetBackground(big, -1);
+    EXPECT_TRUE(errors.Reported(report));
+    expectPlain("opening the view");
+  }
+  for (const std::string& name : {big, std::string("#ON_BIG")}) {
+    test::ScriptErrorCapture errors;
+    SetBgZoom(2000, 0, 10, 10);
+    SetBackground("40X30_SMALL", -1);
+    ASSERT_EQ(View(BgView::State), 2);
+    SetBackground(name, -1);
+    EXPECT_TRUE(errors.Reported(report)) << name << ": " << (errors.reports.empty() ? std::string("none") : errors.reports[0].second);
+    expectPlain(name.c_str());
+  }
+  {
+    test::ScriptErrorCapture errors;
+    int w = 0, h = 0;
+    const int picture = LoadPictureCached(big, &w, &h);
+    ShowBackgroundView(big, picture, 0, 100);
+    EXPECT_TRUE(errors.Reported(report));
+    EXPECT_EQ(gBgName, big);
+    EXPECT_EQ(gBgSoftImage, -1);
+    EXPECT_EQ(View(BgView::State), 0);
+    EXPECT_EQ(gBgZoomSourceSoft, -1);
+  }
+  SetBgZoom(2000, 0, 10, 10);
+  SetBackground("4096X3276_FIFTH", -1);
+  EXPECT_EQ(View(BgView::State), 2);
+  EXPECT_NE(gBgZoomSourceGraph, -1);
+}
+
 TEST_F(BackgroundTest, OverlayRemovalAndMissingPictures) {
   Colour("2X2_OV", 0xFF00FF00);
   SetOverlayPicture("2X2_OV", 5);

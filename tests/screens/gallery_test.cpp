@@ -138,7 +138,7 @@ class GalleryTest : public InterpreterTest {
     if (tracks > 0) {
       std::vector<resources::EngineArchiveSource> music;
       for (int n = 1; n <= tracks; ++n) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "M%02d", n);
         music.push_back({name, sound::EncodeWady(MakeTone(8000, 1, 3.0, 220.0 * n), 8000), 0});
       }

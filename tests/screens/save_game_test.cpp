@@ -450,19 +450,21 @@ TEST_F(SaveGameTest, FailedSlotWriteKeepsTheOldSave) {
   EXPECT_EQ(gVarBankV[1], 1);
 }
 
-// The record's thumbnail size sets the size of every slot file, which a save, a
-// load or a copy holds whole, and of the picture the load screen draws its
-// thumbnails from, with a graph of it beside. A size whose picture and graph
-// together would pass the 256 MiB budget refuses saves, quick saves and loads
-// with a report, and writes nothing; the largest size within it (8192 x 4096,
-// 128 MiB) still saves and loads, and so does a game without thumbnails.
+// The record's thumbnail size sets the size of every slot file, which a save or
+// a copy holds whole, and of the picture the save and load screen draws its
+// thumbnails from, with a graph of it beside. A size whose picture, graph and
+// slot file together would pass the 256 MiB budget refuses saves, quick saves
+// and loads with a report, and writes nothing; the largest size of its width
+// within it (8192 x 2729, 85 MiB) still saves and loads, and so does a game
+// without thumbnails.
 TEST_F(SaveGameTest, AThumbnailSizeBeyondTheBudgetRefusesSavesAndLoads) {
   Run1(kThreePages);
   PlayToWait();
   const struct {
     int width, height;
     bool fits;
-  } sizes[] = {{8192, 8192, false}, {8192, 4097, false}, {4097, 8192, false}, {8192, 4096, true}, {0, 0, true}};
+  } sizes[] = {{8192, 8192, false}, {8192, 4096, false}, {8192, 2730, false}, {2730, 8192, false},
+               {8192, 2729, true},  {0, 0, true}};
   for (const auto& size : sizes) {
     const std::string name = std::to_string(size.width) + " x " + std::to_string(size.height);
     SCOPED_TRACE(name);
@@ -482,14 +484,14 @@ TEST_F(SaveGameTest, AThumbnailSizeBeyondTheBudgetRefusesSavesAndLoads) {
     }
     EXPECT_EQ(SaveGame(1), 1);
     EXPECT_FALSE(std::filesystem::exists(screens::SaveFilePath(1)));
-    EXPECT_TRUE(errors.Reported("Thumbnail of " + name + " passes the 256 MiB budget with its graph, not saved"));
+    EXPECT_TRUE(errors.Reported("Thumbnail of " + name + " passes the 256 MiB budget with its graph and a slot file, not saved"));
     EXPECT_EQ(screens::WriteQuickSave(), 1);
     EXPECT_FALSE(std::filesystem::exists(screens::SaveFilePath(9)));
     EXPECT_EQ(screens::gSlotExists[0], 0);
     errors.Clear();
     WriteFile(2, std::vector<uint8_t>(64, 0));
     EXPECT_EQ(LoadGame(2), 1);
-    EXPECT_TRUE(errors.Reported("Thumbnail of " + name + " passes the 256 MiB budget with its graph, not loaded"));
+    EXPECT_TRUE(errors.Reported("Thumbnail of " + name + " passes the 256 MiB budget with its graph and a slot file, not loaded"));
     EXPECT_EQ(gVarBankV[1], 1);
   }
   std::filesystem::remove(screens::SaveFilePath(1));

@@ -29,7 +29,7 @@ namespace koru::test {
 
 struct WritableSymbol {
   std::string name;    // as the object file has it (mangled)
-  std::string source;  // the source file the object was compiled from
+  std::string source;  // the source file (its name) of a library's object, and of a program's local symbol
   bool local = false;  // file-local (a static or anonymous-namespace name)
   bool thread = false;  // one per thread
   uint64_t value = 0;  // in an executable, its address before relocation
@@ -101,7 +101,9 @@ inline std::vector<WritableSymbol> ReadElf(std::string_view file, std::string& e
       WritableSymbol s;
       s.name = text(strings, symbol.st_name);
       s.local = ELF64_ST_BIND(symbol.st_info) == STB_LOCAL;
-      s.source = s.local ? source : std::string();
+      // An object names one source; an executable's global symbols follow the
+      // last of them, whichever defined them.
+      s.source = source;
       s.thread = type == STT_TLS;
       s.value = symbol.st_value;
       s.size = symbol.st_size;

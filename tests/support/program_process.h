@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -17,13 +18,23 @@
 
 namespace koru::test {
 
-// Starts the program in `data` with an environment of its own below `root`
-// (plus `extraEnv`), its output in root/out.txt. Answers its process id, or 0.
+// Starts the program in `data` with an environment of its own below `root`,
+// changed by `extraEnv` ("NAME=value" sets NAME, a bare "NAME" leaves it out),
+// its output in root/out.txt. Answers its process id, or 0.
 inline pid_t SpawnProgram(const std::filesystem::path& root, const std::filesystem::path& data,
                           const std::vector<std::string>& extraEnv) {
   std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + root.string(), "XDG_CONFIG_HOME=" + root.string(),
                                   "HOME=" + root.string(), "PATH=/usr/bin:/bin"};
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  // A program of the sanitized build is checked as the test program is, with
+  // its leak suppressions.
+  for (const char* sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* options = std::getenv(sanitizer)) env.push_back(std::string(sanitizer) + "=" + options);
+  }
+  for (const std::string& change : extraEnv) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(env, [&](const std::string& e) { return e.substr(0, e.find('=')) == name; });
+    if (change.find('=') != std::string::npos) env.push_back(change);
+  }
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -55,6 +66,20 @@ inline int SignalAndWait(pid_t pid, int signal) {
   ::waitpid(pid, &status, 0);
   ADD_FAILURE() << "still running 30 s after the signal";
   return status;
+}
+
+// The wait status once the program has ended by itself; one still running
+// `seconds` later is killed, and the answer is -1.
+inline int WaitForEnd(pid_t pid, int seconds) {
+  using namespace std::chrono_literals;
+  int status = -1;
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(50ms);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
 }
 
 // The program started as SpawnProgram does; once it runs (the start-up has
