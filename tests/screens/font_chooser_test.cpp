@@ -270,6 +270,7 @@ TEST_F(FontChooserTest, ThePanelIsOpaqueAndLongNamesStayLegibleAndShowWhole) {
   const std::vector<std::string> names = {"IPAGothic", "Noto Sans Mono CJK HK", "Source Han Code JP Regular Wide",
                                           "A Face Whose Name Runs On Far Past Its Entry"};
   presentation::gFontNames.Clear();
+  presentation::gFontNamesListed = true;
   for (const std::string& name : names) presentation::gFontNames.Add(name);
   OpenFontChooser();
   const auto [w, h] = PanelSize();
