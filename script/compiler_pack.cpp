@@ -82,6 +82,7 @@ bool ScriptArchiveStream::Open(const std::string& path, std::vector<std::string>
   records_.clear();
   base_ = firstBase;
   at_ = index->size();
+  startedAt_ = at_;
   return true;
 }
 
@@ -98,10 +99,14 @@ bool ScriptArchiveStream::Add(std::span<const uint8_t> compiled) {
     Abandon();
     return false;
   }
-  // The disk's share of the final sync starts now, while the scripts after this one compile.
-  platform::StartWritingOut(fd_, at_, scrambled_.size());
   records_.push_back({names_[records_.size()], scrambled_.size(), static_cast<uint32_t>(base_)});
   at_ += scrambled_.size();
+  // The disk's share of the final sync starts while the scripts after these
+  // compile, a few at a time: each start is a request to the device of its own.
+  if (at_ - startedAt_ >= kWriteOutStep) {
+    platform::StartWritingOut(fd_, startedAt_, static_cast<std::size_t>(at_ - startedAt_));
+    startedAt_ = at_;
+  }
   base_ += *lines;
   return true;
 }

@@ -71,7 +71,8 @@ class ScriptArchiveStream {
   std::vector<std::string> names_;
   std::vector<resources::EngineArchiveRecord> records_;
   std::vector<uint8_t> scrambled_;  // reused by every script
-  uint64_t base_ = 0, at_ = 0;
+  static constexpr uint64_t kWriteOutStep = 2 << 20;
+  uint64_t base_ = 0, at_ = 0, startedAt_ = 0;
   int fd_ = -1;
 };
 

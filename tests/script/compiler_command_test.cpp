@@ -1,10 +1,14 @@
 // The make step command kru-make: what a scenario writer sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "resources/engine_archive.h"
 #include "script/compiler.h"
 #include "script/compiler_pack.h"
 #include "script/container.h"
+#include "platform/sjis.h"
 #include "state/config_description.h"
 #include "support/run_tool.h"
 #include "tests/script/compiler_support.h"
@@ -151,23 +155,91 @@ TEST_F(MakeCommand, TheArchiveIsThePackOfTheCompiledFiles) {
 }
 
 // A compiled file that cannot be written ends the step: the file is named, no
-// script after it is written and no archive is made (nor left half made).
+// script after it is written and no archive is made (nor left half made), also
+// when the scripts after it were already compiling side by side.
 TEST_F(MakeCommand, ACompiledFileThatCannotBeWrittenEndsTheStep) {
-  for (const bool all : {false, true}) {
+  for (const int scripts : {3, 14}) {
+    for (const bool all : {false, true}) {
+      SCOPED_TRACE(std::to_string(scripts) + (all ? " --all" : " changed"));
+      fs::remove_all(root_ / "src");
+      fs::create_directories(root_ / "src");
+      // The folder in the way is older than every source, so that b counts as changed.
+      fs::create_directory(root_ / "src" / "b.CMP");
+      fs::last_write_time(root_ / "src" / "b.CMP", fs::file_time_type::clock::now() - std::chrono::hours(1));
+      for (int i = 0; i < scripts; ++i) WriteFile(root_ / "src" / (std::string(1, char('a' + i)) + ".S"), "text\n");
+      std::vector<std::string> args = {root_ / "src"};
+      if (all) args.insert(args.begin(), "--all");
+      const ToolResult r = Run(args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, Src("b.CMP") + ": cannot write the compiled file\n");
+      EXPECT_TRUE(fs::exists(root_ / "src" / "a.CMP"));
+      for (int i = 2; i < scripts; ++i) EXPECT_FALSE(fs::exists(root_ / "src" / (std::string(1, char('a' + i)) + ".CMP")));
+      EXPECT_FALSE(fs::exists(root_ / "src" / "kr_scr.kru"));
+      for (const auto& entry : fs::directory_iterator(root_ / "src")) EXPECT_NE(entry.path().extension(), ".tmp");
+    }
+  }
+}
+
+// Many scripts compile side by side, yet the command's output is that of one
+// compiler taking them in name order: the errors in that order, each compiled
+// file as this process's compiler makes it (the "_DEF" defines included), and
+// the archive their pack, in both modes.
+TEST_F(MakeCommand, ManyScriptsComeOutAsOneCompilerMakesThemInNameOrder) {
+  WriteFile(root_ / "src" / "_DEF.S", "; defines\n#WHO\tRIN\n#BG\tHARBOUR\n");
+  std::vector<std::string> stems;
+  for (int i = 0; i < 23; ++i) stems.push_back("s" + std::to_string(100 + i));
+  std::string expectedErrors;
+  for (std::size_t i = 0; i < stems.size(); ++i) {
+    std::string body = "; script " + stems[i] + "\n";
+    for (std::size_t l = 0; l < 40 + 37 * i; ++l) body += (l % 3 == 0 ? "*BG #BG,2\n" : "#WHO line " + std::to_string(l) + "\n");
+    if (i % 4 == 1) body += "*FOO" + std::to_string(i) + "\n";
+    WriteFile(root_ / "src" / (stems[i] + ".S"), body);
+    if (i % 4 == 1) {
+      expectedErrors += Src(stems[i] + ".S") + ":" + std::to_string(42 + 37 * i) + ": Syntax: FOO" + std::to_string(i) + "\n";
+    }
+  }
+  expectedErrors += "kru-make: 6 compile errors\n";
+  for (const bool all : {true, false}) {
     SCOPED_TRACE(all ? "--all" : "changed");
-    fs::remove_all(root_ / "src");
-    fs::create_directories(root_ / "src");
-    for (const char* name : {"a", "b", "c"}) WriteFile(root_ / "src" / (std::string(name) + ".S"), "text\n");
-    fs::create_directory(root_ / "src" / "b.CMP");
-    std::vector<std::string> args = {root_ / "src"};
+    for (const auto& entry : fs::directory_iterator(root_ / "src")) {
+      if (entry.path().extension() != ".S") fs::remove(entry.path());
+    }
+    std::vector<std::string> args = {"--line-base", "3", root_ / "src"};
     if (all) args.insert(args.begin(), "--all");
     const ToolResult r = Run(args);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, Src("b.CMP") + ": cannot write the compiled file\n");
-    EXPECT_TRUE(fs::exists(root_ / "src" / "a.CMP"));
-    EXPECT_FALSE(fs::exists(root_ / "src" / "c.CMP"));
-    EXPECT_FALSE(fs::exists(root_ / "src" / "kr_scr.kru"));
-    for (const auto& entry : fs::directory_iterator(root_ / "src")) EXPECT_NE(entry.path().extension(), ".tmp");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, expectedErrors);
+
+    // The same sources through this process's compiler, one after the other.
+    script::ResetCompilerRun();
+    resources::gSourceScriptNames.Clear();
+    resources::gSourceScriptPaths.Clear();
+    std::vector<std::string> names = stems;
+    names.push_back("_DEF");
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+      return platform::SjisToUpper(a) < platform::SjisToUpper(b);
+    });
+    for (const std::string& name : names) {
+      resources::gSourceScriptNames.Add(platform::SjisToUpper(name));
+      resources::gSourceScriptPaths.Add(Src(name + ".S"));
+    }
+    std::vector<script::CompiledScriptFile> files;
+    ScriptErrorCapture errors;
+    for (const std::string& name : names) {
+      std::vector<uint8_t> bytes;
+      std::string path;
+      ASSERT_EQ(script::MakeCompiledScriptBytes(name, 2, &bytes, &path), 0);
+      EXPECT_EQ(ReadFile(path), std::string(bytes.begin(), bytes.end())) << name;
+      files.push_back({name, std::move(bytes)});
+    }
+    EXPECT_EQ(errors.reports.size(), 6u);
+    script::ResetCompilerRun();
+    resources::gSourceScriptNames.Clear();
+    resources::gSourceScriptPaths.Clear();
+    std::string error;
+    const auto packed = script::PackCompiledScripts(files, 3, &error);
+    ASSERT_TRUE(packed) << error;
+    EXPECT_EQ(ReadFile(root_ / "src" / "kr_scr.kru"), std::string(packed->begin(), packed->end()));
   }
 }
 

@@ -15,20 +15,16 @@
 // Exit status: 0 done, 1 compile errors (the compiled files and the archive are
 // written all the same), 2 the command could not do its work.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -41,6 +37,7 @@
 #include "script/logs.h"
 #include "state/config_fields.h"
 #include "state/config_record.h"
+#include "tools/kru-make/compile_workers.h"
 
 namespace fs = std::filesystem;
 using namespace koru;
@@ -151,81 +148,17 @@ void KeepMarkedAsChanged(const std::string& sourcePath) {
   ::utimensat(AT_FDCWD, script::CompiledScriptPath(sourcePath).c_str(), times, 0);
 }
 
-// Writes compiled files on a thread of its own, in the order given, so that
-// the disk's work overlaps the compiling of the scripts after them. Given an
-// open archive stream, it also puts each file into the archive and then lets
-// its bytes go (the archive is read back from the compiled files should the
-// stream be given up).
-class CompiledFileWriter {
- public:
-  struct Job {
-    std::string path;
-    std::vector<uint8_t>* bytes;     // held by the caller until Finish
-    std::string sourceWithErrors;    // the source to keep marked as changed, or ""
-    std::size_t source = 0;          // its place among the sources
-  };
-
-  explicit CompiledFileWriter(script::ScriptArchiveStream* archive) : archive_(archive), thread_([this] { Run(); }) {}
-  ~CompiledFileWriter() { Finish(); }
-
-  void Write(Job job) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.push_back(std::move(job));
-    }
-    wake_.notify_one();
-  }
-  // True once a file could not be written.
-  bool Failed() const { return failed_.load(); }
-  // Waits for every file given; the path of the first that could not be written, or "".
-  std::string Finish() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-    return failedPath_;
-  }
-
- private:
-  void Run() {
-    for (;;) {
-      Job job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return done_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      if (failed_.load()) continue;
-      const std::string_view data(reinterpret_cast<const char*>(job.bytes->data()), job.bytes->size());
-      if (!platform::WriteFileAtomically(job.path, data, 0644, platform::Durability::Unsynced)) {
-        failedPath_ = job.path;
-        failed_.store(true);
-        continue;
-      }
-      if (!job.sourceWithErrors.empty()) KeepMarkedAsChanged(job.sourceWithErrors);
-      if (!archive_->IsOpen()) continue;
-      // A source that did not compile leaves a gap the stream cannot fill.
-      if (job.source != archive_->Count() || !archive_->Add(*job.bytes)) {
-        archive_->Abandon();
-        continue;
-      }
-      std::vector<uint8_t>().swap(*job.bytes);
-    }
-  }
-
-  script::ScriptArchiveStream* archive_;  // used by the thread alone until Finish
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
-  bool done_ = false;
-  std::atomic<bool> failed_{false};
-  std::string failedPath_;  // written by the thread, read after it ends
-  std::thread thread_;
-};
+// As many workers as the processors the command may run on, up to four:
+// each further one costs the start more (its copy of the command's pages) than
+// it saves on a scenario of a few hundred thousand lines, the command's own
+// writing of the files in order being the rest of the step.
+unsigned WorkerCount() {
+  constexpr int kMostWorkers = 4;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<unsigned>(std::clamp(CPU_COUNT(&set), 1, kMostWorkers));
+}
 
 }  // namespace
 
@@ -288,47 +221,82 @@ int main(int argc, char** argv) {
     resources::gSourceScriptPaths.Add(s.path);
   }
 
-  // The engine's error entry keeps nothing; the command shows every compile error.
+  // The engine's error entry keeps nothing; the command shows every compile
+  // error, gathered script by script and printed in source order.
   int errorCount = 0;
   const Source* compiling = nullptr;
-  bool compilingHadErrors = false;
+  make_step::CompileResult* gathering = nullptr;
   state::gScriptErrorSink = [&](int, std::string_view text) {
-    ++errorCount;
-    compilingHadErrors = true;
     const int line = std::min(script::gCompileLine + 1, std::max(script::gCompileSourceLineCount, 1));
-    std::fprintf(stderr, "%s:%d: %s\n", compiling ? compiling->path.c_str() : "?", line, platform::SjisForTerminal(text).c_str());
+    char place[32];
+    std::snprintf(place, sizeof place, ":%d: ", line);
+    const std::string shown = (compiling ? compiling->path : std::string("?")) + place + platform::SjisForTerminal(text) + "\n";
+    if (gathering == nullptr) {
+      std::fputs(shown.c_str(), stderr);
+      ++errorCount;
+      return;
+    }
+    gathering->messages += shown;
+    ++gathering->errors;
+  };
+  auto compileOne = [&](std::size_t i, make_step::CompileResult& into, bool inWorker) {
+    compiling = &sources[i];
+    gathering = &into;
+    std::string compiledPath;
+    into.status = script::MakeCompiledScriptBytes(sources[i].name, options.all ? 2 : 1, &into.bytes, &compiledPath);
+    gathering = nullptr;
+    if (inWorker && into.status == 0) {
+      const std::string_view data(reinterpret_cast<const char*>(into.bytes.data()), into.bytes.size());
+      into.temporary = platform::WriteTemporaryBeside(compiledPath, data, 0644, platform::Durability::Unsynced);
+    }
+  };
+  auto show = [&](const make_step::CompileResult& r) {
+    std::fputs(r.messages.c_str(), stderr);
+    errorCount += r.errors;
   };
 
   int compiled = 0;
   const std::string archivePath = (fs::path(options.outputFolder) / script::ScriptArchiveFileName(options.archive)).string();
-  // What this run compiled, kept for the archive instead of read back. Each
-  // compiled file is written by a second thread while the next script compiles;
-  // a file that cannot be written ends the step (no script after it compiles).
+  // What this run compiled, kept for the archive instead of read back where
+  // the archive is not written as the scripts come. The scripts compile side
+  // by side in the workers and are taken here in source order. A compiled file
+  // that cannot be written ends the step (no script after it is written).
   // When every source compiles, the archive is written as they come.
   std::vector<std::vector<uint8_t>> made(sources.size());
+  // The workers are made before anything is written.
+  make_step::CompileWorkers workers(sources.size(), WorkerCount(), compileOne);
   script::ScriptArchiveStream stream;
   if (options.all) {
     std::vector<std::string> names;
     for (const Source& s : sources) names.push_back(s.name);
     stream.Open(archivePath, std::move(names), options.lineBase, 0644);
   }
-  CompiledFileWriter writer(&stream);
-  for (std::size_t i = 0; i < sources.size() && !writer.Failed(); ++i) {
+  make_step::CompileResult result;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
     const Source& s = sources[i];
-    compiling = &s;
-    compilingHadErrors = false;
-    std::string compiledPath;
-    if (script::MakeCompiledScriptBytes(s.name, options.all ? 2 : 1, &made[i], &compiledPath) != 0) {
-      if (compilingHadErrors) KeepMarkedAsChanged(s.path);
+    workers.Take(i, result);
+    show(result);
+    if (result.status != 0) {
+      if (result.errors > 0) KeepMarkedAsChanged(s.path);
       continue;
     }
     ++compiled;
     // Only the archive is synced, once at the end: a compiled file is made again from its source.
-    writer.Write({std::move(compiledPath), &made[i], compilingHadErrors ? s.path : std::string(), i});
-  }
-  if (const std::string failed = writer.Finish(); !failed.empty()) {
-    std::fprintf(stderr, "%s: cannot write the compiled file\n", failed.c_str());
-    return 2;
+    const std::string compiledPath = script::CompiledScriptPath(s.path);
+    const std::string_view data(reinterpret_cast<const char*>(result.bytes.data()), result.bytes.size());
+    const bool written =
+        result.temporary.empty()
+            ? platform::WriteFileAtomically(compiledPath, data, 0644, platform::Durability::Unsynced)
+            : platform::CommitTemporary(result.temporary, compiledPath, platform::Durability::Unsynced);
+    if (!written) {
+      workers.Stop();
+      std::fprintf(stderr, "%s: cannot write the compiled file\n", compiledPath.c_str());
+      return 2;
+    }
+    if (result.errors > 0) KeepMarkedAsChanged(s.path);
+    // A source that did not compile leaves a gap the stream cannot fill.
+    if (stream.IsOpen() && (i != stream.Count() || !stream.Add(result.bytes))) stream.Abandon();
+    if (!stream.IsOpen()) made[i].swap(result.bytes);
   }
   auto done = [&] {
     std::printf("kru-make: %d of %zu scripts compiled, %zu packed into %s\n", compiled, sources.size(), sources.size(),
@@ -361,10 +329,13 @@ int main(int argc, char** argv) {
       std::vector<uint8_t> bytes = std::move(made[i]);
       if ((bytes.empty() && !ReadBytes(compiledPath, bytes)) ||
           (checked && !script::CompiledScriptLineCount(bytes))) {
+        make_step::CompileResult r;
         compiling = &s;
-        compilingHadErrors = false;
+        gathering = &r;
         if (script::MakeCompiledScript(s.name, 2, platform::Durability::Unsynced) == 0) ++compiled;
-        if (compilingHadErrors) KeepMarkedAsChanged(s.path);
+        gathering = nullptr;
+        show(r);
+        if (r.errors > 0) KeepMarkedAsChanged(s.path);
         if (!ReadBytes(compiledPath, bytes)) {
           std::fprintf(stderr, "%s: cannot read the compiled file\n", compiledPath.c_str());
           return false;

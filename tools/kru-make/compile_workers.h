@@ -1,0 +1,69 @@
+// The make step's compiling, spread over worker processes. The compiler keeps
+// its state in plain globals, so each worker is a copy of the command made by
+// fork. Worker w compiles scripts w, w + n, w + 2n... in turn and sends each
+// compiled file's bytes and error lines back through its own pipe, so the
+// command reads the scripts in source order, each from the pipe that holds it
+// next, as if it had compiled them itself. A worker writes each compiled file
+// beside its place under a temporary name, which the command gives the file's
+// name in turn (or removes, once the step has ended), so that the disk's work
+// is spread too and no file after one that could not be written takes its
+// name. A script no worker gives back is compiled in the command.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace koru::make_step {
+
+// One script's compile, as the command would have seen it.
+struct CompileResult {
+  int status = 1;              // MakeCompiledScriptBytes's result: 0 compiled, 1 nothing to write
+  int errors = 0;              // compile errors reported
+  std::string messages;        // the error lines, as printed
+  std::vector<uint8_t> bytes;  // the compiled file, when compiled
+  std::string temporary;       // where a worker wrote it, or "" (then not written)
+};
+
+// Compiles script `index` in this process, its errors going into `into`; in a
+// worker (`inWorker`) it also writes the compiled file to a temporary.
+using CompileOne = std::function<void(std::size_t index, CompileResult& into, bool inWorker)>;
+
+class CompileWorkers {
+ public:
+  // Starts up to `workers` processes over `count` scripts; none when fork is
+  // refused or one would do (every script is then compiled in the command).
+  // Made before the command starts any thread of its own.
+  CompileWorkers(std::size_t count, unsigned workers, CompileOne compile);
+  ~CompileWorkers();
+  CompileWorkers(const CompileWorkers&) = delete;
+  CompileWorkers& operator=(const CompileWorkers&) = delete;
+
+  // The result of script `index` into `into` (its room used again); taken in
+  // rising order.
+  void Take(std::size_t index, CompileResult& into);
+  // No script after those taken is wanted: the workers end after the one
+  // they are compiling, and every temporary they wrote is removed.
+  void Stop();
+  std::size_t Processes() const { return workers_.size(); }
+
+ private:
+  struct Worker {
+    pid_t pid = -1;
+    int fd = -1;  // read end of its pipe; -1 once it has ended or failed
+  };
+  bool Receive(Worker& worker, std::size_t index, CompileResult& into);
+
+  std::size_t count_;
+  std::size_t dealt_ = 0;              // how many workers the scripts were dealt to
+  std::atomic<bool>* stop_ = nullptr;  // shared with the workers
+  CompileOne compile_;
+  std::vector<Worker> workers_;
+};
+
+}  // namespace koru::make_step
