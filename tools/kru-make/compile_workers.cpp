@@ -92,13 +92,14 @@ bool ReadResult(int fd, Header& header, CompileResult& into) {
 
 CompileWorkers::CompileWorkers(std::size_t count, unsigned workers, CompileOne compile)
     : count_(count), compile_(std::move(compile)) {
-  const std::size_t wanted = std::min<std::size_t>(workers, count);
-  if (wanted < 2) return;
+  // The command compiles a share of its own: slot 0 of every round.
+  const std::size_t wanted = std::min<std::size_t>(workers, count - std::min<std::size_t>(count, 1));
+  if (wanted == 0) return;
   void* shared = ::mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) return;
   static_assert(std::atomic<bool>::is_always_lock_free, "the flag is shared between processes");
   stop_ = new (shared) std::atomic<bool>(false);
-  dealt_ = wanted;
+  dealt_ = wanted + 1;
   // What the command has printed so far must not be printed again by a worker.
   std::fflush(nullptr);
   for (std::size_t w = 0; w < wanted; ++w) {
@@ -114,7 +115,7 @@ CompileWorkers::CompileWorkers(std::size_t count, unsigned workers, CompileOne c
     if (pid == 0) {
       ::close(ends[0]);
       for (const Worker& other : workers_) ::close(other.fd);
-      Serve(ends[1], w, wanted, count, compile_, *stop_);
+      Serve(ends[1], w + 1, dealt_, count, compile_, *stop_);
     }
     ::close(ends[1]);
     workers_.push_back({pid, ends[0]});
@@ -139,8 +140,10 @@ bool CompileWorkers::Receive(Worker& worker, std::size_t index, CompileResult& i
 
 void CompileWorkers::Take(std::size_t index, CompileResult& into) {
   if (!workers_.empty() && index < count_) {
-    // A worker that was never made, or has ended, leaves its scripts to the command.
-    Worker* worker = index % dealt_ < workers_.size() ? &workers_[index % dealt_] : nullptr;
+    // Slot 0 is the command's own; a worker that was never made, or has
+    // ended, leaves its scripts to the command too.
+    const std::size_t slot = index % dealt_;
+    Worker* worker = slot > 0 && slot - 1 < workers_.size() ? &workers_[slot - 1] : nullptr;
     if (worker != nullptr && Receive(*worker, index, into)) return;
     if (worker != nullptr && worker->fd >= 0) {
       ::close(worker->fd);

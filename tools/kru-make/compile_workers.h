@@ -1,6 +1,7 @@
 // The make step's compiling, spread over worker processes. The compiler keeps
 // its state in plain globals, so each worker is a copy of the command made by
-// fork. Worker w compiles scripts w, w + n, w + 2n... in turn and sends each
+// fork. With n - 1 workers, the command compiles scripts 0, n, 2n... itself
+// and worker w scripts w, w + n, w + 2n..., each in turn, sending each
 // compiled file's bytes and error lines back through its own pipe, so the
 // command reads the scripts in source order, each from the pipe that holds it
 // next, as if it had compiled them itself. A worker writes each compiled file
@@ -36,8 +37,8 @@ using CompileOne = std::function<void(std::size_t index, CompileResult& into, bo
 
 class CompileWorkers {
  public:
-  // Starts up to `workers` processes over `count` scripts; none when fork is
-  // refused or one would do (every script is then compiled in the command).
+  // Starts up to `workers` processes over `count` scripts beside the command;
+  // none where fork is refused (every script is then compiled in the command).
   // Made before the command starts any thread of its own.
   CompileWorkers(std::size_t count, unsigned workers, CompileOne compile);
   ~CompileWorkers();
@@ -60,7 +61,7 @@ class CompileWorkers {
   bool Receive(Worker& worker, std::size_t index, CompileResult& into);
 
   std::size_t count_;
-  std::size_t dealt_ = 0;              // how many workers the scripts were dealt to
+  std::size_t dealt_ = 0;              // how many compilers the scripts were dealt to
   std::atomic<bool>* stop_ = nullptr;  // shared with the workers
   CompileOne compile_;
   std::vector<Worker> workers_;

@@ -148,16 +148,16 @@ void KeepMarkedAsChanged(const std::string& sourcePath) {
   ::utimensat(AT_FDCWD, script::CompiledScriptPath(sourcePath).c_str(), times, 0);
 }
 
-// As many workers as the processors the command may run on, up to four:
-// each further one costs the start more (its copy of the command's pages) than
-// it saves on a scenario of a few hundred thousand lines, the command's own
-// writing of the files in order being the rest of the step.
+// A worker for each processor the command may run on beside its own, up to
+// four: each further one costs the start more (its copy of the command's
+// pages) than it saves on a scenario of a few hundred thousand lines, the
+// command's own writing of the files in order being the rest of the step.
 unsigned WorkerCount() {
   constexpr int kMostWorkers = 4;
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return static_cast<unsigned>(std::clamp(CPU_COUNT(&set), 1, kMostWorkers));
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  return static_cast<unsigned>(std::clamp(CPU_COUNT(&set) - 1, 0, kMostWorkers));
 }
 
 }  // namespace
