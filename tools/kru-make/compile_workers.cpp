@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/atomic_file.h"
+#include "platform/file_calls.h"
 
 namespace koru::make_step {
 namespace {
@@ -28,18 +29,6 @@ struct Header {
 // Room for several compiled scripts, so that a worker compiles on while the
 // command writes out those before; the system's own size where it refuses.
 constexpr int kPipeRoom = 1 << 20;
-
-bool WriteAll(int fd, const void* data, std::size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 bool ReadAll(int fd, void* data, std::size_t size) {
   char* p = static_cast<char*>(data);
@@ -71,16 +60,14 @@ bool ReadResult(int fd, Header& header, CompileResult& into) {
                         const std::atomic<bool>& stop) {
   CompileResult r;
   for (std::size_t index = first; index < count && !stop.load(); index += step) {
-    r.status = 1;
-    r.errors = 0;
-    r.messages.clear();
-    r.bytes.clear();
-    r.temporary.clear();
+    r.Clear();
     compile(index, r, true);
     const Header header{static_cast<uint32_t>(index), r.status, r.errors, static_cast<uint32_t>(r.messages.size()),
                         static_cast<uint32_t>(r.temporary.size()), r.bytes.size()};
-    if (!WriteAll(fd, &header, sizeof header) || !WriteAll(fd, r.messages.data(), r.messages.size()) ||
-        !WriteAll(fd, r.temporary.data(), r.temporary.size()) || !WriteAll(fd, r.bytes.data(), r.bytes.size())) {
+    if (!platform::WriteWhole(fd, &header, sizeof header) ||
+        !platform::WriteWhole(fd, r.messages.data(), r.messages.size()) ||
+        !platform::WriteWhole(fd, r.temporary.data(), r.temporary.size()) ||
+        !platform::WriteWhole(fd, r.bytes.data(), r.bytes.size())) {
       if (!r.temporary.empty()) platform::DropTemporary(r.temporary);
       ::_exit(1);
     }
@@ -150,11 +137,7 @@ void CompileWorkers::Take(std::size_t index, CompileResult& into) {
       worker->fd = -1;
     }
   }
-  into.status = 1;
-  into.errors = 0;
-  into.messages.clear();
-  into.bytes.clear();
-  into.temporary.clear();
+  into.Clear();
   compile_(index, into, false);
 }
 

@@ -29,6 +29,15 @@ struct CompileResult {
   std::string messages;        // the error lines, as printed
   std::vector<uint8_t> bytes;  // the compiled file, when compiled
   std::string temporary;       // where a worker wrote it, or "" (then not written)
+
+  // Nothing compiled yet; the room is kept for the next script.
+  void Clear() {
+    status = 1;
+    errors = 0;
+    messages.clear();
+    bytes.clear();
+    temporary.clear();
+  }
 };
 
 // Compiles script `index` in this process, its errors going into `into`; in a
