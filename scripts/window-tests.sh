@@ -24,16 +24,22 @@ stop() {
 }
 trap stop EXIT
 
+# Waits up to ten seconds for `test $1 $2` to hold of a file that the program
+# started last makes, giving up early if that program has ended.
+wait_for() {
+  for _ in $(seq 100); do
+    test "$1" "$2" && return 0
+    kill -0 "${pids[-1]}" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 # Xvfb picks a free display itself and writes its number when it is ready, so
 # that runs side by side never meet.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "${pids[0]}" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
+if ! wait_for -s "$work/display"; then
   echo "window tests skipped: no X server could start: $(tail -n 2 "$work/xvfb.log" | tr '\n' ' ')"
   exit 0
 fi
@@ -42,12 +48,7 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 # The window manager's own settings, not a user's; it says when it has started.
 XDG_CONFIG_HOME="$work/config" openbox --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-  [ -e "$work/wm-ready" ] && break
-  kill -0 "${pids[1]}" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -e "$work/wm-ready" ]; then
+if ! wait_for -e "$work/wm-ready"; then
   echo "window tests skipped: the window manager did not start: $(tail -n 2 "$work/openbox.log" | tr '\n' ' ')"
   exit 0
 fi
