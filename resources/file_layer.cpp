@@ -98,7 +98,8 @@ class StreamTable {
 
 struct Layer {
   std::mutex lock;
-  std::array<OpenArchive, kMaxOpenArchives> archives;
+  // Grown as archives open (at most kMaxOpenArchives); a slot is free while it has no context.
+  std::vector<OpenArchive> archives;
   std::unordered_map<std::string, int> archiveByPath;
   int archiveCount = 0;
   StreamTable streams;
@@ -113,6 +114,8 @@ struct Layer {
 };
 
 void CloseUnusedArchives(Layer& l);
+
+int ArchiveSlots(const Layer& l) { return static_cast<int>(l.archives.size()); }
 
 Layer& TheLayer() {
   static Layer* layer = [] {
@@ -185,7 +188,7 @@ std::string JoinSjis(const std::vector<std::string>& parts, std::size_t from) {
 
 int OpenArchiveByPath(Layer& l, const std::string& path, int hint) {
   int index = -1;
-  if (hint >= 0 && hint < kMaxOpenArchives && l.archives[hint].context && l.archives[hint].path == path) {
+  if (hint >= 0 && hint < ArchiveSlots(l) && l.archives[hint].context && l.archives[hint].path == path) {
     index = hint;
   } else if (auto it = l.archiveByPath.find(path); it != l.archiveByPath.end()) {
     index = it->second;
@@ -198,8 +201,10 @@ int OpenArchiveByPath(Layer& l, const std::string& path, int hint) {
   if (l.archiveCount >= kMaxOpenArchives) return -1;
   std::optional<ArchiveContext> context = OpenArchiveFile(path);
   if (!context) return -1;
+  // The lowest free slot, or a new one.
   for (int i = 0; i < kMaxOpenArchives; ++i) {
-    OpenArchive& a = l.archives[i];
+    if (i == ArchiveSlots(l)) l.archives.emplace_back();
+    OpenArchive& a = l.archives[static_cast<std::size_t>(i)];
     if (a.context) continue;
     a.context = std::make_unique<ArchiveContext>(std::move(*context));
     a.path = path;
@@ -212,7 +217,7 @@ int OpenArchiveByPath(Layer& l, const std::string& path, int hint) {
 }
 
 void ReleaseArchive(Layer& l, int index) {
-  if (index >= 0 && index < kMaxOpenArchives && l.archives[index].context) --l.archives[index].references;
+  if (index >= 0 && index < ArchiveSlots(l) && l.archives[index].context) --l.archives[index].references;
 }
 
 void CloseArchiveAt(Layer& l, int index) {
@@ -227,7 +232,7 @@ void CloseArchiveAt(Layer& l, int index) {
 }
 
 void CloseUnusedArchives(Layer& l) {
-  for (int i = 0; i < kMaxOpenArchives; ++i) {
+  for (int i = 0; i < ArchiveSlots(l); ++i) {
     if (l.archives[i].context && l.archives[i].references < 1) CloseArchiveAt(l, i);
   }
 }
@@ -695,7 +700,7 @@ void ResetFileLayer() {
   l.firstUnusedStream = 0;
   l.streamCount = 0;
   l.finds.clear();
-  for (int i = 0; i < kMaxOpenArchives; ++i) {
+  for (int i = 0; i < ArchiveSlots(l); ++i) {
     if (l.archives[i].context) CloseArchiveAt(l, i);
   }
   l.last = LastArchive{};
