@@ -304,7 +304,7 @@ void StartUp() {
   ChooseFonts();
   LogStartupStep(kLogFont2);
   presentation::LoadOrBuildFontAtlas();
-  presentation::BuildHiraganaGraphs(0);
+  presentation::ClearHiraganaGraphs();
 
   LogStartupStep(kLogGallery);
   screens::BuildCgNameList();

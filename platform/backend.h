@@ -251,7 +251,10 @@ class HeadlessBackend : public Backend {
   uint32_t SleptMilliseconds() const { return slept_; }
   const std::vector<uint32_t>& SleepLog() const { return sleepLog_; }
   const WindowOptions& Options() const { return options_; }
-  // The last presented frame (BGRA words) and its size.
+  // Presented frames are copied (LastFrame) only once asked for: the copy is a
+  // whole screen of memory a player that never reads it need not touch.
+  void KeepPresentedFrames() { keepFrames_ = true; }
+  // The last presented frame (BGRA words) and its size; empty unless frames are kept.
   const std::vector<uint32_t>& LastFrame() const { return lastFrame_; }
   int LastFrameWidth() const { return lastWidth_; }
   int LastFrameHeight() const { return lastHeight_; }
@@ -284,6 +287,7 @@ class HeadlessBackend : public Backend {
   };
   std::vector<MenuChoice> menuChoices_;
   std::function<void(uint32_t)> presentHook_;
+  bool keepFrames_ = false;
   std::vector<uint32_t> lastFrame_;
   int lastWidth_ = 0;
   int lastHeight_ = 0;

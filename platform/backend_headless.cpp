@@ -53,7 +53,7 @@ bool HeadlessBackend::Open(const WindowOptions& options) {
 }
 
 void HeadlessBackend::Present(const uint32_t* pixels, int width, int height) {
-  if (pixels && width > 0 && height > 0) {
+  if (keepFrames_ && pixels && width > 0 && height > 0) {
     lastFrame_.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
     lastWidth_ = width;
     lastHeight_ = height;

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -123,7 +124,18 @@ std::optional<std::string> ConvertText(const char* toCode, const char* fromCode,
   return Convert(toCode, fromCode, text);
 }
 
-std::optional<std::string> SjisToUtf8(std::string_view sjis) { return Convert("UTF-8", "CP932", sjis); }
+// ASCII is its own Shift-JIS and UTF-8 (0x5C and 0x7E included, as CP932 maps
+// them): most names and paths need no converter opened for them.
+namespace {
+bool AllAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+}  // namespace
+
+std::optional<std::string> SjisToUtf8(std::string_view sjis) {
+  if (AllAscii(sjis)) return std::string(sjis);
+  return Convert("UTF-8", "CP932", sjis);
+}
 
 std::string SjisForTerminal(std::string_view sjis) {
   std::string out;
@@ -148,7 +160,10 @@ std::string SjisForTerminal(std::string_view sjis) {
   return out;
 }
 
-std::optional<std::string> Utf8ToSjis(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8); }
+std::optional<std::string> Utf8ToSjis(std::string_view utf8) {
+  if (AllAscii(utf8)) return std::string(utf8);
+  return Convert("CP932", "UTF-8", utf8);
+}
 
 std::string SjisPathToUtf8(std::string_view sjis) {
   std::string out;

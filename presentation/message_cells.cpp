@@ -216,7 +216,7 @@ void DrawMessageCellsShifted(int alpha, int shiftY) {
     platform::KitSetBlendMode(1, alpha * (255 - c) / 255);
     int graph = gCellGraphs[static_cast<std::size_t>(i)];
     if (kind >= kCellHiraganaFirst && kind <= kCellHiraganaLast) {
-      graph = gHiraganaGraphs[static_cast<std::size_t>(kind - kCellHiraganaFirst)];
+      graph = HiraganaGraph(kind - kCellHiraganaFirst);
     }
     const int line = gCellLines[static_cast<std::size_t>(i)];
     const int y = gTextPageOverflow != 0 && line != 0 ? (line - 1) * compressedPitch + 4

@@ -251,13 +251,23 @@ void DrawCentredTaggedString(std::string_view text, int y, int pitch, int softIm
   }
 }
 
-void BuildHiraganaGraphs(int mode) {
-  if (mode == 0) {
-    for (int i = 0; i < kMaxMessageCells; ++i) {
-      ReleaseCellPictures(i);
-      gCellKinds[i] = kCellGlyph;
-    }
+namespace {
+
+void ResetMessageCellPictures() {
+  for (int i = 0; i < kMaxMessageCells; ++i) {
+    ReleaseCellPictures(i);
+    gCellKinds[i] = kCellGlyph;
   }
+}
+
+int MakeHiraganaSoftImage(int k) {
+  return GlyphSoftImage(GlyphCellPlanes(GlyphNumber(kHiraganaFirstCode + k)), gGlyphCellWidth, gGlyphCellHeight);
+}
+
+}  // namespace
+
+void BuildHiraganaGraphs(int mode) {
+  if (mode == 0) ResetMessageCellPictures();
   for (int k = 0; k < kHiraganaCount; ++k) {
     int32_t& graph = gHiraganaGraphs[static_cast<std::size_t>(k)];
     int32_t& soft = gHiraganaSoftImages[static_cast<std::size_t>(k)];
@@ -265,11 +275,30 @@ void BuildHiraganaGraphs(int mode) {
     graph = -1;
     if (mode != 1) {
       platform::KitDeleteSoftImage(soft);
-      soft = GlyphSoftImage(GlyphCellPlanes(GlyphNumber(kHiraganaFirstCode + k)), gGlyphCellWidth,
-                            gGlyphCellHeight);
+      soft = MakeHiraganaSoftImage(k);
     }
     graph = platform::KitCreateGraphFromSoftImage(soft);
   }
+}
+
+void ClearHiraganaGraphs() {
+  ResetMessageCellPictures();
+  for (int k = 0; k < kHiraganaCount; ++k) {
+    platform::KitReleaseGraph(gHiraganaGraphs[static_cast<std::size_t>(k)]);
+    platform::KitReleaseSoftImage(gHiraganaSoftImages[static_cast<std::size_t>(k)]);
+  }
+}
+
+int HiraganaGraph(int index) {
+  if (index < 0 || index >= kHiraganaCount) return -1;
+  int32_t& soft = gHiraganaSoftImages[static_cast<std::size_t>(index)];
+  int32_t& graph = gHiraganaGraphs[static_cast<std::size_t>(index)];
+  if (soft == -1) {
+    platform::KitReleaseGraph(graph);
+    soft = MakeHiraganaSoftImage(index);
+    graph = platform::KitCreateGraphFromSoftImage(soft);
+  }
+  return graph;
 }
 
 void DrawPlateName(std::string_view name, uint32_t colour, int softImage, int pitch, bool centred, int plateWidth) {

@@ -63,10 +63,17 @@ void DrawCentredTaggedString(std::string_view text, int y, int pitch, int softIm
 void DrawLargeStringToSoftImage(std::string_view text, int x, int y, int softImage, uint32_t colour, int size,
                                 int pitch);
 
-// The hiragana glyphs: mode 0 at start (also resets the 2000 message cells to no
-// picture), 1 after a graphics-device loss (graphs remade from the soft images),
-// 2 after the atlas was rebuilt (soft images and graphs remade).
+// The hiragana glyphs: mode 0 makes them all (also resets the 2000 message cells
+// to no picture), 1 after a graphics-device loss (graphs remade from the soft
+// images made so far), 2 after the atlas was rebuilt (soft images and graphs remade).
 void BuildHiraganaGraphs(int mode);
+// The start: the message cells reset as mode 0 does, and no hiragana made yet;
+// each is made from the atlas as it is first drawn (HiraganaGraph), so a start
+// that shows no text makes none of them.
+void ClearHiraganaGraphs();
+// The graph of hiragana `index` (0 to kHiraganaCount - 1); one without a soft
+// image yet is made now, soft image and graph, as mode 0 makes it.
+int HiraganaGraph(int index);
 
 // `name` on a plate image, cleared first, at `pitch`, or set narrower (the pitch
 // narrowed down to the glyphs' size, then smaller glyphs) until all of it fits the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -65,12 +66,43 @@ struct LastArchive {
   int index = -1;
 };
 
+// The stream table, in blocks made as its indices come into use: a run that
+// opens a few files at a time touches one block, not a table for every stream
+// the layer allows. Blocks stay for the whole run (as the layer does), so a
+// stream found by any thread stays where it was found until it is closed.
+class StreamTable {
+ public:
+  static constexpr int kBlockSize = 256;
+
+  // Any thread; null for an index no stream holds.
+  Stream* Get(int index) const {
+    const Block* block = blocks_[static_cast<std::size_t>(index / kBlockSize)].load(std::memory_order_acquire);
+    return block ? (*block)[static_cast<std::size_t>(index % kBlockSize)].get() : nullptr;
+  }
+  // Under the layer's lock: the slot at `index`, its block made if need be.
+  std::unique_ptr<Stream>& Slot(int index) {
+    std::atomic<Block*>& at = blocks_[static_cast<std::size_t>(index / kBlockSize)];
+    Block* block = at.load(std::memory_order_relaxed);
+    if (!block) {
+      block = new Block();
+      at.store(block, std::memory_order_release);
+    }
+    return (*block)[static_cast<std::size_t>(index % kBlockSize)];
+  }
+
+ private:
+  using Block = std::array<std::unique_ptr<Stream>, kBlockSize>;
+  static_assert(kMaxFileStreams % kBlockSize == 0);
+  std::array<std::atomic<Block*>, kMaxFileStreams / kBlockSize> blocks_{};
+};
+
 struct Layer {
   std::mutex lock;
-  std::array<OpenArchive, kMaxOpenArchives> archives;
+  // Grown as archives open (at most kMaxOpenArchives); a slot is free while it has no context.
+  std::vector<OpenArchive> archives;
   std::unordered_map<std::string, int> archiveByPath;
   int archiveCount = 0;
-  std::vector<std::unique_ptr<Stream>> streams = std::vector<std::unique_ptr<Stream>>(kMaxFileStreams);
+  StreamTable streams;
   // A new stream takes the lowest free index: one given back below
   // `firstUnusedStream` if any, else that one (every index from it on is free).
   std::priority_queue<int, std::vector<int>, std::greater<int>> freedStreams;
@@ -82,6 +114,8 @@ struct Layer {
 };
 
 void CloseUnusedArchives(Layer& l);
+
+int ArchiveSlots(const Layer& l) { return static_cast<int>(l.archives.size()); }
 
 Layer& TheLayer() {
   static Layer* layer = [] {
@@ -154,7 +188,7 @@ std::string JoinSjis(const std::vector<std::string>& parts, std::size_t from) {
 
 int OpenArchiveByPath(Layer& l, const std::string& path, int hint) {
   int index = -1;
-  if (hint >= 0 && hint < kMaxOpenArchives && l.archives[hint].context && l.archives[hint].path == path) {
+  if (hint >= 0 && hint < ArchiveSlots(l) && l.archives[hint].context && l.archives[hint].path == path) {
     index = hint;
   } else if (auto it = l.archiveByPath.find(path); it != l.archiveByPath.end()) {
     index = it->second;
@@ -167,8 +201,10 @@ int OpenArchiveByPath(Layer& l, const std::string& path, int hint) {
   if (l.archiveCount >= kMaxOpenArchives) return -1;
   std::optional<ArchiveContext> context = OpenArchiveFile(path);
   if (!context) return -1;
+  // The lowest free slot, or a new one.
   for (int i = 0; i < kMaxOpenArchives; ++i) {
-    OpenArchive& a = l.archives[i];
+    if (i == ArchiveSlots(l)) l.archives.emplace_back();
+    OpenArchive& a = l.archives[static_cast<std::size_t>(i)];
     if (a.context) continue;
     a.context = std::make_unique<ArchiveContext>(std::move(*context));
     a.path = path;
@@ -181,7 +217,7 @@ int OpenArchiveByPath(Layer& l, const std::string& path, int hint) {
 }
 
 void ReleaseArchive(Layer& l, int index) {
-  if (index >= 0 && index < kMaxOpenArchives && l.archives[index].context) --l.archives[index].references;
+  if (index >= 0 && index < ArchiveSlots(l) && l.archives[index].context) --l.archives[index].references;
 }
 
 void CloseArchiveAt(Layer& l, int index) {
@@ -196,7 +232,7 @@ void CloseArchiveAt(Layer& l, int index) {
 }
 
 void CloseUnusedArchives(Layer& l) {
-  for (int i = 0; i < kMaxOpenArchives; ++i) {
+  for (int i = 0; i < ArchiveSlots(l); ++i) {
     if (l.archives[i].context && l.archives[i].references < 1) CloseArchiveAt(l, i);
   }
 }
@@ -258,7 +294,7 @@ Stream* StreamOf(FileStreamHandle handle) {
   if ((handle & kFileStreamHandleBits) != kFileStreamHandleBits) return nullptr;
   const uint32_t index = handle & ~kFileStreamHandleBits;
   if (index >= static_cast<uint32_t>(kMaxFileStreams)) return nullptr;
-  return TheLayer().streams[index].get();
+  return TheLayer().streams.Get(static_cast<int>(index));
 }
 
 FindDateTime FromUnix(int64_t seconds, int millisecond) {
@@ -440,7 +476,7 @@ FileStreamHandle OpenFileStream(std::string_view path, int /*mode*/, bool /*asyn
   } else {
     ++l.firstUnusedStream;
   }
-  l.streams[index] = std::move(stream);
+  l.streams.Slot(index) = std::move(stream);
   ++l.streamCount;
   return static_cast<FileStreamHandle>(index) | kFileStreamHandleBits;
 }
@@ -456,7 +492,7 @@ int CloseFileStream(FileStreamHandle handle) {
     ::close(s->fd);
   }
   const int index = static_cast<int>(handle & ~kFileStreamHandleBits);
-  l.streams[index].reset();
+  l.streams.Slot(index).reset();
   l.freedStreams.push(index);
   --l.streamCount;
   return 0;
@@ -655,15 +691,16 @@ void ResetFileLayer() {
   Layer& l = TheLayer();
   std::lock_guard<std::mutex> guard(l.lock);
   for (int i = 0; i < l.firstUnusedStream; ++i) {
-    if (!l.streams[i]) continue;
-    if (!l.streams[i]->inArchive && l.streams[i]->fd >= 0) ::close(l.streams[i]->fd);
-    l.streams[i].reset();
+    std::unique_ptr<Stream>& stream = l.streams.Slot(i);
+    if (!stream) continue;
+    if (!stream->inArchive && stream->fd >= 0) ::close(stream->fd);
+    stream.reset();
   }
   l.freedStreams = {};
   l.firstUnusedStream = 0;
   l.streamCount = 0;
   l.finds.clear();
-  for (int i = 0; i < kMaxOpenArchives; ++i) {
+  for (int i = 0; i < ArchiveSlots(l); ++i) {
     if (l.archives[i].context) CloseArchiveAt(l, i);
   }
   l.last = LastArchive{};

@@ -13,6 +13,7 @@ namespace koru::test {
 inline platform::HeadlessBackend& FreshHeadlessKit(int width = 64, int height = 48) {
   platform::ResetKit();
   platform::HeadlessBackend& backend = platform::UseHeadlessBackend();
+  backend.KeepPresentedFrames();
   platform::KitSetDisplayMode(width, height, 32, 60);
   platform::KitInitialize();
   core::Ops() = core::DefaultFrameOps();

@@ -23,7 +23,10 @@ class PlayedGameTest : public ::testing::Test {
  protected:
   using Kind = platform::ScriptedEvent::Kind;
 
-  void SetUp() override { backend_ = &platform::UseHeadlessBackend(); }
+  void SetUp() override {
+    backend_ = &platform::UseHeadlessBackend();
+    backend_->KeepPresentedFrames();
+  }
 
   // Runs the program with `onPresent` called after every present, until the window
   // is closed (Close()) or the game stops by itself; a game still running after
