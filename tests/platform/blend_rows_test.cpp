@@ -174,6 +174,44 @@ TEST_P(BlendRows, RuleRowsFollowTheRuleFormula) {
   }
 }
 
+// Every pair of screen and source bytes, each under many weights, in blocks
+// whose eight-pixel groups mix weights of 0, of 255 and between: the vector
+// form blends a whole block alike, whatever each group's weights.
+TEST_P(BlendRows, RuleRowsMoveEveryPairOfBytesByTheirWeight) {
+  struct Table {
+    const char* name;
+    int border, range;  // a soft wipe's table; range -1: each value its own weight
+  };
+  const Table tables[] = {{"value as weight", 0, -1}, {"soft wipe half way", 119, 64}, {"hard edge", 200, 1}};
+  constexpr int kPixels = 256 * 256;
+  std::vector<uint32_t> s(kPixels), d(kPixels);
+  for (int i = 0; i < kPixels; ++i) {
+    d[i] = static_cast<uint32_t>(i & 255) * 0x01010101u;
+    s[i] = static_cast<uint32_t>(i >> 8) * 0x00010101u;
+  }
+  std::vector<uint8_t> rule(kPixels);
+  for (const Table& table : tables) {
+    RuleWeights w{};
+    if (table.range < 0) {
+      for (int v = 0; v < 256; ++v) w.k[v] = static_cast<uint8_t>(v);
+    } else {
+      KitBuildRuleTable(table.border, table.range);
+      for (int v = 0; v < 256; ++v) w.k[v] = KitRuleTable()[v];
+    }
+    PrepareRuleWeights(w);
+    for (int pass = 0; pass < 4; ++pass) {
+      for (int i = 0; i < kPixels; ++i) rule[i] = static_cast<uint8_t>((i >> 8) * 97 + i * 13 + pass * 64);
+      std::vector<uint32_t> out = d;
+      RuleBlendRow(out.data(), s.data(), 1, rule.data(), w, kPixels, {255, 255, 255, 255, true});
+      for (int i = 0; i < kPixels; ++i) {
+        ASSERT_EQ(out[i], ReferenceRule(s[i], d[i], w.k[rule[i]]))
+            << table.name << ": screen " << (i & 255) << " source " << (i >> 8) << " weight " << int{w.k[rule[i]]};
+      }
+    }
+  }
+  KitBuildRuleTable(0, 0);  // the table as the kit starts: 255 everywhere
+}
+
 // A graph of the given premultiplied pixels.
 int GraphOf(int w, int h, const std::vector<uint32_t>& pixels, bool alpha) {
   const int graph = KitCreateGraph(w, h, alpha ? 1 : 0);
