@@ -230,6 +230,9 @@ void RuleRowSse2(uint32_t* d, const uint32_t* s, const uint8_t* rule, const uint
 
 // ---- AVX2: eight pixels a step ----
 
+KORU_AVX2 inline __m256i Load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+KORU_AVX2 inline void Store8(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
 KORU_AVX2 inline __m256i Mul255x16(__m256i x, __m256i y) {
   const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128));
   return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
@@ -301,10 +304,50 @@ KORU_AVX2 inline __m256i BlendEightAvx2(__m256i sv, __m256i dv, const Avx2Blend&
   return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), _mm256_packus_epi16(dlo, dhi));
 }
 
+template <bool kTinted, bool kFaded>
+KORU_AVX2 inline void BlendEightInPlace(uint32_t* d, __m256i sv, const Avx2Blend& b) {
+  Store8(d, BlendEightAvx2<kTinted, kFaded>(sv, Load8(d), b));
+}
+
 template <bool kOpaque, bool kTinted, bool kFaded>
 KORU_AVX2 void BlendRowAvx2(uint32_t* d, const uint32_t* s, int n, const Avx2Blend& b) {
   constexpr bool kPlain = !kTinted && !kFaded;
   int i = 0;
+  // Thirty-two pixels a step: a block wholly clear is left, a wholly opaque
+  // one copied (plain draws), and any other blended group by group without a
+  // look at each group, as a clear group comes out of the blend as the screen
+  // was and an opaque plain one as the source. Branching on every group cost
+  // more than that, along a picture's soft rim above all.
+  for (; i + 32 <= n; i += 32) {
+    // Named registers, not an array: an array is put through memory in halves.
+    __m256i s0 = Load8(s + i);
+    __m256i s1 = Load8(s + i + 8);
+    __m256i s2 = Load8(s + i + 16);
+    __m256i s3 = Load8(s + i + 24);
+    if constexpr (kOpaque) {
+      s0 = _mm256_or_si256(s0, b.alpha);
+      s1 = _mm256_or_si256(s1, b.alpha);
+      s2 = _mm256_or_si256(s2, b.alpha);
+      s3 = _mm256_or_si256(s3, b.alpha);
+    } else {
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
+      if (_mm256_testz_si256(any, any)) continue;
+    }
+    if constexpr (kPlain) {
+      const __m256i all = _mm256_and_si256(_mm256_and_si256(s0, s1), _mm256_and_si256(s2, s3));
+      if (_mm256_testc_si256(all, b.alpha)) {
+        Store8(d + i, s0);
+        Store8(d + i + 8, s1);
+        Store8(d + i + 16, s2);
+        Store8(d + i + 24, s3);
+        continue;
+      }
+    }
+    BlendEightInPlace<kTinted, kFaded>(d + i, s0, b);
+    BlendEightInPlace<kTinted, kFaded>(d + i + 8, s1, b);
+    BlendEightInPlace<kTinted, kFaded>(d + i + 16, s2, b);
+    BlendEightInPlace<kTinted, kFaded>(d + i + 24, s3, b);
+  }
   for (; i + 8 <= n; i += 8) {
     __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
     if constexpr (kOpaque) sv = _mm256_or_si256(sv, b.alpha);
@@ -468,9 +511,6 @@ KORU_AVX2 inline __m256i RuleFullAvx2(__m256i dv, __m256i sv) {
   const __m256i down = _mm256_min_epu8(_mm256_subs_epu8(dv, sv), one);
   return _mm256_add_epi8(_mm256_sub_epi8(sv, up), down);
 }
-
-KORU_AVX2 inline __m256i Load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-KORU_AVX2 inline void Store8(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 KORU_AVX2 void RuleRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* rule, const RuleWeights& w, int n) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kAlpha));
