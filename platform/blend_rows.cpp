@@ -230,6 +230,9 @@ void RuleRowSse2(uint32_t* d, const uint32_t* s, const uint8_t* rule, const uint
 
 // ---- AVX2: eight pixels a step ----
 
+KORU_AVX2 inline __m256i Load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+KORU_AVX2 inline void Store8(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
 KORU_AVX2 inline __m256i Mul255x16(__m256i x, __m256i y) {
   const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128));
   return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
@@ -301,10 +304,50 @@ KORU_AVX2 inline __m256i BlendEightAvx2(__m256i sv, __m256i dv, const Avx2Blend&
   return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), _mm256_packus_epi16(dlo, dhi));
 }
 
+template <bool kTinted, bool kFaded>
+KORU_AVX2 inline void BlendEightInPlace(uint32_t* d, __m256i sv, const Avx2Blend& b) {
+  Store8(d, BlendEightAvx2<kTinted, kFaded>(sv, Load8(d), b));
+}
+
 template <bool kOpaque, bool kTinted, bool kFaded>
 KORU_AVX2 void BlendRowAvx2(uint32_t* d, const uint32_t* s, int n, const Avx2Blend& b) {
   constexpr bool kPlain = !kTinted && !kFaded;
   int i = 0;
+  // Thirty-two pixels a step: a block wholly clear is left, a wholly opaque
+  // one copied (plain draws), and any other blended group by group without a
+  // look at each group, as a clear group comes out of the blend as the screen
+  // was and an opaque plain one as the source. Branching on every group cost
+  // more than that, along a picture's soft rim above all.
+  for (; i + 32 <= n; i += 32) {
+    // Named registers, not an array: an array is put through memory in halves.
+    __m256i s0 = Load8(s + i);
+    __m256i s1 = Load8(s + i + 8);
+    __m256i s2 = Load8(s + i + 16);
+    __m256i s3 = Load8(s + i + 24);
+    if constexpr (kOpaque) {
+      s0 = _mm256_or_si256(s0, b.alpha);
+      s1 = _mm256_or_si256(s1, b.alpha);
+      s2 = _mm256_or_si256(s2, b.alpha);
+      s3 = _mm256_or_si256(s3, b.alpha);
+    } else {
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
+      if (_mm256_testz_si256(any, any)) continue;
+    }
+    if constexpr (kPlain) {
+      const __m256i all = _mm256_and_si256(_mm256_and_si256(s0, s1), _mm256_and_si256(s2, s3));
+      if (_mm256_testc_si256(all, b.alpha)) {
+        Store8(d + i, s0);
+        Store8(d + i + 8, s1);
+        Store8(d + i + 16, s2);
+        Store8(d + i + 24, s3);
+        continue;
+      }
+    }
+    BlendEightInPlace<kTinted, kFaded>(d + i, s0, b);
+    BlendEightInPlace<kTinted, kFaded>(d + i + 8, s1, b);
+    BlendEightInPlace<kTinted, kFaded>(d + i + 16, s2, b);
+    BlendEightInPlace<kTinted, kFaded>(d + i + 24, s3, b);
+  }
   for (; i + 8 <= n; i += 8) {
     __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
     if constexpr (kOpaque) sv = _mm256_or_si256(sv, b.alpha);
@@ -460,10 +503,19 @@ KORU_AVX2 inline __m256i LookUpBandWeights(__m256i v, const RuleWeights& w) {
   return out;
 }
 
+// Weight 255, where a wipe has passed: a distance x moves x * 255 / 256 = x - (x != 0),
+// so each byte ends one short of the source, on the side it came from.
+KORU_AVX2 inline __m256i RuleFullAvx2(__m256i dv, __m256i sv) {
+  const __m256i one = _mm256_set1_epi8(1);
+  const __m256i up = _mm256_min_epu8(_mm256_subs_epu8(sv, dv), one);
+  const __m256i down = _mm256_min_epu8(_mm256_subs_epu8(dv, sv), one);
+  return _mm256_add_epi8(_mm256_sub_epi8(sv, up), down);
+}
+
 KORU_AVX2 void RuleRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* rule, const RuleWeights& w, int n) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kAlpha));
   // Byte j of a pixel's weight word comes from weight byte j / 4 of its
-  // group of eight (the group broadcast to every 64-bit part).
+  // group of eight (the group's 64 bits put in both halves first).
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,  //
                                           4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
   // Where a wipe has not come yet or has passed, a run of values lies wholly
@@ -473,33 +525,27 @@ KORU_AVX2 void RuleRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* rule, 
   int i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rule + i));
-    alignas(32) uint64_t groups[4];
     if (w.zeroBelow > 0 && _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(values, lastZero), values)) == -1) {
       continue;
     }
+    uint32_t* dp = d + i;
+    const uint32_t* sp = s + i;
     if (w.fullFrom < 256 && _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(values, firstFull), values)) == -1) {
-      groups[0] = groups[1] = groups[2] = groups[3] = ~uint64_t{0};
-    } else {
-      const __m256i weights = w.bandRows > 0 ? LookUpBandWeights(values, w) : LookUpWeights(values, w);
-      if (_mm256_testz_si256(weights, weights)) continue;
-      _mm256_store_si256(reinterpret_cast<__m256i*>(groups), weights);
+      for (int g = 0; g < 32; g += 8) Store8(dp + g, RuleFullAvx2(Load8(dp + g), _mm256_or_si256(Load8(sp + g), alpha)));
+      continue;
     }
+    const __m256i weights = w.bandRows > 0 ? LookUpBandWeights(values, w) : LookUpWeights(values, w);
+    if (_mm256_testz_si256(weights, weights)) continue;
+    // The weights stay in the vector unit, and all four groups are blended
+    // alike: a branch on each group's weights (taken or not as the rule's
+    // noise falls) and moving them out through memory cost more than blending
+    // a group of weight 0, which gives the screen pixels back as they were.
+    const __m256i k[4] = {_mm256_shuffle_epi8(_mm256_permute4x64_epi64(weights, 0x00), spread),
+                          _mm256_shuffle_epi8(_mm256_permute4x64_epi64(weights, 0x55), spread),
+                          _mm256_shuffle_epi8(_mm256_permute4x64_epi64(weights, 0xAA), spread),
+                          _mm256_shuffle_epi8(_mm256_permute4x64_epi64(weights, 0xFF), spread)};
     for (int g = 0; g < 4; ++g) {
-      if (groups[g] == 0) continue;
-      uint32_t* dp = d + i + 8 * g;
-      const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp));
-      const __m256i sv = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8 * g)), alpha);
-      if (groups[g] == ~uint64_t{0}) {
-        // Weight 255, where a wipe has passed: a distance x moves x * 255 / 256 = x - (x != 0),
-        // so each byte ends one short of the source, on the side it came from.
-        const __m256i one = _mm256_set1_epi8(1);
-        const __m256i up = _mm256_min_epu8(_mm256_subs_epu8(sv, dv), one);
-        const __m256i down = _mm256_min_epu8(_mm256_subs_epu8(dv, sv), one);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), _mm256_add_epi8(_mm256_sub_epi8(sv, up), down));
-        continue;
-      }
-      const __m256i k = _mm256_shuffle_epi8(_mm256_set1_epi64x(static_cast<long long>(groups[g])), spread);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), RuleMixAvx2(dv, sv, k));
+      Store8(dp + 8 * g, RuleMixAvx2(Load8(dp + 8 * g), _mm256_or_si256(Load8(sp + 8 * g), alpha), k[g]));
     }
   }
   RuleRowSse2(d + i, s + i, rule + i, w.k, n - i);

@@ -130,6 +130,44 @@ TEST_P(BlendRows, GraphRowsFollowTheBlendFormula) {
   }
 }
 
+// Rows laid out in groups of eight pixels, each group wholly clear (c),
+// wholly opaque (o), part-covered (p) or mixed (m), so that whole blocks of
+// 32 are clear, opaque or neither, and blocks are followed by single groups
+// and a few pixels: every way through the vector form, at every kind of draw.
+TEST_P(BlendRows, GraphRowsOfClearOpaqueAndCoveredBlocks) {
+  const char* const layouts[] = {"cccc", "oooo", "pppp", "cccp", "oooc", "ocpm", "mmmm", "ccccoooo" "pppp" "occo" "c",
+                                 "oooo" "cccc" "m",  "cccc" "pppp" "oooo" "ccc", "poooooop"};
+  const BlendFactors kinds[] = {{255, 255, 255, 255, false}, {255, 255, 255, 255, true}, {200, 255, 255, 255, false},
+                                {255, 255, 224, 160, false}, {130, 255, 224, 160, false}, {90, 10, 250, 128, true}};
+  std::mt19937 rng(13);
+  auto pixel = [&rng](char kind, int i) -> uint32_t {
+    const uint32_t colour = rng() & 0xFFFFFF;
+    switch (kind == 'm' ? "cop"[i % 3] : kind) {
+      case 'c': return 0;
+      case 'o': return 0xFF000000u | colour;
+      default: return Premultiply(((1 + rng() % 254) << 24) | colour);
+    }
+  };
+  for (const char* layout : layouts) {
+    for (const int extra : {0, 3, 5}) {
+      const int n = static_cast<int>(std::strlen(layout)) * 8 + extra;
+      std::vector<uint32_t> s(n), d(n);
+      for (int i = 0; i < n; ++i) {
+        s[i] = i / 8 < static_cast<int>(std::strlen(layout)) ? pixel(layout[i / 8], i) : pixel('m', i);
+        d[i] = rng();
+      }
+      for (const BlendFactors& f : kinds) {
+        std::vector<uint32_t> out = d;
+        BlendRow(out.data(), s.data(), n, f);
+        for (int i = 0; i < n; ++i) {
+          ASSERT_EQ(out[i], ReferenceOver(s[i], d[i], f))
+              << layout << " + " << extra << ": pixel " << i << " opacity " << f.opacity << " opaque " << f.opaque;
+        }
+      }
+    }
+  }
+}
+
 TEST_P(BlendRows, RuleRowsFollowTheRuleFormula) {
   std::mt19937 rng(9);
   for (int table = 0; table < 10; ++table) {
@@ -172,6 +210,44 @@ TEST_P(BlendRows, RuleRowsFollowTheRuleFormula) {
       for (int i = 0; i < n; ++i) ASSERT_EQ(out[i], ReferenceRule(s[n - i], d[i], w.k[rule[i]])) << i;
     }
   }
+}
+
+// Every pair of screen and source bytes, each under many weights, in blocks
+// whose eight-pixel groups mix weights of 0, of 255 and between: the vector
+// form blends a whole block alike, whatever each group's weights.
+TEST_P(BlendRows, RuleRowsMoveEveryPairOfBytesByTheirWeight) {
+  struct Table {
+    const char* name;
+    int border, range;  // a soft wipe's table; range -1: each value its own weight
+  };
+  const Table tables[] = {{"value as weight", 0, -1}, {"soft wipe half way", 119, 64}, {"hard edge", 200, 1}};
+  constexpr int kPixels = 256 * 256;
+  std::vector<uint32_t> s(kPixels), d(kPixels);
+  for (int i = 0; i < kPixels; ++i) {
+    d[i] = static_cast<uint32_t>(i & 255) * 0x01010101u;
+    s[i] = static_cast<uint32_t>(i >> 8) * 0x00010101u;
+  }
+  std::vector<uint8_t> rule(kPixels);
+  for (const Table& table : tables) {
+    RuleWeights w{};
+    if (table.range < 0) {
+      for (int v = 0; v < 256; ++v) w.k[v] = static_cast<uint8_t>(v);
+    } else {
+      KitBuildRuleTable(table.border, table.range);
+      for (int v = 0; v < 256; ++v) w.k[v] = KitRuleTable()[v];
+    }
+    PrepareRuleWeights(w);
+    for (int pass = 0; pass < 4; ++pass) {
+      for (int i = 0; i < kPixels; ++i) rule[i] = static_cast<uint8_t>((i >> 8) * 97 + i * 13 + pass * 64);
+      std::vector<uint32_t> out = d;
+      RuleBlendRow(out.data(), s.data(), 1, rule.data(), w, kPixels, {255, 255, 255, 255, true});
+      for (int i = 0; i < kPixels; ++i) {
+        ASSERT_EQ(out[i], ReferenceRule(s[i], d[i], w.k[rule[i]]))
+            << table.name << ": screen " << (i & 255) << " source " << (i >> 8) << " weight " << int{w.k[rule[i]]};
+      }
+    }
+  }
+  KitBuildRuleTable(0, 0);  // the table as the kit starts: 255 everywhere
 }
 
 // A graph of the given premultiplied pixels.
