@@ -13,6 +13,7 @@
 #include "core/new_game.h"
 #include "core/startup.h"
 #include "platform/instance_lock.h"
+#include "platform/large_buffers.h"
 #include "platform/kit_file.h"
 #include "platform/kit_log.h"
 #include "platform/kit_window.h"
@@ -203,6 +204,7 @@ std::string InstanceLockPath() {
 }
 
 int RunProgram() {
+  platform::ServeLargeBuffersFromTheHeap();
   // Before the handlers: a signal that comes while the state is reset must not be forgotten.
   ResetEngineState();
   InstallTerminationHandlers();

@@ -1,0 +1,66 @@
+// Large buffers come from the heap, whose room is asked for in huge pages.
+#include "platform/large_buffers.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace koru::test {
+namespace {
+
+// Whether the mapping that holds `address` may be given huge pages, from
+// /proc/self/smaps; false when no mapping holds it.
+bool MayTakeHugePages(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    uintptr_t from = 0, to = 0;
+    char dash = 0;
+    std::istringstream head(line);
+    if (head >> std::hex >> from >> dash >> to && dash == '-') {
+      inside = from <= at && at < to;
+      continue;
+    }
+    if (inside && line.rfind("THPeligible:", 0) == 0) return line.find('1') != std::string::npos;
+  }
+  return false;
+}
+
+bool HugePagesOffered() {
+  std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string text;
+  std::getline(mode, text);
+  return !text.empty() && text.find("[never]") == std::string::npos;
+}
+
+// A start's screens and pictures: a buffer the size of a 1280 x 720 screen and
+// one the size of a 1920 x 1080 picture come from the heap's room (below its
+// end), which may take huge pages, and a freed one is there for the next.
+TEST(LargeBuffers, ComeFromTheHeapWhoseRoomTakesHugePages) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitized process has an allocator of its own";
+#endif
+  platform::ServeLargeBuffersFromTheHeap();
+  for (const std::size_t size : {std::size_t{1280} * 720 * 4, std::size_t{1920} * 1080 * 4}) {
+    SCOPED_TRACE(size);
+    void* volatile buffer = std::malloc(size);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_LT(reinterpret_cast<uintptr_t>(buffer) + size, reinterpret_cast<uintptr_t>(::sbrk(0)));
+    if (HugePagesOffered()) {
+      EXPECT_TRUE(MayTakeHugePages(static_cast<char*>(buffer) + size / 2));
+    }
+    std::free(buffer);
+    void* volatile again = std::malloc(size);
+    EXPECT_EQ(again, buffer);
+    std::free(again);
+  }
+}
+
+}  // namespace
+}  // namespace koru::test
