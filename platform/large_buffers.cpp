@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -22,17 +23,19 @@ constexpr uintptr_t kHugePage = 2 << 20;
 void ServeLargeBuffersFromTheHeap() {
   ::mallopt(M_MMAP_THRESHOLD, kHeapBufferLimit);
   ::mallopt(M_TOP_PAD, kHeapRoom);
-  ::mallopt(M_TRIM_THRESHOLD, 2 * kHeapRoom);
-  // One buffer's worth makes the heap take its room now (where the heap is
-  // short of it), so that the room can be asked for in huge pages at once.
-  const auto before = reinterpret_cast<uintptr_t>(::sbrk(0));
-  void* volatile buffer = std::malloc(1 << 20);  // volatile: the pair is not to be taken out
+  ::mallopt(M_TRIM_THRESHOLD, 4 * kHeapRoom);
+  // A buffer of half the room makes the heap take its room now, where it is
+  // short of it (freed at once, it is never touched), so that the free top of
+  // the heap, where new buffers go, can be asked for in huge pages at once.
+  void* volatile buffer = std::malloc(kHeapRoom / 2);  // volatile: the pair is not to be taken out
   std::free(buffer);
-  const auto after = reinterpret_cast<uintptr_t>(::sbrk(0));
-  const uintptr_t from = (before + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t to = after & ~(kHugePage - 1);
+  const auto end = reinterpret_cast<uintptr_t>(::sbrk(0));
+  const std::size_t top = ::mallinfo2().keepcost;
+  // From the huge page the top starts in: the first buffers go to its start.
+  const uintptr_t from = (end - top) & ~(kHugePage - 1);
+  const uintptr_t to = end & ~(kHugePage - 1);
   // Only a hint: where the system has no huge pages, pages stay small.
-  if (before != static_cast<uintptr_t>(-1) && to > from) {
+  if (end != static_cast<uintptr_t>(-1) && top <= end && to > from) {
     ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
   }
 }
