@@ -512,6 +512,8 @@ KORU_AVX2 inline __m256i RuleFullAvx2(__m256i dv, __m256i sv) {
   return _mm256_add_epi8(_mm256_sub_epi8(sv, up), down);
 }
 
+constexpr int kRulePrefetchAhead = 128;  // pixels
+
 KORU_AVX2 void RuleRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* rule, const RuleWeights& w, int n) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kAlpha));
   // Byte j of a pixel's weight word comes from weight byte j / 4 of its
@@ -524,6 +526,15 @@ KORU_AVX2 void RuleRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* rule, 
   const __m256i firstFull = _mm256_set1_epi8(static_cast<char>(std::min(w.fullFrom, 255)));
   int i = 0;
   for (; i + 32 <= n; i += 32) {
+    // The blocks a wipe has not reached are skipped, and the processor's own
+    // prefetch loses the two pictures' streams at each skip: both are asked
+    // for four blocks ahead (a prefetch past the row's end does no harm).
+    // The addresses are formed as numbers, as they may lie past the pictures.
+    for (std::uintptr_t line = 0; line < 32 * 4; line += 64) {
+      const std::uintptr_t ahead = (static_cast<std::uintptr_t>(i) + kRulePrefetchAhead) * 4 + line;
+      _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(s) + ahead), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(d) + ahead), _MM_HINT_T0);
+    }
     const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rule + i));
     if (w.zeroBelow > 0 && _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(values, lastZero), values)) == -1) {
       continue;
