@@ -3,15 +3,17 @@
 // the system costs a fault when first written, and a start makes a few
 // thousand of them; so such buffers come from the heap, where a freed one is
 // used again, and the heap's room is asked for in huge pages, a fault for two
-// megabytes. Memory is held as before: the heap keeps what it has been given
-// for the next buffer instead of handing each back.
+// megabytes. The price is memory: the heap keeps what it has been given for
+// the next buffer instead of handing each back, so play holds a few megabytes
+// more at its peak (about 33 MB against 29 at 1280 x 720).
 #pragma once
 
 namespace koru::platform {
 
-// Sets the allocator up as above and makes the heap's room now; called as a
-// run starts, again at each run (it changes nothing the second time but adds
-// room where the heap has run short).
+// Sets the allocator up as above and makes the heap's room now; called as
+// each run starts. Called again, it sets the same values, makes room only
+// where the heap's free top has fallen below half the room, and asks for huge
+// pages over the free top as it then stands.
 void ServeLargeBuffersFromTheHeap();
 
 }  // namespace koru::platform

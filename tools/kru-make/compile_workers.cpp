@@ -79,8 +79,10 @@ bool ReadResult(int fd, Header& header, CompileResult& into) {
 
 CompileWorkers::CompileWorkers(std::size_t count, unsigned workers, CompileOne compile)
     : count_(count), compile_(std::move(compile)) {
-  // The command compiles a share of its own: slot 0 of every round.
-  const std::size_t wanted = std::min<std::size_t>(workers, count - std::min<std::size_t>(count, 1));
+  // The command compiles a share of its own (slot 0 of every round), so a
+  // worker beyond the other scripts would have nothing to do.
+  const std::size_t others = count > 0 ? count - 1 : 0;
+  const std::size_t wanted = std::min<std::size_t>(workers, others);
   if (wanted == 0) return;
   void* shared = ::mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) return;
