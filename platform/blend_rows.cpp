@@ -1,6 +1,7 @@
 #include "platform/blend_rows.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/vector_level.h"
 
@@ -230,6 +231,43 @@ void RuleRowSse2(uint32_t* d, const uint32_t* s, const uint8_t* rule, const uint
 
 // ---- AVX2: eight pixels a step ----
 
+// Times a factor the whole draw shares, one instruction does what Mul255x16
+// does in three: for each y there is an m for which the rounded high half
+// vpmulhrsw gives, (x * m + 2^14) >> 15, equals x (*) y for every byte x.
+// The table holds the least such m; the check below walks every pair.
+constexpr int RoundedProduct(int x, int y) {
+  const int t = x * y + 128;
+  return ((t >> 8) + t) >> 8;
+}
+
+constexpr std::array<int16_t, 256> MakeRoundedFactors() {
+  std::array<int16_t, 256> m{};
+  for (int y = 0; y < 256; ++y) {
+    int least = 0;
+    for (int x = 1; x < 256; ++x) {
+      // (x * m + 2^14) >> 15 reaches RoundedProduct(x, y) from this m on.
+      const int from = RoundedProduct(x, y) * 32768 - 16384;
+      if (from > 0) least = std::max(least, (from + x - 1) / x);
+    }
+    m[static_cast<std::size_t>(y)] = static_cast<int16_t>(least);
+  }
+  return m;
+}
+
+constexpr std::array<int16_t, 256> kRoundedFactors = MakeRoundedFactors();
+
+constexpr bool RoundedFactorsHold() {
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      if (((x * kRoundedFactors[static_cast<std::size_t>(y)] + 16384) >> 15) != RoundedProduct(x, y)) return false;
+    }
+  }
+  return true;
+}
+static_assert(RoundedFactorsHold(), "a factor of the table misses a product");
+
+short RoundedFactor(int y) { return kRoundedFactors[static_cast<std::size_t>(std::clamp(y, 0, 255))]; }
+
 KORU_AVX2 inline __m256i Load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 KORU_AVX2 inline void Store8(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
@@ -254,16 +292,19 @@ KORU_AVX2 inline __m256i KeepHigh(__m256i inverse) {
 }
 
 struct Avx2Blend {
-  __m256i alpha, bright, opacity, full;
+  __m256i alpha, full;
+  __m256i bright, opacity;  // as factors of the rounded multiply
   BlendFactors factors;
 };
 
 KORU_AVX2 inline Avx2Blend Avx2BlendOf(const BlendFactors& f) {
   Avx2Blend b;
   b.alpha = _mm256_set1_epi32(static_cast<int>(kAlpha));
-  const short r = static_cast<short>(f.red), g = static_cast<short>(f.green), l = static_cast<short>(f.blue);
-  b.bright = _mm256_set_epi16(255, r, g, l, 255, r, g, l, 255, r, g, l, 255, r, g, l);
-  b.opacity = _mm256_set1_epi16(static_cast<short>(f.opacity));
+  // The brightness and the opacity as the factors of the rounded multiply.
+  const short r = RoundedFactor(f.red), g = RoundedFactor(f.green), l = RoundedFactor(f.blue);
+  const short a = RoundedFactor(255);
+  b.bright = _mm256_set_epi16(a, r, g, l, a, r, g, l, a, r, g, l, a, r, g, l);
+  b.opacity = _mm256_set1_epi16(RoundedFactor(f.opacity));
   b.full = _mm256_set1_epi16(255);
   b.factors = f;
   return b;
@@ -292,12 +333,12 @@ KORU_AVX2 inline __m256i BlendEightAvx2(__m256i sv, __m256i dv, const Avx2Blend&
   __m256i lo = _mm256_unpacklo_epi8(sv, zero);
   __m256i hi = _mm256_unpackhi_epi8(sv, zero);
   if constexpr (kTinted) {
-    lo = Mul255x16(lo, b.bright);
-    hi = Mul255x16(hi, b.bright);
+    lo = _mm256_mulhrs_epi16(lo, b.bright);
+    hi = _mm256_mulhrs_epi16(hi, b.bright);
   }
   if constexpr (kFaded) {
-    lo = Mul255x16(lo, b.opacity);
-    hi = Mul255x16(hi, b.opacity);
+    lo = _mm256_mulhrs_epi16(lo, b.opacity);
+    hi = _mm256_mulhrs_epi16(hi, b.opacity);
   }
   const __m256i dlo = Mul255x16(_mm256_unpacklo_epi8(dv, zero), InverseAlpha16(lo, b.full));
   const __m256i dhi = Mul255x16(_mm256_unpackhi_epi8(dv, zero), InverseAlpha16(hi, b.full));
@@ -434,12 +475,12 @@ KORU_AVX2 void CopyOpaqueAvx2(uint32_t* d, const uint32_t* s, int n) {
 
 KORU_AVX2 void ScaleRowAvx2(uint32_t* d, const uint32_t* s, int n, int opacity) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i o = _mm256_set1_epi16(static_cast<short>(opacity));
+  const __m256i o = _mm256_set1_epi16(RoundedFactor(opacity));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    const __m256i out = _mm256_packus_epi16(Mul255x16(_mm256_unpacklo_epi8(sv, zero), o),
-                                            Mul255x16(_mm256_unpackhi_epi8(sv, zero), o));
+    const __m256i out = _mm256_packus_epi16(_mm256_mulhrs_epi16(_mm256_unpacklo_epi8(sv, zero), o),
+                                            _mm256_mulhrs_epi16(_mm256_unpackhi_epi8(sv, zero), o));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
   }
   ScaleRowSse2(d + i, s + i, n - i, opacity);

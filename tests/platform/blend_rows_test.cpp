@@ -66,6 +66,30 @@ TEST_P(BlendRows, EveryProductOfTwoBytesIsRoundedToNearest) {
   }
 }
 
+// A draw's brightness and opacity times every byte: each value of each, with
+// the other full, over a row holding every byte in every lane (colour above
+// alpha included), onto a screen of black and onto one of random pixels.
+TEST_P(BlendRows, EveryBrightnessAndOpacityScalesEveryByte) {
+  std::mt19937 rng(11);
+  std::vector<uint32_t> row(256), screen(256);
+  for (uint32_t v = 0; v < 256; ++v) row[v] = v * 0x01010101u ^ (v & 1 ? 0x00FF0000u : 0);
+  for (uint32_t& p : screen) p = rng();
+  for (int y = 0; y < 256; ++y) {
+    const BlendFactors kinds[] = {{255, y, 255 - y, y, false}, {y, 255, 255, 255, false}, {y, y, y, 255, true}};
+    for (const BlendFactors& f : kinds) {
+      for (const bool black : {true, false}) {
+        std::vector<uint32_t> out = black ? std::vector<uint32_t>(256, 0) : screen;
+        const std::vector<uint32_t> before = out;
+        BlendRow(out.data(), row.data(), 256, f);
+        for (uint32_t v = 0; v < 256; ++v) {
+          ASSERT_EQ(out[v], ReferenceOver(row[v], before[v], f))
+              << "byte " << v << " brightness " << f.red << "/" << f.green << "/" << f.blue << " opacity " << f.opacity;
+        }
+      }
+    }
+  }
+}
+
 // A graph made from straight alpha: every colour byte times every alpha, in every
 // lane and at every place of a row (the vector steps and the pixels left after
 // them), in place and into another row; a picture without alpha turns opaque.
