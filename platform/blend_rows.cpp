@@ -236,8 +236,7 @@ void RuleRowSse2(uint32_t* d, const uint32_t* s, const uint8_t* rule, const uint
 // vpmulhrsw gives, (x * m + 2^14) >> 15, equals x (*) y for every byte x.
 // The table holds the least such m; the check below walks every pair.
 constexpr int RoundedProduct(int x, int y) {
-  const int t = x * y + 128;
-  return ((t >> 8) + t) >> 8;
+  return static_cast<int>(Mul255(static_cast<uint32_t>(x), static_cast<uint32_t>(y)));
 }
 
 constexpr std::array<int16_t, 256> MakeRoundedFactors() {

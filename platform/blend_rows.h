@@ -9,7 +9,7 @@
 namespace koru::platform {
 
 // x (*) y: the rounded product x * y / 255 of two values 0..255.
-inline uint32_t Mul255(uint32_t x, uint32_t y) {
+constexpr uint32_t Mul255(uint32_t x, uint32_t y) {
   const uint32_t t = x * y + 128;
   return ((t >> 8) + t) >> 8;
 }
