@@ -69,6 +69,8 @@ TEST(LargeBuffers, TheRoomMadeAtTheStartTakesHugePages) {
   GTEST_SKIP() << "a sanitized process has an allocator of its own";
 #endif
   if (!HugePagesOffered()) GTEST_SKIP() << "this system offers no huge pages";
+  // A fresh process for the child, and the style put back for the tests after.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -84,6 +86,7 @@ TEST(LargeBuffers, TheRoomMadeAtTheStartTakesHugePages) {
         std::_Exit(missing);
       },
       ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
