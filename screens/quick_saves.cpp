@@ -69,12 +69,6 @@ std::vector<int> RotationSlots(int first, int last) {
   return slots;
 }
 
-// A save that did not reach its page is a failed save, and the player is told.
-int SaveFailed() {
-  OpenConfirmPanel(state::gConfirmSaveFailedText, kConfirmOkOnly);
-  return 1;
-}
-
 // Saves the game into the first slot of the page's set, the saves before the
 // first free slot moving up one and the oldest of a full set going: 0, or 1
 // when refused or failed. The new save is written whole before any slot
@@ -83,31 +77,36 @@ int SaveFailed() {
 // that failed keeps a file from its slot until the next slot change or start.
 // A crash at any moment leaves the page as it was or as the save makes it
 // (finished by the next start).
-int RotateIntoPage(int page) {
+// A save that did not reach its page is a failed save, and the player is told
+// (TellSaveFailed: an automatic save's failure once until a save succeeds).
+int RotateIntoPage(int page, SaveAsker asker) {
+  const auto failed = [asker] { return TellSaveFailed(asker); };
   int first = 0, last = 0;
   if (!SlotSavesAllowed() || !PageSet(page, first, last)) return 1;
   presentation::CaptureScreenToSoftImage();
   PreparedSave save;
-  if (!PrepareSlotSave(save)) return SaveFailed();
+  if (!PrepareSlotSave(save)) return failed();
   // The page is counted as a rotation cut short leaves it once finished:
   // counted before, this one would rotate over what finishing that one places.
-  if (!FinishRotation()) return SaveFailed();
+  if (!FinishRotation()) return failed();
   const std::vector<int> slots = RotationSlots(first, last);
-  if (slots.empty()) return SaveFailed();
+  if (slots.empty()) return failed();
   const std::string fresh = platform::WriteTemporaryBeside(
       SaveFilePath(slots.front()),
       std::string_view(reinterpret_cast<const char*>(save.bytes.data()), save.bytes.size()));
-  if (fresh.empty()) return SaveFailed();
+  if (fresh.empty()) return failed();
   // Let go once written: the finish reads the file back, so the save is held once at a time.
   std::vector<uint8_t>().swap(save.bytes);
   const Rotation rotation = RotateSlotFiles(slots, fresh);
-  if (rotation == Rotation::NotMade) return SaveFailed();
+  if (rotation == Rotation::NotMade) return failed();
   // The screen's record follows the page as it is decided, which is how it reads.
   for (std::size_t i = slots.size() - 1; i > 0; --i) MoveSlotRecord(slots[i - 1], slots[i]);
   NoteSlotSaved(slots.front(), save.header);
   // The global data follows the save, as with every save.
   WriteGlobalSaveData(GlobalWrite::Merge);
-  return rotation == Rotation::Placed ? 0 : SaveFailed();
+  if (rotation != Rotation::Placed) return failed();
+  NoteSaveSucceeded();
+  return 0;
 }
 
 }  // namespace
@@ -115,12 +114,12 @@ int RotateIntoPage(int page) {
 void WriteAutoSave() {
   if (gVarBankS[S::PlayState] == 0 || gVarBankS[S::MenuLock] != 0 || state::gConfig.autoSavePage == 0) return;
   if (state::gLoadJustFinished != 0 || state::gLoadInProgress != 0) return;
-  RotateIntoPage(state::gConfig.autoSavePage);
+  RotateIntoPage(state::gConfig.autoSavePage, SaveAsker::Automatic);
 }
 
 int WriteQuickSave() {
   if (gVarBankS[S::MenuLock] != 0 || gQuickSaveForbidden != 0 || state::gConfig.quickSavePage == 0) return 1;
-  return RotateIntoPage(state::gConfig.quickSavePage);
+  return RotateIntoPage(state::gConfig.quickSavePage, SaveAsker::Player);
 }
 
 void LoadLatestQuickSave() {

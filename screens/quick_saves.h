@@ -10,7 +10,9 @@ namespace koru::screens {
 
 // Rotates the game into the automatic-save page as a choice or click map
 // opens: only while a game is in play with no menu lock, and not right after a
-// load (the choice a load shows again keeps the newest automatic save).
+// load (the choice a load shows again keeps the newest automatic save). One
+// that fails is told on the panel only when it is the first to fail since a
+// save last succeeded.
 void WriteAutoSave();
 // Rotates the game into the quick-save page: 0 saved, 1 refused or failed.
 // A save that the game's state refuses does nothing; one that fails (the

@@ -25,6 +25,7 @@
 #include "presentation/text_draw.h"
 #include "presentation/transitions.h"
 #include "resources/picture_lookup.h"
+#include "screens/dialogs.h"
 #include "screens/gallery.h"
 #include "screens/graphics_restore.h"
 #include "screens/save_load_screen.h"
@@ -41,6 +42,7 @@
 #include "state/game_state.h"
 #include "state/registry.h"
 #include "state/sys_slots.h"
+#include "state/system_definitions.h"
 #include "state/variables.h"
 
 namespace koru::screens {
@@ -541,8 +543,20 @@ int SaveGame(int slot) {
   // A rotation left unfinished would later overwrite what is saved now.
   if (!FinishRotation() || !platform::WriteFileAtomically(SaveFilePath(slot), bytes)) return 1;
   NoteSlotSaved(slot, save.header);
-  return globalWritten ? 0 : 1;
+  NoteSaveSucceeded();
+  return 0;
 }
+
+int TellSaveFailed(SaveAsker asker) {
+  if (asker == SaveAsker::Automatic) {
+    if (gAutomaticSaveFailureTold) return 1;
+    gAutomaticSaveFailureTold = true;
+  }
+  OpenConfirmPanel(state::gConfirmSaveFailedText, kConfirmOkOnly);
+  return 1;
+}
+
+void NoteSaveSucceeded() { gAutomaticSaveFailureTold = false; }
 
 int LoadGame(int slot) {
   if (slot == 0) {

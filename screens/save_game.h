@@ -22,8 +22,10 @@ inline std::string gSaveThumbnailName;
 void ClearSaveThumbnailName();
 
 // Slot 0 writes the global data only; 1-200 also the slot file. A slot save is
-// refused unless SlotSavesAllowed. 0 saved; 1 refused or not written (an old
-// slot file then stays as it was).
+// refused unless SlotSavesAllowed. Slot 0: 0 written, 1 not. A slot: 0 saved
+// (its file written; the global data, written again with every save and at
+// the end, may have failed, as with a quick save), 1 refused or not written
+// (an old slot file then stays as it was).
 int SaveGame(int slot);
 // False while an effect object holds the script or no game is in play.
 bool SlotSavesAllowed();
@@ -46,6 +48,19 @@ void NoteSlotSaved(int slot, const std::string& header);
 // scene is rebuilt. 0 loaded; 1 when there is no such file or it was refused,
 // the running game going on as it was.
 int LoadGame(int slot);
+
+// Tells the player, on the panel with its OK, that a save failed (or a copy,
+// move or deletion of a slot file on the save screen): each time for what the
+// player asked for, an automatic save only at its first failure since a save
+// last succeeded, so that a game that cannot save (a read-only install, a full
+// disk) does not stop at every choice. Answers 1.
+enum class SaveAsker { Player, Automatic };
+int TellSaveFailed(SaveAsker asker);
+// Whether an automatic save's failure was told since a save last succeeded:
+// the run's alone, in no bank and no save.
+inline bool gAutomaticSaveFailureTold = false;
+// A save reached its slot: the next failure of an automatic save is told again.
+void NoteSaveSucceeded();
 
 // Slots per page and the slot total from the record, written back into it: a
 // page count of 0 becomes 10, 0 columns or rows 2 and 5, and the layout is cut
@@ -75,6 +90,6 @@ struct RestoreOps {
 RestoreOps& Restore();
 RestoreOps DefaultRestoreOps();
 
-KORU_FRESH_STATE(SaveGame, gBlockSaveWords, gSaveThumbnailName);
+KORU_FRESH_STATE(SaveGame, gBlockSaveWords, gSaveThumbnailName, gAutomaticSaveFailureTold);
 
 }  // namespace koru::screens

@@ -1,9 +1,10 @@
 // Quick and automatic saves on scripts run through the dispatcher: the rotation
 // of the set's files, what keeps the rotation inside its page, refusals that
 // must leave every file as it was, failed calls and kills at every point and
-// the saves after them, what the page holds besides saves, journals that must
-// not be believed, the automatic save of a choice or click map and the load
-// that shows it again, and the probe for any save.
+// the saves after them, how often failures are told where nothing can be
+// saved, what the page holds besides saves, journals that must not be
+// believed, the automatic save of a choice or click map and the load that
+// shows it again, the quick load, and the probe for any save.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -328,7 +329,9 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 int QuickSave() { return screens::WriteQuickSave(); }
 // The automatic save answers nothing: it failed when the player is told so.
+// Only its first failure since a save succeeded is told: each is taken as that.
 int AutomaticSave() {
+  screens::gAutomaticSaveFailureTold = false;
   screens::WriteAutoSave();
   return state::gConfirmKind == screens::kConfirmOkOnly ? 1 : 0;
 }
@@ -657,6 +660,77 @@ INSTANTIATE_TEST_SUITE_P(Pages, FailedCallThenMoreSaves,
                                            PageCase{"AutomaticOnAPartlyFilledPage", AutomaticSave, 4},
                                            PageCase{"AutomaticOnAFullPage", AutomaticSave, 10}),
                          [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+// --- A save folder that cannot be written --------------------------------------------------
+
+// What succeeds between the automatic saves that fail.
+enum class Between { AQuickSave, ASaveIntoASlot, AnAutomaticSave };
+struct ToldOnceCase {
+  const char* name;
+  Between between;
+};
+
+void PrintTo(const ToldOnceCase& c, std::ostream* os) { *os << c.name; }
+
+class AutomaticSaveFailure : public QuickSavesTest, public ::testing::WithParamInterface<ToldOnceCase> {
+ protected:
+  // From now on every file call fails, as in a save folder the game may not
+  // write (a read-only install) or on a full disk.
+  static void Unwritable() {
+    platform::gFileCalls = {0, 1, platform::FileFault::Fail};
+    platform::gFileCalls.faultsGoOn = true;
+  }
+  // The next choice opens, its automatic save taken, and the player answers
+  // it (dismissing a panel first): whether a panel told of a failed save.
+  bool NextChoice() {
+    StepToChoice();
+    EXPECT_EQ(state::gGameMode, state::kModeChoice);
+    const bool told = Told();
+    screens::CloseConfirmPanel();
+    MoveTo(0, 0);  // so that the pointer moves onto the item and hovers it
+    Press((presentation::gAreaLeft[0] + presentation::gAreaRight[0]) / 2,
+          (presentation::gAreaTop[0] + presentation::gAreaBottom[0]) / 2);
+    EXPECT_LT(StepToScene(), 200);
+    return told;
+  }
+};
+
+// Every choice takes an automatic save, and each fails: the player is told
+// once, not at every choice, while each save the player asks for is told.
+// Once a save succeeds, the next automatic save that fails is told again, once.
+TEST_P(AutomaticSaveFailure, IsToldOnceUntilASaveSucceeds) {
+  std::string script;
+  for (int i = 1; i <= 7; ++i) script += "*SELECT\n{\n<" + std::to_string(i) + "\n!V2=" + std::to_string(i) + "\n}\n";
+  Run1(script + "*END\n");
+  EXPECT_FALSE(NextChoice());
+  ASSERT_TRUE(fs::exists(screens::SaveFilePath(kAutoFirst)));
+  Unwritable();
+  EXPECT_TRUE(NextChoice());
+  EXPECT_FALSE(NextChoice());
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(QuickSave(), 1);
+    EXPECT_TRUE(Told()) << "quick save " << i;
+    screens::CloseConfirmPanel();
+  }
+  EXPECT_FALSE(NextChoice());
+  platform::gFileCalls = {};
+  switch (GetParam().between) {
+    case Between::AQuickSave: ASSERT_EQ(QuickSave(), 0); break;
+    case Between::ASaveIntoASlot: ASSERT_EQ(screens::SaveGame(1), 0); break;
+    case Between::AnAutomaticSave: EXPECT_FALSE(NextChoice()); break;
+  }
+  screens::CloseConfirmPanel();
+  Unwritable();
+  EXPECT_TRUE(NextChoice());
+  EXPECT_FALSE(NextChoice());
+  platform::gFileCalls = {};
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AutomaticSaveFailure,
+                         ::testing::Values(ToldOnceCase{"AQuickSave", Between::AQuickSave},
+                                           ToldOnceCase{"ASaveIntoASlot", Between::ASaveIntoASlot},
+                                           ToldOnceCase{"AnAutomaticSave", Between::AnAutomaticSave}),
+                         [](const ::testing::TestParamInfo<ToldOnceCase>& info) { return std::string(info.param.name); });
 
 // --- What the page holds besides saves ---------------------------------------------------
 
