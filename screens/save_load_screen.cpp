@@ -170,21 +170,29 @@ void AskAbout(int slot, const std::string& text, int kind) {
   OpenConfirmPanel(text, kind);
 }
 
-void CopyIntoSlot(int from, int to) {
+// An operation the files refused is told as a failed save is, and the page
+// shows what they hold.
+void Failed() {
+  RefreshSaveLoadPage(gSaveLoadPage);
+  TellSaveFailed(SaveAsker::Player);
+}
+
+bool CopyIntoSlot(int from, int to) {
   const int w = Config().thumbnailWidth, h = Config().thumbnailHeight;
-  if (ThumbnailFitsBudget(w, h)) CopySlotFile(from, to, SlotFileSize(w, h));
+  return ThumbnailFitsBudget(w, h) && CopySlotFile(from, to, SlotFileSize(w, h));
 }
 
 // The newest save's marker follows its file.
-void MoveIntoSlot(int from, int to) {
+bool MoveIntoSlot(int from, int to) {
   const bool swap = SlotFilePresent(to);
-  if (!MoveSlotFile(from, to)) return;
+  if (!MoveSlotFile(from, to)) return false;
   if (gLatestSaveSlot == from) {
     gLatestSaveSlot = to;
   } else if (swap && gLatestSaveSlot == to) {
     gLatestSaveSlot = from;
   }
   state::WriteUserInt(kLatestSaveKey, gLatestSaveSlot);
+  return true;
 }
 
 void EndFileMode() {
@@ -207,9 +215,10 @@ void ClickSlot(int position) {
         OpenConfirmPanel(state::gConfirmCantSaveText, kConfirmOkOnly);
       } else if (exists) {
         AskAbout(slot, state::gConfirmOversaveText, kConfirmOversave);
-      } else {
-        SaveGame(slot);
+      } else if (SaveGame(slot) == 0) {
         DrawSlotPanel(position);
+      } else {
+        Failed();
       }
       return;
     case kSaveLoadDelete:
@@ -224,22 +233,32 @@ void ClickSlot(int position) {
         EndFileMode();
       }
       return;
-    case kSaveLoadCopyPickTarget:
+    case kSaveLoadCopyPickTarget: {
       if (slot == gSaveLoadSourceSlot) return;
       if (exists) {
         AskAbout(slot, state::gConfirmOvercopyText, kConfirmOvercopy);
         return;
       }
-      CopyIntoSlot(gSaveLoadSourceSlot, slot);
+      const bool copied = CopyIntoSlot(gSaveLoadSourceSlot, slot);
       EndFileMode();
-      RefreshSaveLoadPage(gSaveLoadPage);
+      if (copied) {
+        RefreshSaveLoadPage(gSaveLoadPage);
+      } else {
+        Failed();
+      }
       return;
-    case kSaveLoadMovePickTarget:
+    }
+    case kSaveLoadMovePickTarget: {
       if (slot == gSaveLoadSourceSlot) return;
-      MoveIntoSlot(gSaveLoadSourceSlot, slot);
+      const bool moved = MoveIntoSlot(gSaveLoadSourceSlot, slot);
       EndFileMode();
-      RefreshSaveLoadPage(gSaveLoadPage);
+      if (moved) {
+        RefreshSaveLoadPage(gSaveLoadPage);
+      } else {
+        Failed();
+      }
       return;
+    }
     default: return;
   }
 }
@@ -489,16 +508,21 @@ void ExecuteSaveLoadAction() {
   if (slot >= 1 && slot <= kSaveSlotTableSize) {
     switch (state::gConfirmKind) {
       case kConfirmOversave:
-        SaveGame(slot);
-        RedrawSlot(slot);
+        if (SaveGame(slot) == 0) {
+          RedrawSlot(slot);
+        } else {
+          Failed();
+        }
         break;
       case kConfirmDelete:
-        if (DeleteSlotFile(slot)) {
-          gSlotExists[slot - 1] = 0;
-          if (slot == gLatestSaveSlot) {
-            gLatestSaveSlot = 0;
-            state::WriteUserInt(kLatestSaveKey, 0);
-          }
+        if (!DeleteSlotFile(slot)) {
+          Failed();
+          break;
+        }
+        gSlotExists[slot - 1] = 0;
+        if (slot == gLatestSaveSlot) {
+          gLatestSaveSlot = 0;
+          state::WriteUserInt(kLatestSaveKey, 0);
         }
         RedrawSlot(slot);
         break;
@@ -507,8 +531,11 @@ void ExecuteSaveLoadAction() {
         CloseSaveLoadScreen();
         break;
       case kConfirmOvercopy:
-        CopyIntoSlot(gSaveLoadSourceSlot, slot);
-        RefreshSaveLoadPage(gSaveLoadPage);
+        if (CopyIntoSlot(gSaveLoadSourceSlot, slot)) {
+          RefreshSaveLoadPage(gSaveLoadPage);
+        } else {
+          Failed();
+        }
         break;
       default: break;
     }

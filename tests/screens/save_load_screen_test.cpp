@@ -2,7 +2,7 @@
 // pointer and buttons handed to its own handlers: the slot grid and text
 // layout, what can be hovered, the pages, and the file modes (save, overwrite,
 // delete, copy, move) with the newest-save marker, including what a failed
-// file operation leaves behind.
+// file operation leaves behind and how it is told, and the panels' budget.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +35,7 @@
 #include "state/registry.h"
 #include "state/sys_slots.h"
 #include "support/file_call_counts.h"
+#include "support/png_archive.h"
 #include "tests/presentation/choice_test_support.h"
 
 namespace koru::test {
@@ -833,6 +834,233 @@ TEST_F(SaveLoadScreenTest, LoadingFromTheLoadScreen) {
   EXPECT_EQ(state::gVarBankV[1], 7);
   EXPECT_EQ(state::gSubScreen, state::kSubNone);
 }
+
+// --- Operations the files refuse --------------------------------------------------------
+
+// What the player does on the save screen, each on page 0, where slot 1 holds
+// the save "one" and slot 2 the save "two"; "new" is the running game.
+enum class ScreenOp { SaveIntoAnEmptySlot, SaveOverASave, CopyOntoAnEmptySlot, CopyOverASave, MoveOntoAnEmptySlot,
+                      MoveOntoASave, Delete };
+
+struct ScreenOpCase {
+  const char* name;
+  ScreenOp op;
+  std::map<int, std::string> after;          // slot -> the save it holds once the operation is made
+  std::map<platform::FileCall, int> needs;   // what it must call on its own files at the least
+};
+
+void PrintTo(const ScreenOpCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenOperations : public SaveLoadScreenTest, public ::testing::WithParamInterface<ScreenOpCase> {
+ protected:
+  void SetUp() override {
+    SaveLoadScreenTest::SetUp();
+    // The confirmation panel's pictures, so that its yes button can be clicked.
+    std::vector<PngPicture> pictures = {{"SYS_PANEL", 200, 100, std::vector<uint32_t>(200 * 100, 0xFF203040u)}};
+    for (const char* name : {"SYS_PANEL_O1", "SYS_PANEL_O2", "SYS_PANEL_Y1", "SYS_PANEL_Y2", "SYS_PANEL_N1", "SYS_PANEL_N2"}) {
+      pictures.push_back({name, 40, 20, std::vector<uint32_t>(40 * 20, 0xFF808080u)});
+    }
+    ASSERT_NO_FATAL_FAILURE(WritePngArchive(pictures));
+    ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+    // The two saves, made once and put back as they are before each try.
+    for (const auto& [slot, title] : {std::pair{1, "one"}, std::pair{2, "two"}}) {
+      state::gNameSlots[9] = title;
+      ASSERT_EQ(screens::SaveGame(slot), 0);
+      saves_[slot] = Contents(slot);
+    }
+    state::gNameSlots[9] = "new";
+  }
+
+  static const std::map<int, std::string>& Before() {
+    static const std::map<int, std::string> before = {{1, "one"}, {2, "two"}};
+    return before;
+  }
+  // Nothing in the save folder but slots 1 and 2, and the save screen open on page 0.
+  void Arrange() {
+    screens::CloseConfirmPanel();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder_ / "save")) fs::remove_all(entry.path(), ec);
+    for (const auto& [slot, bytes] : saves_) Mark(slot, bytes);
+    screens::gLatestSaveSlot = 0;
+    if (state::gSubScreen == state::kSubSaveLoad) {
+      screens::RefreshSaveLoadPage(0);
+    } else {
+      screens::OpenSaveLoadScreen(1, 1);
+    }
+  }
+  // The game starts again and the save screen opens.
+  static void Restart() {
+    screens::CloseConfirmPanel();
+    screens::CloseSaveLoadScreen();
+    screens::RecoverSaveFolder();
+    screens::OpenSaveLoadScreen(1, 1);
+  }
+  // The panel's yes button, clicked as the player clicks it.
+  static void ClickYes() {
+    ASSERT_NE(state::gConfirmKind, 0);
+    ASSERT_GT(screens::gConfirmPanel.buttonWidth, 0);
+    state::gMouseX = screens::gConfirmPanel.x1 + 1;
+    state::gMouseY = screens::gConfirmPanel.y1 + 1;
+    screens::HandleConfirmPanelClick(platform::kMouseLeft);
+  }
+  static void Do(ScreenOp op) {
+    const state::ConfigRecord& c = state::gConfig;
+    switch (op) {
+      case ScreenOp::SaveIntoAnEmptySlot: Press(Panel(2)); return;
+      case ScreenOp::SaveOverASave: Press(Panel(1)); return ClickYes();
+      case ScreenOp::CopyOntoAnEmptySlot: Press(c.copyButtonRect); Press(Panel(0)); Press(Panel(2)); return;
+      case ScreenOp::CopyOverASave: Press(c.copyButtonRect); Press(Panel(0)); Press(Panel(1)); return ClickYes();
+      case ScreenOp::MoveOntoAnEmptySlot: Press(c.moveButtonRect); Press(Panel(0)); Press(Panel(2)); return;
+      case ScreenOp::MoveOntoASave: Press(c.moveButtonRect); Press(Panel(0)); Press(Panel(1)); return;
+      case ScreenOp::Delete: Press(c.deleteButtonRect); Press(Panel(0)); return ClickYes();
+    }
+  }
+  // The scene title of a slot file's save; what the file holds when it is none.
+  static std::string TitleOf(const std::string& bytes) {
+    screens::SlotSave save;
+    const std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (!screens::DecodeSlotSave(span, kThumbW, kThumbH, save, false)) return bytes;
+    return save.header.substr(save.header.find('\n') + 1);
+  }
+  // Slots 1 to 4 as their files hold them, and as the page shows them.
+  static std::map<int, std::string> Folder() {
+    std::map<int, std::string> files;
+    for (int slot = 1; slot <= 4; ++slot) {
+      if (Contents(slot) != "<none>") files[slot] = TitleOf(Contents(slot));
+    }
+    return files;
+  }
+  static std::map<int, std::string> Shown() {
+    std::map<int, std::string> shown;
+    for (int slot = 1; slot <= 4; ++slot) {
+      const std::string& header = screens::gSlotHeaders[slot - 1];
+      if (screens::gSlotExists[slot - 1] != 0) shown[slot] = header.substr(header.find('\n') + 1);
+    }
+    return shown;
+  }
+  // Whether the player is told that what was asked failed.
+  static bool Told() { return state::gConfirmKind == screens::kConfirmOkOnly; }
+
+  std::map<int, std::string> saves_;
+};
+
+// A save folder the game may not write, or a full disk: every file call
+// fails. Each operation of the screen that fails is told on the panel with
+// its OK, as a quick save's failure is, and the page shows what the files
+// hold; one that is made is not told. A save over a slot that failed keeps
+// the old save, which loads.
+TEST_P(ScreenOperations, AFailedOneIsToldAndThePageShownAsItIs) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "every call fails" : "the files take it");
+    Arrange();
+    if (fails) {
+      platform::gFileCalls = {0, 1, platform::FileFault::Fail};
+      platform::gFileCalls.faultsGoOn = true;
+    }
+    Do(GetParam().op);
+    const bool reached = platform::gFileCalls.calls >= 1;
+    platform::gFileCalls = {};
+    EXPECT_EQ(Told(), fails);
+    if (fails) EXPECT_TRUE(reached);
+    EXPECT_EQ(Folder(), fails ? Before() : GetParam().after);
+    EXPECT_EQ(Shown(), Folder());
+    EXPECT_EQ(screens::gSaveLoadMode, screens::kSaveLoadNormal);
+  }
+  if (GetParam().op == ScreenOp::SaveOverASave) {
+    screens::CloseConfirmPanel();
+    ASSERT_EQ(screens::LoadGame(2), 0);
+    EXPECT_EQ(state::gNameSlots[9], "two");
+  }
+}
+
+// A failure of each kind at every file call of the operation in turn (the
+// call fails, or the game stops there as a crash or a kill would), then two
+// more saves on the screen, into an empty slot and over it, then a start: the
+// operation is made whole or not at all, a failed one is told, the page never
+// shows what the files do not hold, and no save is lost; nothing but slot
+// files and the global data is left in the folder.
+TEST_P(ScreenOperations, AFailureAtEveryCallThenMoreSavesThenAStart) {
+  for (const platform::FileFault fault : {platform::FileFault::Fail, platform::FileFault::Crash}) {
+    platform::FileCallSeam made;
+    int faults = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(::testing::Message() << (fault == platform::FileFault::Fail ? "failure" : "crash") << " at call "
+                                        << n);
+      Arrange();
+      platform::gFileCalls = {0, n, fault};
+      platform::gFileCalls.owns = SaveFolderOwnFiles();
+      bool crashed = false;
+      try {
+        Do(GetParam().op);
+      } catch (const platform::FileCallCrash&) {
+        crashed = true;
+      }
+      made = platform::gFileCalls;
+      const bool reached = made.calls >= n;
+      platform::gFileCalls = {};
+      const std::map<int, std::string> outcome = Folder();
+      EXPECT_TRUE(outcome == Before() || outcome == GetParam().after) << ::testing::PrintToString(outcome);
+      if (crashed) {
+        Restart();
+      } else {
+        EXPECT_EQ(Told(), reached && outcome == Before());
+        EXPECT_EQ(Shown(), outcome);
+      }
+      std::map<int, std::string> expected = Folder();
+      EXPECT_TRUE(expected == Before() || expected == GetParam().after) << ::testing::PrintToString(expected);
+      screens::CloseConfirmPanel();
+
+      state::gNameSlots[9] = "later";
+      Press(Panel(3));
+      state::gNameSlots[9] = "latest";
+      Press(Panel(3));
+      ClickYes();
+      EXPECT_FALSE(Told());
+      state::gNameSlots[9] = "new";
+      expected[4] = "latest";
+      EXPECT_EQ(Folder(), expected);
+
+      Restart();
+      EXPECT_EQ(Shown(), expected);
+      EXPECT_EQ(Folder(), expected);
+      for (const auto& entry : fs::directory_iterator(folder_ / "save")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.starts_with("save") && name.ends_with(".sav")) << name;
+      }
+      if (!reached) break;
+      ++faults;
+    }
+    int needed = 0;
+    for (const auto& [kind, least] : GetParam().needs) needed += least;
+    EXPECT_GE(faults, needed);
+    // Faults were put in: the operation made each call it must through the file calls.
+    ExpectCallsMade(made, GetParam().needs);
+  }
+}
+
+const std::map<platform::FileCall, int> kWholeFileWritten = {
+    {platform::FileCall::Create, 1}, {platform::FileCall::Write, 1},  {platform::FileCall::Sync, 1},
+    {platform::FileCall::Close, 1},  {platform::FileCall::Rename, 1}, {platform::FileCall::SyncFolder, 1}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScreenOperations,
+    ::testing::Values(
+        ScreenOpCase{"SaveIntoAnEmptySlot", ScreenOp::SaveIntoAnEmptySlot, {{1, "one"}, {2, "two"}, {3, "new"}},
+                     kWholeFileWritten},
+        ScreenOpCase{"SaveOverASave", ScreenOp::SaveOverASave, {{1, "one"}, {2, "new"}}, kWholeFileWritten},
+        ScreenOpCase{"CopyOntoAnEmptySlot", ScreenOp::CopyOntoAnEmptySlot, {{1, "one"}, {2, "two"}, {3, "one"}},
+                     kWholeFileWritten},
+        ScreenOpCase{"CopyOverASave", ScreenOp::CopyOverASave, {{1, "one"}, {2, "one"}}, kWholeFileWritten},
+        ScreenOpCase{"MoveOntoAnEmptySlot",
+                     ScreenOp::MoveOntoAnEmptySlot,
+                     {{2, "two"}, {3, "one"}},
+                     {{platform::FileCall::Rename, 1}, {platform::FileCall::SyncFolder, 1}}},
+        ScreenOpCase{"MoveOntoASave",
+                     ScreenOp::MoveOntoASave,
+                     {{1, "two"}, {2, "one"}},
+                     {{platform::FileCall::Exchange, 1}, {platform::FileCall::SyncFolder, 1}}},
+        ScreenOpCase{"Delete", ScreenOp::Delete, {{2, "two"}}, {{platform::FileCall::Remove, 1}}}),
+    [](const ::testing::TestParamInfo<ScreenOpCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace koru::test
