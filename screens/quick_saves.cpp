@@ -125,14 +125,19 @@ int WriteQuickSave() {
 void LoadLatestQuickSave() {
   int first = 0, last = 0;
   if (!PageSet(state::gConfig.quickSavePage, first, last)) return;
-  FinishRotation();
-  // The newest is in the set's first slot that is not taken by something that is no save.
-  for (int slot = first; slot <= last; ++slot) {
-    if (SlotEntryOf(slot) != SlotEntry::Other) {
-      LoadGame(slot);
-      return;
-    }
+  // A thumbnail size that refuses every load is told by the load, once.
+  if (!ThumbnailFitsBudget(state::gConfig.thumbnailWidth, state::gConfig.thumbnailHeight)) {
+    LoadGame(first);
+    return;
   }
+  FinishRotation();
+  // The newest there is: the set's first slot that holds a save which loads.
+  // The player may have deleted the newest on the save screen, or it may be
+  // damaged (the load says so); what is no save is passed over.
+  for (int slot = first; slot <= last; ++slot) {
+    if (SlotEntryOf(slot) == SlotEntry::File && LoadGame(slot) == 0) return;
+  }
+  OpenConfirmPanel(state::gConfirmNoQuickSaveText, kConfirmOkOnly);
 }
 
 void ProbeAnySaveExists() {

@@ -18,8 +18,8 @@ void WriteAutoSave();
 // A save that the game's state refuses does nothing; one that fails (the
 // files refuse it, or it did not reach its page) is told on the panel.
 int WriteQuickSave();
-// Loads the newest quick save (the first slot of the quick-save page that is
-// not taken by something that is no save).
+// Loads the newest quick save there is: the first slot of the quick-save page
+// that holds a save which loads. With none, the player is told so.
 void LoadLatestQuickSave();
 // SysSlot::NoSaveExists = 1 when none of the slot files 1 to 200 exists, else 0.
 void ProbeAnySaveExists();

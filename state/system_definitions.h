@@ -86,13 +86,16 @@ inline std::string gConfirmOvercopyText;
 inline std::string gConfirmOversaveText;
 inline std::string gConfirmChangeNameText;
 inline std::string gConfirmCantSaveText;
-// Told when a quick or automatic save did not reach its page.
+// Told when a save did not reach its slot, or a copy, move or deletion on the
+// save screen failed.
 inline std::string gConfirmSaveFailedText;
+// Told when the quick load finds no quick save that loads.
+inline std::string gConfirmNoQuickSaveText;
 inline int32_t gConfirmImageLayout[3] = {};
 
 KORU_FRESH_STATE(SystemDefinitions, gSystemDefs, gVoiceFilterLinks, gVolTestSoundNames, gConfirmExitText,
     gConfirmEndReplayText, gConfirmTitleText, gConfirmLoadText, gConfirmSavedText, gConfirmQuickLoadText,
     gConfirmQuickSaveText, gConfirmDeleteText, gConfirmOvercopyText, gConfirmOversaveText, gConfirmChangeNameText,
-    gConfirmCantSaveText, gConfirmSaveFailedText, gConfirmImageLayout);
+    gConfirmCantSaveText, gConfirmSaveFailedText, gConfirmNoQuickSaveText, gConfirmImageLayout);
 
 }  // namespace koru::state

@@ -60,6 +60,8 @@ TEST_F(DefinitionsTest, SysMesKeysAreExact) {
   EXPECT_EQ(state::gConfirmCantSaveText, "No");
   ApplySysMesLine("CONFIRM_SAVEFAILED,>SYS_NOT_SAVED");
   EXPECT_EQ(state::gConfirmSaveFailedText, ">SYS_NOT_SAVED");
+  ApplySysMesLine("CONFIRM_NOQUICKSAVE,None yet");
+  EXPECT_EQ(state::gConfirmNoQuickSaveText, "None yet");
   ApplySysMesLine("CONFIRM_GRA,10,-4,1");
   EXPECT_EQ(state::gConfirmImageLayout[0], 10);
   EXPECT_EQ(state::gConfirmImageLayout[1], -4);
@@ -258,6 +260,7 @@ TEST_F(DefinitionEntriesTest, ReadFromTheArchive) {
   EXPECT_EQ(state::gConfirmExitText, Sjis("ゲームを終了しますか？"));
   EXPECT_EQ(state::gConfirmCantSaveText, Sjis("通常セーブ不可ページです"));
   EXPECT_EQ(state::gConfirmSaveFailedText, Sjis("セーブできませんでした"));
+  EXPECT_EQ(state::gConfirmNoQuickSaveText, Sjis("Ｑセーブがありません"));
   EXPECT_EQ(state::gSystemDefs.quickButtonType, 1);
   EXPECT_EQ(state::gSystemDefs.textSpeedCount, 0);
   EXPECT_EQ(sound::gVoiceFilterNames[0], "MIO");

@@ -732,6 +732,52 @@ INSTANTIATE_TEST_SUITE_P(Table, AutomaticSaveFailure,
                                            ToldOnceCase{"AnAutomaticSave", Between::AnAutomaticSave}),
                          [](const ::testing::TestParamInfo<ToldOnceCase>& info) { return std::string(info.param.name); });
 
+// --- The quick load ----------------------------------------------------------------------------
+
+struct QuickLoadCase {
+  const char* name;
+  std::map<int, std::string> page;  // offset from the page's first slot -> a save's title, or "bytes:" + what else the file holds
+  std::string loaded;               // the title the quick load takes ("" none: the player is told there is none)
+};
+
+void PrintTo(const QuickLoadCase& c, std::ostream* os) { *os << c.name; }
+
+class QuickLoad : public QuickSavesTest, public ::testing::WithParamInterface<QuickLoadCase> {};
+
+// L loads the newest quick save there is: the page's first slot, or when the
+// player deleted it, or it cannot be loaded, the next that can; with none it
+// tells so. Nothing on the page changes.
+TEST_P(QuickLoad, TakesTheNewestThereIsOrTellsThereIsNone) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  for (const auto& [offset, held] : GetParam().page) {
+    if (held.starts_with("bytes:")) {
+      Mark(kQuickFirst + offset, held.substr(6));
+    } else {
+      MarkSave(kQuickFirst + offset, held);
+    }
+  }
+  const std::map<std::string, std::string> before = Folder();
+  state::gNameSlots[9] = "playing";
+  backend_->Queue({backend_->PresentCount(), Kind::KeyDown, state::kKeyL, 0});
+  backend_->Queue({backend_->PresentCount() + 1, Kind::KeyUp, state::kKeyL, 0});
+  Step();
+  Step();
+  const std::string& loaded = GetParam().loaded;
+  EXPECT_EQ(state::gNameSlots[9], loaded.empty() ? "playing" : loaded);
+  EXPECT_EQ(state::gConfirmKind, loaded.empty() ? screens::kConfirmOkOnly : 0);
+  EXPECT_EQ(Folder(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuickLoad,
+    ::testing::Values(QuickLoadCase{"TheNewest", {{0, "c"}, {1, "b"}}, "c"},
+                      QuickLoadCase{"FirstSlotDeleted", {{1, "b"}, {2, "a"}}, "b"},
+                      QuickLoadCase{"FirstSlotDamaged", {{0, "bytes:damaged"}, {1, "b"}}, "b"},
+                      QuickLoadCase{"OnlyALaterSlot", {{7, "a"}}, "a"},
+                      QuickLoadCase{"None", {}, ""},
+                      QuickLoadCase{"NoneThatLoads", {{0, "bytes:damaged"}, {2, "bytes:also damaged"}}, ""}),
+    [](const ::testing::TestParamInfo<QuickLoadCase>& info) { return std::string(info.param.name); });
+
 // --- What the page holds besides saves ---------------------------------------------------
 
 // A folder where the rotation keeps its journal refuses every quick and
