@@ -1,6 +1,8 @@
 #include "screens/save_load_screen.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/fresh_state.h"
@@ -21,6 +23,7 @@
 #include "sound/channels.h"
 #include "state/config_record.h"
 #include "state/display.h"
+#include "state/error_entry.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/registry.h"
@@ -163,6 +166,21 @@ void RememberPage(int page) {
 bool OnSaveOnlyPage() {
   const state::ConfigRecord& c = Config();
   return gSaveLoadPage + 1 == c.quickSavePage || gSaveLoadPage + 1 == c.autoSavePage;
+}
+
+// Whether the page's `panels` slot panels of w x h, each held with its graph,
+// fit the picture budget beside what the screen holds for the thumbnail when
+// that fits (its picture, its graph and the slot file a save or copy on the
+// screen holds). True when no panel is made (a side of 0).
+bool SlotPanelsFitBudget(int panelWidth, int panelHeight, int panels, int thumbWidth, int thumbHeight) {
+  if (panelWidth <= 0 || panelHeight <= 0 || panels <= 0) return true;
+  if (!platform::PictureFitsBudget(panelWidth, panelHeight)) return false;
+  int64_t held = 2 * int64_t{panels} * panelWidth * panelHeight * 4;
+  if (ThumbnailFitsBudget(thumbWidth, thumbHeight)) {
+    const int64_t thumbnail = int64_t{std::max(thumbWidth, 0)} * std::max(thumbHeight, 0) * 4;
+    held += 2 * thumbnail + static_cast<int64_t>(SlotFileSize(thumbWidth, thumbHeight));
+  }
+  return held <= platform::kPictureByteBudget;
 }
 
 void AskAbout(int slot, const std::string& text, int kind) {
@@ -344,10 +362,21 @@ void OpenSaveLoadScreen(int isSave, int fromWindowMenu) {
   if (resources::CanLoadPicture(kLatestMarkPicture)) {
     gLatestMarkImage = resources::LoadSystemPicture(kLatestMarkPicture);
   }
-  for (int i = 0; i < gSlotsPerPage; ++i) {
-    int32_t& panel = gSlotPanelImages[static_cast<std::size_t>(i)];
-    panel = platform::KitCreateSoftImage(c.slotPanelWidth, c.slotPanelHeight);
-    platform::KitFillSoftImage(panel, 0, 0, 0, 0);
+  // The page's panels are held together, each with its graph, beside the
+  // thumbnail: a size at which they cannot all fit makes none, and says why.
+  if (SlotPanelsFitBudget(c.slotPanelWidth, c.slotPanelHeight, gSlotsPerPage, c.thumbnailWidth, c.thumbnailHeight)) {
+    for (int i = 0; i < gSlotsPerPage; ++i) {
+      int32_t& panel = gSlotPanelImages[static_cast<std::size_t>(i)];
+      panel = platform::KitCreateSoftImage(c.slotPanelWidth, c.slotPanelHeight);
+      platform::KitFillSoftImage(panel, 0, 0, 0, 0);
+    }
+  } else {
+    const std::string size = std::to_string(c.slotPanelWidth) + " x " + std::to_string(c.slotPanelHeight);
+    state::ReportScriptError(state::kErrorPlay, "Slot panels of " + size + ", " + std::to_string(gSlotsPerPage) +
+                                                    " a page, pass the " +
+                                                    std::to_string(platform::kPictureByteBudget >> 20) +
+                                                    " MiB budget with their graphs, the thumbnail and a slot file: "
+                                                    "not shown");
   }
 
   // The pages as they are decided: a rotation left waiting is finished first.

@@ -140,6 +140,8 @@ void DrawSlotPanel(int position) {
   if (position < 0 || position >= gSlotsPerPage || position >= kSaveSlotTableSize) return;
   const auto i = static_cast<std::size_t>(position);
   const int panel = gSlotPanelImages[i];
+  // Panels the budget refused are not drawn.
+  if (panel < 0) return;
   platform::KitFillSoftImage(panel, 0, 0, 0, 0);
   const int slot = gSaveLoadPage * gSlotsPerPage + position + 1;
   const std::string empty;

@@ -3,13 +3,14 @@
 // every copy it makes of it counted: a JPEG of a few hundred bytes that
 // claims 8000 x 8000, shown as the background; one that claims 8192 x 4096,
 // the largest a background may be, shown in the zoom view, which keeps copies
-// of its picture; and a record whose thumbnails are 8192 x 8192, through
-// refused quick saves and the load screen, or as large as the record may ask,
-// through a save, a copy and a load on the save and load screen, which holds
-// a thumbnail while a slot file is written or read. Each is the sample played
-// headless through the program's own entry in a child process, weighed by the
-// child's peak against the same scene with the sample's own picture and
-// record, in the same run.
+// of its picture; a record whose thumbnails are 8192 x 8192, through refused
+// quick saves and the load screen, or as large as the record may ask, through
+// a save, a copy and a load on the save and load screen, which holds a
+// thumbnail while a slot file is written or read; and a record whose slot
+// panels are 4096 x 4096, on the load screen, which holds every panel of its
+// page with its graph. Each is the sample played headless through the
+// program's own entry in a child process, weighed by the child's peak against
+// the same scene with the sample's own picture and record, in the same run.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -69,6 +70,25 @@ class InputMemory : public SampleChapterTest {
       });
     });
   }
+  // `scene` weighed with the sample's record, then with the size whose two
+  // 16-bit fields (width, height) are at `at` of the record made `width` x
+  // `height`: the second holds at most one budget more.
+  void ExpectARecordSizeWithinOneBudget(const std::string& scene, bool savesAndLoads, std::streamoff at, int width,
+                                        int height) {
+    const int64_t ordinary = PlayAndWeigh(scene, savesAndLoads);
+    {
+      std::fstream record("_CONFIG.KRU", std::ios::in | std::ios::out | std::ios::binary);
+      record.seekp(at);
+      const char size[4] = {static_cast<char>(width & 0xFF), static_cast<char>(width >> 8),
+                            static_cast<char>(height & 0xFF), static_cast<char>(height >> 8)};
+      record.write(size, sizeof size);
+    }
+    const int64_t huge = PlayAndWeigh(scene, savesAndLoads);
+    ASSERT_GE(ordinary, 0);
+    ASSERT_GE(huge, 0);
+    EXPECT_LE(huge - ordinary, platform::kPictureByteBudget)
+        << width << " x " << height << ": ordinary " << ordinary / kMiB << " MiB, huge " << huge / kMiB << " MiB";
+  }
 };
 
 TEST_F(InputMemory, AJpegClaiming8000By8000AsTheBackground) {
@@ -85,19 +105,16 @@ TEST_F(InputMemory, AJpegClaiming8000By8000AsTheBackground) {
 
 TEST_F(InputMemory, ThumbnailsOf8192By8192ThroughSavesAndTheLoadScreen) {
   constexpr char kScene[] = "!S1=1\n*BG HARBOUR,0\nA line to save on.\n*LOAD 0\nThe load screen was open.\n";
-  const int64_t ordinary = PlayAndWeigh(kScene, true);
-  // The record's thumbnail size (two 16-bit fields from 0x5E0) made 8192 x 8192.
-  {
-    std::fstream record("_CONFIG.KRU", std::ios::in | std::ios::out | std::ios::binary);
-    record.seekp(0x5E0);
-    const char size[4] = {0x00, 0x20, 0x00, 0x20};
-    record.write(size, sizeof size);
-  }
-  const int64_t huge = PlayAndWeigh(kScene, true);
-  ASSERT_GE(ordinary, 0);
-  ASSERT_GE(huge, 0);
-  EXPECT_LE(huge - ordinary, platform::kPictureByteBudget)
-      << "ordinary " << ordinary / kMiB << " MiB, huge " << huge / kMiB << " MiB";
+  // The record's thumbnail size: two 16-bit fields from 0x5E0.
+  ExpectARecordSizeWithinOneBudget(kScene, true, 0x5E0, 8192, 8192);
+}
+
+// The record's slot panels, 4096 x 4096 each, on the load screen that the
+// scene opens: every panel of the page would be held with its graph.
+TEST_F(InputMemory, SlotPanelsOf4096By4096OnTheLoadScreen) {
+  constexpr char kScene[] = "!S1=1\n*BG HARBOUR,0\n*LOAD 0\nThe load screen was open.\n";
+  // The record's panel size: two 16-bit fields from 0x5C0.
+  ExpectARecordSizeWithinOneBudget(kScene, false, 0x5C0, 4096, 4096);
 }
 
 // The zoom view takes a picture as it is shown after BGZOOM, or as a

@@ -452,6 +452,37 @@ TEST_F(SaveLoadScreenTest, SavingIntoSlots) {
   EXPECT_EQ(Contents(9), "<none>");
 }
 
+// The screen holds every slot panel of a page with its graph while it is
+// open, and with them its thumbnail and the slot file a save on it makes: all
+// of them count toward one picture budget. Panels of a size that cannot all
+// fit are not made, the error tells why, and the screen still saves without them.
+TEST_F(SaveLoadScreenTest, SlotPanelsCountTogetherTowardOneBudget) {
+  ASSERT_NO_FATAL_FAILURE(AtFirstPage());
+  for (const int side : {100, 4096}) {
+    SCOPED_TRACE(side);
+    const bool fits = side == 100;
+    state::gConfig.slotPanelWidth = state::gConfig.slotPanelHeight = side;
+    errors_.Clear();
+    screens::OpenSaveLoadScreen(1, 1);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(screens::gSlotPanelImages[static_cast<std::size_t>(i)] >= 0, fits) << i;
+      EXPECT_EQ(screens::gSlotPanelGraphs[static_cast<std::size_t>(i)] >= 0, fits) << i;
+    }
+    ASSERT_EQ(errors_.reports.size(), fits ? 0u : 1u);
+    if (!fits) {
+      EXPECT_EQ(errors_.reports[0].second,
+                "Slot panels of 4096 x 4096, 4 a page, pass the 256 MiB budget with their graphs, the thumbnail "
+                "and a slot file: not shown");
+    }
+    Press(Panel(0));
+    EXPECT_EQ(state::gConfirmKind, 0);
+    EXPECT_EQ(screens::gSlotExists[0], 1);
+    screens::DrawSaveLoadScreen();
+    screens::CloseSaveLoadScreen();
+    fs::remove(screens::SaveFilePath(1));
+  }
+}
+
 // Deleting the newest save takes its marker and stores LATEST_SAVE 0; delete mode
 // stays until a deletion is made.
 TEST_F(SaveLoadScreenTest, DeletingTheLatestSave) {
