@@ -51,8 +51,11 @@ int MakeTemporary(const std::string& path, std::string* temp, Make make) {
 }
 
 // Created exclusively and never through a link: a planted name is skipped.
-int CreateTemporary(const std::string& path, unsigned mode, std::string* temp) {
-  return MakeTemporary(path, temp, [mode](const char* name) { return CreateNewFile(name, mode); });
+int CreateTemporary(const std::string& path, unsigned mode, std::string* temp, const TemporaryNaming& naming = {}) {
+  return MakeTemporary(path, temp, [mode, &naming, temp](const char* name) {
+    if (naming) naming(*temp);
+    return CreateNewFile(name, mode);
+  });
 }
 
 // Removes a temporary after a failure, keeping errno for the caller.
@@ -87,9 +90,9 @@ void StartWritingOut(int fd, uint64_t offset, std::size_t size) {
 }
 
 std::string WriteTemporaryBeside(const std::string& path, std::span<const std::string_view> pieces, unsigned mode,
-                                 Durability durability) {
+                                 Durability durability, const TemporaryNaming& naming) {
   std::string temp;
-  const int fd = CreateTemporary(path, mode, &temp);
+  const int fd = CreateTemporary(path, mode, &temp, naming);
   if (fd < 0) return {};
   bool written = true;
   for (const std::string_view piece : pieces) written = written && WriteWhole(fd, piece.data(), piece.size());
@@ -101,8 +104,9 @@ std::string WriteTemporaryBeside(const std::string& path, std::span<const std::s
   return CloseTemporary(fd, temp, durability) ? temp : std::string();
 }
 
-std::string WriteTemporaryBeside(const std::string& path, std::string_view data, unsigned mode, Durability durability) {
-  return WriteTemporaryBeside(path, std::span<const std::string_view>(&data, 1), mode, durability);
+std::string WriteTemporaryBeside(const std::string& path, std::string_view data, unsigned mode, Durability durability,
+                                 const TemporaryNaming& naming) {
+  return WriteTemporaryBeside(path, std::span<const std::string_view>(&data, 1), mode, durability, naming);
 }
 
 bool CommitTemporary(const std::string& temporary, const std::string& path, Durability durability) {
@@ -149,6 +153,8 @@ bool IsTemporaryName(std::string_view entry, std::string_view* target) {
   if (target) *target = entry.substr(0, dot);
   return true;
 }
+
+std::string_view TemporaryTarget(std::string_view fileName) { return fileName.substr(0, kTargetNameCut); }
 
 int RemoveLeftoverTemporaries(const std::string& folder,
                               const std::function<bool(std::string_view target)>& ownTarget) {

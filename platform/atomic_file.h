@@ -33,11 +33,15 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::string_vi
 // them: the contents written (and synced) to a new temporary file beside
 // `path`, whose name is answered ("" when it failed, nothing left behind);
 // then the temporary takes the name it was made for (false when it could not;
-// the temporary is then gone too).
+// the temporary is then gone too). `naming`, when given, is told each name
+// before a file is made under it: a process that watches this one then knows
+// what to remove should this one die before it could tell where it wrote.
+using TemporaryNaming = std::function<void(const std::string& name)>;
 std::string WriteTemporaryBeside(const std::string& path, std::span<const std::string_view> pieces,
-                                 unsigned mode = 0600, Durability durability = Durability::Synced);
+                                 unsigned mode = 0600, Durability durability = Durability::Synced,
+                                 const TemporaryNaming& naming = {});
 std::string WriteTemporaryBeside(const std::string& path, std::string_view data, unsigned mode = 0600,
-                                 Durability durability = Durability::Synced);
+                                 Durability durability = Durability::Synced, const TemporaryNaming& naming = {});
 bool CommitTemporary(const std::string& temporary, const std::string& path, Durability durability = Durability::Synced);
 // The first half for a writer that puts the contents out as they come: a new
 // temporary beside `path`, left open (the descriptor, or -1 when none could be
@@ -60,6 +64,9 @@ std::string LinkTemporaryBeside(const std::string& path, const std::string& exis
 // bytes of it) followed by "." and 16 hexadecimal digits and ".tmp". Whether
 // `entry` is one; `target` gets the name it was made for.
 bool IsTemporaryName(std::string_view entry, std::string_view* target = nullptr);
+// What IsTemporaryName answers as the target of a temporary made for a file
+// named `fileName` (its name cut as the temporary's is).
+std::string_view TemporaryTarget(std::string_view fileName);
 // Removes from `folder` the temporaries that writes cut short by a crash left
 // there, of the files `ownTarget` accepts (the engine's own names: a folder it
 // shares with the player or other programs keeps theirs): regular files only,

@@ -16,9 +16,11 @@ extern char** environ;
 
 namespace koru::test {
 
-// With output paths, the command's standard output and error go to those files.
-inline int RunToolWithOutput(const std::string& tool, const std::vector<std::string>& args, const std::string& outPath,
-                             const std::string& errPath) {
+// Starts the command; with output paths, its standard output and error go to
+// those files. With `attributes`, as they say (a process group, signals'
+// handling). Answers its process id, or 0.
+inline pid_t SpawnTool(const std::string& tool, const std::vector<std::string>& args, const std::string& outPath,
+                       const std::string& errPath, const posix_spawnattr_t* attributes = nullptr) {
   const std::string path = std::string(KORU_TOOLS_DIR) + "/" + tool;
   std::vector<std::string> storage;
   storage.push_back(path);
@@ -31,9 +33,16 @@ inline int RunToolWithOutput(const std::string& tool, const std::vector<std::str
   if (!outPath.empty()) posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!errPath.empty()) posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  return spawned == 0 ? pid : 0;
+}
+
+// With output paths, the command's standard output and error go to those files.
+inline int RunToolWithOutput(const std::string& tool, const std::vector<std::string>& args, const std::string& outPath,
+                             const std::string& errPath) {
+  const pid_t pid = SpawnTool(tool, args, outPath, errPath);
+  if (pid == 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);

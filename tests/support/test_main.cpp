@@ -169,7 +169,17 @@ int main(int argc, char** argv) {
 
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshEngineForEveryTest);
-  const int result = RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  // Where every test must run (window-tests.sh under CI sets it), a skipped
+  // test, or none run at all, fails the run.
+  if (const char* noSkips = std::getenv("KORU_NO_SKIPS"); result == 0 && noSkips && *noSkips) {
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    if (unit.skipped_test_count() > 0 || unit.test_to_run_count() == 0) {
+      std::fprintf(stderr, "%s: %d of %d tests skipped, and KORU_NO_SKIPS asks that every test run\n", argv[0],
+                   unit.skipped_test_count(), unit.test_to_run_count());
+      result = 1;
+    }
+  }
   std::error_code ec;
   fs::current_path(gHome, ec);
   bool keep = false;

@@ -1,6 +1,8 @@
 #include "tools/kru-make/compile_workers.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,12 +10,41 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "platform/atomic_file.h"
 #include "platform/file_calls.h"
+#include "tools/kru-make/interruption.h"
 
 namespace koru::make_step {
+
+// The temporary a worker is making and has not yet handed over, by name.
+struct Noted {
+  std::atomic<uint32_t> size{0};  // 0: none
+  char name[PATH_MAX];
+
+  void Note(const std::string& temporary) {
+    size.store(0, std::memory_order_relaxed);
+    if (temporary.size() >= sizeof name) return;  // no file can be made under it
+    std::memcpy(name, temporary.data(), temporary.size());
+    size.store(static_cast<uint32_t>(temporary.size()), std::memory_order_release);
+  }
+  void Clear() { size.store(0, std::memory_order_release); }
+};
+
+// What the command and its workers share: the order to stop, then each
+// worker's noted temporary.
+struct CompileWorkers::Shared {
+  std::atomic<bool> stop{false};
+
+  Noted& NotedBy(std::size_t worker) {
+    return reinterpret_cast<Noted*>(reinterpret_cast<char*>(this) + NotedAt())[worker];
+  }
+  static constexpr std::size_t NotedAt() { return (sizeof(Shared) + alignof(Noted) - 1) / alignof(Noted) * alignof(Noted); }
+  static constexpr std::size_t SizeFor(std::size_t workers) { return NotedAt() + workers * sizeof(Noted); }
+};
+
 namespace {
 
 // What a worker sends before each script's error lines and bytes.
@@ -55,13 +86,22 @@ bool ReadResult(int fd, Header& header, CompileResult& into) {
 }
 
 // A worker's life: its scripts in turn, each sent whole, until the command
-// stops it or stops reading.
+// stops it, a signal comes to it, or the command stops reading.
 [[noreturn]] void Serve(int fd, std::size_t first, std::size_t step, std::size_t count, const CompileOne& compile,
-                        const std::atomic<bool>& stop) {
+                        const std::atomic<bool>& stop, Noted& noted) {
+  // A pipe whose reader has gone fails the write, and the temporary is removed,
+  // instead of the signal ending the worker with it.
+  ::signal(SIGPIPE, SIG_IGN);
   CompileResult r;
-  for (std::size_t index = first; index < count && !stop.load(); index += step) {
+  for (std::size_t index = first; index < count && !stop.load() && Interruption() == 0; index += step) {
     r.Clear();
-    compile(index, r, true);
+    compile(index, r);
+    if (r.status == 0) {
+      const std::string_view data(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+      r.temporary = platform::WriteTemporaryBeside(r.target, data, 0644, platform::Durability::Unsynced,
+                                                   [&noted](const std::string& name) { noted.Note(name); });
+      if (r.temporary.empty()) noted.Clear();
+    }
     const Header header{static_cast<uint32_t>(index), r.status, r.errors, static_cast<uint32_t>(r.messages.size()),
                         static_cast<uint32_t>(r.temporary.size()), r.bytes.size()};
     if (!platform::WriteWhole(fd, &header, sizeof header) ||
@@ -69,8 +109,11 @@ bool ReadResult(int fd, Header& header, CompileResult& into) {
         !platform::WriteWhole(fd, r.temporary.data(), r.temporary.size()) ||
         !platform::WriteWhole(fd, r.bytes.data(), r.bytes.size())) {
       if (!r.temporary.empty()) platform::DropTemporary(r.temporary);
+      noted.Clear();
       ::_exit(1);
     }
+    // The command has its name now.
+    noted.Clear();
   }
   ::_exit(0);
 }
@@ -84,10 +127,13 @@ CompileWorkers::CompileWorkers(std::size_t count, unsigned workers, CompileOne c
   const std::size_t others = count > 0 ? count - 1 : 0;
   const std::size_t wanted = std::min<std::size_t>(workers, others);
   if (wanted == 0) return;
-  void* shared = ::mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  sharedSize_ = Shared::SizeFor(wanted);
+  void* shared = ::mmap(nullptr, sharedSize_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) return;
-  static_assert(std::atomic<bool>::is_always_lock_free, "the flag is shared between processes");
-  stop_ = new (shared) std::atomic<bool>(false);
+  static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free,
+                "shared between processes");
+  shared_ = new (shared) Shared;
+  for (std::size_t w = 0; w < wanted; ++w) new (&shared_->NotedBy(w)) Noted;
   dealt_ = wanted + 1;
   // What the command has printed so far must not be printed again by a worker.
   std::fflush(nullptr);
@@ -104,7 +150,7 @@ CompileWorkers::CompileWorkers(std::size_t count, unsigned workers, CompileOne c
     if (pid == 0) {
       ::close(ends[0]);
       for (const Worker& other : workers_) ::close(other.fd);
-      Serve(ends[1], w + 1, dealt_, count, compile_, *stop_);
+      Serve(ends[1], w + 1, dealt_, count, compile_, shared_->stop, shared_->NotedBy(w));
     }
     ::close(ends[1]);
     workers_.push_back({pid, ends[0]});
@@ -114,12 +160,24 @@ CompileWorkers::CompileWorkers(std::size_t count, unsigned workers, CompileOne c
 
 CompileWorkers::~CompileWorkers() {
   Stop();
-  for (const Worker& w : workers_) {
+  if (shared_ != nullptr) ::munmap(shared_, sharedSize_);
+}
+
+void CompileWorkers::Bury(std::size_t w) {
+  Worker& worker = workers_[w];
+  // A worker still alive finds its pipe closed at its next script and ends.
+  if (worker.fd >= 0) ::close(worker.fd);
+  worker.fd = -1;
+  if (worker.pid > 0) {
     int status = 0;
-    while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    worker.pid = -1;
   }
-  if (stop_ != nullptr) ::munmap(stop_, sizeof(std::atomic<bool>));
+  Noted& noted = shared_->NotedBy(w);
+  const uint32_t size = noted.size.load(std::memory_order_acquire);
+  if (size > 0) platform::DropTemporary(std::string(noted.name, size));
+  noted.Clear();
 }
 
 bool CompileWorkers::Receive(Worker& worker, std::size_t index, CompileResult& into) {
@@ -134,27 +192,23 @@ void CompileWorkers::Take(std::size_t index, CompileResult& into) {
     const std::size_t slot = index % dealt_;
     Worker* worker = slot > 0 && slot - 1 < workers_.size() ? &workers_[slot - 1] : nullptr;
     if (worker != nullptr && Receive(*worker, index, into)) return;
-    if (worker != nullptr && worker->fd >= 0) {
-      ::close(worker->fd);
-      worker->fd = -1;
-    }
+    if (worker != nullptr) Bury(slot - 1);
   }
   into.Clear();
-  compile_(index, into, false);
+  compile_(index, into);
 }
 
 void CompileWorkers::Stop() {
-  if (stop_ == nullptr) return;
-  stop_->store(true);
+  if (shared_ == nullptr) return;
+  shared_->stop.store(true);
   // What the workers still send is read to its end, so that no temporary stays.
   CompileResult r;
-  for (Worker& w : workers_) {
+  for (std::size_t w = 0; w < workers_.size(); ++w) {
     Header header{};
-    while (w.fd >= 0 && ReadResult(w.fd, header, r)) {
+    while (workers_[w].fd >= 0 && ReadResult(workers_[w].fd, header, r)) {
       if (!r.temporary.empty()) platform::DropTemporary(r.temporary);
     }
-    if (w.fd >= 0) ::close(w.fd);
-    w.fd = -1;
+    Bury(w);
   }
 }
 

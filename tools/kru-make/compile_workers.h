@@ -9,6 +9,13 @@
 // name in turn (or removes, once the step has ended), so that the disk's work
 // is spread too and no file after one that could not be written takes its
 // name. A script no worker gives back is compiled in the command.
+//
+// Nothing a worker writes is left behind: before it makes a temporary, a
+// worker notes its name where the command can read it, and clears it once the
+// name has gone through the pipe; a worker that dies (killed, or cut off from
+// a command that stopped reading) has its noted temporary removed by the
+// command, which waits for it first. Workers end after the script they are
+// compiling when the command stops them or a signal comes to them.
 #pragma once
 
 #include <sys/types.h>
@@ -28,6 +35,7 @@ struct CompileResult {
   int errors = 0;              // compile errors reported
   std::string messages;        // the error lines, as printed
   std::vector<uint8_t> bytes;  // the compiled file, when compiled
+  std::string target;          // where the compiled file goes, when compiled
   std::string temporary;       // where a worker wrote it, or "" (then not written)
 
   // Nothing compiled yet; the room is kept for the next script.
@@ -36,13 +44,13 @@ struct CompileResult {
     errors = 0;
     messages.clear();
     bytes.clear();
+    target.clear();
     temporary.clear();
   }
 };
 
-// Compiles script `index` in this process, its errors going into `into`; in a
-// worker (`inWorker`) it also writes the compiled file to a temporary.
-using CompileOne = std::function<void(std::size_t index, CompileResult& into, bool inWorker)>;
+// Compiles script `index` in this process, its errors going into `into`.
+using CompileOne = std::function<void(std::size_t index, CompileResult& into)>;
 
 class CompileWorkers {
  public:
@@ -62,16 +70,22 @@ class CompileWorkers {
   void Stop();
   std::size_t Processes() const { return workers_.size(); }
 
+  struct Shared;
+
  private:
   struct Worker {
     pid_t pid = -1;
     int fd = -1;  // read end of its pipe; -1 once it has ended or failed
   };
   bool Receive(Worker& worker, std::size_t index, CompileResult& into);
+  // Once its pipe has ended: waits for the worker and removes the temporary
+  // it was making, if any.
+  void Bury(std::size_t w);
 
   std::size_t count_;
-  std::size_t dealt_ = 0;              // how many compilers the scripts were dealt to
-  std::atomic<bool>* stop_ = nullptr;  // shared with the workers
+  std::size_t dealt_ = 0;       // how many compilers the scripts were dealt to
+  Shared* shared_ = nullptr;    // shared with the workers
+  std::size_t sharedSize_ = 0;
   CompileOne compile_;
   std::vector<Worker> workers_;
 };

@@ -13,7 +13,10 @@
 //
 // Every compile error is printed as "file:line: message" (line counted from 1).
 // Exit status: 0 done, 1 compile errors (the compiled files and the archive are
-// written all the same), 2 the command could not do its work.
+// written all the same), 2 the command could not do its work. Ended by SIGINT,
+// SIGTERM or SIGHUP, it first removes every temporary it made and then ends by
+// that signal; a run removes the temporaries an earlier run killed outright
+// left behind (see leftovers.h).
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -38,6 +41,8 @@
 #include "state/config_fields.h"
 #include "state/config_record.h"
 #include "tools/kru-make/compile_workers.h"
+#include "tools/kru-make/interruption.h"
+#include "tools/kru-make/leftovers.h"
 
 namespace fs = std::filesystem;
 using namespace koru;
@@ -160,9 +165,7 @@ unsigned WorkerCount() {
   return static_cast<unsigned>(std::clamp(CPU_COUNT(&set) - 1, 0, kMostWorkers));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Make(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -220,6 +223,11 @@ int main(int argc, char** argv) {
     resources::gSourceScriptNames.Add(s.name);
     resources::gSourceScriptPaths.Add(s.path);
   }
+  std::vector<std::string> compiledNames;
+  for (const Source& s : sources) compiledNames.push_back(fs::path(script::CompiledScriptPath(s.path)).filename());
+  make_step::ClaimFolders(options.sourceFolder, compiledNames, options.outputFolder,
+                          script::ScriptArchiveFileName(options.archive));
+  if (make_step::Interruption() != 0) return 2;
 
   // The engine's error entry keeps nothing; the command shows every compile
   // error, gathered script by script and printed in source order.
@@ -239,16 +247,11 @@ int main(int argc, char** argv) {
     gathering->messages += shown;
     ++gathering->errors;
   };
-  auto compileOne = [&](std::size_t i, make_step::CompileResult& into, bool inWorker) {
+  auto compileOne = [&](std::size_t i, make_step::CompileResult& into) {
     compiling = &sources[i];
     gathering = &into;
-    std::string compiledPath;
-    into.status = script::MakeCompiledScriptBytes(sources[i].name, options.all ? 2 : 1, &into.bytes, &compiledPath);
+    into.status = script::MakeCompiledScriptBytes(sources[i].name, options.all ? 2 : 1, &into.bytes, &into.target);
     gathering = nullptr;
-    if (inWorker && into.status == 0) {
-      const std::string_view data(reinterpret_cast<const char*>(into.bytes.data()), into.bytes.size());
-      into.temporary = platform::WriteTemporaryBeside(compiledPath, data, 0644, platform::Durability::Unsynced);
-    }
   };
   auto show = [&](const make_step::CompileResult& r) {
     std::fputs(r.messages.c_str(), stderr);
@@ -273,6 +276,8 @@ int main(int argc, char** argv) {
   }
   make_step::CompileResult result;
   for (std::size_t i = 0; i < sources.size(); ++i) {
+    // The workers and the stream, ended on the way out, remove their temporaries.
+    if (make_step::Interruption() != 0) return 2;
     const Source& s = sources[i];
     workers.Take(i, result);
     show(result);
@@ -299,6 +304,7 @@ int main(int argc, char** argv) {
     if (!stream.IsOpen()) made[i].swap(result.bytes);
   }
   auto done = [&] {
+    if (make_step::Interruption() != 0) return 2;
     std::printf("kru-make: %d of %zu scripts compiled, %zu packed into %s\n", compiled, sources.size(), sources.size(),
                 archivePath.c_str());
     if (errorCount > 0) {
@@ -324,6 +330,7 @@ int main(int argc, char** argv) {
   auto readCompiled = [&](bool checked, std::vector<script::CompiledScriptFile>& files) {
     files.clear();
     for (std::size_t i = 0; i < sources.size(); ++i) {
+      if (make_step::Interruption() != 0) return false;
       const Source& s = sources[i];
       const std::string compiledPath = script::CompiledScriptPath(s.path);
       std::vector<uint8_t> bytes = std::move(made[i]);
@@ -367,4 +374,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   return done();
+}
+
+}  // namespace
+
+// A signal ends the work at the next script; what the work had under way is
+// undone on its way out, and the command then ends by the signal.
+int main(int argc, char** argv) {
+  make_step::NoteInterruptions();
+  const int status = Make(argc, argv);
+  make_step::EndIfInterrupted();
+  return status;
 }
