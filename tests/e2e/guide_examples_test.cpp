@@ -23,6 +23,7 @@
 #include "screens/system_menu.h"
 #include "script/slots.h"
 #include "state/config_record.h"
+#include "state/display.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/sys_slots.h"
@@ -724,10 +725,86 @@ TEST_F(GuideExampleTest, AScriptThatRunsOffItsEndLeavesTheProgramOpen) {
   });
   EXPECT_NE(stoppedAt, 0u);
   EXPECT_EQ(shown, kHarbour);
-  // The window menu as the game left it: ゲーム終了 (no SAVECTRL yet) and セーブ greyed,
-  // タイトルへ戻る, ロード, 環境設定 and the window size can be chosen.
-  EXPECT_EQ(menu, "-+-+++");
+  // The window menu as the game left it: ゲーム終了 (no SAVECTRL yet), セーブ and
+  // タイトルへ戻る (the game has no title script) greyed, ロード, 環境設定 and the
+  // window size can be chosen.
+  EXPECT_EQ(menu, "---+++");
 }
+
+// "タイトルへ戻る" starts the game's title script. In a game with one, the window
+// menu's item and the top bar's cell are open and ask first; in a game without one
+// both stay greyed, and choosing either asks nothing: no wipe to black, nothing
+// printed.
+class BackToTheTitle : public GuideExampleTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BackToTheTitle, IsOpenOnlyInAGameWithATitleScript) {
+  const bool hasTitle = GetParam();
+  Script("_start", "*BG HARBOUR,0\nはじめの頁。\n");
+  if (hasTitle) Script("stitle", "*TITLEMODE 1\n*BG S000,0\nタイトル。\n");
+  constexpr uint32_t kHarbour = 0xFF102040u;
+  Picture("HARBOUR", 640, 480, kHarbour);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  int step = 0;
+  bool windowItem = false, barCell = false, askedFromTheMenu = false, askedFromTheBar = false;
+  uint32_t shownAtTheEnd = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    switch (step) {
+      case 0:
+        if (!PageShown()) return;
+        windowItem = MenuItemEnabled(screens::kItemBackToTitle);
+        backend_->QueueMenuChoice(presents, screens::kItemBackToTitle);
+        busyUntil_ = presents + 10;
+        step = 1;
+        return;
+      case 1:
+        askedFromTheMenu = state::gConfirmKind == screens::kConfirmTitle;
+        if (askedFromTheMenu) {
+          Click(presents, 600, 400, platform::kMouseRight);  // no
+          busyUntil_ = presents + 30;
+        }
+        step = 2;
+        return;
+      case 2:
+        // The top bar: the desktop-size window (W), the pointer at its top edge.
+        if (!PageShown()) return;
+        Key(presents, state::kKeyW);
+        busyUntil_ = presents + 10;
+        step = 3;
+        return;
+      case 3:
+        if (state::gScreenMode != 2 || !PageShown()) return;
+        MoveTo(presents, state::gDrawOriginX + 300, 5);
+        step = 4;
+        return;
+      case 4: {
+        if (screens::gSystemMenuMode != screens::kMenuTopBar) return;
+        barCell = screens::gSystemMenuEnabled[1] != 0;
+        const screens::MenuRect r = screens::TopBarCellRect(2);
+        Click(presents, state::gDrawOriginX + (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        busyUntil_ = presents + 10;
+        step = 5;
+        return;
+      }
+      default:
+        askedFromTheBar = state::gConfirmKind == screens::kConfirmTitle;
+        shownAtTheEnd = Pixel(320, 100);
+        Close(presents);
+        return;
+    }
+  });
+  EXPECT_EQ(windowItem, hasTitle);
+  EXPECT_EQ(barCell, hasTitle);
+  EXPECT_EQ(askedFromTheMenu, hasTitle);
+  EXPECT_EQ(askedFromTheBar, hasTitle);
+  EXPECT_EQ(shownAtTheEnd, hasTitle ? shownAtTheEnd : kHarbour) << "no wipe to black";
+}
+
+INSTANTIATE_TEST_SUITE_P(Guide, BackToTheTitle, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithATitleScript" : "WithoutATitleScript");
+                         });
 
 TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
   const std::string heading = "## The gallery (`_view`)";
