@@ -37,6 +37,7 @@
 #include "screens/message_box.h"
 #include "screens/save_game.h"
 #include "screens/slot_files.h"
+#include "screens/system_menu.h"
 #include "script/logs.h"
 #include "script/slots.h"
 #include "sound/channels.h"
@@ -278,6 +279,9 @@ void StartUp() {
   }
   LogStartupStep(kLogIndexEnd);
   platform::SeedRandom(gRandomSeed);
+  // The window menu was built before the archives were read: its title item
+  // follows whether they hold the title script.
+  screens::UpdateWindowMenuState(0);
 
   presentation::gPageLines.Clear();
   for (platform::StringList& list : presentation::gBacklogLists) list.Clear();

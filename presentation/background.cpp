@@ -10,6 +10,7 @@
 #include "platform/kit_graph.h"
 #include "platform/kit_soft_image.h"
 #include "presentation/bg_animation.h"
+#include "presentation/colour_text.h"
 #include "presentation/hooks.h"
 #include "presentation/picture_cache.h"
 #include "presentation/raster.h"
@@ -71,8 +72,6 @@ int DigitValue(std::string_view text, std::size_t i) {
   if (c >= 'A' && c <= 'F') return (c - 'A' + 10) * 16;
   return 255;
 }
-
-bool IsColourText(const std::string& text) { return text.size() >= 4 && text.size() <= 5 && text[0] == 'S'; }
 
 // One line of a compound: line 1 is the base picture, lines 2 to 10 parts
 // placed at (x, y) from the base's corner.

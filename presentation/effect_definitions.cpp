@@ -22,6 +22,7 @@
 #include "resources/param_fields.h"
 #include "resources/picture_lookup.h"
 #include "script/slots.h"
+#include "sound/channels.h"
 #include "state/error_entry.h"
 #include "state/error_scope.h"
 #include "state/game_state.h"
@@ -38,6 +39,8 @@ constexpr char kDefinition[] = "_object";
 constexpr char kOldDefinition[] = "_manpu";
 // "漫符エラー:"
 constexpr char kMsgEffectError[] = "\x96\x9f\x95\x84\x83\x47\x83\x89\x81\x5b:";
+// "漫符:", before the name of an effect the definitions do not hold
+constexpr char kMsgEffectMissing[] = "\x96\x9f\x95\x84:";
 
 constexpr int kRunNowCommands = 1000;
 
@@ -558,7 +561,12 @@ void CompileEffect(const platform::StringList& lines, const std::string& name, i
     const int fast = lines.IndexOf(":$" + upper);
     if (fast >= 0) at = fast;
   }
-  if (at < 0) return;
+  // A name the definitions do not hold is the writer's mistake, told as a
+  // missing picture is; the slot goes on as it was.
+  if (at < 0) {
+    state::ReportScriptError(state::kErrorPlay, kMsgEffectMissing + upper + sound::kMsgMissingSuffix);
+    return;
+  }
 
   gEffectCodeLengths[slot] = 0;
   gEffectNames[slot] = name;

@@ -16,6 +16,7 @@
 #include "presentation/message_window.h"
 #include "presentation/movies.h"
 #include "presentation/raster.h"
+#include "resources/engine_archive.h"
 #include "screens/dialogs.h"
 #include "screens/quick_button_actions.h"
 #include "screens/save_load_screen.h"
@@ -102,6 +103,10 @@ KORU_FRESH_STATE(ScreenModeChanger, gScreenModeChanger);
 bool Popup() { return gSystemMenuMode == kMenuPopup; }
 int PopupRows() { return state::gConfig.quickSavePage != 0 ? kPopupRows : kPopupRows - 2; }
 bool InReplay() { return gVarBankS[SysSlot::PlayState] == 2; }
+// "タイトルへ戻る" starts the game's title script. A game without one has no title
+// to go back to: the item would wipe to black and let the story run on.
+constexpr char kTitleScript[] = "stitle";
+bool HasTitleScript() { return resources::FindScriptArchiveEntry(kTitleScript).has_value(); }
 
 // The bar drawn into `soft` at `across` and `down` times its size: at 1 the bar
 // itself, its labels in the fixed font's cells; otherwise with the same face at
@@ -299,6 +304,8 @@ MenuFlags ApplyWindowMenuFlags(int type) {
   if (state::gTitleMode == 1) f.title = 0;
   // The roll's one item always leads out of it.
   if (StaffRollHoldsMenu()) f.title = 1;
+  // Nothing leads to a title the game does not have.
+  if (!HasTitleScript()) f.title = 0;
   // A replay that ended in any way takes its item along.
   if (!InReplay()) platform::KitDeleteMenuItem(kItemEnd);
   platform::KitEnableMenuItem(kItemQuitGame, f.quit);
@@ -355,6 +362,8 @@ void OpenSystemMenu(int mode) {
   if (state::gTitleMode == 1) off(1);
   // The bar's save cell as the window menu's "セーブ".
   if (!popup && !SaveScreenOffered()) off(2);
+  // The bar's title cell as the window menu's "タイトルへ戻る".
+  if (!popup && !HasTitleScript()) off(1);
   if (!popup && (state::gSubScreen == state::kSubConfig || state::gSubScreen == state::kSubSaveLoad)) {
     for (int i = 2; i <= 6; ++i) off(i);
   }

@@ -81,9 +81,9 @@ koru::platform::Pcm Twinkle() {
 bool MakeEffects(const fs::path& out) {
   const fs::path pictures = out / "pictures";
   bool ok = true;
-  ok &= WritePicture(pictures / "STAR1.png", Star(6, 7, 0.3));
-  ok &= WritePicture(pictures / "STAR2.png", Star(10, 10, 0.6));
-  ok &= WritePicture(pictures / "STAR3.png", Star(15, 14, 1.0));
+  ok &= WritePicture(pictures / "STARS1.png", Star(6, 7, 0.3));
+  ok &= WritePicture(pictures / "STARS2.png", Star(10, 10, 0.6));
+  ok &= WritePicture(pictures / "STARS3.png", Star(15, 14, 1.0));
   ok &= WritePicture(pictures / "EXCL.png", Exclamation());
   ok &= WritePicture(pictures / "EXCL_BACK.png", ExclamationBack());
   ok &= WritePicture(pictures / "DROP.png", Drop());

@@ -3,12 +3,12 @@
 ; 一文字の命令をカンマで並べる（P 絵、X Y 位置、F 濃さ、R 回転、M 拡大、W 待ち、
 ; [ ] と { } 繰り返し、>n 表 n から、?n レジスタ n から、# 複製、E 終わり、H 止まる）。
 ;
-; 夜の海のきらめき：星の絵 STAR1～STAR3 を TABLE0 の順（行って戻る）に見せ、少しずつ
+; 夜の海のきらめき：星の絵 STARS1～STARS3 を TABLE0 の順（行って戻る）に見せ、少しずつ
 ; 回す。二つの複製（#）が別の場所で、TABLE1 の濃さとレジスタ 1 の角度でまたたく。
 ; 画面の位置（ABS）で、立ち絵の後ろ（BACK）に描く。
 :SPARKLE
 TYPE:ABS,BACK
-GRA_C:STAR,3
+GRA_C:STARS,3
 SE:TWINKLE
 TABLE0R:1,2,3
 TABLE1R:90,160,230,255
@@ -23,7 +23,7 @@ X470,Y268,T3,S1
 ; スキップ中は、一番明るい星が光って止まるだけ。
 :$SPARKLE
 TYPE:ABS,BACK
-GRA_C:STAR,3
+GRA_C:STARS,3
 X470,Y268,P3,H
 ; 澪の頭の上の「！」。縦の軸でくるりと回り、裏を向くと裏の絵（EXCL_BACK）が見える。
 ; 上下にゆれる高さは TABLE2 から。

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "screens/system_menu.h"
 #include "script/slots.h"
 #include "state/config_record.h"
+#include "state/display.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/sys_slots.h"
@@ -94,24 +98,72 @@ TEST_F(GuideExampleTest, EffectObjectExampleBlinksThreeTimesAndEnds) {
   EXPECT_EQ(fromFirstLamp, expected);
 }
 
+// The rectangles of a record's text by item: "rects0to31[N]" is item N,
+// "rects64to70[N]" item 64 + N, "rect71" item 71 (the forms the example uses).
+struct ItemRect {
+  int item, left, top, right, bottom;
+};
+std::vector<ItemRect> ItemRects(const std::string& config) {
+  std::vector<ItemRect> rects;
+  std::istringstream in(config);
+  for (std::string line; std::getline(in, line);) {
+    int first = 0, n = 0;
+    std::size_t at = 0;
+    if (line.rfind("rects0to31[", 0) == 0) {
+      at = 11;
+    } else if (line.rfind("rects64to70[", 0) == 0) {
+      first = 64, at = 12;
+    } else if (line.rfind("rect", 0) == 0 && line.size() > 6 && std::isdigit(static_cast<unsigned char>(line[4]))) {
+      first = std::atoi(line.c_str() + 4);
+      at = std::string::npos;
+    } else {
+      continue;
+    }
+    if (at != std::string::npos) n = std::atoi(line.c_str() + at);
+    ItemRect r{first + n, 0, 0, 0, 0};
+    std::sscanf(line.c_str() + line.find('=') + 1, "%d , %d , %d , %d", &r.left, &r.top, &r.right, &r.bottom);
+    rects.push_back(r);
+  }
+  return rects;
+}
+
 TEST_F(GuideExampleTest, ConfigurationExampleSetsTheMusicVolumeAndClosesWithOk) {
   const std::string heading = "## The configuration screen";
   extraConfig_ = Example(heading, "config.txt");
   ScriptFromGuide(heading, "_start.S");
-  Pictures({{"SYS_CFG1", 640, 480, 0xFF303030u}, {"SYS_CFG2", 640, 480, 0xFF806030u}, {"SYS_CFG3", 16, 20, 0xFFE0E0E0u}});
+  constexpr uint32_t kPage = 0xFF303030u, kKnob = 0xFFE0E0E0u;
+  Pictures({{"SYS_CFG1", 640, 480, kPage}, {"SYS_CFG2", 640, 480, 0xFF806030u}, {"SYS_CFG3", 16, 20, kKnob}});
   ASSERT_NO_FATAL_FAILURE(Build());
+  const std::vector<ItemRect> rects = ItemRects(extraConfig_);
 
   int step = 0;
+  std::vector<std::string> strays;
+  std::vector<int> knobs;
   Play([&](uint32_t presents) {
     if (!Ready(presents)) return;
     if (step == 0 && state::gSubScreen == state::kSubConfig) {
+      // Nothing is drawn outside the example's items (inside the page's border);
+      // each slider has its knob.
+      for (int y = 4; y < 476; y += 4) {
+        for (int x = 0; x < 640; x += 4) {
+          const bool inItem = std::any_of(rects.begin(), rects.end(), [&](const ItemRect& r) {
+            return x >= r.left && x < r.right + 16 && y >= r.top && y < r.bottom + 20;
+          });
+          if (!inItem && Pixel(x, y) != kPage) strays.push_back(std::to_string(x) + "," + std::to_string(y));
+        }
+      }
+      for (const ItemRect& r : rects) {
+        bool knob = false;
+        for (int x = r.left; x < r.right && !knob; ++x) knob = Pixel(x, (r.top + r.bottom) / 2) == kKnob;
+        if (knob) knobs.push_back(r.item);
+      }
       Click(presents, 300, 150);
       step = 1;
     } else if (step == 1) {
       EXPECT_EQ(state::gVarBankG[state::SettingSlot::Volumes + 1], 127);
       // The music slider's knob stands at its value, the OK button is plain.
-      EXPECT_EQ(Pixel(40 + 127 * (520 - 16) / 256 + 8, 150), 0xFFE0E0E0u);
-      EXPECT_EQ(Pixel(520, 420), 0xFF303030u);
+      EXPECT_EQ(Pixel(40 + 127 * (520 - 16) / 256 + 8, 150), kKnob);
+      EXPECT_EQ(Pixel(520, 420), kPage);
       Click(presents, 520, 420);
       step = 2;
     } else if (step == 2 && AtPageWait()) {
@@ -122,6 +174,9 @@ TEST_F(GuideExampleTest, ConfigurationExampleSetsTheMusicVolumeAndClosesWithOk) 
     }
   });
   EXPECT_EQ(step, 3);
+  EXPECT_EQ(strays, std::vector<std::string>{}) << "drawn outside the example's items";
+  // The two sliders, music volume and auto speed, and no other item.
+  EXPECT_EQ(knobs, (std::vector<int>{24, 71}));
 }
 
 constexpr uint32_t kCredits = 0xFF204060u;
@@ -152,8 +207,10 @@ TEST_F(GuideExampleTest, StaffRollExampleRisesCentredAndFadesBackToTheScene) {
   maxPresents_ = 4000;
   std::vector<Ink> lines;
   bool sawPicture = false, backInScene = false;
+  std::vector<std::string> rollMenu;
   Play([&](uint32_t presents) {
     if (state::gGameMode == state::kModeStaffRoll) {
+      if (rollMenu.empty()) rollMenu = MenuItemNames();
       sawPicture = sawPicture || Pixel(2, 2) == kCredits;
       // Every 60 frames, once the picture is in, where the roll's ink is.
       if (Pixel(2, 2) == kCredits && presents % 60 == 0) lines.push_back(InkOver(kCredits, 1, 479));
@@ -166,6 +223,8 @@ TEST_F(GuideExampleTest, StaffRollExampleRisesCentredAndFadesBackToTheScene) {
   });
   EXPECT_TRUE(sawPicture);
   EXPECT_TRUE(backInScene);
+  // The roll's one item, greyed: the example has no title script to go to.
+  EXPECT_EQ(rollMenu, std::vector<std::string>{std::string("-") + screens::kItemBackToTitle});
   // The lines rise: the topmost ink stands higher a second later, and every line's
   // ink is centred on x 320.
   int risen = 0, centred = 0, inked = 0;
@@ -724,16 +783,92 @@ TEST_F(GuideExampleTest, AScriptThatRunsOffItsEndLeavesTheProgramOpen) {
   });
   EXPECT_NE(stoppedAt, 0u);
   EXPECT_EQ(shown, kHarbour);
-  // The window menu as the game left it: ゲーム終了 (no SAVECTRL yet) and セーブ greyed,
-  // タイトルへ戻る, ロード, 環境設定 and the window size can be chosen.
-  EXPECT_EQ(menu, "-+-+++");
+  // The window menu as the game left it: ゲーム終了 (no SAVECTRL yet), セーブ and
+  // タイトルへ戻る (the game has no title script) greyed, ロード, 環境設定 and the
+  // window size can be chosen.
+  EXPECT_EQ(menu, "---+++");
 }
+
+// "タイトルへ戻る" starts the game's title script. In a game with one, the window
+// menu's item and the top bar's cell are open and ask first; in a game without one
+// both stay greyed, and choosing either asks nothing: no wipe to black, nothing
+// printed.
+class BackToTheTitle : public GuideExampleTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BackToTheTitle, IsOpenOnlyInAGameWithATitleScript) {
+  const bool hasTitle = GetParam();
+  Script("_start", "*BG HARBOUR,0\nはじめの頁。\n");
+  if (hasTitle) Script("stitle", "*TITLEMODE 1\n*BG S000,0\nタイトル。\n");
+  constexpr uint32_t kHarbour = 0xFF102040u;
+  Picture("HARBOUR", 640, 480, kHarbour);
+  ASSERT_NO_FATAL_FAILURE(Build());
+
+  int step = 0;
+  bool windowItem = false, barCell = false, askedFromTheMenu = false, askedFromTheBar = false;
+  uint32_t shownAtTheEnd = 0;
+  Play([&](uint32_t presents) {
+    if (!Ready(presents)) return;
+    switch (step) {
+      case 0:
+        if (!PageShown()) return;
+        windowItem = MenuItemEnabled(screens::kItemBackToTitle);
+        backend_->QueueMenuChoice(presents, screens::kItemBackToTitle);
+        busyUntil_ = presents + 10;
+        step = 1;
+        return;
+      case 1:
+        askedFromTheMenu = state::gConfirmKind == screens::kConfirmTitle;
+        if (askedFromTheMenu) {
+          Click(presents, 600, 400, platform::kMouseRight);  // no
+          busyUntil_ = presents + 30;
+        }
+        step = 2;
+        return;
+      case 2:
+        // The top bar: the desktop-size window (W), the pointer at its top edge.
+        if (!PageShown()) return;
+        Key(presents, state::kKeyW);
+        busyUntil_ = presents + 10;
+        step = 3;
+        return;
+      case 3:
+        if (state::gScreenMode != 2 || !PageShown()) return;
+        MoveTo(presents, state::gDrawOriginX + 300, 5);
+        step = 4;
+        return;
+      case 4: {
+        if (screens::gSystemMenuMode != screens::kMenuTopBar) return;
+        barCell = screens::gSystemMenuEnabled[1] != 0;
+        const screens::MenuRect r = screens::TopBarCellRect(2);
+        Click(presents, state::gDrawOriginX + (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        busyUntil_ = presents + 10;
+        step = 5;
+        return;
+      }
+      default:
+        askedFromTheBar = state::gConfirmKind == screens::kConfirmTitle;
+        shownAtTheEnd = Pixel(320, 100);
+        Close(presents);
+        return;
+    }
+  });
+  EXPECT_EQ(windowItem, hasTitle);
+  EXPECT_EQ(barCell, hasTitle);
+  EXPECT_EQ(askedFromTheMenu, hasTitle);
+  EXPECT_EQ(askedFromTheBar, hasTitle);
+  EXPECT_EQ(shownAtTheEnd, hasTitle ? shownAtTheEnd : kHarbour) << "no wipe to black";
+}
+
+INSTANTIATE_TEST_SUITE_P(Guide, BackToTheTitle, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithATitleScript" : "WithoutATitleScript");
+                         });
 
 TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
   const std::string heading = "## The gallery (`_view`)";
   ScriptsFromGuide(heading, {"_view.S", "_start.S"});
-  constexpr uint32_t kPage = 0xFF283040u, kPageLit = 0xFF80A0C0u, kSea1 = 0xFF2060A0u, kSea2 = 0xFF60A020u;
-  Pictures({{"GALLERY", 640, 480, kPage}, {"GALLERY_ON", 640, 480, kPageLit}, {"SEA1", 640, 480, kSea1}, {"SEA2", 640, 480, kSea2}});
+  constexpr uint32_t kPage = 0xFF283040u, kPageLit = 0xFF80A0C0u, kBeach1 = 0xFF2060A0u, kBeach2 = 0xFF60A020u;
+  Pictures({{"GALLERY", 640, 480, kPage}, {"GALLERY_ON", 640, 480, kPageLit}, {"BEACH1", 640, 480, kBeach1}, {"BEACH2", 640, 480, kBeach2}});
   ASSERT_NO_FATAL_FAILURE(Build());
 
   std::vector<std::string> seen;
@@ -743,6 +878,8 @@ TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
     switch (step) {
       case 0:
         if (!AtPageWait()) return;
+        // The story shows the picture it marks seen.
+        if (Pixel(320, 100) == kBeach1) seen.push_back("BEACH1 behind the page");
         Click(presents, 320, 200);
         step = 1;
         return;
@@ -759,12 +896,12 @@ TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
         step = 3;
         return;
       case 3:
-        if (Pixel(300, 300) == kSea1) seen.push_back("SEA1");
+        if (Pixel(300, 300) == kBeach1) seen.push_back("BEACH1");
         Click(presents, 300, 300);
         step = 4;
         return;
       case 4:
-        if (Pixel(300, 300) == kSea2) seen.push_back("SEA2");
+        if (Pixel(300, 300) == kBeach2) seen.push_back("BEACH2");
         if (Pixel(300, 300) == kPage) seen.push_back("page");
         Click(presents, 600, 440);
         step = 5;
@@ -776,7 +913,7 @@ TEST_F(GuideExampleTest, GalleryExampleShowsTheSeenPictureAndClosesOnExit) {
         return;
     }
   });
-  const std::vector<std::string> expected = {"page", "item lit", "SEA1", "page", "closed"};
+  const std::vector<std::string> expected = {"BEACH1 behind the page", "page", "item lit", "BEACH1", "page", "closed"};
   EXPECT_EQ(seen, expected);
 }
 
@@ -920,8 +1057,12 @@ TEST_F(GuideExampleTest, SaveScreenExamplePlacesEveryPartWhereTheGuideSays) {
 
 
 // The guide's list of what the tools cannot catch: each mistake builds without a
-// word from kru-make (the fixture's Build checks its status and its silence) and
-// plays as the list says.
+// word from kru-make (the fixture's Build checks its status and its silence), plays
+// as the list says, and is told on standard error as the list says: once, naming
+// the script and the line, or not at all.
+// The effect objects of the game, as `_object.S`; empty, the game has none.
+constexpr char kEffects[] = "#RULE_ETC\n:WINK\nE\n:SPACED\nP1, W10\nE\n";
+
 struct Mistake {
   const char* name;
   const char* start;
@@ -933,14 +1074,21 @@ struct Mistake {
   int32_t colour = 0xFFFFFF;
   int freeSizeCells = 0;
   bool stuckInChoice = false;
+  // What it printed on standard error.
+  std::vector<std::string> printed = {};
+  const char* effects = kEffects;
 };
 
-class ToolsCannotCatch : public GuideExampleTest, public ::testing::WithParamInterface<Mistake> {};
+class ToolsCannotCatch : public GuideExampleTest, public ::testing::WithParamInterface<Mistake> {
+ protected:
+  ToolsCannotCatch() { quiet_ = false; }  // checked against the list instead
+};
 
 TEST_P(ToolsCannotCatch, BuildsSilentlyAndPlaysAsTheGuideSays) {
   const Mistake& m = GetParam();
   Script("_start", m.start);
   Script("other", "ほかの一。\n:HERE\nほかの二。\n*RETURN\n");
+  if (*m.effects != '\0') Script("_object", m.effects);
   Picture("AYA", 100, 200, 0xFFFF0000u);
   ASSERT_NO_FATAL_FAILURE(Build());
 
@@ -989,19 +1137,69 @@ TEST_P(ToolsCannotCatch, BuildsSilentlyAndPlaysAsTheGuideSays) {
   EXPECT_EQ(colour, m.colour);
   EXPECT_EQ(freeSizeCells, m.freeSizeCells);
   EXPECT_EQ(choiceSince != 0, m.stuckInChoice);
+  // Either way of telling a missing script is the one report.
+  std::vector<std::string> printed;
+  for (const std::string& line : printed_) printed.push_back(OneWayForAMissingScript(line));
+  EXPECT_EQ(printed, m.printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Guide, ToolsCannotCatch,
     ::testing::Values(
-        Mistake{"CallToAMissingLabel", "*BG S000,0\nはじめ。\n*CALL other:NOPE\nもどった。\n", {"はじめ。", "もどった。"}},
-        Mistake{"JumpToAMissingLabel", "*BG S000,0\nはじめ。\n*JMP other:NOPE\nもどった。\n", {"はじめ。", "もどった。"}},
-        Mistake{"ChoiceWithoutItsBlock", "*BG S000,0\nはじめ。\n*SELECT\n<港へ\nみなと。\n<灯台へ\nとうだい。\n",
-                {"choice over はじめ。"}, "", 0xFFFFFF, 0, true},
-        Mistake{"BlankForAComma", "*BG S000,0\n*SPR AYA 1\nはじめ。\n", {"はじめ。"}, "AYA1"},
-        Mistake{"ColourWithSixDigits", "*BG S000,0\n[C FF8800]いろ。\n", {"[C FF8800]いろ。"}, "", 0xF0F080},
-        Mistake{"RubyWithoutItsEnd", "*BG S000,0\n[~かな漢字。\n", {"[~かな漢字。"}},
-        Mistake{"SleepWithoutANumber", "*BG S000,0\nはじめ。\n*SLEEP abc\nつぎ。\n", {"はじめ。", "つぎ。"}}),
+        Mistake{.name = "GoToAMissingLabel",
+                .start = "*BG S000,0\nはじめ。\n*GO NOPE\nつぎ。\n",
+                .pages = {"はじめ。", "つぎ。"},
+                .printed = {"koru: _START line 3: ラベル:NOPE"}},
+        Mistake{.name = "CallToAMissingLabel",
+                .start = "*BG S000,0\nはじめ。\n*CALL other:NOPE\nもどった。\n",
+                .pages = {"はじめ。", "もどった。"},
+                .printed = {"koru: _START line 3: ラベル:NOPE"}},
+        Mistake{.name = "JumpToAMissingLabel",
+                .start = "*BG S000,0\nはじめ。\n*JMP other:NOPE\nもどった。\n",
+                .pages = {"はじめ。", "もどった。"},
+                .printed = {"koru: _START line 3: ラベル:NOPE"}},
+        Mistake{.name = "JumpToAMissingScript",
+                .start = "*BG S000,0\nはじめ。\n*JMP NOWHERE\nもどった。\n",
+                .pages = {"はじめ。", "もどった。"},
+                .printed = {"koru: _START line 3: スクリプトNOWHEREがない"}},
+        Mistake{.name = "ChoiceWithoutItsBlock",
+                .start = "*BG S000,0\nはじめ。\n*SELECT\n<港へ\nみなと。\n<灯台へ\nとうだい。\n",
+                .pages = {"choice over はじめ。"},
+                .stuckInChoice = true},
+        Mistake{.name = "BlankForAComma",
+                .start = "*BG S000,0\n*SPR AYA 1\nはじめ。\n",
+                .pages = {"はじめ。"},
+                .sprite = "AYA1",
+                .printed = {"koru: _START line 2: GRA:AYA1 がない"}},
+        Mistake{.name = "ColourWithSixDigits",
+                .start = "*BG S000,0\n[C FF8800]いろ。\n",
+                .pages = {"[C FF8800]いろ。"},
+                .colour = 0xF0F080},
+        Mistake{.name = "RubyWithoutItsEnd", .start = "*BG S000,0\n[~かな漢字。\n", .pages = {"[~かな漢字。"}},
+        Mistake{.name = "SleepWithoutANumber",
+                .start = "*BG S000,0\nはじめ。\n*SLEEP abc\nつぎ。\n",
+                .pages = {"はじめ。", "つぎ。"}},
+        Mistake{.name = "EffectNotDefined",
+                .start = "*BG S000,0\n*MANPU NOPE,0\nはじめ。\n",
+                .pages = {"はじめ。"},
+                .printed = {"koru: _START line 2: 漫符:NOPE がない"}},
+        Mistake{.name = "EffectWithABlankAfterAComma",
+                .start = "*BG S000,0\n*MANPU SPACED,0\nはじめ。\n",
+                .pages = {"はじめ。"},
+                .printed = {"koru: _START line 2: 漫符エラー:P1, W10"}},
+        Mistake{.name = "EffectsWithoutTheirDefinitions",
+                .start = "*BG S000,0\n*MANPU WINK,0\nはじめ。\n",
+                .pages = {"はじめ。"},
+                .printed = {"koru: _START line 2: スクリプト_manpuがない"},
+                .effects = ""},
+        Mistake{.name = "GalleryWithoutItsDefinition",
+                .start = "*BG S000,0\n*VIEWER 1\nはじめ。\n",
+                .pages = {"はじめ。"},
+                .printed = {"koru: _START line 2: スクリプト_viewがない"}},
+        Mistake{.name = "RandomNumberBoundTooHigh",
+                .start = "*BG S000,0\n!V1=Q1900\nはじめ。\n",
+                .pages = {"はじめ。"},
+                .printed = {"koru: _START line 2: 変数範囲外エラー"}}),
     [](const ::testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });
 
 }  // namespace

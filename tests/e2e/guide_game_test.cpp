@@ -50,6 +50,9 @@ TEST_F(GuideGameTest, TheGuidesFirstGameBuildsAndPlays) {
   ASSERT_EQ(firstPage.size(), 640u * 480u);
   ASSERT_EQ(secondPage.size(), 640u * 480u);
   auto at = [](const std::vector<uint32_t>& frame, int x, int y) { return frame[static_cast<std::size_t>(y) * 640 + x] | 0xFF000000u; };
+  // The harbour behind the window, on both pages.
+  EXPECT_EQ(at(firstPage, 320, 100), 0xFF102040u);
+  EXPECT_EQ(at(secondPage, 320, 100), 0xFF102040u);
   // The window under its text (windowX 20, windowY 330), empty of text at its right end.
   EXPECT_EQ(at(firstPage, 600, 440), kWindowColour);
   EXPECT_EQ(at(secondPage, 600, 440), kWindowColour);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/movie_encode.h"
 #include "presentation/movies.h"
@@ -34,14 +35,17 @@ TEST_F(GuideExampleTest, MovieExamplePlaysNothingUnderTheDefaultTypeAndTheMovieU
       RunToolCollecting("kru-pack", {"kit", (root_ / "data" / "kr_anim.kru").string(), (root_ / "kr_anim").string()}, root_);
   ASSERT_EQ(packed.status, 0) << packed.err;
 
+  // The one line the guide says the example prints, for the first *ANIM.
+  quiet_ = false;
   namespace SettingSlot = state::SettingSlot;
   int page = 0;
-  bool playedBeforeFirstPage = false, played = false;
+  bool playedBeforeFirstPage = false, played = false, shown = false;
   int32_t typeDuringMovie = -1;
   Play([&](uint32_t presents) {
     if (presentation::gMovieGraph != -1) {
       (page == 0 ? playedBeforeFirstPage : played) = true;
       typeDuringMovie = state::gVarBankG[SettingSlot::MovieType];
+      shown = shown || Pixel(320, 240) == 0xFF808080u;
     }
     if (!Ready(presents) || !AtPageWait()) return;
     if (++page == 1) {
@@ -54,8 +58,10 @@ TEST_F(GuideExampleTest, MovieExamplePlaysNothingUnderTheDefaultTypeAndTheMovieU
   EXPECT_EQ(page, 2);
   EXPECT_FALSE(playedBeforeFirstPage) << "under type 0 the movie plays nothing";
   EXPECT_TRUE(played) << "under type 2 it plays";
+  EXPECT_TRUE(shown) << "the movie's frames on the screen";
   EXPECT_EQ(typeDuringMovie, 2);
   EXPECT_EQ(state::gVarBankG[SettingSlot::MovieType], 0) << "the player's type put back";
+  EXPECT_EQ(printed_, std::vector<std::string>{"koru: _START line 2: ANIM:TUNNEL がない"});
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ namespace {
 
 class PlayErrorsTest : public GuideExampleTest {
  protected:
+  PlayErrorsTest() { quiet_ = false; }  // its games are wrong on purpose
+
   // The lines the played game printed on standard error.
   std::vector<std::string> PlayToThePage() {
     testing::internal::CaptureStderr();

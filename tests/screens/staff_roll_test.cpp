@@ -290,7 +290,8 @@ TEST_F(StaffRoll, AClickHurriesTheRollOnlyAfterTheGameWasCleared) {
 
 TEST_F(StaffRoll, TheBackToTitleItemEndsTheRollAtOnce) {
   BuildWindowMenuBar(1);
-  Run1("*ROLLMODE 1,320,1,40\n*BG 2X2,0\nCast\nStaff\n");
+  Scripts({{"_start", "*ROLLMODE 1,320,1,40\n*BG 2X2,0\nCast\nStaff\n"}, {"stitle", "Title\n"}});
+  Start();
   Frames(5);
   ASSERT_EQ(LiveLines(), 2);
   ASSERT_EQ(MenuItemNames(), (std::vector<std::string>{kItemBackToTitle}));
@@ -314,7 +315,8 @@ TEST_F(StaffRoll, TheWindowMenuIsTheRollsOneWayOutUntilItsEnd) {
   gWindowMenuEnabled = 1;
   gVarBankS[S::PlayState] = 1;
   BuildWindowMenuBar(1);
-  Run1("*ROLLMODE 1,320,1000,40\nCast\n*SLEEP 100\n*ROLLMODE 0\n");
+  Scripts({{"_start", "*ROLLMODE 1,320,1000,40\nCast\n*SLEEP 100\n*ROLLMODE 0\n"}, {"stitle", "Title\n"}});
+  Start();
   Frames(2);
   ASSERT_EQ(state::gGameMode, state::kModeStaffRoll);
   const std::vector<std::string> rollMenu = {kItemBackToTitle};

@@ -18,6 +18,7 @@
 #include "presentation/effects.h"
 #include "presentation/message_window.h"
 #include "presentation/movies.h"
+#include "resources/engine_archive.h"
 #include "screens/dialogs.h"
 #include "screens/quick_button_actions.h"
 #include "script/debug_font.h"
@@ -101,6 +102,23 @@ class SystemMenuTest : public ::testing::Test {
     QuickOps() = RecordingOps();
     SetScreenModeChanger(RecordScreenMode);
     gCalls.clear();
+    TitleScript(true);
+  }
+  // Whether the script archives hold the game's title script, "stitle".
+  static void TitleScript(bool held) {
+    resources::gScriptArchiveNames[0].items.clear();
+    for (auto* list : {&resources::gScriptArchiveOffsets[0], &resources::gScriptArchiveSizes[0],
+                       &resources::gScriptArchiveValues[0]}) {
+      list->clear();
+    }
+    if (held) {
+      resources::gScriptArchiveNames[0].items = {"STITLE"};
+      for (auto* list : {&resources::gScriptArchiveOffsets[0], &resources::gScriptArchiveSizes[0],
+                         &resources::gScriptArchiveValues[0]}) {
+        list->assign(1, 0);
+      }
+    }
+    resources::gScriptArchiveCounts[0] = held ? 1 : 0;
   }
   static void Mouse(int x, int y) {
     state::gMouseX = state::gRawMouseX = x;
@@ -138,6 +156,7 @@ TEST_F(SystemMenuTest, WindowMenuBarHoldsTheGamesItemsGreyedByState) {
   const struct {
     int s0, s1, title, sub, allowed;
     const char* items;
+    bool titleScript = true;
   } cases[] = {
       {0, 1, 0, 0, 1, "QTSLCM"},  // playing
       {1, 1, 0, 0, 1, "QT-LCM"},  {2, 1, 0, 0, 1, "QT--CM"}, {3, 1, 0, 0, 1, "Q-----"},
@@ -147,6 +166,8 @@ TEST_F(SystemMenuTest, WindowMenuBarHoldsTheGamesItemsGreyedByState) {
       {0, 1, 1, 0, 1, "Q-SLCM"},  // the title
       {0, 1, 0, state::kSubConfig, 1, "Q-----"},  // quitting open, as the screen opens
       {0, 1, 0, 0, 0, "-TSLCM"},  // no script allowed quitting yet
+      {0, 1, 0, 0, 1, "Q-SLCM", false},  // no title to go back to
+      {0, 2, 0, 0, 1, "Q--LCM", false},
   };
   for (const auto& c : cases) {
     gVarBankS[SysSlot::MenuLock] = c.s0;
@@ -154,10 +175,12 @@ TEST_F(SystemMenuTest, WindowMenuBarHoldsTheGamesItemsGreyedByState) {
     state::gTitleMode = c.title;
     state::gSubScreen = c.sub;
     gWindowMenuEnabled = c.allowed;
+    TitleScript(c.titleScript);
     BuildWindowMenuBar(1);
     EXPECT_EQ(Items(), c.items) << "S0 " << c.s0 << " S1 " << c.s1 << " title " << c.title << " sub " << c.sub
-                                << " allowed " << c.allowed;
+                                << " allowed " << c.allowed << " title script " << c.titleScript;
   }
+  TitleScript(true);
   // The items, in order; the standard size only when the window is scaled, the
   // end of a replay under "終了" only in one.
   gVarBankS[SysSlot::PlayState] = 2;
@@ -563,8 +586,11 @@ TEST_F(SystemMenuTest, TopBarCellsAreGreyedByTheLockTheScreenTheTitleAndThePlay)
   const struct {
     int s0, sub, title, play;
     const char* cells;
+    bool titleScript = true;
   } cases[] = {
       {0, 0, 0, 1, "1111111"},
+      {0, 0, 0, 1, "1011111", false},  // a game without a title script
+      {3, 0, 0, 1, "1000011", false},
       {1, 0, 0, 1, "1101111"},
       {2, 0, 0, 1, "1100111"},
       {3, 0, 0, 1, "1100011"},
@@ -579,8 +605,10 @@ TEST_F(SystemMenuTest, TopBarCellsAreGreyedByTheLockTheScreenTheTitleAndThePlay)
     gVarBankS[SysSlot::PlayState] = c.play;
     state::gSubScreen = c.sub;
     state::gTitleMode = c.title;
+    TitleScript(c.titleScript);
     OpenSystemMenu(kMenuTopBar);
-    EXPECT_EQ(EnabledRows(7), c.cells) << c.s0 << " " << c.sub << " " << c.title << " " << c.play;
+    EXPECT_EQ(EnabledRows(7), c.cells) << c.s0 << " " << c.sub << " " << c.title << " " << c.play << " "
+                                       << c.titleScript;
     CloseSystemMenu();
   }
 }

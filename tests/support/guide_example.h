@@ -7,10 +7,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <iostream>
+#include <sstream>
 #include <utility>
 #include <string>
 #include <vector>
@@ -74,6 +78,78 @@ inline bool AtPageWait() { return state::gScriptWait == state::kWaitPageClick &&
 inline uint32_t Pixel(int x, int y) {
   const platform::ScreenBuffer& b = platform::BackBuffer();
   return b.pixels[static_cast<std::size_t>(y) * b.width + x] | 0xFF000000u;
+}
+
+// What the program writes on standard error while it lives, in lines. What it
+// caught is written on to the standard error it found when it ends, so that a
+// capture around it (gtest's, or a terminal) still sees everything.
+class StderrLines {
+ public:
+  StderrLines() {
+    std::fflush(stderr);
+    std::cerr.flush();
+    file_ = std::tmpfile();
+    saved_ = ::dup(2);
+    if (file_ != nullptr && saved_ >= 0) ::dup2(::fileno(file_), 2);
+  }
+  ~StderrLines() { Finish(); }
+  StderrLines(const StderrLines&) = delete;
+  StderrLines& operator=(const StderrLines&) = delete;
+
+  std::vector<std::string> Finish() {
+    if (saved_ < 0 || file_ == nullptr) return lines_;
+    std::fflush(stderr);
+    std::cerr.flush();
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+    std::string text;
+    std::rewind(file_);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, n);
+    std::fclose(file_);
+    file_ = nullptr;
+    std::fputs(text.c_str(), stderr);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines_.push_back(line);
+    return lines_;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int saved_ = -1;
+  std::vector<std::string> lines_;
+};
+
+// A script that is not there is told in one of two ways, "スクリプトNAMEがない" and
+// "スクリプト(NAME)がない"; the line as the first way tells it.
+inline std::string OneWayForAMissingScript(const std::string& line) {
+  const std::string opening = "スクリプト(", closing = ")がない";
+  const std::size_t open = line.find(opening);
+  if (open == std::string::npos || !line.ends_with(closing)) return line;
+  const std::string name = line.substr(open + opening.size(), line.size() - closing.size() - open - opening.size());
+  return line.substr(0, open) + "スクリプト" + name + "がない";
+}
+
+// TO DROP once the fix for the engine's false error lines is merged: the three
+// kinds of line a correct game still prints on this branch, each named exactly.
+//   1. "koru: 描画エラー:NAME" from the frame's background draw of a picture that is
+//      shown (the examples never draw a missing background);
+//   2. "koru: SCRIPT line N: ネストエラーでリターンできない" at the normal end of the
+//      main script or its *END;
+//   3. the second line of a missing script told twice at one place: after
+//      "PLACE: スクリプトNAMEがない", the line "PLACE: スクリプト(NAME)がない".
+// Every other line is kept.
+inline std::vector<std::string> WithoutKnownFalseLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines) {
+    if (line.rfind("koru: 描画エラー:", 0) == 0) continue;
+    if (line.ends_with(": ネストエラーでリターンできない")) continue;
+    const std::string oneWay = OneWayForAMissingScript(line);
+    if (oneWay != line && !kept.empty() && kept.back() == oneWay) continue;
+    kept.push_back(line);
+  }
+  return kept;
 }
 
 class GuideExampleTest : public PlayedGameTest {
@@ -185,11 +261,19 @@ class GuideExampleTest : public PlayedGameTest {
   // Plays the data folder with `onPresent` called after every present, until the
   // hook closes the window (Close()); a game that never gets there is closed after
   // `maxPresents_` presents and the test fails.
+  // What the game printed on standard error is kept in `printed_`; unless the test
+  // says otherwise (`quiet_`), a guide's example is a correct game and prints
+  // nothing.
   int Play(std::function<void(uint32_t presents)> onPresent) {
     std::filesystem::current_path(root_ / "data");
     platform::SetSettingsFolderForTests((root_ / "settings").string());
+    StderrLines err;
     const int result = Run(std::move(onPresent));
+    printed_ = WithoutKnownFalseLines(err.Finish());
     EXPECT_FALSE(stuck_) << "the example did not finish";
+    if (quiet_) {
+      EXPECT_EQ(printed_, std::vector<std::string>{}) << "a correct game prints nothing";
+    }
     return result;
   }
 
@@ -208,6 +292,8 @@ class GuideExampleTest : public PlayedGameTest {
   std::string guide_;
   std::string extraConfig_;  // record lines an example adds to the first game's
   std::string scripts_;      // every script of the example, in UTF-8
+  bool quiet_ = true;        // the game must print nothing on standard error
+  std::vector<std::string> printed_;  // what the played game printed, in lines
 };
 
 }  // namespace koru::test

@@ -2,11 +2,13 @@
 // chosen by name, and archives that hold only what the engine can use.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/sound_decode.h"
 #include "resources/engine_archive.h"
 #include "script/compiler.h"
@@ -114,6 +116,46 @@ TEST_F(WriterTools, KruPackMusicTakesOnlyWadyPiecesUnderMusicNames) {
   }
 }
 
+// A background reads a name of four or five characters that begins with S as a
+// colour: a picture packed under such a name can never be a background, and the
+// packer says so for each one, by its name; it packs it all the same. Other
+// archives' entries and other names pass without a word.
+TEST_F(WriterTools, KruPackWarnsOfPicturesABackgroundWouldReadAsAColour) {
+  const struct {
+    const char* file;
+    bool colour;
+  } names[] = {{"SEA1", true},     {"sky2", true},   {"SUN5", true},    {"SEA12", true}, {"S000", true},
+               {"SEA", false},     {"SEASIDE", false}, {"BEACH1", false}, {"AS12", false}, {"S", false}};
+  fs::create_directories(dir_ / "pictures");
+  fs::create_directories(dir_ / "kr_pg");
+  fs::create_directories(dir_ / "kr_se");
+  const uint32_t pixels[4] = {0xFF102030u, 0xFF102030u, 0xFF102030u, 0xFF102030u};
+  for (const auto& n : names) {
+    for (const char* folder : {"pictures", "kr_pg"}) {
+      ASSERT_TRUE(platform::WritePng(P(std::string(folder) + "/" + n.file + ".png"), pixels, 2, 2)) << n.file;
+    }
+    WriteFile(dir_ / "kr_se" / (std::string(n.file) + ".ogg"), "not a sound the packer reads");
+  }
+  const auto warned = [](const std::string& err, const std::string& name) {
+    return err.find("kru-pack: warning: " + name + ":") != std::string::npos;
+  };
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"pictures", P("kr_gra.kru"), P("pictures")},
+                                               std::vector<std::string>{"kit", P("kr_pg.kru"), P("kr_pg")}}) {
+    const ToolResult r = Run("kru-pack", args);
+    EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+    for (const auto& n : names) {
+      std::string upper = n.file;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_EQ(warned(r.err, upper), n.colour) << args[0] << " " << n.file << ": " << r.err;
+    }
+    const ToolResult listed = Run("kru-pack", {"list", args[1]});
+    EXPECT_NE(listed.out.find("SEA1"), std::string::npos) << "packed all the same: " << listed.out;
+  }
+  const ToolResult sounds = Run("kru-pack", {"kit", P("kr_se.kru"), P("kr_se")});
+  EXPECT_EQ(sounds.status, 0) << sounds.err;
+  EXPECT_EQ(sounds.err, "") << "a sound is no background";
+}
+
 // Without a record the make step says with which switches it compiles.
 TEST_F(WriterTools, KruMakeNamesTheSwitchesItCompilesWithWhenThereIsNoRecord) {
   fs::create_directories(dir_ / "src");
@@ -122,6 +164,16 @@ TEST_F(WriterTools, KruMakeNamesTheSwitchesItCompilesWithWhenThereIsNoRecord) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("no configuration record"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("clickWaitMode 0 and speakerBracketMode 0"), std::string::npos) << r.out;
+}
+
+// A variable beyond its bank is the make step's to catch, as the guide says: the
+// file and line and the variable as written, and status 1.
+TEST_F(WriterTools, KruMakeCatchesAVariableOutOfRange) {
+  fs::create_directories(dir_ / "src");
+  WriteFile(dir_ / "src" / "_start.S", "*BG S000,0\n!V10000=1\n");
+  const ToolResult r = Run("kru-make", {P("src")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("_start.S:2: 変数範囲外 V10000"), std::string::npos) << r.err;
 }
 
 // Every keyword of the compiler has its entry in the guide's command reference:

@@ -34,6 +34,7 @@
 #include "platform/kit_soft_image.h"
 #include "platform/little_endian.h"
 #include "platform/sjis.h"
+#include "presentation/colour_text.h"
 #include "resources/engine_archive.h"
 #include "resources/engine_archive_writer.h"
 #include "resources/kit_archive.h"
@@ -91,6 +92,17 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     return false;
   }
   return true;
+}
+
+// A picture the background layer reads as a colour can never be a background;
+// it is packed all the same (a sprite or an object may still show it).
+void WarnOfColourName(const std::string& sjisName) {
+  const std::string upper = platform::SjisToUpper(sjisName);
+  if (!presentation::IsColourText(upper)) return;
+  std::fprintf(stderr,
+               "kru-pack: warning: %s: a background reads a name of four or five characters that begins with S as "
+               "a colour, so this picture can never be shown as a background\n",
+               platform::SjisForTerminal(upper).c_str());
 }
 
 // Shift-JIS form of a UTF-8 name, or nullopt (reported) when it has none.
@@ -254,6 +266,7 @@ int PackPictures(const std::string& out, std::vector<std::string> args) {
     if (!in) continue;
     const std::optional<platform::SoftImage> image = LoadPictureFile(in->file);
     if (!image) continue;
+    WarnOfColourName(in->name);
     entries.push_back({in->name, resources::EncodePackedPicture(image->pixels, image->width, image->height, stages), 0});
   }
   return WriteEngineArchive(out, "KR" + letter + "1", entries, false);
@@ -324,6 +337,14 @@ int PackOnePicture(const std::string& in, const std::string& out, std::vector<st
              : 1;
 }
 
+// "kr_pg.kru", "kr_pg2.kru" ...: the kit-format archives the engine looks pictures up in.
+bool IsPngPictureArchive(const std::string& out) {
+  std::string stem = fs::path(out).stem().string();
+  std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (stem.rfind("kr_pg", 0) != 0) return false;
+  return std::all_of(stem.begin() + 5, stem.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
 int PackKit(const std::string& out, const std::string& folder, std::vector<std::string> args) {
   resources::KitArchiveOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -359,6 +380,11 @@ int PackKit(const std::string& out, const std::string& folder, std::vector<std::
     const std::optional<std::string> sjis = ToSjis(inside, p.string());
     std::optional<std::vector<uint8_t>> bytes = ReadFile(p.string());
     if (!sjis || !bytes) continue;
+    // Its pictures are the files at the top, looked up by name with ".png" added.
+    if (IsPngPictureArchive(out) && !fs::relative(p, folder).has_parent_path() && sjis->size() > 4 &&
+        platform::SjisToUpper(sjis->substr(sjis->size() - 4)) == ".PNG") {
+      WarnOfColourName(sjis->substr(0, sjis->size() - 4));
+    }
     struct stat st {};
     const int64_t mtime = ::stat(p.c_str(), &st) == 0 ? st.st_mtime : 0;
     files.push_back({*sjis, std::move(*bytes), resources::FileTimeFromUnix(mtime)});
