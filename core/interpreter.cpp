@@ -448,10 +448,13 @@ int Break(StepRecord& r) {
 namespace {
 
 // JMP, CHAIN and CALL: the main script continues in the started script, or behind the
-// record when it could not be started.
+// record when it could not be started. A JMP or CHAIN drops the open calls, even one
+// that starts nothing.
 int StartFromRecord(StepRecord& r, const std::string& text, int push) {
   if (r.slot != ScriptSlotId::MainSlot) EndSubScript();
+  const bool inCall = script::gCallDepth > 0;
   if (script::StartScript(text, push) == 0) r.keepPosition = true;
+  if (push == 0 && inCall) script::gCallsDropped = true;
   InterpOps().resetSpritePositions();
   return 0;
 }
@@ -504,7 +507,7 @@ int EndOrReturn(StepRecord& r) {
     return 1;
   }
   InterpOps().clearSaveThumbnailName();
-  // At depth 0 this reports and stops the scenario; the slot stays on its END.
+  // At depth 0 this stops the scenario (the main script's end); the slot stays on its END.
   script::ReturnFromCall();
   state::gVarBankS[SysSlot::BlockDepth] = script::gBlockDepth;
   r.keepPosition = true;
@@ -519,8 +522,7 @@ int Call2(StepRecord& r) {
   script::gSubScriptName = text;
   // A CALL2 from a running sub-script replaces it; slot 0 still waits behind its own CALL2.
   if (r.slot == ScriptSlotId::SubSlot) r.keepPosition = true;
-  if (script::LoadScriptIntoSlot(name, ScriptSlotId::SubSlot) != 0) {
-    script::ReportMissingScript(name);
+  if (script::LoadNamedScriptIntoSlot(name, ScriptSlotId::SubSlot) != 0) {
     EndSubScript();
     return 0;
   }

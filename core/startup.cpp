@@ -293,7 +293,11 @@ void StartUp() {
   ApplySpeedDefaults();
 
   LogStartupStep(kLogFirstScript);
-  if (script::LoadScriptIntoSlot("_start", script::ScriptSlotId::MainSlot) != 0) {
+  // A missing first script is told once, by the start's own reason.
+  state::HushScriptErrors(true);
+  const int missing = script::LoadScriptIntoSlot("_start", script::ScriptSlotId::MainSlot);
+  state::HushScriptErrors(false);
+  if (missing != 0) {
     Fail(kMsgMissingFiles, "the first script _start is in no script archive");
     return;
   }

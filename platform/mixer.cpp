@@ -1,10 +1,12 @@
 #include "platform/mixer.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/backend.h"
 #include "platform/fresh_state.h"
@@ -67,6 +69,26 @@ class NullOutput : public SoundOutput {
   int64_t done_ = 0;
 };
 
+// ALSA's library prints its own errors on standard error ("ALSA lib ..." lines,
+// eight of them at every start on a machine without a sound card) while SDL looks
+// for a device through it. Its handler is set to one that drops them before SDL
+// loads the library, which is kept loaded so that the handler stays; the engine
+// tells a missing device itself, once. A machine without the library has nothing
+// to quieten.
+void* gAlsaLibrary = nullptr;
+KORU_PROCESS_WIDE(AlsaErrors, "ALSA's library is loaded once for the process, its errors dropped", gAlsaLibrary);
+
+void DropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsaErrors() {
+  if (gAlsaLibrary != nullptr) return;
+  gAlsaLibrary = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (gAlsaLibrary == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(::dlsym(gAlsaLibrary, "snd_lib_error_set_handler"))) set(DropAlsaError);
+}
+
 void SdlCallback(void*, Uint8* stream, int len) {
   RenderMix(reinterpret_cast<int16_t*>(stream), len / 4);
 }
@@ -74,6 +96,7 @@ void SdlCallback(void*, Uint8* stream, int len) {
 class SdlOutput : public SoundOutput {
  public:
   bool Open() {
+    QuietAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     subsystem_ = true;
     SDL_AudioSpec want{};
@@ -239,6 +262,7 @@ int OpenSoundOutput(SoundOutputKind kind) {
       s.output = std::move(sdl);
       return 0;
     }
+    std::fprintf(stderr, "koru: no sound device was found; the game plays without sound\n");
     s.output = std::make_unique<NullOutput>(false);
     return -1;
   }

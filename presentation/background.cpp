@@ -20,6 +20,7 @@
 #include "script/logs.h"
 #include "state/config_record.h"
 #include "state/display.h"
+#include "state/error_scope.h"
 #include "state/game_state.h"
 #include "state/seen_pictures.h"
 #include "state/sys_slots.h"
@@ -34,6 +35,24 @@ namespace View = BgView;
 
 constexpr char kDrawError[] = "\x95\x60\x89\xe6\x83\x47\x83\x89\x81\x5b\x3a";          // "描画エラー:"
 constexpr int kLinesPerCompound = 10;
+
+// The picture shown as the background, which a failed draw is told of. Only a
+// picture that loaded counts: before any background, a colour, or a missing picture
+// (told where it was named) there is nothing to tell. Its graph can fail to draw
+// when none could be made of it, or when the kit lost it; graphs that the layer
+// forgot with the kit's (-1 until the next background shows one) are no fault.
+struct ShownPicture {
+  bool shown = false;
+  bool noGraph = false;  // no graph could be made of it
+  bool told = false;
+  std::string place;  // the script and line that showed it, for the report
+};
+ShownPicture gShownPicture;
+KORU_FRESH_STATE(BackgroundShownPicture, gShownPicture);
+
+void NoteShownPicture(bool shown) {
+  gShownPicture = {shown, shown && gBgGraph == -1, false, state::ScriptStepPlace()};
+}
 
 int32_t& V(int element) { return BgViewSlot(element); }
 
@@ -229,6 +248,7 @@ void ShowPlain(const std::string& key, int transition) {
       ReplaceGraph(gBgGraph, soft);
     }
     gBgSoftImage = soft;
+    NoteShownPicture(false);
   } else if (key[0] == '#') {
     std::vector<CompoundLine> lines;
     if (!ReadCompound(key, &lines)) {
@@ -241,12 +261,14 @@ void ShowPlain(const std::string& key, int transition) {
         const int soft = LoadPictureCached(line.name, &w, &h);
         if (soft == -1) {
           Report(MissingPictureText(line.text));
+          NoteShownPicture(false);
           return;
         }
         if (soft != gBgSoftImage || FiltersActive()) {
           ReplaceGraph(gBgGraph, soft);
           gBgSoftImage = soft;
         }
+        NoteShownPicture(true);
         baseName = line.name;
         continue;
       }
@@ -267,6 +289,7 @@ void ShowPlain(const std::string& key, int transition) {
       ReplaceGraph(gBgGraph, soft);
     }
     gBgSoftImage = soft;
+    NoteShownPicture(soft != -1);
     if (soft == -1) {
       w = h = 0;
       if (V(View::State) != 0) V(View::State) = 3;
@@ -307,6 +330,17 @@ void ShowPlain(const std::string& key, int transition) {
   StartTransitionIfAny(transition);
 }
 
+// A failed draw of the background's graph, told once for the picture shown, with
+// the line that showed it; a transition or a replay holds the screen over graphs
+// that are being made again, and is let be.
+void TellFailedDraw() {
+  ShownPicture& p = gShownPicture;
+  if (!p.shown || p.told || (gBgGraph == -1 && !p.noGraph)) return;
+  if (gTransition.type != 0 || state::gVarBankS[state::SysSlot::PlayState] == 2) return;
+  p.told = true;
+  state::ReportScriptErrorAt(state::kErrorPlay, p.place, kDrawError + gBgName);
+}
+
 // Draws a background part; a lost graph is made again once from its picture.
 void DrawPart(int slot, int x, int y) {
   const int px = Clamp32(int64_t{x} + gBgPartCacheOffsetsX[slot]);
@@ -317,6 +351,31 @@ void DrawPart(int slot, int x, int y) {
   ReloadFailedPart(name, gBgPartCacheSoftImages[slot], gBgPartCacheWidths[slot], gBgPartCacheHeights[slot],
                    gBgPartCacheAges[slot], gBgPartCacheGraphs[slot]);
   platform::KitDrawGraph(px, py, gBgPartCacheGraphs[slot], 1);
+}
+
+// The background again as its name and view elements record it (ShowBackgroundAgain).
+void ShowAgain(int transition) {
+  const std::string name = gBgName;
+  const std::string key = presentation::RemapPictureName(name);
+  if (V(View::State) != 3 || name.empty() || IsColourText(key)) {
+    SetBackground(name, transition);
+    return;
+  }
+  // The plain picture first, the graph shown once a zoom leaves the view; then
+  // the view made again from the picture, at the centre and zoom recorded. The
+  // view is made here and not by a background shown in it, which takes every
+  // name beginning with "S" for a colour.
+  V(View::State) = 0;
+  SetBackground(name, -1);
+  DeleteGraph(gBgZoomSourceGraph);
+  const ZoomResult view = ShowInZoomView(key);
+  if (view == ZoomResult::kShown) {
+    gBgZoomSourceGraph = platform::KitCreateGraphFromSoftImage(gBgZoomSourceSoft);
+    V(View::State) = 3;
+  } else {
+    ClearBgZoomBases();  // a view that cannot be made again is left
+  }
+  if (view != ZoomResult::kStop) StartTransitionIfAny(transition);
 }
 
 }  // namespace
@@ -382,27 +441,10 @@ void ShowBackgroundView(const std::string& name, int picture, int x, int y) {
 }
 
 void ShowBackgroundAgain(int transition) {
-  const std::string name = gBgName;
-  const std::string key = presentation::RemapPictureName(name);
-  if (V(View::State) != 3 || name.empty() || IsColourText(key)) {
-    SetBackground(name, transition);
-    return;
-  }
-  // The plain picture first, the graph shown once a zoom leaves the view; then
-  // the view made again from the picture, at the centre and zoom recorded. The
-  // view is made here and not by a background shown in it, which takes every
-  // name beginning with "S" for a colour.
-  V(View::State) = 0;
-  SetBackground(name, -1);
-  DeleteGraph(gBgZoomSourceGraph);
-  const ZoomResult view = ShowInZoomView(key);
-  if (view == ZoomResult::kShown) {
-    gBgZoomSourceGraph = platform::KitCreateGraphFromSoftImage(gBgZoomSourceSoft);
-    V(View::State) = 3;
-  } else {
-    ClearBgZoomBases();  // a view that cannot be made again is left
-  }
-  if (view != ZoomResult::kStop) StartTransitionIfAny(transition);
+  // The picture is still the one a script showed, at the line that showed it.
+  const std::string place = gShownPicture.place;
+  ShowAgain(transition);
+  gShownPicture.place = place;
 }
 
 void SetBgZoom(int zoom, int time, int x, int y) {
@@ -485,7 +527,7 @@ void DrawBackgroundLayer() {
   if (state == 0 || state == 1) {
     const int bx = x0 + gShakeOffsets[0];
     const int by = y0 + gShakeOffsets[1];
-    if (platform::KitDrawGraph(bx, by, gBgGraph, 0) == -1) Report(kDrawError + gBgName);
+    if (platform::KitDrawGraph(bx, by, gBgGraph, 0) == -1) TellFailedDraw();
     for (int k = 0; k < gBgPartCount && k < kMaxBgParts; ++k) {
       const int slot = gBgPartIndices[k];
       if (slot >= 0 && slot < kBgPartCacheSlots) DrawPart(slot, bx, by);

@@ -1,5 +1,7 @@
 #include "script/interpreter_state.h"
 
+#include "script/slots.h"
+
 namespace koru::script {
 
 void ResetInterpreterState() {
@@ -11,6 +13,8 @@ void ResetInterpreterState() {
     gChoiceBlockEnds[d] = 0;
   }
   for (int32_t& a : gAreaEnabled) a = 0;
+  // A save does not keep whether a jump dropped the calls: the loaded game's end is its own.
+  gCallsDropped = false;
 }
 
 }  // namespace koru::script

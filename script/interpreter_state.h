@@ -27,7 +27,7 @@ inline int32_t gChoiceBlockEnds[kMaxBlockDepth + 1];
 // Per item of the last choice head: 1 shown, 0 hidden or the cancel item.
 inline int32_t gAreaEnabled[kMaxChoiceItems];
 
-// Clears the condition skip and the choice tables (a new game, a load).
+// Clears the condition skip, the choice tables and gCallsDropped (a new game, a load).
 void ResetInterpreterState();
 
 KORU_FRESH_STATE(InterpreterState, gConditionSkip, gChoiceTexts, gChoiceTargets, gChoiceCounts, gChoiceBlockEnds,

@@ -57,6 +57,7 @@ void ResetScriptSlots() {
   for (std::string& n : gCallStackNames) n.clear();
   for (int32_t& p : gCallReturnPositions) p = 0;
   for (int32_t& d : gCallBlockDepths) d = 0;
+  gCallsDropped = false;
   gBlockDepth = 0;
   gSubScriptName.clear();
 }
@@ -65,10 +66,14 @@ namespace {
 
 enum LoadResult { kLoaded = 0, kMissing = 1, kNoLabel = 2 };
 
+// How a missing script is told: by its name alone (a script the engine loads), or as
+// one a command names.
+enum class MissingText { kLoaded, kNamed };
+
 // Reads the script, checks for `label` when one is given, and only then fills the slot:
 // the position becomes the label's offset (0 without one), slot 0 logs its call chain, and
 // the slot takes the upper-cased name.
-LoadResult LoadIntoSlot(std::string_view name, int slot, std::string_view label) {
+LoadResult LoadIntoSlot(std::string_view name, int slot, std::string_view label, MissingText told) {
   if (!ValidSlot(slot)) return kMissing;
   const std::string upper = platform::SjisToUpper(name);
   int32_t position = 0;
@@ -79,7 +84,11 @@ LoadResult LoadIntoSlot(std::string_view name, int slot, std::string_view label)
       ReportMissingLabel(label);
       return kNoLabel;
     default:
-      state::ReportScriptError(state::kErrorPlay, std::string(kMsgScript) + std::string(name) + kMsgMissing);
+      if (told == MissingText::kNamed) {
+        ReportMissingScript(name);
+      } else {
+        state::ReportScriptError(state::kErrorPlay, std::string(kMsgScript) + std::string(name) + kMsgMissing);
+      }
       return kMissing;
   }
   gSlotPosition[slot] = position;
@@ -100,7 +109,11 @@ LoadResult LoadIntoSlot(std::string_view name, int slot, std::string_view label)
 }  // namespace
 
 int LoadScriptIntoSlot(std::string_view name, int slot) {
-  return LoadIntoSlot(name, slot, {}) == kLoaded ? 0 : 1;
+  return LoadIntoSlot(name, slot, {}, MissingText::kLoaded) == kLoaded ? 0 : 1;
+}
+
+int LoadNamedScriptIntoSlot(std::string_view name, int slot) {
+  return LoadIntoSlot(name, slot, {}, MissingText::kNamed) == kLoaded ? 0 : 1;
 }
 
 int FindSlotLabel(int slot, std::string_view label) {
@@ -144,17 +157,15 @@ int StartScript(std::string_view text, int push) {
 
   // A label the script does not have refuses the start like a missing script: slot 0 keeps
   // the running script.
-  const LoadResult loaded = LoadIntoSlot(name, ScriptSlotId::MainSlot, label);
+  const LoadResult loaded = LoadIntoSlot(name, ScriptSlotId::MainSlot, label, MissingText::kNamed);
   if (loaded != kLoaded) {
     if (push == 1) {
       --gCallDepth;
       state::gVarBankS[SysSlot::CallDepth] = gCallDepth;
     }
-    if (loaded == kMissing) {
-      ReportMissingScript(name);
-    }
     return 1;
   }
+  if (push == 0) gCallsDropped = false;
   state::gScriptWait = state::kWaitNone;
   return 0;
 }
@@ -177,7 +188,8 @@ void SeekMainScriptToLine(int line) {
 
 int ReturnFromCall() {
   if (gCallDepth <= 0 || gCallDepth > kMaxCallDepth) {
-    state::ReportScriptError(state::kErrorPlay, kMsgCannotReturn);
+    // The main script's end is where the game stops, and no mistake.
+    if (gCallDepth != 0 || gCallsDropped) state::ReportScriptError(state::kErrorPlay, kMsgCannotReturn);
     StopScenario();
     return 1;
   }

@@ -46,6 +46,11 @@ inline std::string gCallStackNames[kMaxCallDepth];
 inline int32_t gCallReturnPositions[kMaxCallDepth];
 inline int32_t gCallBlockDepths[kMaxCallDepth + 1];
 
+// A JMP or CHAIN left a called script: slot 0 runs at call depth 0 a script reached
+// from inside a CALL, so an END or RETURN there has lost the caller it would go back
+// to. A start of a script at depth 0 by other means, and a load, clear it.
+inline bool gCallsDropped = false;
+
 // Nesting depth of blocks in the main script, mirrored in SysSlot::BlockDepth.
 inline int32_t gBlockDepth = 0;
 // The name given to CALL2; empty when no sub-script runs.
@@ -66,8 +71,12 @@ void ResetScriptSlots();
 // Loads a compiled script into a slot: 0 loaded (position 0, name upper-cased, a sequence
 // line logged for slot 0), 1 missing or damaged (reported; the slot keeps what it held).
 int LoadScriptIntoSlot(std::string_view name, int slot);
+// The same for a script a command names (CALL2): a missing one is reported once, in the
+// words of ReportMissingScript.
+int LoadNamedScriptIntoSlot(std::string_view name, int slot);
 
-// Starts "name" or "name:label" in slot 0; push = 1 for CALL. 0 started, 1 refused.
+// Starts "name" or "name:label" in slot 0; push = 1 for CALL. 0 started, 1 refused (a
+// missing script reported once, in the words of ReportMissingScript).
 int StartScript(std::string_view text, int push);
 
 // Moves slot 0 to a label: 0, or 1 when the slot has no such label.
@@ -78,7 +87,8 @@ void SeekMainScriptToLine(int line);
 
 // RETURN or END with a call level open: restores the caller's block depth, reloads the caller
 // and continues at its return position. 0 done; 1 when no level is open or the caller could
-// not be reloaded, which stops the scenario (game mode Stopped).
+// not be reloaded, which stops the scenario (game mode Stopped). With no level open that is
+// the main script's end, reported only when the calls were dropped (gCallsDropped).
 int ReturnFromCall();
 
 // The code offset of a label of a slot (case ignored), or -1.
@@ -91,6 +101,6 @@ std::string ScriptErrorPlace();
 
 KORU_FRESH_STATE(Slots, gSlotCode, gSlotCodeLength, gSlotStrings, gSlotLabelNames, gSlotLabelOffsets, gSlotPosition,
     gSlotScriptName, gSlotSourceLines, gSlotLine, gMainScriptLoads, gOperandCursor, gScriptReadBase, gCallDepth,
-    gCallStackNames, gCallReturnPositions, gCallBlockDepths, gBlockDepth, gSubScriptName);
+    gCallStackNames, gCallReturnPositions, gCallBlockDepths, gCallsDropped, gBlockDepth, gSubScriptName);
 
 }  // namespace koru::script

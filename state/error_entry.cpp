@@ -15,9 +15,8 @@ KORU_FRESH_STATE(ErrorScope, gHushDepth, gInScriptStep);
 
 // Past the limit the set holds one more entry, the empty text (no printed line is
 // empty), and nothing more is printed.
-void PrintOnce(std::string_view text) {
+void PrintOnce(const std::string& place, std::string_view text) {
   if (gPrintedErrors.size() > kMaxPrintedErrors) return;
-  const std::string place = gInScriptStep && gScriptErrorPlace != nullptr ? gScriptErrorPlace() : std::string();
   std::string line = "koru: ";
   if (!place.empty()) line += place + ": ";
   line += platform::SjisForTerminal(text);
@@ -33,12 +32,18 @@ void PrintOnce(std::string_view text) {
 
 }  // namespace
 
-void ReportScriptError(int kind, std::string_view text) {
+void ReportScriptError(int kind, std::string_view text) { ReportScriptErrorAt(kind, ScriptStepPlace(), text); }
+
+void ReportScriptErrorAt(int kind, const std::string& place, std::string_view text) {
   if (gScriptErrorSink) {
     gScriptErrorSink(kind, text);
     return;
   }
-  if (gHushDepth == 0) PrintOnce(text);
+  if (gHushDepth == 0) PrintOnce(place, text);
+}
+
+std::string ScriptStepPlace() {
+  return gInScriptStep && gScriptErrorPlace != nullptr ? gScriptErrorPlace() : std::string();
 }
 
 void HushScriptErrors(bool hush) { gHushDepth += hush ? 1 : (gHushDepth > 0 ? -1 : 0); }

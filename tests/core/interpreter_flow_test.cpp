@@ -4,6 +4,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/interpreter.h"
 #include "presentation/choices.h"
@@ -22,6 +24,10 @@ const std::string kMissingLabel = "\x83\x89\x83\x78\x83\x8b:NOWHERE";
 const std::string kBlockNest =
     "\x83\x75\x83\x8d\x83\x62\x83\x4e\x83\x6c\x83\x58\x83\x67\x83\x47\x83\x89\x81\x5b\x81\x42"
     "\x92\xe2\x8e\x7e\x82\xb5\x82\xdc\x82\xb7\x81\x42";
+// "ネストエラーでリターンできない"
+const std::string kCannotReturn =
+    "\x83\x6c\x83\x58\x83\x67\x83\x47\x83\x89\x81\x5b\x82\xc5\x83\x8a\x83\x5e\x81\x5b\x83\x93"
+    "\x82\xc5\x82\xab\x82\xc8\x82\xa2";
 
 struct FlowCase {
   const char* name;
@@ -78,9 +84,55 @@ TEST_F(InterpreterTest, MissingTargetsAreReported) {
   EXPECT_EQ(V(1), 1);
   EXPECT_TRUE(errors_.Reported(kMissingLabel));
   EXPECT_TRUE(errors_.Reported(kMissingScript));
+  EXPECT_EQ(errors_.reports.size(), 4u) << "one report for each of the four lines";
   EXPECT_EQ(script::gCallDepth, 0);
   EXPECT_EQ(script::gSlotScriptName[0], "_START");
 }
+
+// The main script's end, by its last line, *END or *RETURN with no call open, is the
+// game's stop and no mistake; an end reached after a *JMP or *CHAIN left a called
+// script has lost the call it would go back to, and is told.
+struct EndCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> scripts;
+  bool told;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class MainScriptEnd : public InterpreterTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(MainScriptEnd, StopsAndTellsOnlyALostCall) {
+  const EndCase& c = GetParam();
+  Scripts(c.scripts);
+  Start();
+  Play();
+  EXPECT_EQ(state::gGameMode, state::kModeStopped);
+  EXPECT_EQ(V(1), 1) << "the last script ran to its end";
+  EXPECT_EQ(errors_.Reported(kCannotReturn), c.told);
+  EXPECT_EQ(errors_.reports.size(), c.told ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MainScriptEnd,
+    ::testing::Values(
+        EndCase{"RunsOffItsEnd", {{"_start", "!V1=1"}}, false},
+        EndCase{"End", {{"_start", "!V1=1\n*END\n!V1=2"}}, false},
+        EndCase{"ReturnWithNoCallOpen", {{"_start", "!V1=1\n*RETURN\n!V1=2"}}, false},
+        EndCase{"EndAfterACallCameBack", {{"_start", "*CALL sub\n!V1=V1+1\n*END"}, {"sub", "*RETURN"}}, false},
+        EndCase{"ReturnInAScriptJumpedTo", {{"_start", "*JMP other"}, {"other", "!V1=1\n*RETURN"}}, false},
+        EndCase{"ReturnAfterAJumpOutOfACall",
+                {{"_start", "*CALL sub\n!V1=9"}, {"sub", "*JMP other"}, {"other", "!V1=1\n*RETURN"}}, true},
+        EndCase{"EndOfAScriptChainedOutOfACall",
+                {{"_start", "*CALL sub\n!V1=9"}, {"sub", "*CHAIN other"}, {"other", "!V1=1"}}, true},
+        EndCase{"EndAfterTheLostCallJumpedOnAtTheTop",
+                {{"_start", "*CALL sub\n!V1=9"}, {"sub", "*JMP other"}, {"other", "*JMP last"}, {"last", "!V1=1"}},
+                false},
+        EndCase{"ReturnOfACallMadeAfterTheLostCall",
+                {{"_start", "*CALL sub\n!V1=9"}, {"sub", "*JMP other"}, {"other", "*CALL inner\n!V1=1\n*RETURN"},
+                 {"inner", "*RETURN"}},
+                true}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InterpreterTest, CallAndReturnRestoreTheCallersBlocks) {
   Scripts({{"_start", "*IF V0=0\n{\n*CALL sub:mid\n!V2=S800+1\n}\n!V3=1"},
@@ -258,6 +310,7 @@ TEST_F(InterpreterTest, Call2MissingScriptOrLabelIsRefused) {
   EXPECT_EQ(V(3), 0);
   EXPECT_TRUE(errors_.Reported(kMissingScript));
   EXPECT_TRUE(errors_.Reported(kMissingLabel));
+  EXPECT_EQ(errors_.reports.size(), 2u) << "one report for each of the two lines";
   EXPECT_EQ(gVarBankS[SysSlot::Call2Active], 0);
 }
 

@@ -139,7 +139,12 @@ const std::vector<std::string> kLinesToFirstScript = {
 TEST_F(StartUpSequence, MissingFirstScriptEndsTheLogAtItsStep) {
   Scripts({{"other", "テキスト\n"}});
   SetDeveloperSwitch("KR_LOG_INIT", 1);
+  testing::internal::CaptureStderr();
   StartUp();
+  // One mistake, one line: the start's own reason, not the script load's report too
+  // (the notice follows, as the headless kit shows it).
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "koru: the first script _start is in no script archive\n起動に必要なファイルがみつかりません。\n");
   EXPECT_EQ(state::gQuitRequested, 1);
   ASSERT_EQ(screens::gShownStartupMessages.Count(), 1);
   EXPECT_EQ(screens::gShownStartupMessages.At(0), Sjis("起動に必要なファイルがみつかりません。"));

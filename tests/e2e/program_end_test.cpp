@@ -43,6 +43,7 @@ constexpr char kMovieLoop[] = "!G52=2\n:loop\n*ANIM HARBOUR\n*ANIM LAMP.MPG\n*JM
 // and the status is 1.
 TEST_F(ProgramEndTest, AnErrorIsReportedAndTheShutdownStillRuns) {
   ASSERT_NO_FATAL_FAILURE(StartWith(""));
+  checkStderr_ = false;  // read here
   ::testing::internal::CaptureStderr();
   const int status = Run([](uint32_t presents) {
     if (presents == 5) throw std::runtime_error("a test's error");

@@ -138,7 +138,7 @@ TEST_F(SampleGameEndToEnd, PlaysFromStartToEnd) {
   player.keyFrames = {"page0", "page1", "page3", "page11"};  // colour, picture, compound, the end
   backend_->SetPresentHook([&player](uint32_t presents) { player.OnPresent(presents); });
 
-  EXPECT_EQ(core::RunProgram(), 0);
+  EXPECT_EQ(QuietRun(core::RunProgram), 0);
   backend_->SetPresentHook(nullptr);
 
   EXPECT_FALSE(player.stuck) << "the game did not end; " << player.pages << " click waits answered";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/compositor.h"
@@ -144,8 +146,56 @@ TEST_F(BackgroundTest, PicturesAreRemappedAndSharedWithTheCache) {
   EXPECT_TRUE(errors.Reported("GRA:MISSING_BG" + kMissing));
   errors.Clear();
   Compose();
-  EXPECT_TRUE(errors.Reported("\x95\x60\x89\xe6\x83\x47\x83\x89\x81\x5b\x3a" "MISSING_BG"));  // "描画エラー:"
+  EXPECT_TRUE(errors.reports.empty()) << "the missing picture was told at the background's line";
 }
+
+// A failed draw of the background is told only for a picture that exists and whose
+// graph no longer draws, once, and not while a transition or a replay holds the
+// screen: not before any background, not for a colour, a missing picture (told when
+// it was set) or graphs the kit lost and the layer forgot until the next background.
+struct DrawCase {
+  const char* name;
+  const char* background;  // "" none
+  enum Loss { kNone, kForgotten, kDeleted } loss;
+  bool transition, replay;
+  int told;  // reports of the failed draw over the frames
+};
+
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
+
+class BackgroundDrawFailure : public BackgroundTest, public ::testing::WithParamInterface<DrawCase> {};
+
+TEST_P(BackgroundDrawFailure, IsToldOnlyForAPictureWhoseGraphWasLost) {
+  const DrawCase& c = GetParam();
+  test::ScriptErrorCapture errors;
+  Colour("64X48_SKY", 0xFF203040);
+  if (*c.background != 0) SetBackground(c.background, -1);
+  if (c.loss == DrawCase::kForgotten) gBgGraph = -1;
+  if (c.loss == DrawCase::kDeleted) platform::KitDeleteGraph(gBgGraph);
+  gTransition.type = c.transition ? 1 : 0;
+  gVarBankS[SysSlot::PlayState] = c.replay ? 2 : 0;
+  errors.Clear();
+  for (int frame = 0; frame < 3; ++frame) Compose();
+  int told = 0;
+  for (const auto& r : errors.reports) told += r.second.rfind("\x95\x60\x89\xe6\x83\x47\x83\x89\x81\x5b\x3a", 0) == 0;  // "描画エラー:"
+  EXPECT_EQ(told, c.told);
+  if (c.told != 0) EXPECT_TRUE(errors.Reported(std::string("\x95\x60\x89\xe6\x83\x47\x83\x89\x81\x5b\x3a") + c.background));
+  gTransition.type = 0;
+  gVarBankS[SysSlot::PlayState] = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BackgroundDrawFailure,
+    ::testing::Values(DrawCase{"NoBackgroundYet", "", DrawCase::kNone, false, false, 0},
+                      DrawCase{"ColourForgotten", "S000", DrawCase::kForgotten, false, false, 0},
+                      DrawCase{"ColourDeleted", "S000", DrawCase::kDeleted, false, false, 0},
+                      DrawCase{"MissingPicture", "NO_SUCH_PICTURE", DrawCase::kNone, false, false, 0},
+                      DrawCase{"PictureForgotten", "64X48_SKY", DrawCase::kForgotten, false, false, 0},
+                      DrawCase{"PictureDrawn", "64X48_SKY", DrawCase::kNone, false, false, 0},
+                      DrawCase{"PictureDeleted", "64X48_SKY", DrawCase::kDeleted, false, false, 1},
+                      DrawCase{"PictureDeletedUnderATransition", "64X48_SKY", DrawCase::kDeleted, true, false, 0},
+                      DrawCase{"PictureDeletedInAReplay", "64X48_SKY", DrawCase::kDeleted, false, true, 0}),
+    [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BackgroundTest, CompoundsPasteTheirPartsAndStopAtTheNextName) {
   test::ScriptErrorCapture errors;

@@ -151,11 +151,15 @@ TEST_F(ScriptSlotsTest, MissingScriptsAndLabelsAreRefusedWithSlotZeroKept) {
   ASSERT_EQ(LoadScriptIntoSlot("_start", 0), 0);
   gSlotPosition[0] = 6;
 
-  // "スクリプト" + name + "がない", then "スクリプト(NAME)がない".
+  // One report for the one mistake: "スクリプト(NAME)がない".
   EXPECT_EQ(StartScript("nowhere", 1), 1);
-  ASSERT_EQ(errors.reports.size(), 2u);
-  EXPECT_EQ(errors.reports[0].second, "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67NOWHERE\x82\xaa\x82\xc8\x82\xa2");
-  EXPECT_EQ(errors.reports[1].second, "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67(NOWHERE)\x82\xaa\x82\xc8\x82\xa2");
+  ASSERT_EQ(errors.reports.size(), 1u);
+  EXPECT_EQ(errors.reports[0].second, "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67(NOWHERE)\x82\xaa\x82\xc8\x82\xa2");
+  // A script loaded by name alone is told in the plain form: "スクリプト" + name + "がない".
+  errors.Clear();
+  EXPECT_EQ(LoadScriptIntoSlot("nowhere", 1), 1);
+  ASSERT_EQ(errors.reports.size(), 1u);
+  EXPECT_EQ(errors.reports[0].second, "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67nowhere\x82\xaa\x82\xc8\x82\xa2");
   EXPECT_EQ(gCallDepth, 0);
   EXPECT_EQ(state::gVarBankS[SysSlot::CallDepth], 0);
 
@@ -229,14 +233,13 @@ TEST_F(ScriptSlotsTest, AReturnThatCannotReloadItsCallerStopsTheScenario) {
   EXPECT_EQ(state::gGameMode, state::kModeStopped);
   EXPECT_EQ(gCallDepth, 0);
 
-  // RETURN with no call open reports and stops as well.
+  // RETURN with no call open stops as well: the main script's end, told of nothing
+  // (the interpreter's tests tell the end that lost its call).
   state::gGameMode = state::kModeScene;
   errors.Clear();
   EXPECT_EQ(ReturnFromCall(), 1);
   EXPECT_EQ(state::gGameMode, state::kModeStopped);
-  // "ネストエラーでリターンできない"
-  EXPECT_TRUE(errors.Reported("\x83\x6c\x83\x58\x83\x67\x83\x47\x83\x89\x81\x5b\x82\xc5\x83\x8a\x83\x5e\x81\x5b\x83\x93"
-                              "\x82\xc5\x82\xab\x82\xc8\x82\xa2"));
+  EXPECT_TRUE(errors.reports.empty());
 }
 
 TEST_F(ScriptSlotsTest, JumpToLabelAndSeekToLine) {

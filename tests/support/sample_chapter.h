@@ -88,16 +88,33 @@ class SampleChapterTest : public PlayedGameTest {
   }
 
   // Runs the program as PlayedGameTest does, noting after every present what the
-  // scene left behind, until the title starts its own state.
+  // scene left behind, until the title starts its own state. The game is correct, so
+  // its run prints nothing on standard error (see QuietRun).
   int Run(std::function<void(uint32_t presents)> onPresent) {
-    return PlayedGameTest::Run([this, onPresent](uint32_t presents) {
-      onPresent(presents);
-      if (script::gSlotScriptName[0] != "STITLE") {
-        std::copy(std::begin(state::gVarBankV), std::end(state::gVarBankV), sceneV_);
-        std::copy(std::begin(state::gVarBankS), std::end(state::gVarBankS), sceneS_);
-      }
+    return QuietRun([&] {
+      return PlayedGameTest::Run([this, onPresent](uint32_t presents) {
+        onPresent(presents);
+        if (script::gSlotScriptName[0] != "STITLE") {
+          std::copy(std::begin(state::gVarBankV), std::end(state::gVarBankV), sceneV_);
+          std::copy(std::begin(state::gVarBankS), std::end(state::gVarBankS), sceneS_);
+        }
+      });
     });
   }
+
+  // Runs `run` and requires of what it printed on standard error that it be what the
+  // test expects, nothing unless it says otherwise: a writer reads every line there as
+  // a mistake of the game. A test that reads standard error itself sets
+  // `checkStderr_` false.
+  int QuietRun(const std::function<int()>& run) {
+    if (!checkStderr_) return run();
+    testing::internal::CaptureStderr();
+    const int result = run();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expectedStderr_) << "standard error of the run";
+    return result;
+  }
+  bool checkStderr_ = true;
+  std::string expectedStderr_;
 
   // The frame just presented, without the click-wait icon, whose cell follows how long
   // the wait has lasted.
