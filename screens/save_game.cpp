@@ -354,9 +354,14 @@ void RestoreTail() {
   const int32_t colour = gVarBankS[S::TextColours + (readColour ? 1 : 0)];
   presentation::RenderTextLinesInstant(colour, presentation::gPageLines);
   // Only the plate is drawn again: the page's own speaker (the backlog's) was
-  // restored with the page, and a plate set by a NAME tag is not it.
+  // restored with the page, and a plate set by a NAME tag is not it. A plate kept
+  // over from the page before (a save made after the page ended, under a move that
+  // runs its own frames, before the next text) stays kept, so that the next text
+  // takes it away as it does in play.
   if (!presentation::gSpeakerPlateName.empty()) {
+    const bool kept = presentation::gNamePlateState == presentation::kNamePlateKept;
     presentation::SetSpeakerName(std::string(presentation::gSpeakerPlateName), colour);
+    if (kept) presentation::gNamePlateState = presentation::kNamePlateKept;
   }
   if (!sound::gLoopSoundName.empty()) {
     sound::PlayLoopSound(sound::gLoopSoundName, 0);
