@@ -37,6 +37,7 @@
 #include "script/script_loading.h"
 #include "script/slots.h"
 #include "sound/channels.h"
+#include "sound/wady_stream.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
 #include "state/registry.h"
@@ -163,10 +164,15 @@ void StoreInterpreterState() {
 // screen in free mode stand at points of their own, which go into the L block's
 // copy of the S bank: a load reads them from there and the bank as it was, so
 // the layout that the next SPR reads from the same elements stays the script's.
+// The music number is the music the player hears, whoever started it: a game
+// started over music that plays on (a new game's reset clears the slot) is saved
+// with that music, which the load starts again. Without a sound device no music
+// is started, and the slot goes as it stands.
 std::vector<uint8_t> CaptureBanks() {
   std::array<int32_t, std::size(state::gVarBankS)> bank;
   std::copy(std::begin(gVarBankS), std::end(gVarBankS), bank.begin());
   presentation::SettleObjectFlightInto(bank.data());
+  if (sound::gSoundReady) bank[S::CurrentBgm] = sound::gBgmNumberPlaying;
   std::array<int32_t, kSCopyCount> copy;
   std::copy_n(bank.begin(), copy.size(), copy.begin());
   presentation::WriteKeptPositionPoints(copy.data());
