@@ -209,6 +209,9 @@ bool MoveSlider(int item) {
       if (state::gVoiceFilterLinks[e] == j) gVarBankG[G::VoiceVolumes + e] = value;
     }
   }
+  // A colour moved is the player's own colour: it is selected, as a click on the
+  // switch selects it, so the sample and the window show what the slider does.
+  if (setting.follow == Follow::Tint) gVarBankG[G::WindowTintOn] = 1;
   FollowChange(setting.follow);
   return true;
 }
@@ -309,7 +312,11 @@ void RunItem(int item) {
   }
   switch (item) {
     case kItemVoiceTest: PlayVoiceTest(); return;
-    case kItemFontChooser: OpenFontChooser(); return;
+    case kItemFontChooser:
+      OpenFontChooser();
+      // The pointer is the chooser's while it is open: no item of the page stays lit.
+      Screen().hovered = 0;
+      return;
     case 31: Flip(G::ScriptToggle); return;
     case kItemOk: CloseConfigScreen(0); return;
     case kItemCancel: CloseConfigScreen(1); return;
@@ -468,6 +475,26 @@ void DrawFirstPage() {
   if (Screen().hovered != 0) DrawConfigItemHover(Screen().hovered - 1);
 }
 
+// The page with the item under the pointer lit.
+void DrawPage() {
+  const ConfigScreenState& s = Screen();
+  if (s.hovered != 0) {
+    const int item = s.hovered - 1;
+    if (HoverGraph(item) < 0) {
+      const bool highlight = s.highlightGraph >= 0;
+      if (!highlight) platform::KitSetBlendMode(1, kHalfAlpha);
+      DrawInPlace(highlight ? s.highlightGraph : s.selectionGraph, Left(item), Top(item), Right(item) - Left(item),
+                  Bottom(item) - Top(item));
+      platform::KitSetBlendMode(1, 255);
+    }
+  }
+  if (s.page2) {
+    DrawVoiceEntries();
+    return;
+  }
+  DrawFirstPage();
+}
+
 // The sample window's draws stay inside item 82's rectangle.
 void DrawInSample(int graph, int x, int y, int srcX, int srcY, int width, int height) {
   const int left = Left(kItemSample), top = Top(kItemSample);
@@ -578,25 +605,9 @@ void DrawConfigScreen() {
   int w = 0, h = 0;
   if (platform::KitGetGraphSize(s.baseGraph, &w, &h) != 0) Remake(s.baseGraph, s.baseSoft);
   platform::KitDrawGraph(state::gDrawOriginX, state::gDrawOriginY, s.baseGraph, 1);
-  if (gFontChooser.open) {
-    DrawFontChooser();
-    return;
-  }
-  if (s.hovered != 0) {
-    const int item = s.hovered - 1;
-    if (HoverGraph(item) < 0) {
-      const bool highlight = s.highlightGraph >= 0;
-      if (!highlight) platform::KitSetBlendMode(1, kHalfAlpha);
-      DrawInPlace(highlight ? s.highlightGraph : s.selectionGraph, Left(item), Top(item), Right(item) - Left(item),
-                  Bottom(item) - Top(item));
-      platform::KitSetBlendMode(1, 255);
-    }
-  }
-  if (s.page2) {
-    DrawVoiceEntries();
-    return;
-  }
-  DrawFirstPage();
+  DrawPage();
+  // The chooser stands over the page, which keeps its knobs, frames and labels.
+  if (gFontChooser.open) DrawFontChooser();
 }
 
 void TrackConfigHover() {

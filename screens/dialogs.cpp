@@ -56,6 +56,8 @@ constexpr int kBlinkFrames = 20;
 constexpr int kNameChars = 12;
 // The name's glyphs are never set smaller than this to fit the panel.
 constexpr int kSmallestNameFieldSize = 12;
+// Pixels of panel the longest name and its cursor leave round the OK button.
+constexpr int kNameFieldButtonGap = 2;
 constexpr int kNameSlots = 4;
 
 ConfirmPanelState& Panel() { return gConfirmPanel; }
@@ -173,12 +175,13 @@ int NameFieldY() { return Panel().panelHeight * 3 / 4 - 20; }
 // The size of the name's glyphs: the prompt's full-width characters above it (not
 // the kit's small default), or smaller where the longest name the entry takes
 // (kNameChars full-width characters, the cursor after them) would otherwise run
-// out of the panel or under the OK button.
+// out of the panel, or under the OK button or against it: a gap is left round it.
 int NameFieldSize() {
   const ConfirmPanelState& p = Panel();
   const int left = p.panelX + kNameFieldX, top = p.panelY + NameFieldY();
-  const int buttonLeft = p.x2, buttonTop = p.y2;
-  const int buttonRight = p.x2 + p.buttonWidth, buttonBottom = p.y2 + p.buttonHeight;
+  const int buttonLeft = p.x2 - kNameFieldButtonGap, buttonTop = p.y2 - kNameFieldButtonGap;
+  const int buttonRight = p.x2 + p.buttonWidth + kNameFieldButtonGap;
+  const int buttonBottom = p.y2 + p.buttonHeight + kNameFieldButtonGap;
   std::string longest;
   for (int i = 0; i < kNameChars; ++i) longest += "\x81\x40";  // full-width blanks
   int size = std::max(state::gConfig.charPitch, 1);

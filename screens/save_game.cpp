@@ -38,6 +38,7 @@
 #include "script/script_loading.h"
 #include "script/slots.h"
 #include "sound/channels.h"
+#include "sound/wady_stream.h"
 #include "state/config_record.h"
 #include "state/game_state.h"
 #include "state/registry.h"
@@ -165,10 +166,15 @@ void StoreInterpreterState() {
 // screen in free mode stand at points of their own, which go into the L block's
 // copy of the S bank: a load reads them from there and the bank as it was, so
 // the layout that the next SPR reads from the same elements stays the script's.
+// The music number is the music the player hears, whoever started it: a game
+// started over music that plays on (a new game's reset clears the slot) is saved
+// with that music, which the load starts again. Without a sound device no music
+// is started, and the slot goes as it stands.
 std::vector<uint8_t> CaptureBanks() {
   std::array<int32_t, std::size(state::gVarBankS)> bank;
   std::copy(std::begin(gVarBankS), std::end(gVarBankS), bank.begin());
   presentation::SettleObjectFlightInto(bank.data());
+  if (sound::gSoundReady) bank[S::CurrentBgm] = sound::gBgmNumberPlaying;
   std::array<int32_t, kSCopyCount> copy;
   std::copy_n(bank.begin(), copy.size(), copy.begin());
   presentation::WriteKeptPositionPoints(copy.data());
@@ -356,9 +362,14 @@ void RestoreTail() {
   const int32_t colour = gVarBankS[S::TextColours + (readColour ? 1 : 0)];
   presentation::RenderTextLinesInstant(colour, presentation::gPageLines);
   // Only the plate is drawn again: the page's own speaker (the backlog's) was
-  // restored with the page, and a plate set by a NAME tag is not it.
+  // restored with the page, and a plate set by a NAME tag is not it. A plate kept
+  // over from the page before (a save made after the page ended, under a move that
+  // runs its own frames, before the next text) stays kept, so that the next text
+  // takes it away as it does in play.
   if (!presentation::gSpeakerPlateName.empty()) {
+    const bool kept = presentation::gNamePlateState == presentation::kNamePlateKept;
     presentation::SetSpeakerName(std::string(presentation::gSpeakerPlateName), colour);
+    if (kept) presentation::gNamePlateState = presentation::kNamePlateKept;
   }
   if (!sound::gLoopSoundName.empty()) {
     sound::PlayLoopSound(sound::gLoopSoundName, 0);

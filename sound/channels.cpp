@@ -136,6 +136,12 @@ void PlayOneBackgroundVoice(std::string_view name, int channel, int playType) {
   platform::KitPlaySound(h, playType, 1);
 }
 
+// The music number playing, in the slot scripts read and in the sound code's own record.
+void SetCurrentBgm(int32_t number) {
+  gVarBankS[S::CurrentBgm] = number;
+  gBgmNumberPlaying = number;
+}
+
 }  // namespace
 
 void FadeOutAndFreeSound(int sound, int volume) {
@@ -252,19 +258,19 @@ void PlayBgm(int number) {
     } else {
       ReleaseOggMusic();
     }
-    gVarBankS[S::CurrentBgm] = 0;
+    SetCurrentBgm(0);
     return;
   }
   if (number == gVarBankS[S::CurrentBgm]) return;
   if (WadyMode()) {
     StopWadyStream();
-    gVarBankS[S::CurrentBgm] = number;
+    SetCurrentBgm(number);
     if (IsChannelRefused(SoundChannel::MusicWady)) return;
     StartWadyBgm(number);
     return;
   }
   ReleaseOggMusic();
-  gVarBankS[S::CurrentBgm] = number;
+  SetCurrentBgm(number);
   if (IsChannelRefused(SoundChannel::MusicOgg)) return;
   platform::KitSetSoundCreateRate(1.0f);
   // The music archive's folder first; then the name as it stands beside it.
@@ -287,7 +293,7 @@ void PlayBgm(int number) {
 }
 
 void FadeOutBgm(int step) {
-  gVarBankS[S::CurrentBgm] = 0;
+  SetCurrentBgm(0);
   if (WadyMode()) {
     StartStreamFade(step);
     return;
@@ -612,7 +618,7 @@ void ApplyMuteSwitches() {
     }
     const int32_t old = gVarBankS[S::CurrentBgm];
     if (old != 0) {
-      gVarBankS[S::CurrentBgm] = 0;
+      SetCurrentBgm(0);
       PlayBgm(old);
     }
     return;
@@ -675,7 +681,7 @@ void ResetSoundSystem() {
     gMultiSounds[i] = -1;
     gMultiSoundNames[i].clear();
   }
-  gVarBankS[S::CurrentBgm] = 0;
+  SetCurrentBgm(0);
   gSoundReady = false;
   InitStreamDevice();
 }

@@ -40,6 +40,10 @@ inline int32_t gMultiSounds[kMultiSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
 inline std::string gMultiSoundNames[kMultiSlots];
 // Ogg music stopped in place by an off switch, to go on when the switch clears.
 inline bool gBgmMuted = false;
+// The music number the channel was last given (0 none), as SysSlot::CurrentBgm
+// says it, but kept by the sound code alone: a new game's reset of the S bank
+// clears that slot while the music plays on, and a save records what is heard.
+inline int32_t gBgmNumberPlaying = 0;
 
 // Texts of the missing-sound reports.
 inline constexpr const char kMsgMissingSuffix[] = " \x82\xaa\x82\xc8\x82\xa2";  // " がない"
@@ -104,6 +108,6 @@ bool ReleaseFinishedMultiSounds();
 KORU_FRESH_STATE(Channels, gVoiceSound, gVoiceCharacterVolume, gVoiceSuppressed, gVoiceRateFactor, gLastVoiceName,
     gBackgroundVoices, gBackgroundVoiceVolume, gBackgroundVoiceName, gBgmSound, gBgmFade, gEffectSound, gSystemSounds,
     gSystemSoundNext, gLoopSounds, gLoopLevels, gLoopSteps, gCrossFadeChannel, gLoopSoundName, gMultiSounds,
-    gMultiSoundNames, gBgmMuted);
+    gMultiSoundNames, gBgmMuted, gBgmNumberPlaying);
 
 }  // namespace koru::sound

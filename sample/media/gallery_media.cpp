@@ -1,7 +1,8 @@
 // The gallery's media: the pages (pictures, scene replays, the music room) with
 // their lit twins for the highlights, plates and digits; the pictures the story
 // gives after its end (a tall picture of the tower that scrolls, a panorama of
-// the cape to zoom, a lantern on the sill, and one the player never finds); and
+// the cape to zoom, a lantern on the sill, and the light beside it that only an
+// end after both ways through the story opens); and
 // the character viewer's controls, message window and two characters in two
 // coats with two faces each.
 #include "media_kit.h"

@@ -42,6 +42,14 @@ KORU
 *GRA_ENTRY GV_TOWER
 *GRA_ENTRY GV_CAPE
 *GRA_ENTRY GV_LANTERN
+; 二つの道（今夜の灯台と、明日の朝）をどちらも歩いたら、窓辺の灯の隣の一枚、青い光の絵も開く。
+*IF E102=1
+{
+*IF E103=1
+{
+*GRA_ENTRY GV_SECRET
+}
+}
 ; クリアの印。次からのロールはクリックで早送りできる。
 *GAMECLR
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/font_face.h"
+#include "platform/kit_soft_image.h"
 #include "platform/kit_sound.h"
 #include "platform/sjis.h"
 #include "platform/kit_window.h"
@@ -278,6 +279,90 @@ TEST_F(ConfigScreenScene, DefaultsTurnTheTintOffAndKeepTheFace) {
   EXPECT_EQ(faceBefore, "IPAMincho");
   EXPECT_EQ(faceAfter, "IPAMincho");
   EXPECT_EQ(state::ReadUserString("FONT_NAME", ""), "IPAMincho");
+}
+
+// With 元の色 selected, a colour slider moved shows what it does: it selects the
+// player's own colour, as a click on the switch does, so the sample and, after OK,
+// the message window take the colour. The font chooser opened over the page leaves
+// the page behind it as it was: every pixel outside the chooser's panel is the
+// page's without the chooser (the pointer on none of its items).
+TEST_F(ConfigScreenScene, AColourSliderShowsItsColourAndTheChooserKeepsThePageBehind) {
+  ASSERT_NO_FATAL_FAILURE(StartWith("*JMP config\n"));
+  enum Phase { kFirstPage, kOpen, kSlid, kAside, kChooser, kChooserClosed, kClosed, kDone };
+  int phase = kFirstPage;
+  uint32_t mark = 0;
+  std::vector<uint32_t> windowBefore, sampleBefore, sampleSlid, windowAfter, page;
+  int32_t tintAtOpen = -1, tintSlid = -1;
+  int behindDiffering = -1;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (AtTitle()) return Close(presents);
+              switch (phase) {
+                case kFirstPage:
+                  if (!PageShown()) return;
+                  windowBefore = WindowPixels();
+                  backend_->QueueMenuChoice(presents, screens::kItemSettings);
+                  phase = kOpen;
+                  return;
+                case kOpen:
+                  if (!ScreenReady()) return;
+                  tintAtOpen = gVarBankG[G::WindowTintOn];
+                  sampleBefore = SamplePixels();
+                  Click(presents, kRedSliderRightX, kTintRowY);  // red all the way, 元の色 selected
+                  phase = kSlid;
+                  return;
+                case kSlid:
+                  if (!Idle()) return;
+                  tintSlid = gVarBankG[G::WindowTintOn];
+                  sampleSlid = SamplePixels();
+                  Move(presents, 600, 400);  // on no item
+                  mark = presents + 3;
+                  phase = kAside;
+                  return;
+                case kAside:
+                  if (!Idle() || presents < mark || screens::gConfigScreen.hovered != 0) return;
+                  page = platform::BackBuffer().pixels;
+                  Click(presents, kFontButtonX, kBottomRowY);
+                  phase = kChooser;
+                  return;
+                case kChooser: {
+                  if (!screens::gFontChooser.open || !Idle()) return;
+                  const screens::FontChooserState& c = screens::gFontChooser;
+                  int w = 0, h = 0;
+                  platform::KitGetSoftImageSize(c.soft, &w, &h);
+                  const auto& b = platform::BackBuffer();
+                  behindDiffering = 0;
+                  for (int y = 0; y < b.height; ++y) {
+                    for (int x = 0; x < b.width; ++x) {
+                      if (x >= c.x && x < c.x + w && y >= c.y && y < c.y + h) continue;
+                      const std::size_t i = static_cast<std::size_t>(y) * b.width + x;
+                      behindDiffering += b.pixels[i] != page[i];
+                    }
+                  }
+                  Click(presents, 600, 400, platform::kMouseRight);  // the chooser closes
+                  phase = kChooserClosed;
+                  return;
+                }
+                case kChooserClosed:
+                  if (screens::gFontChooser.open || !Idle()) return;
+                  Click(presents, kOkX, kBottomRowY);
+                  phase = kClosed;
+                  return;
+                case kClosed:
+                  if (!PageShown()) return;
+                  windowAfter = WindowPixels();
+                  phase = kDone;
+                  return Close(presents);
+                default: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "phase " << phase;
+  ASSERT_EQ(phase, kDone);
+  EXPECT_EQ(tintAtOpen, 0) << "元の色 is selected at first";
+  EXPECT_EQ(tintSlid, 1) << "the slider selected the player's own colour";
+  EXPECT_NE(sampleSlid, sampleBefore) << "the sample shows the colour";
+  EXPECT_NE(windowAfter, windowBefore) << "the message window takes the colour";
+  EXPECT_EQ(behindDiffering, 0) << "pixels of the page behind the chooser changed";
 }
 
 }  // namespace

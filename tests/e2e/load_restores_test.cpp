@@ -350,6 +350,64 @@ TEST_F(LoadRestores, ANewStartLoadsTheSavedMusicAndLoopFromTheTitle) {
   ExpectSavedSound(heard);
 }
 
+// A scene of the collection starts a game of its own, which starts the variables
+// anew, while the music started before it plays on (the title's, in the sample). A
+// quick save made on its first page holds that music: after a new start, L at the
+// title (which plays music 1 of its own) loads the page with music 2 playing.
+TEST_F(LoadRestores, ACollectionScenesQuickSaveBringsBackTheMusicThatPlayedOn) {
+  ASSERT_NO_FATAL_FAILURE(
+      StartWith("*IF E900=1 @JMP stitle\n*FLAGSET E,900,900,1\n*MUSIC 2\n*JMP backlog_saves\n"));
+  int32_t musicInScene = -1;
+  bool streamingInScene = false;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              if (musicInScene < 0) {
+                if (!PageShown(presents) || script::gSlotScriptName[0] != "BACKLOG_SAVES") return;
+                musicInScene = state::gVarBankS[SysSlot::CurrentBgm];
+                streamingInScene = sound::gStreamPlayState == sound::kStreamPlaying;
+                Key(presents, state::kKeyS);
+                busyUntil_ = presents + 3;
+                return;
+              }
+              // The quick-save page's first slot holds the newest.
+              const int first = (state::gConfig.quickSavePage - 1) * screens::gSlotsPerPage + 1;
+              if (Ready(presents) && state::gConfirmKind == 0 && screens::gSlotExists[first - 1] != 0) Close(presents);
+            }),
+            0);
+  ASSERT_FALSE(stuck_);
+  // The scene's game started with the variables anew: the music plays on all the same.
+  EXPECT_EQ(musicInScene, 0);
+  EXPECT_TRUE(streamingInScene);
+
+  closed_ = false;
+  busyUntil_ = 0;
+  enum { kTitle, kLoading, kDone } stage = kTitle;
+  Heard heard;
+  std::string loadedScript;
+  EXPECT_EQ(Run([&](uint32_t presents) {
+              switch (stage) {
+                case kTitle:
+                  if (!AtTitle() || presentation::gChoiceItemCount == 0 || !Ready(presents)) return;
+                  Key(presents, state::kKeyL);
+                  busyUntil_ = presents + 3;
+                  stage = kLoading;
+                  return;
+                case kLoading:
+                  if (!PageShown(presents)) return;
+                  loadedScript = script::gSlotScriptName[0];
+                  heard = Listen();
+                  stage = kDone;
+                  return Close(presents);
+                case kDone: return;
+              }
+            }),
+            0);
+  EXPECT_FALSE(stuck_) << "stage " << stage;
+  EXPECT_EQ(loadedScript, "BACKLOG_SAVES");
+  ASSERT_TRUE(heard.taken) << "the loaded page never showed";
+  EXPECT_EQ(heard.music, 2);
+  EXPECT_TRUE(heard.streaming);
+}
+
 // A set of two, the second moved aside, that CHAR takes over, saved on the page
 // after it; the set comes back on the next page.
 constexpr char kLayoutScene[] =

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,12 @@ constexpr int kFieldX = kPanelX + 80;
 
 class NameEntryScene : public GuideExampleTest {
  protected:
-  // The game's panel, `height` pixels high, and its buttons.
-  void Panel(int height) {
+  // The game's panel, `height` pixels high, and its buttons, `buttonWidth` wide.
+  void Panel(int height, int buttonWidth = 80) {
     panelH_ = height;
     Picture("SYS_PANEL", kPanelW, height, kPanel);
     for (const char* button : {"SYS_PANEL_O1", "SYS_PANEL_O2", "SYS_PANEL_Y1", "SYS_PANEL_Y2", "SYS_PANEL_N1", "SYS_PANEL_N2"}) {
-      Picture(button, 80, 32, 0xFFA0A0A0u);
+      Picture(button, buttonWidth, 32, 0xFFA0A0A0u);
     }
   }
   int PanelY() const { return (480 - panelH_) / 2; }
@@ -102,18 +103,31 @@ TEST_F(NameEntryScene, TheFieldHoldsTheCurrentNameAtThePromptsSize) {
 }
 
 // The longest name the entry takes, twelve full-width characters, stands whole in the
-// field and clear of the OK button, which the guide's panel has at its lower right,
-// below the field's line: none of the name's white is drawn over the button, none
-// past the panel's right edge.
-TEST_F(NameEntryScene, TheLongestNameStaysClearOfTheOkButton) {
+// field and clear of the OK button: nothing of the name or its cursor is drawn over
+// the button or within a gap round it, none of its white past the panel's right
+// edge. In the guide's panel the button stands across the field's line, at its
+// right; in a taller one with a wider button (the sample's) it stands below the line,
+// under the name's last characters and the cursor after them.
+struct LongestNameCase {
+  const char* name;
+  int panelHeight;
+  int buttonWidth;
+};
+void PrintTo(const LongestNameCase& c, std::ostream* os) { *os << c.name; }
+
+class LongestName : public NameEntryScene, public ::testing::WithParamInterface<LongestNameCase> {};
+
+// Rows and columns round the OK button that the name leaves dark.
+constexpr int kButtonGap = 2;
+
+TEST_P(LongestName, StaysClearOfTheOkButton) {
   Script("_start", "*BG S000,0\n*SETNAME あなたの名前は？,0\n>$0\nよろしく。\n*END\n");
-  // The guide's panel: the button stands across the field's line.
-  Panel(160);
+  Panel(GetParam().panelHeight, GetParam().buttonWidth);
   ASSERT_NO_FATAL_FAILURE(Build());
 
   const std::string longest = "あいうえおかきくけこさし";
   int step = 0;
-  int onButton = -1, outside = -1;
+  int nearButton = -1, outside = -1;
   std::vector<int> text;
   std::vector<int> button;
   Play([&](uint32_t presents) {
@@ -127,13 +141,17 @@ TEST_F(NameEntryScene, TheLongestNameStaysClearOfTheOkButton) {
       step = 1;
     } else if (step == 1) {
       const screens::ConfirmPanelState& p = screens::gConfirmPanel;
-      button = {p.x2, p.y2, p.x2 + p.buttonWidth, p.y2 + p.buttonHeight};
-      onButton = outside = 0;
+      button = {p.x2 - kButtonGap, p.y2 - kButtonGap, p.x2 + p.buttonWidth + kButtonGap,
+                p.y2 + p.buttonHeight + kButtonGap};
+      nearButton = outside = 0;
       for (int y = PanelY(); y < PanelY() + panelH_; ++y) {
         for (int x = kFieldX; x < 640; ++x) {
-          if (Pixel(x, y) != 0xFFFFFFFFu) continue;
-          outside += x >= kPanelX + kPanelW;
-          onButton += x >= button[0] && x < button[2] && y >= button[1] && y < button[3];
+          const uint32_t pixel = Pixel(x, y);
+          outside += pixel == 0xFFFFFFFFu && x >= kPanelX + kPanelW;
+          // Nothing but the panel in the gap round the button, none of the name's white on it.
+          const bool inGap = x >= button[0] && x < button[2] && y >= button[1] && y < button[3];
+          const bool onButton = x >= p.x2 && x < p.x2 + p.buttonWidth && y >= p.y2 && y < p.y2 + p.buttonHeight;
+          nearButton += onButton ? pixel == 0xFFFFFFFFu : inGap && pixel != kPanel;
         }
       }
       text = FieldText();
@@ -147,13 +165,18 @@ TEST_F(NameEntryScene, TheLongestNameStaysClearOfTheOkButton) {
   });
   ASSERT_EQ(step, 3);
   EXPECT_EQ(platform::SjisToUtf8(state::gNameSlots[0]).value_or("?"), longest) << "the whole name was taken";
-  EXPECT_EQ(onButton, 0) << "the name's pixels over the OK button";
+  EXPECT_EQ(nearButton, 0) << "the name's pixels on the OK button or against it";
   EXPECT_EQ(outside, 0) << "the name's pixels past the panel";
   // All twelve characters drawn: the field's ink reaches past eleven of them at the
   // smallest legible size, 12 pixels.
   ASSERT_EQ(text.size(), 4u);
   EXPECT_GT(text[2] - kFieldX, 11 * 12);
 }
+
+INSTANTIATE_TEST_SUITE_P(Panels, LongestName,
+                         ::testing::Values(LongestNameCase{"ButtonBesideTheLine", 160, 80},
+                                           LongestNameCase{"ButtonBelowTheLine", 200, 96}),
+                         [](const ::testing::TestParamInfo<LongestNameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace koru::test

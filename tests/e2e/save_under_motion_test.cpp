@@ -3,8 +3,9 @@
 // loaded game shows the scene the move ends in, as play without the save and load
 // shows it, never a picture stopped half-way: the gull of the sample's harbour scene,
 // and a table over the kinds of motion a page waits through or runs beside (objects
-// flying in, moving and leaving, characters sliding, a zoom of the background waited
-// for or running beside the text, a scroll, an effect object).
+// flying in, moving and leaving, characters sliding, one of them after a speaker's
+// page, whose plate the next text takes away, a zoom of the background waited for
+// or running beside the text, a scroll, an effect object).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,6 +17,7 @@
 #include "presentation/message_window.h"
 #include "presentation/objects.h"
 #include "presentation/sprites.h"
+#include "presentation/text_draw.h"
 #include "presentation/transitions.h"
 #include "state/game_state.h"
 #include "state/sys_slots.h"
@@ -78,8 +80,14 @@ class SaveUnderMotion : public SampleChapterTest {
     std::vector<int32_t> scene;
     std::vector<uint32_t> frame;
     std::string bg;
+    std::string plate;  // the name on the plate, when one is drawn
+    std::string text;
   };
-  static Taken Take() { return {true, Scene(), FrameWithoutIcon(), presentation::gBgName}; }
+  static Taken Take() {
+    const bool plateDrawn = presentation::gNamePlateState != presentation::kNamePlateHidden;
+    return {true,          Scene(), FrameWithoutIcon(), presentation::gBgName,
+            plateDrawn ? presentation::gSpeakerPlateName : std::string(), PageLine()};
+  }
 
   // Plays `script` (after the lines that put the game in play): `saveNow` says when S
   // is pressed, held until the move's page shows with `holdS`; on the move's page, once the move is over, what straight play shows is
@@ -102,6 +110,11 @@ class SaveUnderMotion : public SampleChapterTest {
                 if (!still) stillSince = 0;
                 switch (phase) {
                   case kBefore:
+                    // The pages before the move's are read on.
+                    if (!inside && state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 &&
+                        PageLine() != kMotionPage) {
+                      return Key(presents, state::kKeyEnter);
+                    }
                     if (!saveNow(inside)) return;
                     phase = kSaved;
                     if (!holdS) return Key(presents, state::kKeyS);
@@ -227,6 +240,8 @@ TEST_P(SaveUnderEachMotion, LoadsToWhereTheMoveEnds) {
   ASSERT_TRUE(loaded.taken) << "the loaded page never stood still";
   EXPECT_EQ(loaded.bg, played.bg);
   EXPECT_EQ(loaded.scene, played.scene) << "the load does not show where the move ends";
+  EXPECT_EQ(loaded.text, played.text);
+  EXPECT_EQ(loaded.plate, played.plate) << "the name plate after the load is not the one of play";
   if (c.sameFrame) {
     EXPECT_TRUE(loaded.frame == played.frame) << "the loaded frame differs from the played one";
   }
@@ -247,6 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
                    SaveAt::InsideTheMove},
         MotionCase{"SpriteIn", "*BG HARBOUR,0\n*SPR MIO_A01,0\n", "*IN_SPR 0,960,0,-160\n", SaveAt::InsideTheMove},
         MotionCase{"SpriteOut", "*BG HARBOUR,0\n*SPR MIO_A01,0\n", "*OUT_SPR 0,960,0,240\n", SaveAt::InsideTheMove},
+        // The speaker's plate stays over the move until the next text, which has none.
+        MotionCase{"SpriteOutAfterASpeaker", "*BG HARBOUR,0\n*SPR MIO_A01,0\n【凛】\nA line under a plate.\n",
+                   "*OUT_SPR 0,960,0,240\n", SaveAt::InsideTheMove},
         MotionCase{"SpriteMove", "*BG HARBOUR,0\n*SPR MIO_A01,0\n", "*MOV_SPR 0,960,40,-120\n",
                    SaveAt::InsideTheMove},
         MotionCase{"ZoomWaitedFor", "*BGZOOM 1000,0,320,240\n*BG HARBOUR,0\n",

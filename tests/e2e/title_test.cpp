@@ -322,13 +322,30 @@ PicturePage ThePicturePage() {
   return p;
 }
 
-// A first start, with no save of the player's yet: the gallery opened from the title
-// has nothing to show, not a picture of the story's end. The story played to its end
-// (the lighthouse tonight, the roll, the tree left at once) opens the pictures it showed
-// and the three of its end: the tall tower, the cape at dawn (its two views) and the
-// lantern, whose companion stays locked.
-TEST_F(Title, AFirstStartsGalleryShowsNothingAndTheStorysEndOpensItsPictures) {
-  ASSERT_NO_FATAL_FAILURE(StartWith(""));
+// The story played to its end (one way, the roll, the tree left at once) and the gallery
+// opened from the title before and after it. A first start, with no save of the
+// player's yet, has nothing to show, not a picture of the story's end; the lighthouse
+// tonight opens the pictures it showed and the three of its end: the tall tower, the
+// cape at dawn (its two views) and the lantern, whose companion stays locked. A player
+// who has been to the lighthouse (its flags and pictures given first) and then waits
+// for the morning has been both ways: the lantern's companion opens too, and the
+// gallery is complete.
+struct GalleryCase {
+  const char* name;
+  const char* before;  // lines in front of the game's start: what earlier play gave
+  int way;             // the story's choice: 0 the lighthouse tonight, 1 the morning
+  int seenBefore;
+  std::vector<int> itemsBefore;
+  int seenAfter;
+  std::vector<int> itemsAfter;
+};
+void PrintTo(const GalleryCase& c, std::ostream* os) { *os << c.name; }
+
+class TitleGallery : public Title, public ::testing::WithParamInterface<GalleryCase> {};
+
+TEST_P(TitleGallery, TheStorysEndOpensItsPictures) {
+  const GalleryCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartWith(c.before));
   maxPresents_ = 12000;
   enum Stage { kFirstTitle, kFirstGallery, kStory, kTree, kSecondGallery, kDone } stage = kFirstTitle;
   PicturePage first, second;
@@ -359,7 +376,7 @@ TEST_F(Title, AFirstStartsGalleryShowsNothingAndTheStorysEndOpensItsPictures) {
                     stage = kTree;
                     return;
                   }
-                  if (Chose(presents, 0)) return;  // to the lighthouse tonight
+                  if (Chose(presents, c.way)) return;
                   AnswerPageWaits(presents);
                   return;
                 case kTree:
@@ -377,14 +394,28 @@ TEST_F(Title, AFirstStartsGalleryShowsNothingAndTheStorysEndOpensItsPictures) {
   EXPECT_FALSE(stuck_) << "stage " << stage << ", script " << script::gSlotScriptName[0] << ", mode "
                        << state::gGameMode;
   ASSERT_EQ(stage, kDone);
-  using screens::kItemComplete, screens::kItemLocked, screens::kItemPartly;
-  EXPECT_EQ(first.seen, 0);
+  EXPECT_EQ(first.seen, c.seenBefore);
   EXPECT_EQ(first.total, 8);
-  EXPECT_EQ(first.items, (std::vector<int>{kItemLocked, kItemLocked, kItemLocked, kItemLocked, kItemLocked}));
-  // The harbour and the lighthouse, the letter, the tower; the cape twice, the lantern.
-  EXPECT_EQ(second.seen, 7);
-  EXPECT_EQ(second.items, (std::vector<int>{kItemComplete, kItemComplete, kItemComplete, kItemComplete, kItemPartly}));
+  EXPECT_EQ(first.items, c.itemsBefore);
+  EXPECT_EQ(second.seen, c.seenAfter);
+  EXPECT_EQ(second.total, 8);
+  EXPECT_EQ(second.items, c.itemsAfter);
 }
+
+using screens::kItemComplete, screens::kItemLocked, screens::kItemPartly;
+INSTANTIATE_TEST_SUITE_P(
+    Sample, TitleGallery,
+    ::testing::Values(
+        // The harbour and the lighthouse, the letter, the tower; the cape twice, the lantern.
+        GalleryCase{"AFirstStartThenTheLighthouse", "", 0, 0,
+                    {kItemLocked, kItemLocked, kItemLocked, kItemLocked, kItemLocked}, 7,
+                    {kItemComplete, kItemComplete, kItemComplete, kItemComplete, kItemPartly}},
+        GalleryCase{"TheLighthouseThenTheMorning",
+                    "!E100=1\n!E101=1\n!E102=1\n*GRA_ENTRY HARBOUR\n*GRA_ENTRY LIGHTHOUSE\n"
+                    "*GRA_ENTRY #DESK_LETTER\n*GRA_ENTRY GV_TOWER\n*GRA_ENTRY GV_CAPE\n*GRA_ENTRY GV_LANTERN\n",
+                    1, 7, {kItemComplete, kItemComplete, kItemComplete, kItemComplete, kItemPartly}, 8,
+                    {kItemComplete, kItemComplete, kItemComplete, kItemComplete, kItemComplete}}),
+    [](const ::testing::TestParamInfo<GalleryCase>& info) { return std::string(info.param.name); });
 
 // --- The story from the title, with the keys and both menus ---
 
