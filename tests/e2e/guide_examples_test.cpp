@@ -1137,10 +1137,7 @@ TEST_P(ToolsCannotCatch, BuildsSilentlyAndPlaysAsTheGuideSays) {
   EXPECT_EQ(colour, m.colour);
   EXPECT_EQ(freeSizeCells, m.freeSizeCells);
   EXPECT_EQ(choiceSince != 0, m.stuckInChoice);
-  // Either way of telling a missing script is the one report.
-  std::vector<std::string> printed;
-  for (const std::string& line : printed_) printed.push_back(OneWayForAMissingScript(line));
-  EXPECT_EQ(printed, m.printed);
+  EXPECT_EQ(printed_, m.printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1161,7 +1158,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{.name = "JumpToAMissingScript",
                 .start = "*BG S000,0\nはじめ。\n*JMP NOWHERE\nもどった。\n",
                 .pages = {"はじめ。", "もどった。"},
-                .printed = {"koru: _START line 3: スクリプトNOWHEREがない"}},
+                .printed = {"koru: _START line 3: スクリプト(NOWHERE)がない"}},
         Mistake{.name = "ChoiceWithoutItsBlock",
                 .start = "*BG S000,0\nはじめ。\n*SELECT\n<港へ\nみなと。\n<灯台へ\nとうだい。\n",
                 .pages = {"choice over はじめ。"},

@@ -121,37 +121,6 @@ class StderrLines {
   std::vector<std::string> lines_;
 };
 
-// A script that is not there is told in one of two ways, "スクリプトNAMEがない" and
-// "スクリプト(NAME)がない"; the line as the first way tells it.
-inline std::string OneWayForAMissingScript(const std::string& line) {
-  const std::string opening = "スクリプト(", closing = ")がない";
-  const std::size_t open = line.find(opening);
-  if (open == std::string::npos || !line.ends_with(closing)) return line;
-  const std::string name = line.substr(open + opening.size(), line.size() - closing.size() - open - opening.size());
-  return line.substr(0, open) + "スクリプト" + name + "がない";
-}
-
-// TO DROP once the fix for the engine's false error lines is merged: the three
-// kinds of line a correct game still prints on this branch, each named exactly.
-//   1. "koru: 描画エラー:NAME" from the frame's background draw of a picture that is
-//      shown (the examples never draw a missing background);
-//   2. "koru: SCRIPT line N: ネストエラーでリターンできない" at the normal end of the
-//      main script or its *END;
-//   3. the second line of a missing script told twice at one place: after
-//      "PLACE: スクリプトNAMEがない", the line "PLACE: スクリプト(NAME)がない".
-// Every other line is kept.
-inline std::vector<std::string> WithoutKnownFalseLines(const std::vector<std::string>& lines) {
-  std::vector<std::string> kept;
-  for (const std::string& line : lines) {
-    if (line.rfind("koru: 描画エラー:", 0) == 0) continue;
-    if (line.ends_with(": ネストエラーでリターンできない")) continue;
-    const std::string oneWay = OneWayForAMissingScript(line);
-    if (oneWay != line && !kept.empty() && kept.back() == oneWay) continue;
-    kept.push_back(line);
-  }
-  return kept;
-}
-
 class GuideExampleTest : public PlayedGameTest {
  protected:
   static constexpr uint32_t kWindowColour = 0xFF203050u;
@@ -269,7 +238,7 @@ class GuideExampleTest : public PlayedGameTest {
     platform::SetSettingsFolderForTests((root_ / "settings").string());
     StderrLines err;
     const int result = Run(std::move(onPresent));
-    printed_ = WithoutKnownFalseLines(err.Finish());
+    printed_ = err.Finish();
     EXPECT_FALSE(stuck_) << "the example did not finish";
     if (quiet_) {
       EXPECT_EQ(printed_, std::vector<std::string>{}) << "a correct game prints nothing";
