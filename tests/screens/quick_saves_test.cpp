@@ -333,6 +333,48 @@ int AutomaticSave() {
   return state::gConfirmKind == screens::kConfirmOkOnly ? 1 : 0;
 }
 
+// What a rotation into `count` slots from `first` must call, in this order:
+// the new save's temporary made, written, synced and closed; beside each slot
+// after the first, a second name (or, without links, a copy) of the file of
+// the slot before it; the folder synced, so that those are on disk before the
+// journal that names them; the journal written whole; each file put in its
+// slot, the last slot first; the folder synced, so that the page is on disk
+// before the journal goes; and the journal removed.
+std::vector<CallRole> RotationRoles(int first, int count, bool linksMissing) {
+  using platform::FileCall;
+  const auto temporaryOf = [](int slot) {
+    return [path = screens::SaveFilePath(slot)](const platform::MadeCall& c) { return IsTemporaryOf(c.path, path); };
+  };
+  const auto name = [](int slot) { return fs::path(screens::SaveFilePath(slot)).filename().string(); };
+  std::vector<CallRole> roles = {{"the new save: its temporary made", FileCall::Create, temporaryOf(first)},
+                                 {"the new save: written", FileCall::Write, temporaryOf(first)},
+                                 {"the new save: synced", FileCall::Sync, temporaryOf(first)},
+                                 {"the new save: closed", FileCall::Close, temporaryOf(first)}};
+  for (int slot = first + 1; slot < first + count; ++slot) {
+    if (linksMissing) {
+      roles.push_back({"a copy written for " + name(slot), FileCall::Write, temporaryOf(slot)});
+    } else {
+      roles.push_back({"a second name made for " + name(slot), FileCall::Link,
+                       [path = screens::SaveFilePath(slot)](const platform::MadeCall& c) {
+                         return IsTemporaryOf(c.other, path);
+                       }});
+    }
+  }
+  roles.push_back({"the folder synced before the journal", FileCall::SyncFolder});
+  const std::string journal = screens::SaveFolderPath() + "/rotation.journal";
+  for (CallRole& role : ReplacementRoles(journal, "the journal")) roles.push_back(std::move(role));
+  for (int slot = first + count - 1; slot >= first; --slot) {
+    roles.push_back({name(slot) + " put in its place", FileCall::Rename,
+                     [path = screens::SaveFilePath(slot)](const platform::MadeCall& c) {
+                       return IsTemporaryOf(c.path, path) && c.other == path;
+                     }});
+  }
+  roles.push_back({"the folder synced before the journal goes", FileCall::SyncFolder});
+  roles.push_back({"the journal removed", FileCall::Remove,
+                   [journal](const platform::MadeCall& c) { return c.path == journal; }});
+  return roles;
+}
+
 class RotationFaults : public QuickSavesTest, public ::testing::WithParamInterface<FaultCase> {
  protected:
   int First() const { return GetParam().save == QuickSave ? kQuickFirst : kAutoFirst; }
@@ -382,22 +424,14 @@ class RotationFaults : public QuickSavesTest, public ::testing::WithParamInterfa
     while (changed < 10 && std::find(present.begin(), present.end(), changed - 1) != present.end()) ++changed;
     return changed;
   }
-  // What any rotation must call on its own files at the least: the new
-  // save's file made, written, synced and closed, a rename for each slot it
-  // changes and one that puts its journal in place, a sync of the folder, and
-  // the journal removed once the page is whole.
-  std::map<platform::FileCall, int> Needs() const {
-    using platform::FileCall;
-    return {{FileCall::Create, 1},     {FileCall::Write, 1},
-            {FileCall::Sync, 1},       {FileCall::Close, 1},
-            {FileCall::Rename, Changed() + 1}, {FileCall::SyncFolder, 1},
-            {FileCall::Remove, 1}};
-  }
+  // What the rotation must call, each call by its role.
+  std::vector<CallRole> Needs() const { return RotationRoles(First(), Changed(), GetParam().linksMissing); }
   // The seam for the case, with `fault` at call n, counting the calls on the
   // page's own files.
   platform::FileCallSeam Seam(int n, platform::FileFault fault) const {
     platform::FileCallSeam seam{0, n, fault, false, GetParam().linksMissing};
     seam.owns = SaveFolderOwnFiles();
+    seam.recording = true;
     return seam;
   }
 };
@@ -441,18 +475,18 @@ TEST_P(RotationFaults, AFailureAtAnyCallLeavesEveryFileAsItWas) {
     if (!reached) break;
   }
   // Faults were put in: the save made each call it must through the file calls.
-  ExpectCallsMade(made, Needs());
+  ExpectRolesMade(made.record, Needs());
 }
 
 // The save is killed at every call in turn, in a child process, as a player's
 // kill or a crash would stop it. Each slot holds its old save or its new
 // one all along, and after the start-up's recovery the page as a whole is the
 // old page or the new one, with nothing but slot files left. The child that
-// runs to the end tells what it made of each kind.
+// runs to the end tells which call it must make it did not.
 TEST_P(RotationFaults, AKillAtAnyCallLeavesThePageOldOrNew) {
   ASSERT_NO_FATAL_FAILURE(AtFirstPage());
   int kills = 0;
-  platform::FileCallSeam made;
+  std::string missing = "<not told>";
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
     Arrange();
@@ -466,8 +500,8 @@ TEST_P(RotationFaults, AKillAtAnyCallLeavesThePageOldOrNew) {
       ::close(pipe[0]);
       platform::gFileCalls = Seam(n, platform::FileFault::Kill);
       GetParam().save();
-      const auto& kinds = platform::gFileCalls.byKind;
-      const bool whole = ::write(pipe[1], kinds.data(), sizeof kinds) == static_cast<ssize_t>(sizeof kinds);
+      const std::string lacks = RoleMissing(platform::gFileCalls.record, Needs());
+      const bool whole = ::write(pipe[1], lacks.data(), lacks.size()) == static_cast<ssize_t>(lacks.size());
       ::_exit(platform::gFileCalls.calls >= n ? 3 : whole ? 0 : 5);
     }
     ::close(pipe[1]);
@@ -475,7 +509,9 @@ TEST_P(RotationFaults, AKillAtAnyCallLeavesThePageOldOrNew) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     if (!killed) {
-      EXPECT_EQ(::read(pipe[0], made.byKind.data(), sizeof made.byKind), static_cast<ssize_t>(sizeof made.byKind));
+      char told[4096];
+      const ssize_t got = ::read(pipe[0], told, sizeof told);
+      missing = got >= 0 ? std::string(told, static_cast<std::size_t>(got)) : "<not told>";
     }
     ::close(pipe[0]);
     ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
@@ -490,10 +526,8 @@ TEST_P(RotationFaults, AKillAtAnyCallLeavesThePageOldOrNew) {
     }
     ++kills;
   }
-  int needed = 0;
-  for (const auto& [kind, least] : Needs()) needed += least;
-  EXPECT_GE(kills, needed);
-  ExpectCallsMade(made, Needs());
+  EXPECT_GE(kills, static_cast<int>(Needs().size()));
+  EXPECT_TRUE(missing.empty()) << "not made through the file calls: " << missing;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -612,6 +646,7 @@ TEST_P(FailedCallThenMoreSaves, LoseNoSaveAndShowNoMixedPage) {
   ASSERT_NO_FATAL_FAILURE(AtFirstPage());
   int (*save)() = GetParam().save;
   bool reached = true;
+  std::vector<platform::MadeCall> failed;  // the call each round made fail
   for (int n = 1; reached; ++n) {
     // The page is looked at on the save screen, which finishes what waits, or
     // only read, so that the next save is the first to find it waiting.
@@ -626,8 +661,10 @@ TEST_P(FailedCallThenMoreSaves, LoseNoSaveAndShowNoMixedPage) {
 
       state::gNameSlots[9] = "first";
       platform::gFileCalls = {0, n, platform::FileFault::Fail};
+      platform::gFileCalls.recording = true;
       const int result = save();
       reached = platform::gFileCalls.calls >= n;
+      if (reached && onTheScreen) failed.push_back(platform::gFileCalls.record[static_cast<std::size_t>(n - 1)]);
       platform::gFileCalls = {};
       EXPECT_EQ(Told(), result != 0);
       const std::map<std::string, std::string> shown = onTheScreen ? Shown(First()) : Read(First());
@@ -647,6 +684,8 @@ TEST_P(FailedCallThenMoreSaves, LoseNoSaveAndShowNoMixedPage) {
       EXPECT_EQ(Folder(), expected);
     }
   }
+  // Each call the save must make was made to fail in its turn.
+  ExpectRolesMade(failed, RotationRoles(First(), std::min(GetParam().saves + 1, 10), false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, FailedCallThenMoreSaves,
