@@ -7,10 +7,6 @@
 // that did not reach its file answers so.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -128,29 +124,7 @@ TEST_P(GlobalSaveFaults, KeepTheGlobalDataOldOrNewAndLoseNoSave) {
     seam.recording = true;
     bool reached = false;
     if (kill) {
-      int pipe[2];
-      ASSERT_EQ(::pipe(pipe), 0);
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        ::close(pipe[0]);
-        platform::gFileCalls = seam;
-        Written();
-        const std::string lacks = RoleMissing(platform::gFileCalls.record, roles);
-        const bool told = ::write(pipe[1], lacks.data(), lacks.size()) == static_cast<ssize_t>(lacks.size());
-        ::_exit(platform::gFileCalls.calls >= n ? 3 : told ? 0 : 5);
-      }
-      ::close(pipe[1]);
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      reached = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-      ASSERT_TRUE(reached || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-      if (!reached) {
-        char told[4096];
-        const ssize_t got = ::read(pipe[0], told, sizeof told);
-        missing = got >= 0 ? std::string(told, static_cast<std::size_t>(got)) : "<not told>";
-      }
-      ::close(pipe[0]);
+      reached = KilledInAChild(seam, [this] { Written(); }, roles, missing);
     } else {
       platform::gFileCalls = seam;
       const int result = Written();

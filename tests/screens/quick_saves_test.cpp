@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -495,29 +493,7 @@ TEST_P(RotationFaults, AKillAtAnyCallLeavesThePageOldOrNew) {
     Arrange();
     const Files before = Before();
     const Files after = After(before);
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipe[0]);
-      platform::gFileCalls = Seam(n, platform::FileFault::Kill);
-      GetParam().save();
-      const std::string lacks = RoleMissing(platform::gFileCalls.record, Needs());
-      const bool whole = ::write(pipe[1], lacks.data(), lacks.size()) == static_cast<ssize_t>(lacks.size());
-      ::_exit(platform::gFileCalls.calls >= n ? 3 : whole ? 0 : 5);
-    }
-    ::close(pipe[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    if (!killed) {
-      char told[4096];
-      const ssize_t got = ::read(pipe[0], told, sizeof told);
-      missing = got >= 0 ? std::string(told, static_cast<std::size_t>(got)) : "<not told>";
-    }
-    ::close(pipe[0]);
-    ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+    const bool killed = KilledInAChild(Seam(n, platform::FileFault::Kill), [] { GetParam().save(); }, Needs(), missing);
     ExpectOldOrNew(before, after);
     screens::RecoverSaveFolder();
     const Files page = Folder();
@@ -1068,7 +1044,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A full set: the oldest save goes.
         JournalCase{"ItsOwnFilesOnAFullSet",
                     [](const fs::path& save, const fs::path&) {
-                      for (int slot = 24; slot <= 30; ++slot) WriteSave(save / ("save" + std::to_string(slot) + ".sav"), std::to_string(slot));
+                      for (int slot = 24; slot <= 30; ++slot) {
+                        WriteSave(save / screens::SaveFileName(slot), std::to_string(slot));
+                      }
                       WriteSave(save / Staged(21), "new");
                       for (int slot = 22; slot <= 30; ++slot) {
                         Link(save, "save" + std::to_string(slot - 1) + ".sav", Staged(slot));

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -89,6 +93,40 @@ inline std::string RoleMissing(const std::vector<platform::MadeCall>& made, cons
 inline void ExpectRolesMade(const std::vector<platform::MadeCall>& made, const std::vector<CallRole>& roles) {
   const std::string missing = RoleMissing(made, roles);
   EXPECT_TRUE(missing.empty()) << "not made through the file calls: " << missing;
+}
+
+// Runs `operation` in a child process under `seam` (a kill at its call
+// n), as a player's kill or a crash stops the game: true when the kill came.
+// A child that runs to the end tells in `missing` which of `roles` it did not
+// make ("" when it made each).
+inline bool KilledInAChild(const platform::FileCallSeam& seam, const std::function<void()>& operation,
+                           const std::vector<CallRole>& roles, std::string& missing) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) {
+    ADD_FAILURE() << "no pipe for the child";
+    return false;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    platform::gFileCalls = seam;
+    operation();
+    const std::string lacks = RoleMissing(platform::gFileCalls.record, roles);
+    const bool told = ::write(pipe[1], lacks.data(), lacks.size()) == static_cast<ssize_t>(lacks.size());
+    ::_exit(platform::gFileCalls.calls >= seam.faultAt ? 3 : told ? 0 : 5);
+  }
+  ::close(pipe[1]);
+  int status = 0;
+  const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+  const bool killed = waited && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  EXPECT_TRUE(killed || (waited && WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "the child ended " << status;
+  if (waited && !killed) {
+    char told[4096];
+    const ssize_t got = ::read(pipe[0], told, sizeof told);
+    missing = got >= 0 ? std::string(told, static_cast<std::size_t>(got)) : "<not told>";
+  }
+  ::close(pipe[0]);
+  return killed;
 }
 
 }  // namespace koru::test
