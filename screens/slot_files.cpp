@@ -245,16 +245,17 @@ bool SetOfJournal(const std::vector<StagedFile>& staged, int& first, int& last) 
 // file could not be looked at. Its slots are those of one rotation set that
 // the rotation takes: from the set's first on, passing over only what holds
 // no save, up to the first free slot or the set's last save. The files take
-// their slots last slot first (an earlier build placed them first slot
-// first), so those still waiting are the first ones or the last ones. A file
-// waiting after one that waits too is a second name (or a copy) of the file
-// of the slot before it, which that slot keeps until its own new file takes
-// it; any other waiting file is the new save or, placed first slot first, the
-// old file of the slot before it: a save of this game with no other name.
-// And what a slot holds is carried on before a waiting file takes the slot:
-// by the file after it waiting as its second name, or having taken the next
-// slot already, or because the slot is the rotation's last. Anything else
-// could overwrite a save that no other slot holds.
+// their slots last slot first (an earlier build placed them first slot first,
+// and a finish of its journal stopped by a rename that failed leaves both),
+// so those still waiting are one run of them. A file waiting after one that
+// waits too is a second name (or a copy) of the file of the slot before it,
+// which that slot keeps until its own new file takes it; any other waiting
+// file is the new save or, placed first slot first, the old file of the slot
+// before it: a save of this game with no other name. And what a slot holds is
+// carried on before a waiting file takes the slot: by the file after it
+// waiting as its second name, or having taken the next slot already, or
+// because the slot is the rotation's last. Anything else could overwrite a
+// save that no other slot holds.
 Verdict Believed(const std::vector<StagedFile>& staged) {
   int first = 0, last = 0;
   if (!SetOfJournal(staged, first, last)) return Verdict::No;
@@ -270,15 +271,15 @@ Verdict Believed(const std::vector<StagedFile>& staged) {
   const std::size_t n = staged.size();
   std::vector<struct stat> st(n);
   std::vector<bool> waits(n);
-  std::size_t changes = 0;
+  std::size_t runs = 0;  // of files waiting
   for (std::size_t i = 0; i < n; ++i) {
     const Under under = WhatIsUnder(InSaveFolder(staged[i].name), st[i]);
     if (under == Under::Other) return Verdict::No;  // a link, a folder: nothing a rotation makes
     if (under == Under::Unknown) return Both(all, Verdict::Unknown);
     waits[i] = under == Under::File;
-    if (i > 0 && waits[i] != waits[i - 1]) ++changes;
+    if (waits[i] && (i == 0 || !waits[i - 1])) ++runs;
   }
-  if (changes > 1) return Verdict::No;
+  if (runs > 1) return Verdict::No;
   for (std::size_t i = 0; i < n && all != Verdict::No; ++i) {
     if (!waits[i]) continue;
     const std::string path = InSaveFolder(staged[i].name);

@@ -1020,6 +1020,17 @@ INSTANTIATE_TEST_SUITE_P(
                       return StagedLines({21, 22, 23, 24});
                     },
                     kRotated},
+        // Placed from both ends: first slot first by the earlier build, then
+        // last slot first by a finish that a rename which failed stopped.
+        JournalCase{"ItsOwnFilesPlacedFromBothEnds",
+                    [](const fs::path& save, const fs::path&) {
+                      fs::rename(save / "save21.sav", save / Staged(22));
+                      WriteSave(save / "save21.sav", "new");
+                      Link(save, "save23.sav", "save24.sav");
+                      Link(save, "save22.sav", Staged(23));
+                      return StagedLines({21, 22, 23, 24});
+                    },
+                    kRotated},
         // Copies where the file system has no links.
         JournalCase{"ItsOwnCopies",
                     [](const fs::path& save, const fs::path&) {
