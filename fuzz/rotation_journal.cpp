@@ -15,6 +15,7 @@
 #include "fuzz/scratch_folder.h"
 #include "screens/save_files.h"
 #include "screens/slot_files.h"
+#include "state/config_record.h"
 
 using namespace koru;
 namespace fs = std::filesystem;
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
   screens::gSaveFolder = save.string();
+  state::gConfig.quickSavePage = 1;  // slots 1 to 10 rotate, as a game's quick saves do
   screens::RecoverSaveFolder();
 
   // What each name may hold afterwards.

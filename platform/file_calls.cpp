@@ -51,6 +51,7 @@ bool Proceed(FileCall kind, const char* path, const char* other = nullptr) {
   seam.lastOwned = Owned(seam, kind, path, other);
   if (seam.lastOwned) ++seam.byKind[static_cast<std::size_t>(kind)];
   ++seam.calls;
+  if (seam.recording) seam.record.push_back({kind, path ? path : "", other ? other : ""});
   if (seam.faultAt <= 0 || seam.calls < seam.faultAt || (seam.calls > seam.faultAt && !seam.faultsGoOn)) return true;
   if (seam.fault == FileFault::Kill) ::raise(SIGKILL);
   if (seam.fault == FileFault::Crash) {

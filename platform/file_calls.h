@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fresh_state.h"
 
@@ -47,9 +49,17 @@ int RemoveFile(const char* path);
 // the call's kind and each name the call is given, or the name of the file a
 // descriptor was made for; a folder's sync counts with the call before it,
 // whose change it makes durable): a test sees what the operation it tries did
-// to its own files, whatever other writes go on beside it.
+// to its own files, whatever other writes go on beside it. While `recording`,
+// every call is kept in order with the names it was given (the file a
+// descriptor was made for, the folder of a sync), so that a test can require
+// each call by the file it is made on and by its place among the others.
 enum class FileFault { Fail, Crash, Kill };
 enum class FileCall { Create, Write, Sync, Close, SyncFolder, Rename, Exchange, Link, Remove, Kinds };
+struct MadeCall {
+  FileCall kind;
+  std::string path;   // "" when the call names no file the seam knows
+  std::string other;  // the second name of a rename, an exchange or a link
+};
 struct FileCallSeam {
   int64_t calls = 0;
   int64_t faultAt = 0;  // 0: no fault
@@ -60,6 +70,8 @@ struct FileCallSeam {
   std::function<bool(FileCall kind, std::string_view path)> owns{};
   bool faultsGoOn = false;
   bool lastOwned = false;  // whether the call before counted
+  bool recording = false;
+  std::vector<MadeCall> record{};
 
   int64_t Made(FileCall kind) const { return byKind[static_cast<std::size_t>(kind)]; }
 };

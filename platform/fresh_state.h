@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -101,6 +102,22 @@ struct List {
   }
 };
 
+// Whether `reason` says why globals outlive a run: something besides blanks
+// (spaces, tabs, line ends, the full-width space).
+constexpr bool SaysWhy(std::string_view reason) {
+  constexpr std::string_view kFullWidthSpace = "\u3000";
+  while (!reason.empty()) {
+    if (reason.starts_with(kFullWidthSpace)) {
+      reason.remove_prefix(kFullWidthSpace.size());
+    } else if (std::string_view(" \t\n\r\v\f").find(reason.front()) != std::string_view::npos) {
+      reason.remove_prefix(1);
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
 struct NotRestored {
   template <typename... T>
   explicit NotRestored(const char* why, T&... globals) : reason(why) {
@@ -119,8 +136,9 @@ struct NotRestored {
 
 // Names globals that the reset leaves alone on purpose, with `reason`, a string
 // literal saying why they outlive a run; `tag` as above.
-#define KORU_PROCESS_WIDE(tag, reason, ...)                                                       \
-  static_assert(sizeof("" reason) > 1, "KORU_PROCESS_WIDE says why its globals outlive a run"); \
+#define KORU_PROCESS_WIDE(tag, reason, ...)                                                            \
+  static_assert(::koru::platform::fresh_state::SaysWhy("" reason),                                     \
+                "KORU_PROCESS_WIDE says why its globals outlive a run");                               \
   inline const ::koru::platform::fresh_state::NotRestored kProcessWide##tag { reason, __VA_ARGS__ }
 
 // Names the kit's own tables, which the kit's reset (ResetKit, ResetFileLayer) puts

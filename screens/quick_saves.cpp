@@ -1,6 +1,5 @@
 #include "screens/quick_saves.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,8 +26,6 @@ namespace {
 using state::gVarBankS;
 namespace S = state::SysSlot;
 
-constexpr int kRotationSlots = 10;
-
 void ForgetSlot(int slot) {
   gSlotExists[slot - 1] = 0;
   gSlotHeaders[slot - 1].clear();
@@ -39,19 +36,6 @@ void MoveSlotRecord(int from, int to) {
   gSlotExists[to - 1] = gSlotExists[from - 1];
   gSlotHeaders[to - 1] = gSlotHeaders[from - 1];
   ForgetSlot(from);
-}
-
-// The rotating set of a page: its first slot and ten slots from there, kept
-// inside the page and the slot files. False when the page holds none.
-bool PageSet(int page, int& first, int& last) {
-  if (page < 1) return false;
-  if (gSlotsPerPage <= 0) EnsureSlotPaging();
-  if (gSlotsPerPage <= 0) return false;
-  const int64_t start = static_cast<int64_t>(page - 1) * gSlotsPerPage + 1;
-  if (start > kMaxSaveSlot) return false;
-  first = static_cast<int>(start);
-  last = static_cast<int>(std::min<int64_t>({start + kRotationSlots - 1, start + gSlotsPerPage - 1, kMaxSaveSlot}));
-  return true;
 }
 
 // The slots a save rotates through: those of the set that hold a save or
@@ -82,7 +66,7 @@ std::vector<int> RotationSlots(int first, int last) {
 int RotateIntoPage(int page, SaveAsker asker) {
   const auto failed = [asker] { return TellSaveFailed(asker); };
   int first = 0, last = 0;
-  if (!SlotSavesAllowed() || !PageSet(page, first, last)) return 1;
+  if (!SlotSavesAllowed() || !RotationSet(page, first, last)) return 1;
   presentation::CaptureScreenToSoftImage();
   PreparedSave save;
   if (!PrepareSlotSave(save)) return failed();
@@ -124,7 +108,7 @@ int WriteQuickSave() {
 
 void LoadLatestQuickSave() {
   int first = 0, last = 0;
-  if (!PageSet(state::gConfig.quickSavePage, first, last)) return;
+  if (!RotationSet(state::gConfig.quickSavePage, first, last)) return;
   // A thumbnail size that refuses every load is told by the load, once.
   if (!ThumbnailFitsBudget(state::gConfig.thumbnailWidth, state::gConfig.thumbnailHeight)) {
     LoadGame(first);

@@ -20,6 +20,8 @@
 #include "platform/kit_soft_image.h"
 #include "platform/regular_file.h"
 #include "screens/save_files.h"
+#include "screens/save_game.h"
+#include "screens/save_load_screen.h"
 #include "state/config_record.h"
 
 namespace koru::screens {
@@ -83,6 +85,12 @@ int SlotOfFileName(std::string_view name) {
 // What a look at a file found; Unknown when it could not be read (a disk
 // error), which is not taken for No.
 enum class Verdict { Yes, No, Unknown };
+
+// Both looks at once: No when either says no, else Unknown when either could not tell.
+Verdict Both(Verdict a, Verdict b) {
+  if (a == Verdict::No || b == Verdict::No) return Verdict::No;
+  return a == Verdict::Unknown || b == Verdict::Unknown ? Verdict::Unknown : Verdict::Yes;
+}
 
 // Whether the file at `path`, a regular file not reached through a link, reads
 // as a slot file of this game.
@@ -174,39 +182,115 @@ Journal ReadJournal(std::vector<StagedFile>& staged) {
   return Journal::Listed;
 }
 
-// Whether the file listed at `i` is what a rotation makes there, or is gone
-// (placed in its slot already). Until it takes its slot, the slot listed
-// before it still holds the file it is a second name or a copy of, since the
-// files take their slots last slot first.
-Verdict MadeByARotation(const std::vector<StagedFile>& staged, std::size_t i) {
-  const std::string path = InSaveFolder(staged[i].name);
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Verdict::Yes : Verdict::Unknown;
-  if (!S_ISREG(st.st_mode)) return Verdict::No;
-  if (i > 0) {
-    const std::string before = SaveFilePath(staged[i - 1].slot);
-    struct stat prior {};
-    if (::lstat(before.c_str(), &prior) == 0 && S_ISREG(prior.st_mode)) {
-      if (prior.st_dev == st.st_dev && prior.st_ino == st.st_ino) return Verdict::Yes;
-      const Verdict copy = st.st_nlink == 1 ? SameBytes(path, before) : Verdict::No;
-      if (copy != Verdict::No) return copy;
-    }
-  }
-  // The new save, or a file whose slot before it has taken its own new file
-  // already (a journal an earlier build finished first slot first): a save of
-  // this game that has no name outside the page.
-  return st.st_nlink == 1 ? SaveVerdict(path) : Verdict::No;
+// What lies under a name, looked at without following a link.
+enum class Under { Nothing, File, Other, Unknown };
+
+Under WhatIsUnder(const std::string& path, struct stat& st) {
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Under::Nothing : Under::Unknown;
+  return S_ISREG(st.st_mode) ? Under::File : Under::Other;
 }
 
-// Yes when every file the journal lists is what a rotation makes there, No
-// when one is not; Unknown when one could not be read.
-Verdict Believed(const std::vector<StagedFile>& staged) {
-  Verdict all = Verdict::Yes;
-  for (std::size_t i = 0; i < staged.size(); ++i) {
-    const Verdict made = MadeByARotation(staged, i);
-    if (made == Verdict::No) return Verdict::No;
-    if (made == Verdict::Unknown) all = Verdict::Unknown;
+// Whether a rotation passes over slot n: it holds something that is no save.
+Verdict PassedOver(int slot) {
+  struct stat st {};
+  switch (WhatIsUnder(SaveFilePath(slot), st)) {
+    case Under::Other: return Verdict::Yes;
+    case Under::Unknown: return Verdict::Unknown;
+    default: return Verdict::No;
   }
+}
+
+// Whether the regular file at `path` (`st`) is a second name of slot n's
+// file, or, where the file system has no links, a copy of it.
+Verdict SecondNameOfSlot(const std::string& path, const struct stat& st, int slot) {
+  struct stat prior {};
+  const std::string before = SaveFilePath(slot);
+  const Under under = WhatIsUnder(before, prior);
+  if (under != Under::File) return under == Under::Unknown ? Verdict::Unknown : Verdict::No;
+  if (prior.st_dev == st.st_dev && prior.st_ino == st.st_ino) return Verdict::Yes;
+  return st.st_nlink == 1 ? SameBytes(path, before) : Verdict::No;
+}
+
+// Whether slots `to` and `from` hold one file (or the same bytes, as a copy).
+Verdict SameFileInSlots(int to, int from) {
+  struct stat st {};
+  const Under under = WhatIsUnder(SaveFilePath(to), st);
+  if (under != Under::File) return under == Under::Unknown ? Verdict::Unknown : Verdict::No;
+  return SecondNameOfSlot(SaveFilePath(to), st, from);
+}
+
+// Whether a rotation ends at slot n of a set ending at `last`: slot n was
+// free, or it held the set's last save, which the rotation lets go.
+Verdict RotationEndsAt(int slot, int last) {
+  struct stat st {};
+  const Under under = WhatIsUnder(SaveFilePath(slot), st);
+  if (under == Under::Nothing) return Verdict::Yes;
+  if (under != Under::File) return under == Under::Unknown ? Verdict::Unknown : Verdict::No;
+  Verdict all = Verdict::Yes;
+  for (int after = slot + 1; after <= last && all != Verdict::No; ++after) all = Both(all, PassedOver(after));
+  return all;
+}
+
+// The rotation set the journal's slots lie in: the quick or the automatic
+// save's, the only slots a rotation takes.
+bool SetOfJournal(const std::vector<StagedFile>& staged, int& first, int& last) {
+  for (const int page : {state::gConfig.quickSavePage, state::gConfig.autoSavePage}) {
+    if (RotationSet(page, first, last) && staged.front().slot >= first && staged.back().slot <= last) return true;
+  }
+  return false;
+}
+
+// Yes when the journal describes a rotation this engine makes, in a state
+// that placing its files passes through; No when it does not, Unknown when a
+// file could not be looked at. Its slots are those of one rotation set that
+// the rotation takes: from the set's first on, passing over only what holds
+// no save, up to the first free slot or the set's last save. The files take
+// their slots last slot first (an earlier build placed them first slot first,
+// and a finish of its journal stopped by a rename that failed leaves both),
+// so those still waiting are one run of them. A file waiting after one that
+// waits too is a second name (or a copy) of the file of the slot before it,
+// which that slot keeps until its own new file takes it; any other waiting
+// file is the new save or, placed first slot first, the old file of the slot
+// before it: a save of this game with no other name. And what a slot holds is
+// carried on before a waiting file takes the slot: by the file after it
+// waiting as its second name, or having taken the next slot already, or
+// because the slot is the rotation's last. Anything else could overwrite a
+// save that no other slot holds.
+Verdict Believed(const std::vector<StagedFile>& staged) {
+  int first = 0, last = 0;
+  if (!SetOfJournal(staged, first, last)) return Verdict::No;
+  Verdict all = Verdict::Yes;
+  std::size_t listed = 0;
+  for (int slot = first; slot <= last && listed < staged.size(); ++slot) {
+    if (staged[listed].slot == slot) {
+      ++listed;
+    } else {
+      all = Both(all, PassedOver(slot));
+    }
+  }
+  const std::size_t n = staged.size();
+  std::vector<struct stat> st(n);
+  std::vector<bool> waits(n);
+  std::size_t runs = 0;  // of files waiting
+  for (std::size_t i = 0; i < n; ++i) {
+    const Under under = WhatIsUnder(InSaveFolder(staged[i].name), st[i]);
+    if (under == Under::Other) return Verdict::No;  // a link, a folder: nothing a rotation makes
+    if (under == Under::Unknown) return Both(all, Verdict::Unknown);
+    waits[i] = under == Under::File;
+    if (waits[i] && (i == 0 || !waits[i - 1])) ++runs;
+  }
+  if (runs > 1) return Verdict::No;
+  for (std::size_t i = 0; i < n && all != Verdict::No; ++i) {
+    if (!waits[i]) continue;
+    const std::string path = InSaveFolder(staged[i].name);
+    if (i > 0 && waits[i - 1]) {
+      all = Both(all, SecondNameOfSlot(path, st[i], staged[i - 1].slot));
+    } else {
+      all = Both(all, st[i].st_nlink == 1 ? SaveVerdict(path) : Verdict::No);
+    }
+    if (i + 1 < n && !waits[i + 1]) all = Both(all, SameFileInSlots(staged[i + 1].slot, staged[i].slot));
+  }
+  if (waits[n - 1] && all != Verdict::No) all = Both(all, RotationEndsAt(staged[n - 1].slot, last));
   return all;
 }
 
@@ -352,13 +436,16 @@ std::string CopyBeside(const std::string& to, const std::string& from) {
                                                              bytes.size()));
 }
 
-// A folder where the journal goes takes no journal, so every rotation would
-// be refused: it is renamed beside, kept whole, under a name no file of the
-// engine has.
+// What stands where the journal goes and cannot be read as one would refuse
+// every rotation for good: a folder, which takes no journal, or a journal that
+// cannot be read, which can be neither finished nor told from one to remove.
+// It is renamed beside, kept whole, under a name no file of the engine has.
 void PutAsideWhatBlocksTheJournal() {
   const std::string journal = InSaveFolder(kRotationJournal);
   struct stat st {};
-  if (::lstat(journal.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  std::vector<StagedFile> staged;
+  if (::lstat(journal.c_str(), &st) != 0) return;
+  if (!S_ISDIR(st.st_mode) && ReadJournal(staged) != Journal::Unreadable) return;
   for (int n = 0; n < 100; ++n) {
     const std::string aside = journal + ".aside" + (n == 0 ? std::string() : "." + std::to_string(n));
     if (Exists(aside)) continue;
@@ -368,6 +455,17 @@ void PutAsideWhatBlocksTheJournal() {
 }
 
 }  // namespace
+
+bool RotationSet(int page, int& first, int& last) {
+  if (page < 1) return false;
+  if (gSlotsPerPage <= 0) EnsureSlotPaging();
+  if (gSlotsPerPage <= 0) return false;
+  const int64_t start = static_cast<int64_t>(page - 1) * gSlotsPerPage + 1;
+  if (start > kMaxSaveSlot) return false;
+  first = static_cast<int>(start);
+  last = static_cast<int>(std::min<int64_t>({start + kRotationSlots - 1, start + gSlotsPerPage - 1, kMaxSaveSlot}));
+  return true;
+}
 
 SlotEntry SlotEntryOf(int slot) {
   if (!ValidSlot(slot)) return SlotEntry::Empty;

@@ -68,23 +68,33 @@ enum class Rotation { NotMade, Waiting, Placed };
 // by the next start.
 Rotation RotateSlotFiles(std::span<const int> slots, const std::string& fresh);
 
+// The slots a quick or automatic save on page `page` (1-based) rotates
+// through: its first slot and those after it, at most ten, kept inside the
+// page and the slot files. False when the page holds none.
+inline constexpr int kRotationSlots = 10;
+bool RotationSet(int page, int& first, int& last);
+
 // A rotation whose journal is still there (cut short by a crash, or by a
 // rename that failed) is finished: its files take their slots and the journal
-// goes. A journal is believed only when each file it still lists is the one a
-// rotation makes: the first a save of this game with no other name, each other
-// a second name (or a copy) of the file of the slot listed before it, or, from
-// a journal whose earlier files were placed already, a save of this game with
-// no other name; one that lists anything else (other bytes, a link, a file
-// that has a name outside the page) moves nothing and goes, every slot keeping
-// its file, and one whose files cannot be read now waits like one that cannot
-// be finished. False while a journal is left that could not be finished: every
-// change of a slot file finishes it first, and is refused while it cannot, so
-// that finishing it later overwrites nothing newer.
+// goes. A journal is believed only for a rotation the engine makes, as far as
+// placing its files got: the slots of the quick or automatic save's set from
+// its first on, passing over only what holds no save, up to its first free
+// slot or its last save; the new save a save of this game with no other name;
+// each file still to take a slot a second name (or a copy) of the file of the
+// slot before it while that slot waits for its own; and no slot's file
+// overwritten before it is carried on. One that lists anything else (other
+// bytes, a link, a file that has a name outside the page, a slot out of turn)
+// moves nothing and goes, every slot keeping its file, and one whose files
+// cannot be read now waits like one that cannot be finished. False while a
+// journal is left that could not be finished: every change of a slot file
+// finishes it first, and is refused while it cannot, so that finishing it
+// later overwrites nothing newer.
 bool FinishRotation();
 
 // At start-up, before any slot is read: a folder where the rotation keeps its
-// journal, which would refuse every rotation, is put aside (renamed beside,
-// kept whole); a rotation cut short is finished; a swap file that a crash
+// journal, or a journal that cannot be read, either of which would refuse
+// every rotation, is put aside (renamed beside, kept whole); a rotation cut
+// short is finished; a swap file that a crash
 // stranded goes back to the slot it came from (or on to the slot it was going
 // to) when it reads as a save of this game (other bytes stay where they are);
 // and the temporaries of the save folder's own files (the slot files, the

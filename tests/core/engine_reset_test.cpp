@@ -9,6 +9,8 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/compositor.h"
@@ -127,6 +129,13 @@ std::string EngineSourceFile(const std::string& name) {
   return found.empty() ? name : found;
 }
 
+// Whether `name` is one of the callback tables the Vorbis file header defines.
+bool VorbisCallbackTable(const std::string& name) {
+  static const std::set<std::string> tables = {"OV_CALLBACKS_DEFAULT", "OV_CALLBACKS_NOCLOSE",
+                                               "OV_CALLBACKS_STREAMONLY", "OV_CALLBACKS_STREAMONLY_NOCLOSE"};
+  return tables.count(name) != 0;
+}
+
 // The writable variables of `library` that no list covers, where this program
 // (its symbols `program`, loaded `bias` further on) holds them.
 std::set<std::string> Unlisted(const std::vector<WritableSymbol>& library, const std::vector<WritableSymbol>& program,
@@ -152,10 +161,10 @@ std::set<std::string> Unlisted(const std::vector<WritableSymbol>& library, const
     // compiler's runtime.
     if (s.name.rfind("_ZGV", 0) == 0 || s.name.rfind("DW.ref.", 0) == 0 || s.name == "_ZStL8__ioinit") continue;
     const std::string demangled = Demangled(s.name);
-    // The Vorbis file header defines its callback tables as writable statics in
-    // every file that includes it; nothing writes them, and an unoptimised build
-    // keeps them.
-    if (demangled.rfind("OV_CALLBACKS_", 0) == 0) continue;
+    // The Vorbis file header defines its four callback tables as writable
+    // statics in every file that includes it; nothing writes them, and an
+    // unoptimised build keeps them. No other name is theirs.
+    if (s.local && VorbisCallbackTable(demangled)) continue;
     if (MadeOnFirstUse(demangled)) continue;
     auto what = [&] { return demangled + ", defined in " + EngineSourceFile(s.source); };
     std::vector<const WritableSymbol*> here;
@@ -223,6 +232,46 @@ TEST(EngineReset, TheCheckNamesWhatItMissesWhereAndWhatToDo) {
   for (const char* expected : {"koru::plant::(anonymous namespace)::Screen()::data", "core/frame_loop.cpp",
                                "koru::core::gPlant", "core/startup.cpp", "KORU_FRESH_STATE", "KORU_PROCESS_WIDE"}) {
     EXPECT_NE(report.find(expected), std::string::npos) << expected << " in:\n" << report;
+  }
+}
+
+// The Vorbis file header defines its four callback tables as statics of each
+// file that includes it; only those are let through, not a global of another
+// name that merely starts as theirs do, nor one of the engine's own that takes
+// one of their names.
+TEST(EngineReset, TheCheckLetsThroughTheVorbisHeadersOwnTablesOnly) {
+  struct Case {
+    const char* name;
+    bool local;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"OV_CALLBACKS_DEFAULT", true, false},     {"OV_CALLBACKS_NOCLOSE", true, false},
+      {"OV_CALLBACKS_STREAMONLY", true, false},  {"OV_CALLBACKS_STREAMONLY_NOCLOSE", true, false},
+      {"OV_CALLBACKS_EXTRA", false, true},       {"OV_CALLBACKS_EXTRA", true, true},
+      {"OV_CALLBACKS_DEFAULT", false, true},     {"OV_CALLBACKS_", true, true},
+  };
+  for (const Case& c : cases) {
+    WritableSymbol symbol;
+    symbol.name = c.name;
+    symbol.source = "sound_decode.cpp";
+    symbol.local = c.local;
+    symbol.size = 32;
+    EXPECT_EQ(Unlisted({symbol}, {}, 0, {}).size(), c.reported ? 1u : 0u)
+        << c.name << (c.local ? ", a static" : ", a global");
+  }
+}
+
+// A reason that says nothing (no text, or blanks only) is no reason for a
+// global to outlive a run; the macro refuses it as it is compiled.
+TEST(EngineReset, AProcessWideReasonMustSayWhy) {
+  const std::pair<std::string_view, bool> reasons[] = {
+      {"", false},        {" ", false},        {"   ", false},         {"\t\n \r\v\f", false},
+      {"\u3000", false},  {" \u3000 ", false}, {"why", true},         {"  why  ", true},
+      {"\u3000x", true},  {".", true},
+  };
+  for (const auto& [reason, says] : reasons) {
+    EXPECT_EQ(platform::fresh_state::SaysWhy(reason), says) << '"' << reason << '"';
   }
 }
 

@@ -7,14 +7,14 @@
 // shows it again, the quick load, and the probe for any save.
 #include <gtest/gtest.h>
 
-#include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <span>
@@ -41,6 +41,7 @@
 #include "state/config_record.h"
 #include "state/game_state.h"
 #include "support/file_call_counts.h"
+#include "support/permission_override.h"
 #include "tests/presentation/choice_test_support.h"
 
 namespace koru::test {
@@ -336,6 +337,48 @@ int AutomaticSave() {
   return state::gConfirmKind == screens::kConfirmOkOnly ? 1 : 0;
 }
 
+// What a rotation into `count` slots from `first` must call, in this order:
+// the new save's temporary made, written, synced and closed; beside each slot
+// after the first, a second name (or, without links, a copy) of the file of
+// the slot before it; the folder synced, so that those are on disk before the
+// journal that names them; the journal written whole; each file put in its
+// slot, the last slot first; the folder synced, so that the page is on disk
+// before the journal goes; and the journal removed.
+std::vector<CallRole> RotationRoles(int first, int count, bool linksMissing) {
+  using platform::FileCall;
+  const auto temporaryOf = [](int slot) {
+    return [path = screens::SaveFilePath(slot)](const platform::MadeCall& c) { return IsTemporaryOf(c.path, path); };
+  };
+  const auto name = [](int slot) { return fs::path(screens::SaveFilePath(slot)).filename().string(); };
+  std::vector<CallRole> roles = {{"the new save: its temporary made", FileCall::Create, temporaryOf(first)},
+                                 {"the new save: written", FileCall::Write, temporaryOf(first)},
+                                 {"the new save: synced", FileCall::Sync, temporaryOf(first)},
+                                 {"the new save: closed", FileCall::Close, temporaryOf(first)}};
+  for (int slot = first + 1; slot < first + count; ++slot) {
+    if (linksMissing) {
+      roles.push_back({"a copy written for " + name(slot), FileCall::Write, temporaryOf(slot)});
+    } else {
+      roles.push_back({"a second name made for " + name(slot), FileCall::Link,
+                       [path = screens::SaveFilePath(slot)](const platform::MadeCall& c) {
+                         return IsTemporaryOf(c.other, path);
+                       }});
+    }
+  }
+  roles.push_back({"the folder synced before the journal", FileCall::SyncFolder});
+  const std::string journal = screens::SaveFolderPath() + "/rotation.journal";
+  for (CallRole& role : ReplacementRoles(journal, "the journal")) roles.push_back(std::move(role));
+  for (int slot = first + count - 1; slot >= first; --slot) {
+    roles.push_back({name(slot) + " put in its place", FileCall::Rename,
+                     [path = screens::SaveFilePath(slot)](const platform::MadeCall& c) {
+                       return IsTemporaryOf(c.path, path) && c.other == path;
+                     }});
+  }
+  roles.push_back({"the folder synced before the journal goes", FileCall::SyncFolder});
+  roles.push_back({"the journal removed", FileCall::Remove,
+                   [journal](const platform::MadeCall& c) { return c.path == journal; }});
+  return roles;
+}
+
 class RotationFaults : public QuickSavesTest, public ::testing::WithParamInterface<FaultCase> {
  protected:
   int First() const { return GetParam().save == QuickSave ? kQuickFirst : kAutoFirst; }
@@ -385,22 +428,14 @@ class RotationFaults : public QuickSavesTest, public ::testing::WithParamInterfa
     while (changed < 10 && std::find(present.begin(), present.end(), changed - 1) != present.end()) ++changed;
     return changed;
   }
-  // What any rotation must call on its own files at the least: the new
-  // save's file made, written, synced and closed, a rename for each slot it
-  // changes and one that puts its journal in place, a sync of the folder, and
-  // the journal removed once the page is whole.
-  std::map<platform::FileCall, int> Needs() const {
-    using platform::FileCall;
-    return {{FileCall::Create, 1},     {FileCall::Write, 1},
-            {FileCall::Sync, 1},       {FileCall::Close, 1},
-            {FileCall::Rename, Changed() + 1}, {FileCall::SyncFolder, 1},
-            {FileCall::Remove, 1}};
-  }
+  // What the rotation must call, each call by its role.
+  std::vector<CallRole> Needs() const { return RotationRoles(First(), Changed(), GetParam().linksMissing); }
   // The seam for the case, with `fault` at call n, counting the calls on the
   // page's own files.
   platform::FileCallSeam Seam(int n, platform::FileFault fault) const {
     platform::FileCallSeam seam{0, n, fault, false, GetParam().linksMissing};
     seam.owns = SaveFolderOwnFiles();
+    seam.recording = true;
     return seam;
   }
 };
@@ -444,44 +479,24 @@ TEST_P(RotationFaults, AFailureAtAnyCallLeavesEveryFileAsItWas) {
     if (!reached) break;
   }
   // Faults were put in: the save made each call it must through the file calls.
-  ExpectCallsMade(made, Needs());
+  ExpectRolesMade(made.record, Needs());
 }
 
 // The save is killed at every call in turn, in a child process, as a player's
 // kill or a crash would stop it. Each slot holds its old save or its new
 // one all along, and after the start-up's recovery the page as a whole is the
 // old page or the new one, with nothing but slot files left. The child that
-// runs to the end tells what it made of each kind.
+// runs to the end tells which call it must make it did not.
 TEST_P(RotationFaults, AKillAtAnyCallLeavesThePageOldOrNew) {
   ASSERT_NO_FATAL_FAILURE(AtFirstPage());
   int kills = 0;
-  platform::FileCallSeam made;
+  std::string missing = "<not told>";
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
     Arrange();
     const Files before = Before();
     const Files after = After(before);
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipe[0]);
-      platform::gFileCalls = Seam(n, platform::FileFault::Kill);
-      GetParam().save();
-      const auto& kinds = platform::gFileCalls.byKind;
-      const bool whole = ::write(pipe[1], kinds.data(), sizeof kinds) == static_cast<ssize_t>(sizeof kinds);
-      ::_exit(platform::gFileCalls.calls >= n ? 3 : whole ? 0 : 5);
-    }
-    ::close(pipe[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    if (!killed) {
-      EXPECT_EQ(::read(pipe[0], made.byKind.data(), sizeof made.byKind), static_cast<ssize_t>(sizeof made.byKind));
-    }
-    ::close(pipe[0]);
-    ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+    const bool killed = KilledInAChild(Seam(n, platform::FileFault::Kill), [] { GetParam().save(); }, Needs(), missing);
     ExpectOldOrNew(before, after);
     screens::RecoverSaveFolder();
     const Files page = Folder();
@@ -493,10 +508,8 @@ TEST_P(RotationFaults, AKillAtAnyCallLeavesThePageOldOrNew) {
     }
     ++kills;
   }
-  int needed = 0;
-  for (const auto& [kind, least] : Needs()) needed += least;
-  EXPECT_GE(kills, needed);
-  ExpectCallsMade(made, Needs());
+  EXPECT_GE(kills, static_cast<int>(Needs().size()));
+  EXPECT_TRUE(missing.empty()) << "not made through the file calls: " << missing;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -615,6 +628,7 @@ TEST_P(FailedCallThenMoreSaves, LoseNoSaveAndShowNoMixedPage) {
   ASSERT_NO_FATAL_FAILURE(AtFirstPage());
   int (*save)() = GetParam().save;
   bool reached = true;
+  std::vector<platform::MadeCall> failed;  // the call each round made fail
   for (int n = 1; reached; ++n) {
     // The page is looked at on the save screen, which finishes what waits, or
     // only read, so that the next save is the first to find it waiting.
@@ -629,8 +643,10 @@ TEST_P(FailedCallThenMoreSaves, LoseNoSaveAndShowNoMixedPage) {
 
       state::gNameSlots[9] = "first";
       platform::gFileCalls = {0, n, platform::FileFault::Fail};
+      platform::gFileCalls.recording = true;
       const int result = save();
       reached = platform::gFileCalls.calls >= n;
+      if (reached && onTheScreen) failed.push_back(platform::gFileCalls.record[static_cast<std::size_t>(n - 1)]);
       platform::gFileCalls = {};
       EXPECT_EQ(Told(), result != 0);
       const std::map<std::string, std::string> shown = onTheScreen ? Shown(First()) : Read(First());
@@ -650,6 +666,8 @@ TEST_P(FailedCallThenMoreSaves, LoseNoSaveAndShowNoMixedPage) {
       EXPECT_EQ(Folder(), expected);
     }
   }
+  // Each call the save must make was made to fail in its turn.
+  ExpectRolesMade(failed, RotationRoles(First(), std::min(GetParam().saves + 1, 10), false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, FailedCallThenMoreSaves,
@@ -780,40 +798,81 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- What the page holds besides saves ---------------------------------------------------
 
-// A folder where the rotation keeps its journal refuses every quick and
-// automatic save, and each is told; the next start puts the folder aside,
-// whole, and saves go on.
-TEST_F(QuickSavesTest, AFolderAtTheJournalIsToldAndPutAsideAtTheStart) {
+// What stands where the rotation keeps its journal and cannot be read as one
+// (a folder, a file that cannot be read) refuses every quick and automatic
+// save, and each is told; the next start puts it aside, whole, and saves go on.
+struct BlockerCase {
+  const char* name;
+  void (*plant)(const fs::path& journal);
+  const char* within;  // the file of what was planted that shows it whole ("" for itself)
+  const char* holds;   // and what it holds
+};
+
+void PrintTo(const BlockerCase& c, std::ostream* os) { *os << c.name; }
+
+class JournalBlocked : public QuickSavesTest, public ::testing::WithParamInterface<BlockerCase> {};
+
+constexpr char kListedJournal[] = "save21.sav.0123456789abcdef.tmp\n";
+
+TEST_P(JournalBlocked, EachSaveIsToldAndTheStartPutsItAside) {
   ASSERT_NO_FATAL_FAILURE(AtFirstPage());
   ThreeQuickSaves();
   const fs::path journal = folder_ / "save" / "rotation.journal";
-  fs::create_directories(journal / "inside");
-  std::ofstream(journal / "inside" / "note") << "kept";
-  const std::map<std::string, std::string> before = Folder();
-  EXPECT_EQ(QuickSave(), 1);
-  EXPECT_TRUE(Told());
-  screens::CloseConfirmPanel();
-  state::gLoadJustFinished = state::gLoadInProgress = 0;
-  screens::WriteAutoSave();
-  EXPECT_TRUE(Told());
-  screens::CloseConfirmPanel();
-  EXPECT_EQ(Folder(), before);
-
-  screens::RecoverSaveFolder();
-  EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
-  bool kept = false;
-  for (const auto& entry : fs::directory_iterator(folder_ / "save")) {
-    if (fs::is_directory(entry.symlink_status()) && ReadText((entry.path() / "inside" / "note").string()) == "kept") {
-      kept = true;
+  GetParam().plant(journal);
+  {
+    const WithoutPermissionOverride asAPlayer;
+    const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      char byte = 0;
+      ASSERT_LT(::read(fd, &byte, 1), 0) << "the journal reads";
+      ::close(fd);
     }
+    const std::map<std::string, std::string> before = Folder();
+    EXPECT_EQ(QuickSave(), 1);
+    EXPECT_TRUE(Told());
+    screens::CloseConfirmPanel();
+    state::gLoadJustFinished = state::gLoadInProgress = 0;
+    screens::WriteAutoSave();
+    EXPECT_TRUE(Told());
+    screens::CloseConfirmPanel();
+    EXPECT_EQ(Folder(), before);
+
+    screens::RecoverSaveFolder();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
+    state::gNameSlots[9] = "new";
+    EXPECT_EQ(QuickSave(), 0);
+    EXPECT_FALSE(Told());
   }
-  EXPECT_TRUE(kept);
-  state::gNameSlots[9] = "new";
-  EXPECT_EQ(QuickSave(), 0);
-  EXPECT_FALSE(Told());
   EXPECT_EQ(Shown(kQuickFirst), (std::map<std::string, std::string>{
                                     {Name(21), "new"}, {Name(22), "c"}, {Name(23), "b"}, {Name(24), "a"}}));
+  int kept = 0;
+  for (const auto& entry : fs::directory_iterator(folder_ / "save")) {
+    const fs::path shows = *GetParam().within ? entry.path() / GetParam().within : entry.path();
+    if (entry.path().filename().string().starts_with("rotation.journal.") &&
+        ReadText(shows.string()) == GetParam().holds) {
+      ++kept;
+    }
+  }
+  EXPECT_EQ(kept, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JournalBlocked,
+    ::testing::Values(BlockerCase{"Folder",
+                                  [](const fs::path& journal) {
+                                    fs::create_directories(journal / "inside");
+                                    std::ofstream(journal / "inside" / "note") << "kept";
+                                  },
+                                  "inside/note", "kept"},
+                      // A journal no read can open: its mode grants nothing, as
+                      // one another user left would.
+                      BlockerCase{"UnreadableFile",
+                                  [](const fs::path& journal) {
+                                    std::ofstream(journal) << kListedJournal;
+                                    fs::permissions(journal, fs::perms::none);
+                                  },
+                                  "", kListedJournal}),
+    [](const ::testing::TestParamInfo<BlockerCase>& info) { return std::string(info.param.name); });
 
 // What lies under a slot's name of the page and is no regular file (a link,
 // even to a save, a FIFO, a folder) is no save: the saves rotate past it,
@@ -878,24 +937,47 @@ INSTANTIATE_TEST_SUITE_P(
         ObstacleCase{"Folder", [](const fs::path& at) { fs::create_directories(at / "inside"); }, "<dir>"}),
     [](const ::testing::TestParamInfo<ObstacleCase>& info) { return std::string(info.param.name); });
 
-// A journal whose files are no saves of this game, or files that the rotation
-// did not make, moves nothing into a slot: each slot keeps its save, whatever
-// the journal names is kept out of the page, and a file outside the folder
-// stays as it is. A journal of files it did make is finished.
+// A journal is believed only for a rotation this engine makes, in a state its
+// placing passes through: the slots of one rotation set, from its first on,
+// passing over only what holds no save, up to the set's first free slot or its
+// end; the new save a save of this game with no other name; each file still to
+// be placed over a slot's file a second name (or a copy) of the file of the
+// slot before it while that slot still waits for its own; and each slot's file
+// carried on before it is overwritten. Any other journal moves nothing into a
+// slot: each slot keeps its save, whatever the journal names is kept out of the
+// page, and a file outside the folder stays as it is. The page holds "c", "b"
+// and "a" in slots 21 to 23.
 struct JournalCase {
   const char* name;
   // Plants the journal's files beside the three saves; answers the journal.
   std::string (*plant)(const fs::path& save, const fs::path& outside);
-  bool finished;  // the journal's page is taken
+  std::map<std::string, std::string> afterwards;  // the folder after the start
 };
 
 void PrintTo(const JournalCase& c, std::ostream* os) { *os << c.name; }
 
 class ForeignJournal : public QuickSavesTest, public ::testing::WithParamInterface<JournalCase> {};
 
-constexpr char kStaged21[] = "save21.sav.0123456789abcdef.tmp";
-constexpr char kStaged22[] = "save22.sav.0123456789abcdef.tmp";
-constexpr char kStaged23[] = "save23.sav.0123456789abcdef.tmp";
+// A temporary of slot n's file, as the rotation names them.
+std::string Staged(int slot) { return screens::SaveFileName(slot) + ".0123456789abcdef.tmp"; }
+std::string StagedLines(std::initializer_list<int> slots) {
+  std::string journal;
+  for (int slot : slots) journal += Staged(slot) + "\n";
+  return journal;
+}
+// `to` becomes a second name of `from`'s file.
+void Link(const fs::path& save, const std::string& from, const std::string& to) {
+  fs::remove(save / to);
+  fs::create_hard_link(save / from, save / to);
+}
+// `to` becomes a copy of `from`'s file, with no other name.
+void Copy(const fs::path& save, const std::string& from, const std::string& to) {
+  fs::copy_file(save / from, save / to, fs::copy_options::overwrite_existing);
+}
+
+const std::map<std::string, std::string> kThreeSaves = {{"save21.sav", "c"}, {"save22.sav", "b"}, {"save23.sav", "a"}};
+const std::map<std::string, std::string> kRotated = {
+    {"save21.sav", "new"}, {"save22.sav", "c"}, {"save23.sav", "b"}, {"save24.sav", "a"}};
 
 TEST_P(ForeignJournal, MovesNothingIntoASlot) {
   ASSERT_NO_FATAL_FAILURE(AtFirstPage());
@@ -905,10 +987,13 @@ TEST_P(ForeignJournal, MovesNothingIntoASlot) {
   WriteSave(outside, "outside");
   std::ofstream(save / "rotation.journal") << GetParam().plant(save, outside);
   screens::RecoverSaveFolder();
-  const std::map<std::string, std::string> page = {{Name(21), "c"}, {Name(22), "b"}, {Name(23), "a"}};
-  const std::map<std::string, std::string> finished = {{Name(21), "new"}, {Name(22), "c"}, {Name(23), "b"}};
-  EXPECT_EQ(Folder(), GetParam().finished ? finished : page);
-  EXPECT_EQ(Shown(kQuickFirst), GetParam().finished ? finished : page);
+  EXPECT_EQ(Folder(), GetParam().afterwards);
+  std::map<std::string, std::string> shown;
+  for (const auto& [name, title] : GetParam().afterwards) {
+    const int slot = std::stoi(name.substr(4));
+    if (slot >= kQuickFirst && slot <= kQuickFirst + 10 && !title.starts_with("<")) shown[name] = title;
+  }
+  EXPECT_EQ(Shown(kQuickFirst), shown);
   EXPECT_EQ(ReadText(outside.string()).size(), screens::SlotFileSize(4, 3));
   EXPECT_EQ(fs::hard_link_count(outside), 1u);
 }
@@ -918,38 +1003,190 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         JournalCase{"TextForASlotWithASave",
                     [](const fs::path& save, const fs::path&) {
-                      std::ofstream(save / kStaged23) << "eleven byte";
-                      return std::string(kStaged23) + "\n";
+                      std::ofstream(save / Staged(23)) << "eleven byte";
+                      return StagedLines({23});
                     },
-                    false},
+                    kThreeSaves},
         JournalCase{"AFileOutsideAsTheNewSave",
                     [](const fs::path& save, const fs::path& outside) {
-                      fs::create_hard_link(outside, save / kStaged21);
-                      return std::string(kStaged21) + "\n";
+                      fs::create_hard_link(outside, save / Staged(21));
+                      return StagedLines({21});
                     },
-                    false},
+                    kThreeSaves},
         JournalCase{"AFileOutsideFurtherOn",
                     [](const fs::path& save, const fs::path& outside) {
-                      WriteSave(save / kStaged21, "new");
-                      fs::create_hard_link(outside, save / kStaged22);
-                      return std::string(kStaged21) + "\n" + kStaged22 + "\n";
+                      WriteSave(save / Staged(21), "new");
+                      fs::create_hard_link(outside, save / Staged(22));
+                      return StagedLines({21, 22});
                     },
-                    false},
+                    kThreeSaves},
         JournalCase{"AnotherSlotsSave",
                     [](const fs::path& save, const fs::path&) {
-                      WriteSave(save / kStaged21, "new");
-                      fs::create_hard_link(save / "save23.sav", save / kStaged22);
-                      return std::string(kStaged21) + "\n" + kStaged22 + "\n";
+                      WriteSave(save / Staged(21), "new");
+                      Link(save, "save23.sav", Staged(22));
+                      return StagedLines({21, 22});
                     },
-                    false},
+                    kThreeSaves},
+        // A copy of slot 21's save as slot 23's new file.
+        JournalCase{"ACopyOfTheFirstSlotForTheThird",
+                    [](const fs::path& save, const fs::path&) {
+                      Copy(save, "save21.sav", Staged(23));
+                      return StagedLines({23});
+                    },
+                    kThreeSaves},
+        // Slot 22 passed over, though it holds a save: "a" would go, and
+        // with the rest of the rotation, the page would be out of order.
+        JournalCase{"AGap",
+                    [](const fs::path& save, const fs::path&) {
+                      WriteSave(save / Staged(21), "new");
+                      Link(save, "save21.sav", Staged(23));
+                      return StagedLines({21, 23});
+                    },
+                    kThreeSaves},
+        JournalCase{"AGapInAWholeRotation",
+                    [](const fs::path& save, const fs::path&) {
+                      WriteSave(save / Staged(21), "new");
+                      Link(save, "save21.sav", Staged(23));
+                      Link(save, "save23.sav", Staged(24));
+                      return StagedLines({21, 23, 24});
+                    },
+                    kThreeSaves},
+        // Slot 5 lies on no rotation page.
+        JournalCase{"ASlotOnNoRotationPage",
+                    [](const fs::path& save, const fs::path&) {
+                      WriteSave(save / "save05.sav", "five");
+                      Copy(save, "save21.sav", Staged(5));
+                      return StagedLines({5});
+                    },
+                    {{"save05.sav", "five"}, {"save21.sav", "c"}, {"save22.sav", "b"}, {"save23.sav", "a"}}},
+        // The rotation's last slot taken while slot 24 is free: "a" would go.
+        JournalCase{"ARotationCutShortOfTheFreeSlot",
+                    [](const fs::path& save, const fs::path&) {
+                      WriteSave(save / Staged(21), "new");
+                      Link(save, "save21.sav", Staged(22));
+                      Link(save, "save22.sav", Staged(23));
+                      return StagedLines({21, 22, 23});
+                    },
+                    kThreeSaves},
+        // The first file placed already, the second a second name of what
+        // slot 21 holds now.
+        JournalCase{"ASecondNameOfASlotPlacedAlready",
+                    [](const fs::path& save, const fs::path&) {
+                      Link(save, "save21.sav", Staged(22));
+                      return StagedLines({21, 22});
+                    },
+                    kThreeSaves},
+        JournalCase{"ASecondNameOfASlotPlacedAlreadyInAWholeRotation",
+                    [](const fs::path& save, const fs::path&) {
+                      Link(save, "save21.sav", Staged(22));
+                      Link(save, "save22.sav", Staged(23));
+                      Link(save, "save23.sav", Staged(24));
+                      return StagedLines({21, 22, 23, 24});
+                    },
+                    kThreeSaves},
+        // The new save over slot 21, whose file no slot after it holds.
+        JournalCase{"TheNewSaveOverAFileNotCarriedOn",
+                    [](const fs::path& save, const fs::path&) {
+                      WriteSave(save / Staged(21), "new");
+                      return StagedLines({21, 22, 23});
+                    },
+                    kThreeSaves},
+        // A file waiting after one placed: slot 22's file would go.
+        JournalCase{"AFileWaitingAfterOnePlaced",
+                    [](const fs::path& save, const fs::path&) {
+                      WriteSave(save / Staged(21), "new");
+                      Link(save, "save22.sav", Staged(23));
+                      Link(save, "save23.sav", Staged(24));
+                      return StagedLines({21, 22, 23, 24});
+                    },
+                    kThreeSaves},
+        // The rotation's own files, as a crash leaves them before, during and
+        // after their placing, last slot first.
         JournalCase{"ItsOwnFiles",
                     [](const fs::path& save, const fs::path&) {
-                      WriteSave(save / kStaged21, "new");
-                      fs::create_hard_link(save / "save21.sav", save / kStaged22);
-                      fs::create_hard_link(save / "save22.sav", save / kStaged23);
-                      return std::string(kStaged21) + "\n" + kStaged22 + "\n" + kStaged23 + "\n";
+                      WriteSave(save / Staged(21), "new");
+                      Link(save, "save21.sav", Staged(22));
+                      Link(save, "save22.sav", Staged(23));
+                      Link(save, "save23.sav", Staged(24));
+                      return StagedLines({21, 22, 23, 24});
                     },
-                    true}),
+                    kRotated},
+        JournalCase{"ItsOwnFilesHalfPlaced",
+                    [](const fs::path& save, const fs::path&) {
+                      WriteSave(save / Staged(21), "new");
+                      Link(save, "save21.sav", Staged(22));
+                      Link(save, "save23.sav", "save24.sav");
+                      Link(save, "save22.sav", "save23.sav");
+                      return StagedLines({21, 22, 23, 24});
+                    },
+                    kRotated},
+        JournalCase{"ItsOwnFilesButTheNewSavePlaced",
+                    [](const fs::path& save, const fs::path&) {
+                      WriteSave(save / Staged(21), "new");
+                      Link(save, "save23.sav", "save24.sav");
+                      Link(save, "save22.sav", "save23.sav");
+                      Link(save, "save21.sav", "save22.sav");
+                      return StagedLines({21, 22, 23, 24});
+                    },
+                    kRotated},
+        // Placed first slot first, as an earlier build did: slot 21's old
+        // file has no name but its temporary.
+        JournalCase{"ItsOwnFilesPlacedFirstSlotFirst",
+                    [](const fs::path& save, const fs::path&) {
+                      fs::rename(save / "save21.sav", save / Staged(22));
+                      WriteSave(save / "save21.sav", "new");
+                      Link(save, "save22.sav", Staged(23));
+                      Link(save, "save23.sav", Staged(24));
+                      return StagedLines({21, 22, 23, 24});
+                    },
+                    kRotated},
+        // Placed from both ends: first slot first by the earlier build, then
+        // last slot first by a finish that a rename which failed stopped.
+        JournalCase{"ItsOwnFilesPlacedFromBothEnds",
+                    [](const fs::path& save, const fs::path&) {
+                      fs::rename(save / "save21.sav", save / Staged(22));
+                      WriteSave(save / "save21.sav", "new");
+                      Link(save, "save23.sav", "save24.sav");
+                      Link(save, "save22.sav", Staged(23));
+                      return StagedLines({21, 22, 23, 24});
+                    },
+                    kRotated},
+        // Copies where the file system has no links.
+        JournalCase{"ItsOwnCopies",
+                    [](const fs::path& save, const fs::path&) {
+                      WriteSave(save / Staged(21), "new");
+                      Copy(save, "save21.sav", Staged(22));
+                      Copy(save, "save23.sav", "save24.sav");
+                      Copy(save, "save22.sav", "save23.sav");
+                      return StagedLines({21, 22, 23, 24});
+                    },
+                    kRotated},
+        // Past a slot that holds no save, which stays where it is.
+        JournalCase{"ItsOwnFilesPastAFolder",
+                    [](const fs::path& save, const fs::path&) {
+                      fs::remove(save / "save22.sav");
+                      fs::create_directories(save / "save22.sav" / "inside");
+                      WriteSave(save / Staged(21), "new");
+                      Link(save, "save21.sav", Staged(23));
+                      Link(save, "save23.sav", Staged(24));
+                      return StagedLines({21, 23, 24});
+                    },
+                    {{"save21.sav", "new"}, {"save22.sav", "<dir>"}, {"save23.sav", "c"}, {"save24.sav", "a"}}},
+        // A full set: the oldest save goes.
+        JournalCase{"ItsOwnFilesOnAFullSet",
+                    [](const fs::path& save, const fs::path&) {
+                      for (int slot = 24; slot <= 30; ++slot) {
+                        WriteSave(save / screens::SaveFileName(slot), std::to_string(slot));
+                      }
+                      WriteSave(save / Staged(21), "new");
+                      for (int slot = 22; slot <= 30; ++slot) {
+                        Link(save, "save" + std::to_string(slot - 1) + ".sav", Staged(slot));
+                      }
+                      return StagedLines({21, 22, 23, 24, 25, 26, 27, 28, 29, 30});
+                    },
+                    {{"save21.sav", "new"}, {"save22.sav", "c"}, {"save23.sav", "b"}, {"save24.sav", "a"},
+                     {"save25.sav", "24"}, {"save26.sav", "25"}, {"save27.sav", "26"}, {"save28.sav", "27"},
+                     {"save29.sav", "28"}, {"save30.sav", "29"}}}),
     [](const ::testing::TestParamInfo<JournalCase>& info) { return std::string(info.param.name); });
 
 // A journal that lists anything but temporaries of slot files is none this
