@@ -7,13 +7,17 @@
 
 namespace koru::platform {
 
-// Takes the lock file at `path` (made when missing) for the rest of the run;
-// answers false, with one line on standard error saying why (and, when
-// another process holds it, which lock file and what to do), when another
-// process holds it or the lock file cannot be used safely (a link, anything
-// but a regular file, another user's file). Where this user cannot make a
-// file in the lock's folder (a read-only game, a folder that cannot be made),
-// no start can write there either: the answer is true, and nothing is held.
+// Takes the lock file at `path` (made when missing, readable by all) for the
+// rest of the run; answers false, with one line on standard error saying why
+// (and, when another process holds it, which lock file and what to do), when
+// another process holds it or the lock file cannot be used safely (a link,
+// anything but a regular file). A regular file is taken as it is, whoever
+// made it: another user's, which this one cannot write, is held open for
+// reading. Where this user cannot make a file in the lock's folder (a
+// read-only game, a folder that cannot be made), no start can write there
+// either: the answer is true, and nothing is held. So it is, with a line that
+// says so, for a lock file this user cannot open at all (another user's, made
+// unreadable): no start is refused for a lock nobody can tell is held.
 // The process holds one such lock: taking another gives back the one it held.
 bool AcquireInstanceLock(const std::string& path);
 // Gives back the lock and the shared hold below.
