@@ -139,4 +139,33 @@ bool HoldSharedLock(const std::string& path, const std::function<void()>& alone)
   return first;
 }
 
+bool RunHoldingLock(const std::string& path, const std::function<void()>& work) {
+  int fd = -1;
+  int error = 0;
+  switch (OpenLockFile(path, &fd, &error)) {
+    case LockFile::kUnwritable:
+      // Nothing can be written beside it either: there is nothing to keep apart.
+      work();
+      return true;
+    case LockFile::kUnopenable:
+      std::fprintf(stderr,
+                   "koru: the lock file %s cannot be opened (%s): writes of other processes are not kept apart\n",
+                   path.c_str(), std::strerror(error));
+      work();
+      return true;
+    case LockFile::kUnusable: return false;
+    case LockFile::kOpen: break;
+  }
+  // Given back as `work` ends, however it ends.
+  struct Held {
+    int fd;
+    ~Held() { ::close(fd); }
+  } held{fd};
+  int locked = ::flock(fd, LOCK_EX);
+  while (locked != 0 && errno == EINTR) locked = ::flock(fd, LOCK_EX);
+  // A file system that keeps no locks: the work is done as it would be without them.
+  work();
+  return true;
+}
+
 }  // namespace koru::platform

@@ -1,5 +1,6 @@
-// Single-instance guard: a lock file standing in for a named mutex, and the
-// shared hold of a file that several instances may use at once.
+// Single-instance guard: a lock file standing in for a named mutex; the
+// shared hold of a file that several instances may use at once; and the hold
+// that lets one process at a time change such a file.
 #pragma once
 
 #include <functional>
@@ -30,5 +31,14 @@ void ReleaseInstanceLock();
 // process's work. Answers whether `alone` ran. A lock file that cannot be
 // used safely, as above, holds nothing and runs nothing.
 bool HoldSharedLock(const std::string& path, const std::function<void()>& alone);
+
+// Runs `work` while this process holds the lock file at `path` (made when
+// missing) alone, waiting for any other process that holds it: work that
+// several processes do in turn on one file (a read and the replacement made
+// from it) is never done by two at once. False, with `work` not run, for a
+// lock file that cannot be used safely, as above. Where there is no lock to
+// take (none can be made there, one cannot be opened, which is said, or the
+// file system keeps no locks) `work` runs without one.
+bool RunHoldingLock(const std::string& path, const std::function<void()>& work);
 
 }  // namespace koru::platform
