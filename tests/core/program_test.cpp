@@ -337,16 +337,29 @@ TEST(Program, UsersOfASharedDataFolderTakeOneAnothersLockFile) {
   constexpr uid_t kOther = 4242;
   // Another user reaches the test's folders for as long as the test runs.
   const fs::path scratch = koru::test::ScratchFolder();
-  const fs::perms runRoot = fs::status(scratch.parent_path()).permissions();
-  const fs::perms own = fs::status(scratch).permissions();
-  fs::permissions(scratch.parent_path(), fs::perms::others_exec, fs::perm_options::add);
-  fs::permissions(scratch, fs::perms::others_exec, fs::perm_options::add);
+  struct Reachable {
+    fs::path folder;
+    fs::perms old = fs::status(folder).permissions();
+    explicit Reachable(fs::path f) : folder(std::move(f)) {
+      fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+    }
+    ~Reachable() { fs::permissions(folder, old); }
+  } runRoot(scratch.parent_path()), own(scratch);
   const fs::path dir = MakeTempDir("koru-shared");
   const fs::path home = MakeTempDir("koru-shared-home");
   WriteEmptyRecord(dir);
   fs::create_directories(dir / "save");
   fs::permissions(dir / "save", fs::perms::all);
   fs::permissions(dir, fs::perms::all);
+  const pid_t probe = ::fork();
+  if (probe == 0) {
+    const bool in = ::setgroups(0, nullptr) == 0 && ::setgid(kOther) == 0 && ::setuid(kOther) == 0 &&
+                    ::access((dir / "save").c_str(), W_OK | X_OK) == 0;
+    ::_exit(in ? 0 : 1);
+  }
+  int reached = -1;
+  ::waitpid(probe, &reached, 0);
+  if (reached != 0) GTEST_SKIP() << "another user cannot reach the test's folders below " << scratch.parent_path();
   const std::string lock = LockPathIn(dir);
   const struct {
     const char* what;
@@ -373,8 +386,6 @@ TEST(Program, UsersOfASharedDataFolderTakeOneAnothersLockFile) {
       EXPECT_NE(refused.output.find("already running"), std::string::npos) << refused.output;
     }
   }
-  fs::permissions(scratch, own);
-  fs::permissions(scratch.parent_path(), runRoot);
   fs::remove_all(dir);
   fs::remove_all(home);
 }

@@ -225,7 +225,11 @@ TEST(InstanceLock, AnotherUsersLockFileIsTakenAsItIs) {
   if (::geteuid() != 0) GTEST_SKIP() << "taking another user's identity needs root";
   const fs::path shared = MakeTempDir("koru-shared");
   fs::permissions(shared, fs::perms::all);
-  const mode_t umask = ::umask(022);
+  // The usual mask, put back however the test ends.
+  struct Mask {
+    mode_t old = ::umask(022);
+    ~Mask() { ::umask(old); }
+  } mask;
   const std::string name = "MNCG_RFLA.lock";
   const fs::path lock = shared / name;
   const struct {
@@ -265,7 +269,6 @@ TEST(InstanceLock, AnotherUsersLockFileIsTakenAsItIs) {
       EXPECT_NE(start.said.find(c.said), std::string::npos) << start.said;
     }
   }
-  ::umask(umask);
   fs::remove_all(shared);
 }
 

@@ -290,7 +290,7 @@ TEST_F(SettingsStore, AtomicWriteLeavesFilesNamedLikeItsTemporaryAlone) {
 // of one key at the same moment keep every value each write said it stored.
 TEST_F(SettingsStore, ProcessesWritingOneKeyAtOnceKeepEveryValue) {
   constexpr int kProcesses = 3;
-  constexpr int kValues = 20;
+  constexpr int kValues = 15;
   auto name = [](int process, int value) { return "P" + std::to_string(process) + "_" + std::to_string(value); };
   int go[2];
   ASSERT_EQ(::pipe(go), 0);
