@@ -150,6 +150,9 @@ TEST(LargeBuffers, TheRoomMadeAtTheStartTakesHugePages) {
 // run the tests) passes the test above: the huge pages it cannot have are not
 // asked of it.
 TEST(LargeBuffers, AProcessWithoutHugePagesSkipsTheirTest) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitized process skips the test for its allocator of its own";
+#endif
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
