@@ -2,6 +2,9 @@
 // headless through the engine's own entry (bench/player), and the make step run
 // on a scenario at scale. Each figure is printed next to its target:
 //   extra_ms        start to first frame less the same program's bare launch  (target_max 40)
+//   rss_mb_*_over_allocator_defaults
+//                   resident memory once large pictures shown in turn are dropped,
+//                   above the same with the allocator's defaults               (target_max 34)
 //   peak_rss_mb     peak resident memory playing the sample at 1280 x 720       (target_max 48)
 //   lines_per_s     kru-make --all on 200k lines with 100 defines              (target_min 2M)
 // Both sides of a comparison are measured in the same run, alternately, and the
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "bench/process_runs.h"
+#include "platform/kit_picture_load.h"
 #include "platform/sjis.h"
 #include "resources/engine_archive.h"
 #include "script/compiler.h"
@@ -72,10 +76,11 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     if (Player(scratch.path, {"play", "400"}).status < 0 || !fs::exists(scratch.path / "data" / "_FONTSET.KRU")) {
       return state.SkipWithError("the player did not run");
     }
-    std::vector<double> first, bare;
+    std::vector<double> first, bare, defaults;
     for (int i = 0; i < kLaunches; ++i) {
       first.push_back(Player(scratch.path, {"first-frame"}).seconds * 1000);
       bare.push_back(Player(scratch.path, {"bare"}).seconds * 1000);
+      defaults.push_back(Player(scratch.path, {"first-frame", "allocator-defaults"}).seconds * 1000);
     }
     const double f = Median(first), b = Median(bare);
     state.SetIterationTime(f / 1000);
@@ -84,9 +89,74 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     state.counters["extra_ms"] = f - b;
     state.counters["extra_ms_target_max"] = 40;
     state.counters["first_frame_ms_building_atlas"] = building.seconds * 1000;
+    // What the allocator's setup gains the start.
+    state.counters["first_frame_ms_allocator_defaults"] = Median(defaults);
   }
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A picture file of `width` x `height` at `path`, PNG as the games' pictures are.
+bool WritePicture(const fs::path& path, int width, int height) {
+  std::vector<uint8_t> bgra(static_cast<std::size_t>(width) * height * 4);
+  for (std::size_t i = 0; i < bgra.size(); i += 4) {
+    const std::size_t x = i / 4 % static_cast<std::size_t>(width), y = i / 4 / static_cast<std::size_t>(width);
+    bgra[i] = static_cast<uint8_t>(x);
+    bgra[i + 1] = static_cast<uint8_t>(y);
+    bgra[i + 2] = static_cast<uint8_t>(x ^ y);
+    bgra[i + 3] = 255;
+  }
+  const std::vector<uint8_t> png = koru::platform::EncodePngBytes(bgra, width, height);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  return !png.empty();
+}
+
+// Large pictures come from the heap, which keeps what it has been given for
+// the next ones: what a process holds once pictures shown in turn are all
+// dropped, with the engine's setup of the allocator and with the allocator's
+// defaults (median of three each). Six of 2400 x 2400, one at a time; forty of
+// 1280 x 720, twelve at a time.
+void BM_ResidentAfterLargePictures(benchmark::State& state) {
+  ScratchFolder scratch("pictures");
+  fs::create_directories(scratch.path / "home");
+  const struct {
+    const char* name;
+    int width, height, count, together;
+  } cases[] = {{"six_2400", 2400, 2400, 6, 1}, {"forty_1280", 1280, 720, 40, 12}};
+  for (const auto& c : cases) {
+    if (!WritePicture(scratch.path / (std::string(c.name) + ".png"), c.width, c.height)) {
+      return state.SkipWithError("the picture could not be made");
+    }
+  }
+  for (auto _ : state) {
+    double seconds = 0;
+    for (const auto& c : cases) {
+      const std::string file = (scratch.path / (std::string(c.name) + ".png")).string();
+      const std::vector<std::string> args = {"pictures", file, std::to_string(c.count), std::to_string(c.together)};
+      std::vector<std::string> plainArgs = args;
+      plainArgs.push_back("allocator-defaults");
+      std::vector<double> set, plain;
+      for (int i = 0; i < 3; ++i) {
+        const ChildRun withSetup = RunChild(KORU_BENCH_PLAYER, args, scratch.path, scratch.path / "home");
+        const ChildRun withDefaults = RunChild(KORU_BENCH_PLAYER, plainArgs, scratch.path, scratch.path / "home");
+        if (withSetup.status != 0 || withDefaults.status != 0) {
+          return state.SkipWithError("the pictures were not shown");
+        }
+        seconds += withSetup.seconds;
+        set.push_back(koru::bench::PrintedNumber(withSetup.output, "rss_kb") / 1024);
+        plain.push_back(koru::bench::PrintedNumber(withDefaults.output, "rss_kb") / 1024);
+      }
+      const std::string name = std::string("rss_mb_") + c.name;
+      state.counters[name] = Median(set);
+      state.counters[name + "_allocator_defaults"] = Median(plain);
+      state.counters[name + "_over_allocator_defaults"] = Median(set) - Median(plain);
+      // The room the heap keeps for the next screen, and no more.
+      state.counters[name + "_over_allocator_defaults_target_max"] = 34;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_ResidentAfterLargePictures)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PeakRssPlaying1280x720(benchmark::State& state) {
   ScratchFolder scratch("rss");

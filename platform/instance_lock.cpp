@@ -34,22 +34,37 @@ bool CanMakeFileIn(const std::string& folder) {
   return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-enum class LockFile { kOpen, kUnwritable, kUnusable };
+enum class LockFile { kOpen, kUnwritable, kUnopenable, kUnusable };
 
 // Opens (or makes) the lock file at `path` without following a link or
-// waiting on a FIFO: only a regular file of this user's own is a lock, since
-// anything else may be held, or removed, by someone else.
-LockFile OpenLockFile(const std::string& path, int* fd) {
-  *fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (*fd < 0) {
-    const int error = errno;
-    if (error == EROFS || !CanMakeFileIn(FolderOf(path))) return LockFile::kUnwritable;
-    std::fprintf(stderr, "koru: cannot open the lock file %s: %s\n", path.c_str(), std::strerror(error));
+// waiting on a FIFO: a link or anything but a regular file is refused (it may
+// be held, or removed, by anything). A regular file is a lock whoever made it
+// (a data folder shared by several users holds the lock file of whichever
+// started first), opened for reading where this user may not write it: a
+// lock needs no more. Made readable by all, so that other users' starts can
+// take it. kUnwritable: no lock file, and this user cannot make one there
+// (neither can any start that could write beside it); kUnopenable: one this
+// user cannot open at all, `error` saying why.
+LockFile OpenLockFile(const std::string& path, int* fd, int* error) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  *fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+  if (*fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    const int refused = errno;
+    *fd = ::open(path.c_str(), O_RDONLY | kFlags);
+    if (*fd < 0) {
+      const bool missing = errno == ENOENT;
+      *error = missing ? refused : errno;
+      return missing || !CanMakeFileIn(FolderOf(path)) ? LockFile::kUnwritable : LockFile::kUnopenable;
+    }
+  } else if (*fd < 0) {
+    *error = errno;
+    if (!CanMakeFileIn(FolderOf(path))) return LockFile::kUnwritable;
+    std::fprintf(stderr, "koru: cannot open the lock file %s: %s\n", path.c_str(), std::strerror(*error));
     return LockFile::kUnusable;
   }
   struct stat st {};
-  if (::fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-    std::fprintf(stderr, "koru: the lock file %s is not a regular file of this user\n", path.c_str());
+  if (::fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "koru: the lock file %s is not a regular file\n", path.c_str());
     ::close(*fd);
     *fd = -1;
     return LockFile::kUnusable;
@@ -71,8 +86,15 @@ bool AcquireInstanceLock(const std::string& path) {
   if (gLockFd >= 0 && path == gLockPath) return true;
   Close(gLockFd);
   int fd = -1;
-  switch (OpenLockFile(path, &fd)) {
+  int error = 0;
+  switch (OpenLockFile(path, &fd, &error)) {
     case LockFile::kUnwritable: return true;
+    case LockFile::kUnopenable:
+      // Another user's, made unreadable: no start can tell whether a game
+      // holds it, and none is refused for it.
+      std::fprintf(stderr, "koru: the lock file %s cannot be opened (%s): a second start is not kept out\n",
+                   path.c_str(), std::strerror(error));
+      return true;
     case LockFile::kUnusable: return false;
     case LockFile::kOpen: break;
   }
@@ -104,7 +126,8 @@ void ReleaseInstanceLock() {
 bool HoldSharedLock(const std::string& path, const std::function<void()>& alone) {
   Close(gSharedFd);
   int fd = -1;
-  if (OpenLockFile(path, &fd) != LockFile::kOpen) return false;
+  int error = 0;
+  if (OpenLockFile(path, &fd, &error) != LockFile::kOpen) return false;
   const bool first = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   if (first) alone();
   // Shared from here on. Another process holds it alone only while it runs
@@ -114,6 +137,35 @@ bool HoldSharedLock(const std::string& path, const std::function<void()>& alone)
   }
   gSharedFd = fd;
   return first;
+}
+
+bool RunHoldingLock(const std::string& path, const std::function<void()>& work) {
+  int fd = -1;
+  int error = 0;
+  switch (OpenLockFile(path, &fd, &error)) {
+    case LockFile::kUnwritable:
+      // Nothing can be written beside it either: there is nothing to keep apart.
+      work();
+      return true;
+    case LockFile::kUnopenable:
+      std::fprintf(stderr,
+                   "koru: the lock file %s cannot be opened (%s): writes of other processes are not kept apart\n",
+                   path.c_str(), std::strerror(error));
+      work();
+      return true;
+    case LockFile::kUnusable: return false;
+    case LockFile::kOpen: break;
+  }
+  // Given back as `work` ends, however it ends.
+  struct Held {
+    int fd;
+    ~Held() { ::close(fd); }
+  } held{fd};
+  int locked = ::flock(fd, LOCK_EX);
+  while (locked != 0 && errno == EINTR) locked = ::flock(fd, LOCK_EX);
+  // A file system that keeps no locks: the work is done as it would be without them.
+  work();
+  return true;
 }
 
 }  // namespace koru::platform

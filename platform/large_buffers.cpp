@@ -16,6 +16,11 @@ namespace {
 constexpr int kHeapBufferLimit = 32 << 20;
 // The room the heap grows by at a time, and keeps when buffers are freed.
 constexpr int kHeapRoom = 32 << 20;
+// What lies free at the top of the heap beyond this goes back to the system,
+// all but the room: the most a change of screen asks for at once is well
+// within it, while pictures far larger than a screen, once dropped, would
+// otherwise stay resident for good.
+constexpr int kHeapKept = 2 * kHeapRoom;
 constexpr uintptr_t kHugePage = 2 << 20;
 
 }  // namespace
@@ -23,7 +28,7 @@ constexpr uintptr_t kHugePage = 2 << 20;
 void ServeLargeBuffersFromTheHeap() {
   ::mallopt(M_MMAP_THRESHOLD, kHeapBufferLimit);
   ::mallopt(M_TOP_PAD, kHeapRoom);
-  ::mallopt(M_TRIM_THRESHOLD, 4 * kHeapRoom);
+  ::mallopt(M_TRIM_THRESHOLD, kHeapKept);
   // A buffer of half the room makes the heap take its room now, where it is
   // short of it (freed at once, it is never touched), so that the free top of
   // the heap, where new buffers go, can be asked for in huge pages at once.

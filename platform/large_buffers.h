@@ -5,7 +5,9 @@
 // used again, and the heap's room is asked for in huge pages, a fault for two
 // megabytes. The price is memory: the heap keeps what it has been given for
 // the next buffer instead of handing each back, so play holds a few megabytes
-// more at its peak (about 33 MB against 29 at 1280 x 720).
+// more at its peak (about 33 MB against 29 at 1280 x 720); only what lies
+// free at its top beyond twice its room goes back, as pictures far larger than
+// a screen leave it when they are dropped.
 #pragma once
 
 namespace koru::platform {

@@ -22,6 +22,9 @@ namespace {
 std::string gFolderOverride;
 KORU_PROCESS_WIDE(SettingsFolder, "a test's folder, which the test program sets before each test", gFolderOverride);
 
+// Beside the settings file, the lock its writes take.
+constexpr char kWriteLockSuffix[] = ".write.lock";
+
 // Bytes escaped in section and value names besides control bytes and "%".
 constexpr std::string_view kNameSpecials = "=[];#";
 // File names keep only these ASCII bytes as they are.
@@ -140,11 +143,9 @@ bool MakeFolders(const std::string& folder) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteRaw(std::string_view key, std::string_view section, std::string_view name, const std::string& rawValue) {
-  const std::string folder = SettingsFolder();
-  if (folder.empty() || !MakeFolders(folder)) return false;
-  const std::string path = SettingsFilePath(key);
-  if (path.empty()) return false;
+// The value put into the file at `path` as it now stands, and the file
+// replaced by the result.
+bool Replace(const std::string& path, std::string_view section, std::string_view name, const std::string& rawValue) {
   std::optional<std::vector<std::string>> read = ReadLines(path);
   if (!read) {
     // Writing now would put this one value in place of every other one.
@@ -191,6 +192,22 @@ bool WriteRaw(std::string_view key, std::string_view section, std::string_view n
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return WriteFileAtomically(path, text);
+}
+
+bool WriteRaw(std::string_view key, std::string_view section, std::string_view name, const std::string& rawValue) {
+  const std::string folder = SettingsFolder();
+  if (folder.empty() || !MakeFolders(folder)) return false;
+  const std::string path = SettingsFilePath(key);
+  if (path.empty()) return false;
+  // Copies of the game in other data folders write this file too: each reads
+  // it and puts the new one in its place holding the lock alone, so that no
+  // copy's value goes between another's read and its replacement.
+  bool written = false;
+  if (!RunHoldingLock(path + kWriteLockSuffix, [&] { written = Replace(path, section, name, rawValue); })) {
+    std::fprintf(stderr, "koru: the setting is not written to %s\n", path.c_str());
+    return false;
+  }
+  return written;
 }
 
 }  // namespace

@@ -16,7 +16,10 @@
 // Keys, sections and names compare without regard to ASCII case, as registry
 // names do; integers are decimal text. Every write replaces the file
 // atomically (platform/atomic_file.h), so a crash never loses other values,
-// and a file that is there but cannot be read is never written over.
+// and a file that is there but cannot be read is never written over. Games
+// that share a key (copies of one game in other data folders) write its file
+// in turn: each write holds "<file>.write.lock" alone from its read of the
+// file to its replacement, so no write loses another's value.
 #pragma once
 
 #include <string>
@@ -52,7 +55,8 @@ std::string ReadSettingString(std::string_view key, std::string_view section, st
 
 // False when the value could not be stored; the file then keeps its old
 // contents. A file that exists but cannot be read (a read error, no
-// descriptor left, not a regular file) refuses the write, with a line on
+// descriptor left, not a regular file), and a write lock that cannot be used
+// safely (a link, not a regular file), refuse the write, with a line on
 // standard error, rather than lose the values it holds.
 bool WriteSettingInt(std::string_view key, std::string_view section, std::string_view name, int value);
 bool WriteSettingString(std::string_view key, std::string_view section, std::string_view name,

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -294,6 +296,98 @@ TEST(Program, OneDataFolderRunsOnceWhateverTheRuntimeFolder) {
     EXPECT_TRUE(WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << OutputBelow(firstRoot);
   }
   fs::remove_all(root);
+}
+
+// The program started in `dir` by the user `uid` on the headless backend, with
+// the settings, caches and runtime folder of `home`: the child enters the
+// folder and then takes the user's identity, as that user's start would.
+RunResult RunKoruAs(uid_t uid, const fs::path& dir, const fs::path& home) {
+  const std::string out = (home / ("out-" + std::to_string(uid) + ".txt")).string();
+  const std::string program = std::string(KORU_TOOLS_DIR) + "/koru";
+  std::vector<std::string> env = {"KORU_BACKEND=headless", "PATH=/usr/bin:/bin", "HOME=" + home.string(),
+                                  "XDG_CONFIG_HOME=" + home.string(), "XDG_CACHE_HOME=" + home.string(),
+                                  "XDG_RUNTIME_DIR=" + home.string()};
+  for (const char* sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* options = std::getenv(sanitizer)) env.push_back(std::string(sanitizer) + "=" + options);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(120);
+    if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(121);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    ::execve(program.c_str(), argv, envp.data());
+    ::_exit(122);
+  }
+  const int status = child > 0 ? koru::test::WaitForEnd(child, 20) : -1;
+  std::ifstream in(out);
+  return {status, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+}
+
+// A data folder shared by several users, its save folder writable by all: a
+// start by root leaves its lock file there, which another user's start takes
+// as it is, and the reverse; each start is refused only while another runs.
+// (The data folder is a game without scripts: each start that is let in goes
+// as far as saying that kr_scr.kru is missing.)
+TEST(Program, UsersOfASharedDataFolderTakeOneAnothersLockFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "starting the program as another user needs root";
+  constexpr uid_t kOther = 4242;
+  // Another user reaches the test's folders for as long as the test runs.
+  const fs::path scratch = koru::test::ScratchFolder();
+  struct Reachable {
+    fs::path folder;
+    fs::perms old = fs::status(folder).permissions();
+    explicit Reachable(fs::path f) : folder(std::move(f)) {
+      fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+    }
+    ~Reachable() { fs::permissions(folder, old); }
+  } runRoot(scratch.parent_path()), own(scratch);
+  const fs::path dir = MakeTempDir("koru-shared");
+  const fs::path home = MakeTempDir("koru-shared-home");
+  WriteEmptyRecord(dir);
+  fs::create_directories(dir / "save");
+  fs::permissions(dir / "save", fs::perms::all);
+  fs::permissions(dir, fs::perms::all);
+  const pid_t probe = ::fork();
+  if (probe == 0) {
+    const bool in = ::setgroups(0, nullptr) == 0 && ::setgid(kOther) == 0 && ::setuid(kOther) == 0 &&
+                    ::access((dir / "save").c_str(), W_OK | X_OK) == 0;
+    ::_exit(in ? 0 : 1);
+  }
+  int reached = -1;
+  ::waitpid(probe, &reached, 0);
+  if (reached != 0) GTEST_SKIP() << "another user cannot reach the test's folders below " << scratch.parent_path();
+  const std::string lock = LockPathIn(dir);
+  const struct {
+    const char* what;
+    uid_t first, then;
+  } pairs[] = {{"root, then another user", 0, kOther}, {"another user, then root", kOther, 0}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.what);
+    fs::remove(lock);
+    const RunResult first = RunKoruAs(p.first, dir, home);
+    ASSERT_TRUE(fs::exists(lock)) << first.output;
+    EXPECT_EQ(fs::status(lock).permissions() & fs::perms::others_read, fs::perms::others_read)
+        << "another user could not open it";
+    for (const RunResult& r : {first, RunKoruAs(p.then, dir, home)}) {
+      EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 1) << r.status;
+      EXPECT_NE(r.output.find("kr_scr.kru"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("lock file"), std::string::npos) << r.output;
+    }
+    // While one runs, the other's start is refused.
+    if (p.first == 0) {
+      ASSERT_TRUE(koru::platform::AcquireInstanceLock(lock));
+      const RunResult refused = RunKoruAs(p.then, dir, home);
+      koru::platform::ReleaseInstanceLock();
+      EXPECT_TRUE(WIFEXITED(refused.status) && WEXITSTATUS(refused.status) == 1) << refused.status;
+      EXPECT_NE(refused.output.find("already running"), std::string::npos) << refused.output;
+    }
+  }
+  fs::remove_all(dir);
+  fs::remove_all(home);
 }
 
 // Copies of one game in two data folders share its settings file (one key).

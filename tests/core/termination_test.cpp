@@ -1,9 +1,12 @@
 // The program's ends that come from outside: termination signals run the
 // engine's own shutdown in either backend, and the single-instance lock takes
-// only a regular file of the user's own.
+// only a regular file, whoever made it, and refuses a start only while another
+// start holds it.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,7 +143,7 @@ TEST(InstanceLock, EveryEnvironmentMeetsTheSameLock) {
 // Something planted where the lock file goes is refused, with a line that
 // says so, instead of silently standing in for the lock. A lock whose folder
 // cannot be made (a game nobody can save in) guards nothing and refuses nothing.
-TEST(InstanceLock, ALockFileThatIsNotTheUsersRegularFileIsRefused) {
+TEST(InstanceLock, ALockFileThatIsNoRegularFileIsRefused) {
   const fs::path dir = MakeTempDir("koru-lock");
   const fs::path lock = dir / "PLANTED.lock";
   const struct {
@@ -162,13 +165,6 @@ TEST(InstanceLock, ALockFileThatIsNotTheUsersRegularFileIsRefused) {
     fs::remove_all(lock);
     fs::remove_all(dir / "target");
   }
-  std::ofstream(lock) << "";
-  if (::geteuid() == 0 && ::chown(lock.c_str(), 4242, 4242) == 0) {
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(platform::AcquireInstanceLock(lock.string())) << "another user's file";
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("not a regular file of this user"), std::string::npos);
-    fs::remove(lock);
-  }
   ASSERT_TRUE(platform::AcquireInstanceLock(lock.string()));
   platform::ReleaseInstanceLock();
 
@@ -176,6 +172,104 @@ TEST(InstanceLock, ALockFileThatIsNotTheUsersRegularFileIsRefused) {
   platform::ReleaseInstanceLock();
   EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
   fs::remove_all(dir);
+}
+
+// What a start of the game by the user `uid` (0: root, as the test runs) makes
+// of the lock file `name` in `folder`, tried in a child process that enters the
+// folder and then takes the user's identity, as that user's start would.
+// A user other than root, with no account needed.
+constexpr uid_t kOther = 4242;
+
+struct LockStart {
+  enum { kHolds = 0, kRefused = 1, kUnguarded = 2 } outcome;
+  std::string said;  // on standard error
+};
+LockStart StartAs(uid_t uid, const fs::path& folder, const std::string& name) {
+  int err[2];
+  if (::pipe(err) != 0) return {LockStart::kRefused, "no pipe"};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(err[0]);
+    ::dup2(err[1], 2);
+    if (::chdir(folder.c_str()) != 0) ::_exit(9);
+    if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(9);
+    if (!platform::AcquireInstanceLock(name)) ::_exit(LockStart::kRefused);
+    // Held: another open of the file cannot lock it beside this start.
+    const int other = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    ::_exit(other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0 ? LockStart::kHolds : LockStart::kUnguarded);
+  }
+  ::close(err[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  ::close(err[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 9;
+  if (code > LockStart::kUnguarded) {
+    return {LockStart::kRefused, "the child could not start: " + std::to_string(status)};
+  }
+  return {static_cast<decltype(LockStart::outcome)>(code), said};
+}
+
+// The lock file `lock` as a start of `uid`'s leaves it once it has ended.
+void MadeBy(uid_t uid, const fs::path& lock) {
+  ASSERT_EQ(StartAs(uid, lock.parent_path(), lock.filename()).outcome, LockStart::kHolds);
+}
+
+// A data folder shared by several users: whoever started the game first made
+// the lock file, and every user's start takes that file as it is, refused only
+// while another start holds it. A lock file another user made and this one
+// cannot even read guards nothing, and the start says so.
+TEST(InstanceLock, AnotherUsersLockFileIsTakenAsItIs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "taking another user's identity needs root";
+  const fs::path shared = MakeTempDir("koru-shared");
+  fs::permissions(shared, fs::perms::all);
+  // The usual mask, put back however the test ends.
+  struct Mask {
+    mode_t old = ::umask(022);
+    ~Mask() { ::umask(old); }
+  } mask;
+  const std::string name = "MNCG_RFLA.lock";
+  const fs::path lock = shared / name;
+  const struct {
+    const char* what;
+    void (*make)(const fs::path& lock);  // the lock file as the case finds it
+    uid_t starter;
+    bool heldByRoot;  // while the test itself holds it
+    int outcome;
+    const char* said;  // in what the start says, "" for nothing
+  } cases[] = {
+      {"root started the game first", [](const fs::path& l) { MadeBy(0, l); }, kOther, false, LockStart::kHolds, ""},
+      {"root runs the game", [](const fs::path& l) { MadeBy(0, l); }, kOther, true, LockStart::kRefused,
+       "already running"},
+      {"another user started the game first", [](const fs::path& l) { MadeBy(kOther, l); }, 0, false,
+       LockStart::kHolds, ""},
+      {"another user's file this user cannot read",
+       [](const fs::path& l) {
+         std::ofstream(l) << "";
+         ASSERT_EQ(::chown(l.c_str(), kOther + 1, kOther + 1), 0);
+         ASSERT_EQ(::chmod(l.c_str(), 0600), 0);
+       },
+       kOther, false, LockStart::kUnguarded, "not kept out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(lock);
+    ASSERT_NO_FATAL_FAILURE(c.make(lock));
+    if (c.heldByRoot) {
+      ASSERT_TRUE(platform::AcquireInstanceLock(lock.string()));
+    }
+    const LockStart start = StartAs(c.starter, shared, name);
+    platform::ReleaseInstanceLock();
+    EXPECT_EQ(start.outcome, c.outcome) << start.said;
+    if (c.said[0] == '\0') {
+      EXPECT_EQ(start.said, "");
+    } else {
+      EXPECT_NE(start.said.find(c.said), std::string::npos) << start.said;
+    }
+  }
+  fs::remove_all(shared);
 }
 
 }  // namespace

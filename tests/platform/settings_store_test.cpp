@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/file_calls.h"
 #include "platform/regular_file.h"
 #include "platform/settings_store.h"
+#include "support/file_call_counts.h"
 #include "support/scratch_folder.h"
 #include "tests/support/planted_fifo.h"
 
@@ -144,14 +152,20 @@ TEST_F(SettingsStore, KeysCannotSteerThePath) {
     ASSERT_TRUE(WriteSettingInt(key, "S", "V", 1)) << key;
     EXPECT_EQ(ReadSettingInt(key, "S", "V", 0), 1) << key;
   }
-  // Everything written is a plain file directly in the folder.
+  // Everything written is a plain file directly in the folder: each key's
+  // settings file, and beside it the lock its writes take.
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
     if (entry.is_directory()) {
       EXPECT_EQ(entry.path(), folder);
     } else {
       EXPECT_EQ(entry.path().parent_path(), folder);
-      ++files;
+      const std::string name = entry.path().string();
+      if (name.ends_with(".ini.write.lock")) {
+        EXPECT_TRUE(paths.count(name.substr(0, name.size() - std::strlen(".write.lock")))) << name;
+      } else {
+        ++files;
+      }
     }
   }
   EXPECT_EQ(files, static_cast<int>(std::size(keys)));
@@ -222,6 +236,36 @@ TEST_F(SettingsStore, AFileThatCannotBeReadIsNeverWrittenOver) {
   EXPECT_EQ(ReadSettingInt("Other", "S", "CFG_SCR", 7), 2);
 }
 
+// Something planted where a write takes its lock refuses the write, which
+// says so, instead of being followed or waited on; the file keeps its values.
+TEST_F(SettingsStore, APlantedWriteLockRefusesTheWrite) {
+  ASSERT_TRUE(WriteSettingInt("Game", "S", "CFG_SCR", 1));
+  const std::string lock = SettingsFilePath("Game") + ".write.lock";
+  const fs::path target = folder_ / "target";
+  const struct {
+    const char* what;
+    bool (*plant)(const std::string& lock, const fs::path& target);
+  } cases[] = {
+      {"a link", [](const std::string& l, const fs::path& t) { return ::symlink(t.c_str(), l.c_str()) == 0; }},
+      {"a FIFO", [](const std::string& l, const fs::path&) { return ::mkfifo(l.c_str(), 0600) == 0; }},
+      {"a folder", [](const std::string& l, const fs::path&) { return fs::create_directory(l); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(lock);
+    ASSERT_TRUE(c.plant(lock, target));
+    const std::string before = FileText(SettingsFilePath("Game"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WriteSettingInt("Game", "S", "CFG_SCR", 2));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not written"), std::string::npos);
+    EXPECT_EQ(FileText(SettingsFilePath("Game")), before);
+    EXPECT_FALSE(fs::exists(target));
+  }
+  fs::remove_all(lock);
+  EXPECT_TRUE(WriteSettingInt("Game", "S", "CFG_SCR", 2));
+  EXPECT_EQ(ReadSettingInt("Game", "S", "CFG_SCR", 0), 2);
+}
+
 // The temporary's name is the target's with a unique suffix: a real file
 // named like a temporary ("out.tmp") is neither taken over nor removed.
 TEST_F(SettingsStore, AtomicWriteLeavesFilesNamedLikeItsTemporaryAlone) {
@@ -239,6 +283,56 @@ TEST_F(SettingsStore, AtomicWriteLeavesFilesNamedLikeItsTemporaryAlone) {
   const std::string longName = (folder_ / std::string(250, 'n')).string();
   EXPECT_TRUE(WriteFileAtomically(longName, "long"));
   EXPECT_EQ(FileText(longName), "long");
+}
+
+// Copies of one game in other data folders share its settings file, and each
+// writes it whenever its player changes a setting: processes writing values
+// of one key at the same moment keep every value each write said it stored.
+TEST_F(SettingsStore, ProcessesWritingOneKeyAtOnceKeepEveryValue) {
+  constexpr int kProcesses = 3;
+  constexpr int kValues = 15;
+  auto name = [](int process, int value) { return "P" + std::to_string(process) + "_" + std::to_string(value); };
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<std::pair<pid_t, int>> writers;  // process, the pipe it reports each write on
+  for (int p = 0; p < kProcesses; ++p) {
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(go[1]);
+      ::close(report[0]);
+      char start = 0;
+      if (::read(go[0], &start, 1) != 0) ::_exit(2);  // all start as the test closes the pipe
+      for (int v = 0; v < kValues; ++v) {
+        const char written = WriteSettingInt("Game", "S", name(p, v), v) ? 1 : 0;
+        if (::write(report[1], &written, 1) != 1) ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    ::close(report[1]);
+    writers.emplace_back(pid, report[0]);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  int lost = 0;
+  for (int p = 0; p < kProcesses; ++p) {
+    const auto [pid, report] = writers[static_cast<std::size_t>(p)];
+    std::string written;
+    char byte = 0;
+    while (::read(report, &byte, 1) == 1) written.push_back(byte);
+    ::close(report);
+    ASSERT_EQ(written.size(), static_cast<std::size_t>(kValues));
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int v = 0; v < kValues; ++v) {
+      EXPECT_EQ(written[static_cast<std::size_t>(v)], 1) << name(p, v) << " was not written";
+      if (written[static_cast<std::size_t>(v)] == 1 && ReadSettingInt("Game", "S", name(p, v), -1) != v) ++lost;
+    }
+  }
+  EXPECT_EQ(lost, 0) << "values written and then lost, of " << kProcesses * kValues;
 }
 
 TEST_F(SettingsStore, FolderFollowsXdgConfigHome) {
@@ -266,6 +360,147 @@ TEST_F(SettingsStore, FolderFollowsXdgConfigHome) {
     unsetenv("XDG_CONFIG_HOME");
   }
 }
+
+// --- A failure of every kind at every file call of a write, then more writes -------------
+
+struct WriteFaultCase {
+  const char* name;
+  FileFault fault;
+  bool faultsGoOn;  // every call after the one that failed fails too, as on a disk gone bad
+  bool firstWrite;  // the key has no file yet
+};
+
+void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsWriteFaults : public SettingsStore, public ::testing::WithParamInterface<WriteFaultCase> {
+ protected:
+  // The file as the case finds it: none, or two values of the game.
+  void Arrange() {
+    fs::remove_all(folder_);
+    if (GetParam().firstWrite) return;
+    fs::create_directories(folder_ / "koru");
+    std::ofstream(SettingsFilePath("Game"), std::ios::binary) << "[S]\nCFG_SCR=1\nNAME1=\xE5\x90\x8D\xE5\x89\x8D\n";
+  }
+  std::string Text() const {
+    const std::string path = SettingsFilePath("Game");
+    return fs::exists(path) ? FileText(path) : "<none>";
+  }
+  // The write the faults are put into.
+  static bool Write() { return WriteSettingInt("Game", "S", "CFG_SCR", 2); }
+  // Only the calls on the settings folder's files count.
+  FileCallSeam Seam(int n) const {
+    FileCallSeam seam{0, n, GetParam().fault};
+    seam.faultsGoOn = GetParam().faultsGoOn;
+    const fs::path folder = folder_ / "koru";
+    seam.owns = [folder](FileCall, std::string_view path) { return fs::path(path).parent_path() == folder; };
+    return seam;
+  }
+  // The write with the n-th call failing, crashing or killed (in a child
+  // process): whether it answered that it stored the value, and whether the
+  // n-th call was reached. `made` gets the calls of each kind.
+  bool Faulted(int n, bool* reached, FileCallSeam* made) {
+    if (GetParam().fault != FileFault::Kill) {
+      gFileCalls = Seam(n);
+      bool written = false;
+      try {
+        written = Write();
+      } catch (const FileCallCrash&) {
+        written = false;
+      }
+      *made = gFileCalls;
+      gFileCalls = {};
+      *reached = made->calls >= n;
+      return written;
+    }
+    int pipe[2];
+    EXPECT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(pipe[0]);
+      gFileCalls = Seam(n);
+      const bool written = Write();
+      const auto& kinds = gFileCalls.byKind;
+      const bool sent = ::write(pipe[1], kinds.data(), sizeof kinds) == static_cast<ssize_t>(sizeof kinds);
+      ::_exit(!written ? 4 : gFileCalls.calls >= n ? 3 : sent ? 0 : 5);
+    }
+    ::close(pipe[1]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (!killed) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_EQ(::read(pipe[0], made->byKind.data(), sizeof made->byKind), static_cast<ssize_t>(sizeof made->byKind));
+    }
+    ::close(pipe[0]);
+    *reached = killed;
+    return !killed;
+  }
+};
+
+// The write fails, crashes or is killed at each of its file calls in turn.
+// The file is all along the old one or the new one, whole; a write that
+// answers that it stored its value has stored it, and one that did not store
+// it answers so; the writes after it go through and keep every value any
+// write said it stored; the next start leaves nothing but the settings and
+// their locks in the folder.
+TEST_P(SettingsWriteFaults, NoValueReportedWrittenIsLost) {
+  ASSERT_NO_FATAL_FAILURE(Arrange());
+  const std::string before = Text();
+  ASSERT_TRUE(Write());
+  const std::string after = Text();
+  FileCallSeam made;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_NO_FATAL_FAILURE(Arrange());
+    bool reached = false;
+    const bool written = Faulted(n, &reached, &made);
+    const std::string now = Text();
+    EXPECT_TRUE(now == before || now == after) << now;
+    if (written) {
+      EXPECT_EQ(now, after);
+    } else {
+      EXPECT_TRUE(reached) << "a write that met no fault answered that it failed";
+    }
+
+    ASSERT_TRUE(WriteSettingInt("Game", "S", "FONT_ADJ", 3));
+    ASSERT_TRUE(WriteSettingString("Game", "S", "NAME2", "x"));
+    if (written) {
+      EXPECT_EQ(ReadSettingInt("Game", "S", "CFG_SCR", 0), 2);
+    } else {
+      EXPECT_EQ(ReadSettingInt("Game", "S", "CFG_SCR", 0), now == after ? 2 : GetParam().firstWrite ? 0 : 1);
+    }
+    if (!GetParam().firstWrite) {
+      EXPECT_EQ(ReadSettingString("Game", "S", "NAME1", ""), kNameSjis);
+    }
+    EXPECT_EQ(ReadSettingInt("Game", "S", "FONT_ADJ", 0), 3);
+    EXPECT_EQ(ReadSettingString("Game", "S", "NAME2", ""), "x");
+
+    TidySettingsFile("Game");
+    for (const auto& entry : fs::directory_iterator(folder_ / "koru")) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "game.ini" || (name.starts_with("game.ini.") && name.ends_with(".lock"))) << name;
+    }
+    if (!reached) break;
+  }
+  // Faults were put in: the write made each call it must through the file calls.
+  test::ExpectCallsMade(made, {{FileCall::Create, 1},
+                               {FileCall::Write, 1},
+                               {FileCall::Sync, 1},
+                               {FileCall::Close, 1},
+                               {FileCall::Rename, 1},
+                               {FileCall::SyncFolder, 1}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsWriteFaults,
+                         ::testing::Values(WriteFaultCase{"FailOnce", FileFault::Fail, false, false},
+                                           WriteFaultCase{"FailFromThereOn", FileFault::Fail, true, false},
+                                           WriteFaultCase{"FailTheFirstWrite", FileFault::Fail, false, true},
+                                           WriteFaultCase{"Crash", FileFault::Crash, false, false},
+                                           WriteFaultCase{"Kill", FileFault::Kill, false, false},
+                                           WriteFaultCase{"KillTheFirstWrite", FileFault::Kill, false, true}),
+                         [](const ::testing::TestParamInfo<WriteFaultCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace koru::platform
