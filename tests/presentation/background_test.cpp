@@ -179,7 +179,9 @@ TEST_P(BackgroundDrawFailure, IsToldOnlyForAPictureWhoseGraphWasLost) {
   int told = 0;
   for (const auto& r : errors.reports) told += r.second.rfind("\x95\x60\x89\xe6\x83\x47\x83\x89\x81\x5b\x3a", 0) == 0;  // "描画エラー:"
   EXPECT_EQ(told, c.told);
-  if (c.told != 0) EXPECT_TRUE(errors.Reported(std::string("\x95\x60\x89\xe6\x83\x47\x83\x89\x81\x5b\x3a") + c.background));
+  if (c.told != 0) {
+    EXPECT_TRUE(errors.Reported(std::string("\x95\x60\x89\xe6\x83\x47\x83\x89\x81\x5b\x3a") + c.background));
+  }
   gTransition.type = 0;
   gVarBankS[SysSlot::PlayState] = 0;
 }

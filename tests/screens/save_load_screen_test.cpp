@@ -992,7 +992,9 @@ TEST_P(ScreenOperations, AFailedOneIsToldAndThePageShownAsItIs) {
     const bool reached = platform::gFileCalls.calls >= 1;
     platform::gFileCalls = {};
     EXPECT_EQ(Told(), fails);
-    if (fails) EXPECT_TRUE(reached);
+    if (fails) {
+      EXPECT_TRUE(reached);
+    }
     EXPECT_EQ(Folder(), fails ? Before() : GetParam().after);
     EXPECT_EQ(Shown(), Folder());
     EXPECT_EQ(screens::gSaveLoadMode, screens::kSaveLoadNormal);
