@@ -19,6 +19,7 @@
 #include "platform/kit_window.h"
 #include "platform/termination.h"
 #include "presentation/font_atlas.h"
+#include "presentation/frame_runner.h"
 #include "resources/file_layer.h"
 #include "screens/config_screen.h"
 #include "screens/graphics_restore.h"
@@ -47,11 +48,19 @@ int PacingModeForRate(int hz) {
   return 5;
 }
 
+namespace {
+
+// A display that reports no rate is shown to at the common one.
+constexpr int kRateOfAnUnknownDisplay = 60;
+
+}  // namespace
+
 int MeasureRefreshRate() {
   const int raw = GetDisplayRefreshRate();
   state::gVarBankS[state::SysSlot::RefreshRate] = raw;
   state::gRefreshRate = raw < 20 ? 20 : raw;
   state::gPacingMode = PacingModeForRate(state::gRefreshRate);
+  presentation::SetRefreshPeriod(1000 / (raw > 0 ? state::gRefreshRate : kRateOfAnUnknownDisplay));
   return 1000 / state::gRefreshRate;
 }
 
@@ -67,6 +76,13 @@ void LagAfterExtraFrames() {
   state::gLagFrames = lag > 20 ? 0 : lag;
 }
 
+// The present, held to the display's refresh where it returns before one has
+// passed; answers the pass's milliseconds after it.
+int32_t Present() {
+  KitPresentScreen();
+  return presentation::WaitOutRefresh(state::gFrameStartTime);
+}
+
 }  // namespace
 
 bool RunLoopPass() {
@@ -78,8 +94,7 @@ bool RunLoopPass() {
   switch (state::gPacingMode) {
     case 0:
     case 5: {
-      KitPresentScreen();
-      const int32_t elapsed = Elapsed();
+      const int32_t elapsed = Present();
       if (elapsed >= 2 && elapsed <= 15) {
         SleepMilliseconds(static_cast<uint32_t>(elapsed));
       } else if (elapsed > 16) {
@@ -92,17 +107,17 @@ bool RunLoopPass() {
       state::gLagFrames = 0;
       Ops().runFrame();
       LagAfterExtraFrames();
-      KitPresentScreen();
+      Present();
       break;
     case 4:
       state::gLagFrames = 0;
       Ops().runFrame();
       if (state::gFrameCounter % 4 == 3) Ops().runFrame();
       LagAfterExtraFrames();
-      KitPresentScreen();
+      Present();
       break;
-    default:  // 1 and 2: the present's vertical sync paces the pass
-      KitPresentScreen();
+    default:  // 1 and 2: the present's vertical sync (or the clock) paces the pass
+      Present();
       break;
   }
   ++state::gFrameCounter;

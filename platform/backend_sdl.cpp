@@ -107,10 +107,14 @@ class SdlBackend : public Backend {
     // SDL starts with text input on; it is on only while the engine asks for
     // text, so that an input method never takes the game's keys.
     SDL_StopTextInput();
+    // The software renderer draws into the window's own pixels, which X shows
+    // as they are. SDL would back them with a texture of another renderer, on a
+    // machine without a GPU a GL one emulated on the processor, which costs far
+    // more than the drawing (a player may still ask for that by the variable).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    // Without a GPU the software renderer must still wait for the refresh: the
-    // frame loop counts on the present's wait, and a game would otherwise run as
-    // fast as the machine draws.
+    // Asked for, the software renderer's vertical sync may still not wait (on
+    // X it does not): the frame loop then waits out the refresh by the clock.
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
