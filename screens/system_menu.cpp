@@ -329,7 +329,11 @@ MenuRect TopBarCellRect(int cell) {
 void SetScreenModeChanger(void (*change)(int mode)) { gScreenModeChanger = change; }
 
 void ChangeScreenMode(int mode) {
-  if (gScreenModeChanger) gScreenModeChanger(mode);
+  if (!gScreenModeChanger) return;
+  gScreenModeChanger(mode);
+  // Full screen refused (no display mode suits the game, or the system would
+  // not switch) is told, as other refused actions are, not passed over.
+  if (mode == 1 && state::gScreenMode != 1) OpenConfirmPanel(state::gConfirmNoFullScreenText, kConfirmOkOnly);
 }
 
 void OpenSystemMenu(int mode) {

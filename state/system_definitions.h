@@ -88,11 +88,13 @@ inline std::string gConfirmChangeNameText;
 inline std::string gConfirmCantSaveText;
 // Told when a quick or automatic save did not reach its page.
 inline std::string gConfirmSaveFailedText;
+// Told when full screen was asked for and could not be entered (no display mode suits the game).
+inline std::string gConfirmNoFullScreenText;
 inline int32_t gConfirmImageLayout[3] = {};
 
 KORU_FRESH_STATE(SystemDefinitions, gSystemDefs, gVoiceFilterLinks, gVolTestSoundNames, gConfirmExitText,
     gConfirmEndReplayText, gConfirmTitleText, gConfirmLoadText, gConfirmSavedText, gConfirmQuickLoadText,
     gConfirmQuickSaveText, gConfirmDeleteText, gConfirmOvercopyText, gConfirmOversaveText, gConfirmChangeNameText,
-    gConfirmCantSaveText, gConfirmSaveFailedText, gConfirmImageLayout);
+    gConfirmCantSaveText, gConfirmSaveFailedText, gConfirmNoFullScreenText, gConfirmImageLayout);
 
 }  // namespace koru::state

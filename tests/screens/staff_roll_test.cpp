@@ -342,7 +342,9 @@ TEST_F(StaffRoll, TheWindowMenuIsTheRollsOneWayOutUntilItsEnd) {
   EXPECT_EQ(MenuItemNames(), rollMenu);
   for (int f = 0; f < kRollEndFrames + 10 && state::gGameMode == state::kModeStaffRoll; ++f) {
     Frame();
-    if (state::gGameMode == state::kModeStaffRoll) ASSERT_EQ(MenuItemNames(), rollMenu) << "fade frame " << f;
+    if (state::gGameMode == state::kModeStaffRoll) {
+      ASSERT_EQ(MenuItemNames(), rollMenu) << "fade frame " << f;
+    }
   }
   ASSERT_EQ(state::gGameMode, state::kModeScene);
   EXPECT_EQ(MenuItemNames().size(), 6u);
