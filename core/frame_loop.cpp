@@ -201,7 +201,13 @@ bool StartAndPlay() {
   KitSetWindowed(1);
   KitSetRunWhenInactive(1);
   KitSetWindowTitle(state::gWindowTitle);
+  // The kit opens a framed window whatever mode the player left, which is applied
+  // once the game is up: it opens with the menu strip a framed start gives it, so
+  // that it stands where a framed start puts it and W brings it back there.
+  const int32_t savedMode = state::gScreenMode;
+  state::gScreenMode = 0;
   screens::BuildWindowMenuBar(1);
+  state::gScreenMode = savedMode;
   StartUp();
   KitSetGraphRestoreCallback(screens::HandleGraphicsRestore);
   MeasureRefreshRate();

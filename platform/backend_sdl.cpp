@@ -330,6 +330,8 @@ class SdlBackend : public Backend {
   int SetFullScreen(bool on) override {
     if (!window_) return -1;
     if (on) {
+      // Full screen has no frame, nor has the window just after it.
+      NoteFrame();
       // Full screen starts in the display's own mode; the graphics mode set
       // next (SetBackBufferSize) takes the exact mode the game chose.
       const int display = SDL_GetWindowDisplayIndex(window_);
@@ -356,7 +358,7 @@ class SdlBackend : public Backend {
   // nothing to wait for.
   void SetBorderless(bool borderless) override {
     if (!window_) return;
-    if (borderless) frame_ = FrameExtents();
+    if (borderless) NoteFrame();
     SDL_SetWindowBordered(window_, borderless ? SDL_FALSE : SDL_TRUE);
     const std::array<int, 4> wanted = borderless ? std::array<int, 4>{} : frame_;
     const Uint32 start = SDL_GetTicks();
@@ -460,6 +462,13 @@ class SdlBackend : public Backend {
     std::array<int, 4> e{};
     if (SDL_GetWindowBordersSize(window_, &e[0], &e[1], &e[2], &e[3]) != 0) e = {};
     return e;
+  }
+
+  // The frame the window has now, kept for its way back to one; a window that
+  // has none now (in full screen) leaves the one noted before.
+  void NoteFrame() {
+    const std::array<int, 4> e = FrameExtents();
+    if (e != std::array<int, 4>{}) frame_ = e;
   }
 
   void ApplyWindowSize() {
