@@ -125,14 +125,12 @@ bool RunLoopPass() {
 }
 
 void RunFrameLoop() {
-  bool first = true;
   while (state::gQuitRequested == 0) {
     if (!RunLoopPass()) break;
-    if (first) {
-      // An atlas built at start-up is written once the first frame is shown.
-      presentation::SaveBuiltFontAtlas();
-      first = false;
-    }
+    // An atlas built (at start-up, or for a face the player chose) is written
+    // once the frame after it is shown: off the way to that frame, and not left
+    // for the close, where tens of megabytes to write would hold the window.
+    presentation::SaveBuiltFontAtlas();
   }
   presentation::SaveBuiltFontAtlas();
 }
