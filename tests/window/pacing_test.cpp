@@ -95,7 +95,7 @@ TEST_F(DuelPacing, TheCountdownBarTakesTheTimeItsDefinitionGives) {
               if (state::gGameMode != state::kModeBattle) {
                 // The opening page, answered once shown whole.
                 if (span.started) return Close();
-                if (state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 && presents % 20 == 0) {
+                if (state::gScriptWait == state::kWaitPageClick && state::gTextState == 0 && presents % 6 == 0) {
                   PressKey(SDL_SCANCODE_RETURN);
                 }
                 return;
