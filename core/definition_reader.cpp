@@ -244,6 +244,7 @@ void ApplySysMesLine(const std::string& line) {
       {"CONFIRM_CANTSAVE", &state::gConfirmCantSaveText},
       {"CONFIRM_SAVEFAILED", &state::gConfirmSaveFailedText},
       {"CONFIRM_NOQUICKSAVE", &state::gConfirmNoQuickSaveText},
+      {"CONFIRM_NOFULLSCREEN", &state::gConfirmNoFullScreenText},
   };
   const std::string key = GetParamField(line, 0);
   for (const auto& entry : kTexts) {
@@ -356,6 +357,11 @@ void LoadSystemDefinitions() {
   state::gConfirmSaveFailedText =
       "\x83\x5a\x81\x5b\x83\x75\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd";
   state::gConfirmNoQuickSaveText = "\x82\x70\x83\x5a\x81\x5b\x83\x75\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+  // "全画面にできる画面モードがありません。\n最大化をご利用ください。"
+  state::gConfirmNoFullScreenText =
+      "\x91\x53\x89\xe6\x96\xca\x82\xc9\x82\xc5\x82\xab\x82\xe9\x89\xe6\x96\xca\x83\x82\x81\x5b\x83\x68\x82\xaa\x82\xa0"
+      "\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\x0a\x8d\xc5\x91\xe5\x89\xbb\x82\xf0\x82\xb2\x97\x98\x97\x70\x82\xad"
+      "\x82\xbe\x82\xb3\x82\xa2\x81\x42";
   ReadDefinitionEntry("_sys_mes", ApplySysMesLine);
   state::gSystemDefs.textSpeedCount = 0;
   state::gSystemDefs.autoSpeedCount = 0;

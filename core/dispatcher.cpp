@@ -235,14 +235,17 @@ int StepFrameWithInput() {
   state::gLagFrames = elapsed < 16 ? 0 : elapsed / 16;
   if (state::gLagFrames > 8) state::gLagFrames = 0;
   platform::KitPresentScreen();
+  presentation::WaitOutRefresh(state::gFrameStartTime);
   return state::gLagFrames;
 }
 
 bool RunFrameWithoutInput() {
+  const int32_t passStart = static_cast<int32_t>(platform::KitGetMilliseconds());
   if (!PumpWindowMessages()) return false;
   Ops().updateSound();
   Ops().composeFrame();
   platform::KitPresentScreen();
+  presentation::WaitOutRefresh(passStart);
   ++state::gFrameCounter;
   return true;
 }

@@ -189,8 +189,8 @@ int SetScreenMode(int mode) {
 void ApplySavedScreenMode(int mode) {
   state::gScreenMode = kWindow;
   if (SetScreenMode(mode) == 0 || state::gScreenMode != kWindow) return;
-  // The window was opened while the saved mode was in force, so it has no menu
-  // strip yet; and a mode this display cannot show is not tried at every start.
+  // The window stays as a framed start has it, its strip built for the game as
+  // it now stands; and a mode this display cannot show is not tried at every start.
   screens::BuildWindowMenuBar(1);
   state::WriteUserInt("CFG_SCR", kWindow);
 }

@@ -19,6 +19,7 @@
 #include "platform/kit_window.h"
 #include "platform/termination.h"
 #include "presentation/font_atlas.h"
+#include "presentation/frame_runner.h"
 #include "resources/file_layer.h"
 #include "screens/config_screen.h"
 #include "screens/graphics_restore.h"
@@ -47,11 +48,19 @@ int PacingModeForRate(int hz) {
   return 5;
 }
 
+namespace {
+
+// A display that reports no rate is shown to at the common one.
+constexpr int kRateOfAnUnknownDisplay = 60;
+
+}  // namespace
+
 int MeasureRefreshRate() {
   const int raw = GetDisplayRefreshRate();
   state::gVarBankS[state::SysSlot::RefreshRate] = raw;
   state::gRefreshRate = raw < 20 ? 20 : raw;
   state::gPacingMode = PacingModeForRate(state::gRefreshRate);
+  presentation::SetRefreshPeriod(1000 / (raw > 0 ? state::gRefreshRate : kRateOfAnUnknownDisplay));
   return 1000 / state::gRefreshRate;
 }
 
@@ -67,6 +76,13 @@ void LagAfterExtraFrames() {
   state::gLagFrames = lag > 20 ? 0 : lag;
 }
 
+// The present, held to the display's refresh where it returns before one has
+// passed; answers the pass's milliseconds after it.
+int32_t Present() {
+  KitPresentScreen();
+  return presentation::WaitOutRefresh(state::gFrameStartTime);
+}
+
 }  // namespace
 
 bool RunLoopPass() {
@@ -78,8 +94,7 @@ bool RunLoopPass() {
   switch (state::gPacingMode) {
     case 0:
     case 5: {
-      KitPresentScreen();
-      const int32_t elapsed = Elapsed();
+      const int32_t elapsed = Present();
       if (elapsed >= 2 && elapsed <= 15) {
         SleepMilliseconds(static_cast<uint32_t>(elapsed));
       } else if (elapsed > 16) {
@@ -92,17 +107,17 @@ bool RunLoopPass() {
       state::gLagFrames = 0;
       Ops().runFrame();
       LagAfterExtraFrames();
-      KitPresentScreen();
+      Present();
       break;
     case 4:
       state::gLagFrames = 0;
       Ops().runFrame();
       if (state::gFrameCounter % 4 == 3) Ops().runFrame();
       LagAfterExtraFrames();
-      KitPresentScreen();
+      Present();
       break;
-    default:  // 1 and 2: the present's vertical sync paces the pass
-      KitPresentScreen();
+    default:  // 1 and 2: the present's vertical sync (or the clock) paces the pass
+      Present();
       break;
   }
   ++state::gFrameCounter;
@@ -110,14 +125,12 @@ bool RunLoopPass() {
 }
 
 void RunFrameLoop() {
-  bool first = true;
   while (state::gQuitRequested == 0) {
     if (!RunLoopPass()) break;
-    if (first) {
-      // An atlas built at start-up is written once the first frame is shown.
-      presentation::SaveBuiltFontAtlas();
-      first = false;
-    }
+    // An atlas built (at start-up, or for a face the player chose) is written
+    // once the frame after it is shown: off the way to that frame, and not left
+    // for the close, where tens of megabytes to write would hold the window.
+    presentation::SaveBuiltFontAtlas();
   }
   presentation::SaveBuiltFontAtlas();
 }
@@ -186,7 +199,13 @@ bool StartAndPlay() {
   KitSetWindowed(1);
   KitSetRunWhenInactive(1);
   KitSetWindowTitle(state::gWindowTitle);
+  // The kit opens a framed window whatever mode the player left, which is applied
+  // once the game is up: it opens with the menu strip a framed start gives it, so
+  // that it stands where a framed start puts it and W brings it back there.
+  const int32_t savedMode = state::gScreenMode;
+  state::gScreenMode = 0;
   screens::BuildWindowMenuBar(1);
+  state::gScreenMode = savedMode;
   StartUp();
   KitSetGraphRestoreCallback(screens::HandleGraphicsRestore);
   MeasureRefreshRate();

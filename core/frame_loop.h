@@ -25,6 +25,8 @@ std::string InstanceLockPath();
 
 // Reads the display's refresh rate into SysSlot::RefreshRate, raises it to at
 // least 20 Hz into gRefreshRate and derives gPacingMode; answers 1000 / rate.
+// The refresh a present that does not wait is held to is the reported rate's,
+// 60 Hz where the display reports none (presentation::SetRefreshPeriod).
 int MeasureRefreshRate();
 
 // The pacing mode for a refresh rate already raised to at least 20 Hz.

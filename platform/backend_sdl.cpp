@@ -107,10 +107,14 @@ class SdlBackend : public Backend {
     // SDL starts with text input on; it is on only while the engine asks for
     // text, so that an input method never takes the game's keys.
     SDL_StopTextInput();
+    // The software renderer draws into the window's own pixels, which X shows
+    // as they are. SDL would back them with a texture of another renderer, on a
+    // machine without a GPU a GL one emulated on the processor, which costs far
+    // more than the drawing (a player may still ask for that by the variable).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    // Without a GPU the software renderer must still wait for the refresh: the
-    // frame loop counts on the present's wait, and a game would otherwise run as
-    // fast as the machine draws.
+    // Asked for, the software renderer's vertical sync may still not wait (on
+    // X it does not): the frame loop then waits out the refresh by the clock.
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -326,6 +330,8 @@ class SdlBackend : public Backend {
   int SetFullScreen(bool on) override {
     if (!window_) return -1;
     if (on) {
+      // Full screen has no frame, nor has the window just after it.
+      NoteFrame();
       // Full screen starts in the display's own mode; the graphics mode set
       // next (SetBackBufferSize) takes the exact mode the game chose.
       const int display = SDL_GetWindowDisplayIndex(window_);
@@ -352,7 +358,7 @@ class SdlBackend : public Backend {
   // nothing to wait for.
   void SetBorderless(bool borderless) override {
     if (!window_) return;
-    if (borderless) frame_ = FrameExtents();
+    if (borderless) NoteFrame();
     SDL_SetWindowBordered(window_, borderless ? SDL_FALSE : SDL_TRUE);
     const std::array<int, 4> wanted = borderless ? std::array<int, 4>{} : frame_;
     const Uint32 start = SDL_GetTicks();
@@ -456,6 +462,13 @@ class SdlBackend : public Backend {
     std::array<int, 4> e{};
     if (SDL_GetWindowBordersSize(window_, &e[0], &e[1], &e[2], &e[3]) != 0) e = {};
     return e;
+  }
+
+  // The frame the window has now, kept for its way back to one; a window that
+  // has none now (in full screen) leaves the one noted before.
+  void NoteFrame() {
+    const std::array<int, 4> e = FrameExtents();
+    if (e != std::array<int, 4>{}) frame_ = e;
   }
 
   void ApplyWindowSize() {

@@ -77,14 +77,6 @@ void DrawScrollFrame(int graph, int w, int h, int x, int y) {
   platform::KitPresentScreen();
 }
 
-// Without a vertical sync the present does not wait: the pass then waits out
-// the rest of one refresh period itself.
-void PaceScrollFrame(int32_t passStart) {
-  const int32_t period = 1000 / std::max(state::gRefreshRate, 20);
-  const int32_t elapsed = platform::MillisecondsSince(passStart);
-  if (elapsed >= 0 && elapsed < period) platform::SleepMilliseconds(static_cast<uint32_t>(period - elapsed));
-}
-
 }  // namespace
 
 void StopBgFrameAnimation() {
@@ -143,7 +135,7 @@ void ScrollPicture(const std::string& name, int direction, int speed, void (*pan
     const int32_t passStart = static_cast<int32_t>(platform::KitGetMilliseconds());
     if (!PumpMessagesAndSound() || platform::KitGetMouseButtons() != 0) break;
     DrawScrollFrame(picture, w, h, path.startX + path.stepX * s, path.startY + path.stepY * s);
-    PaceScrollFrame(passStart);
+    WaitOutRefresh(passStart);
   }
   platform::KitDeleteGraph(picture);
   panning(false);

@@ -126,7 +126,8 @@ void BuildFontAtlas();
 
 // Writes the atlas file when the atlas was built since the last write
 // (atomically; a failed write leaves no file behind). The frame loop calls it
-// after the first frame.
+// after every pass (nothing to do in almost all), so that a built atlas is
+// written once the frame after the build is shown.
 void SaveBuiltFontAtlas();
 
 // Takes the atlas file (its cells read as they are drawn) when its cell size

@@ -1,6 +1,7 @@
 #include "presentation/frame_runner.h"
 
 #include "platform/fresh_state.h"
+#include "platform/kit_window.h"
 #include "state/game_state.h"
 
 namespace koru::presentation {
@@ -8,7 +9,8 @@ namespace koru::presentation {
 namespace {
 
 FrameRunner gRunner{nullptr, nullptr, nullptr};
-KORU_FRESH_STATE(FrameRunnerLocals, gRunner);
+int32_t gRefreshPeriod = 0;
+KORU_FRESH_STATE(FrameRunnerLocals, gRunner, gRefreshPeriod);
 
 }  // namespace
 
@@ -28,6 +30,15 @@ bool RunFrameWithoutInput() {
     return true;
   }
   return gRunner.frameWithoutInput();
+}
+
+void SetRefreshPeriod(int32_t ms) { gRefreshPeriod = ms > 0 ? ms : 0; }
+
+int32_t WaitOutRefresh(int32_t passStart) {
+  const int32_t elapsed = platform::MillisecondsSince(passStart);
+  if (elapsed < 0 || elapsed >= gRefreshPeriod) return elapsed;
+  platform::SleepMilliseconds(static_cast<uint32_t>(gRefreshPeriod - elapsed));
+  return gRefreshPeriod;
 }
 
 bool PumpMessagesAndSound() { return gRunner.pumpMessagesAndSound == nullptr || gRunner.pumpMessagesAndSound(); }

@@ -4,6 +4,8 @@
 // (core::InstallFrameRunner).
 #pragma once
 
+#include <cstdint>
+
 namespace koru::presentation {
 
 // What a frame answers once the window was closed or a signal asked the
@@ -31,5 +33,17 @@ int RunFrameWithInput();
 bool RunFrameWithoutInput();
 // With no runner handed in nothing is pumped and the loop goes on (true).
 bool PumpMessagesAndSound();
+
+// One refresh of the display in milliseconds (of 60 Hz where the display
+// reports no rate), set as the display is measured; 0, as before that, holds
+// no present back.
+void SetRefreshPeriod(int32_t ms);
+// A present that returns before one refresh has passed since its pass began at
+// `passStart` did not wait for the display (a software renderer's does not): the
+// rest of the refresh is then waited out by the clock, so that no loop runs
+// frames faster than the display shows them. A present that waited is left
+// alone. Answers the pass's milliseconds as they then stand, at least one
+// refresh, counted without the clock's overshoot of the wait.
+int32_t WaitOutRefresh(int32_t passStart);
 
 }  // namespace koru::presentation

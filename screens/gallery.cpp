@@ -240,6 +240,8 @@ void StartReplay(int k) {
   if (!label.empty()) script::JumpToLabel(label);
   presentation::SetBackground("S000", kReplayTransition);
   ShowEndReplayMenuItem(1);
+  // The menu follows the replay, as a tree's replay has it, not the gallery left.
+  UpdateWindowMenuState(0);
 }
 
 // Another page of this visit, as its page button shows it; the page left is the way back.

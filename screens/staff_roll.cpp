@@ -84,6 +84,8 @@ void FinishStaffRoll() {
   gVarBankS[S::BgmPlayOnce] = 0;
   gRollEnding = 0;
   state::gScriptWait = state::kWaitNone;
+  // The roll held the window menu to its one way out until now.
+  BuildWindowMenuBar(1);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 #include "screens/dialogs.h"
 #include "screens/quick_button_actions.h"
 #include "screens/save_load_screen.h"
-#include "screens/staff_roll.h"
 #include "script/debug_font.h"
 #include "state/config_record.h"
 #include "state/display.h"
@@ -260,8 +259,12 @@ void RunBarCell(int cell) {
   }
 }
 
-// The staff roll replaces the window menu by its one way out until its end begins.
-bool StaffRollHoldsMenu() { return state::gGameMode == state::kModeStaffRoll && gRollEnding == 0; }
+// The staff roll replaces the window menu by its one way out until it is over,
+// its fade included.
+bool StaffRollHoldsMenu() { return state::gGameMode == state::kModeStaffRoll; }
+
+// The title itself is up: a scene replayed from a gallery opened there is not.
+bool AtTheTitle() { return state::gTitleMode == 1 && !InReplay(); }
 
 // What a refresh is told by what is open now: 3 while the system menu, a panel,
 // the gallery or a full-screen picture sequence holds the game, or the message
@@ -301,7 +304,7 @@ MenuFlags ApplyWindowMenuFlags(int type) {
     f.title = f.group = f.save = f.load = 0;
     if (state::gSubScreen == state::kSubSaveLoad) f.title = 1;
   }
-  if (state::gTitleMode == 1) f.title = 0;
+  if (AtTheTitle()) f.title = 0;
   // The roll's one item always leads out of it.
   if (StaffRollHoldsMenu()) f.title = 1;
   // Nothing leads to a title the game does not have.
@@ -333,7 +336,11 @@ MenuRect TopBarCellRect(int cell) {
 void SetScreenModeChanger(void (*change)(int mode)) { gScreenModeChanger = change; }
 
 void ChangeScreenMode(int mode) {
-  if (gScreenModeChanger) gScreenModeChanger(mode);
+  if (!gScreenModeChanger) return;
+  gScreenModeChanger(mode);
+  // Full screen refused (no display mode suits the game, or the system would
+  // not switch) is told, as other refused actions are, not passed over.
+  if (mode == 1 && state::gScreenMode != 1) OpenConfirmPanel(state::gConfirmNoFullScreenText, kConfirmOkOnly);
 }
 
 void OpenSystemMenu(int mode) {
@@ -359,7 +366,9 @@ void OpenSystemMenu(int mode) {
   }
   // Skipping unread text is not allowed: no skip row on an unread line.
   if (popup && gVarBankS[SysSlot::LineAlreadyRead] == 0 && gVarBankG[SettingSlot::SkipMode] < 2) off(1);
-  if (state::gTitleMode == 1) off(1);
+  // At the title: no skipping in the popup, no way to the title on the bar
+  // (a replay chosen there has it, as the window menu has).
+  if (popup ? state::gTitleMode == 1 : AtTheTitle()) off(1);
   // The bar's save cell as the window menu's "セーブ".
   if (!popup && !SaveScreenOffered()) off(2);
   // The bar's title cell as the window menu's "タイトルへ戻る".

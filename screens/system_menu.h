@@ -102,6 +102,7 @@ void FollowPlayStateInWindowMenu();
 // hands it in at start-up (the top bar's window cell calls it with 0).
 void SetScreenModeChanger(void (*change)(int mode));
 // Changes the display mode through the changer handed in (nothing before that).
+// Full screen that could not be entered is told on the panel with its OK.
 void ChangeScreenMode(int mode);
 
 KORU_FRESH_STATE(SystemMenu, gSystemMenuMode, gSystemMenuEnabled, gSystemMenuHover, gSystemMenuX, gSystemMenuY,

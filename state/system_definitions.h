@@ -91,11 +91,14 @@ inline std::string gConfirmCantSaveText;
 inline std::string gConfirmSaveFailedText;
 // Told when the quick load finds no quick save that loads.
 inline std::string gConfirmNoQuickSaveText;
+// Told when full screen was asked for and could not be entered (no display mode suits the game).
+inline std::string gConfirmNoFullScreenText;
 inline int32_t gConfirmImageLayout[3] = {};
 
 KORU_FRESH_STATE(SystemDefinitions, gSystemDefs, gVoiceFilterLinks, gVolTestSoundNames, gConfirmExitText,
     gConfirmEndReplayText, gConfirmTitleText, gConfirmLoadText, gConfirmSavedText, gConfirmQuickLoadText,
     gConfirmQuickSaveText, gConfirmDeleteText, gConfirmOvercopyText, gConfirmOversaveText, gConfirmChangeNameText,
-    gConfirmCantSaveText, gConfirmSaveFailedText, gConfirmNoQuickSaveText, gConfirmImageLayout);
+    gConfirmCantSaveText, gConfirmSaveFailedText, gConfirmNoQuickSaveText, gConfirmNoFullScreenText,
+    gConfirmImageLayout);
 
 }  // namespace koru::state

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/dispatcher.h"
 #include "core/frame_loop.h"
 #include "state/sys_slots.h"
 #include "state/variables.h"
@@ -38,8 +39,15 @@ struct PassResult {
   std::vector<uint32_t> sleeps;
 };
 
-PassResult RunOnePass(int mode, uint32_t frameCost, uint32_t presentCost) {
+// One pass in pacing mode `mode`, or, given the rate a display reports, in the
+// mode the program measures for that display.
+PassResult RunOnePass(int mode, uint32_t frameCost, uint32_t presentCost, int reportedRate = -1) {
   gBackend = &test::FreshHeadlessKit();
+  if (reportedRate >= 0) {
+    gBackend->SetRefreshRate(reportedRate);
+    MeasureRefreshRate();
+    mode = state::gPacingMode;
+  }
   gBackend->SetPresentCost(presentCost);
   Ops().runFrame = TimedFrame;
   gFrameCost = frameCost;
@@ -71,6 +79,52 @@ TEST(FrameLoop, SleepAndLagInTheFastModes) {
     const PassResult r = RunOnePass(c.mode, c.frame, c.present);
     EXPECT_EQ(r.lag, c.lag) << "mode " << c.mode << " frame " << c.frame;
     EXPECT_EQ(r.sleeps, c.sleeps) << "mode " << c.mode << " frame " << c.frame;
+  }
+}
+
+// A present that returns before one refresh of the display has passed (a
+// software renderer's, whose vertical sync does nothing) is held to the refresh
+// by the clock, at 60 Hz where the display reports no rate; the mode's own
+// pacing then goes on as after a present that waited. A present that waits is
+// left alone. The display is measured first, as the program does.
+TEST(FrameLoop, APresentThatDoesNotWaitIsHeldToTheRefreshByTheClock) {
+  struct Case {
+    int reported;
+    uint32_t frame, present;
+    int lag;
+    std::vector<uint32_t> sleeps;
+  };
+  const Case cases[] = {
+      {0, 1, 0, 0, {15}},      // mode 5, no rate reported: held to 60 Hz
+      {0, 8, 0, 0, {8}},       // held to the refresh, which no stretch then follows
+      {0, 20, 0, 2, {}},       // longer than a refresh: its lag, as before
+      {60, 1, 0, 0, {15}},     // mode 2
+      {60, 1, 16, 0, {}},      // a present that waits the refresh: nothing more
+      {60, 1, 30, 0, {}},      // one that waited past it: nothing either
+      {75, 2, 0, 0, {11}},     // mode 1: 13 ms
+      {120, 1, 0, 0, {7, 8}},  // mode 0: held to 8 ms, then stretched to twice that
+      {30, 5, 0, 0, {23}},     // mode 3: two frames, then held to 33 ms
+  };
+  for (const Case& c : cases) {
+    const PassResult r = RunOnePass(-1, c.frame, c.present, c.reported);
+    EXPECT_EQ(r.lag, c.lag) << c.reported << " Hz, frame " << c.frame << ", present " << c.present;
+    EXPECT_EQ(r.sleeps, c.sleeps) << c.reported << " Hz, frame " << c.frame << ", present " << c.present;
+  }
+}
+
+// The frames that blocking animations and waits run themselves are held to the
+// refresh as the loop's are.
+TEST(FrameLoop, BlockingFramesAreHeldToTheRefreshAsTheLoopsAre) {
+  for (const uint32_t present : {0u, 16u}) {
+    gBackend = &test::FreshHeadlessKit();
+    gBackend->SetRefreshRate(0);
+    MeasureRefreshRate();
+    gBackend->SetPresentCost(present);
+    Ops().composeFrame = [] { gBackend->AdvanceClock(3); };
+    StepFrameWithInput();
+    RunFrameWithoutInput();
+    const std::vector<uint32_t> held = present == 0 ? std::vector<uint32_t>{13, 13} : std::vector<uint32_t>{};
+    EXPECT_EQ(gBackend->SleepLog(), held) << "present " << present;
   }
 }
 

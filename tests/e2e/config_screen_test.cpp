@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +71,14 @@ class ConfigScreenScene : public SampleChapterTest {
   }
   static int MusicLevel() { return platform::KitGetStreamVolume(sound::gStreamBuffer); }
   // The message window's part of the screen.
+  // The face the glyph atlas file in the data folder was written for ("" none).
+  static std::string AtlasFileFace() {
+    std::ifstream in(presentation::kFontAtlasFileName, std::ios::binary);
+    char header[presentation::kFontAtlasHeaderBytes] = {};
+    if (!in.read(header, sizeof header)) return "";
+    return std::string(header + 2, strnlen(header + 2, presentation::kFontAtlasFaceBytes));
+  }
+
   static std::vector<uint32_t> WindowPixels() {
     const auto& b = platform::BackBuffer();
     std::vector<uint32_t> out;
@@ -96,7 +106,7 @@ TEST_F(ConfigScreenScene, SliderCancelVoicePageAndFontChooser) {
   int levelBefore = 0, levelDragged = 0, levelCancelled = 0;
   int32_t musicDragged = -1, musicCancelled = -1;
   std::vector<uint32_t> textBefore;
-  std::string chosen, faceAfter, storedFace;
+  std::string chosen, faceAfter, storedFace, atlasFace;
   bool textRedrawn = false, saved = false;
   std::vector<std::string> done;
   EXPECT_EQ(Run([&](uint32_t presents) {
@@ -188,6 +198,7 @@ TEST_F(ConfigScreenScene, SliderCancelVoicePageAndFontChooser) {
                   storedFace = state::ReadUserString("FONT_NAME", "");
                   textRedrawn = WindowPixels() != textBefore;
                   saved = std::filesystem::exists(screens::SaveFilePath(0));
+                  atlasFace = AtlasFileFace();
                   ExpectBackBufferMatches("config_screen", "text_in_new_face");
                   done.push_back("redrawn");
                   phase = kDone;
@@ -210,6 +221,8 @@ TEST_F(ConfigScreenScene, SliderCancelVoicePageAndFontChooser) {
   EXPECT_EQ(storedFace, chosen);
   EXPECT_TRUE(textRedrawn);
   EXPECT_TRUE(saved) << "every close writes the global data";
+  // The new face's atlas was written as the page came back in it, not left for the close to write.
+  EXPECT_EQ(atlasFace, chosen);
 }
 
 // The defaults button puts back every setting it covers, the tint switch among them,

@@ -98,7 +98,10 @@ class Ending : public SampleChapterTest {
           linesAtMid_ = LiveRollLines();
         }
         if (screens::gRollEnding != 0 && fadeStart_ == 0) fadeStart_ = presents;
-        if (fadeStart_ != 0 && presents == fadeStart_ + kRollFading) ExpectBackBufferMatches("ending", "roll_fading");
+        if (fadeStart_ != 0 && presents == fadeStart_ + kRollFading) {
+          ExpectBackBufferMatches("ending", "roll_fading");
+          fadeMenu_ = MenuItemNames();
+        }
         if (state::gGameMode == state::kModeSelectionTree) {
           rollEnd_ = presents;
           phase_ = kChapters;
@@ -172,7 +175,7 @@ class Ending : public SampleChapterTest {
   Phase phase_ = kStory;
   uint32_t rollStart_ = 0, fadeStart_ = 0, rollEnd_ = 0;
   int linesAtMid_ = 0;
-  std::vector<std::string> rollMenu_;
+  std::vector<std::string> rollMenu_, fadeMenu_;
   bool openedOverRoll_ = false;
   bool replayed_ = false;
   int continuedLevel_ = -1, continuedPage_ = -1;
@@ -190,6 +193,7 @@ TEST_F(Ending, TheStaffRollThenTheSelectionTreeWithAReplayedScene) {
   ASSERT_NE(fadeStart_, 0u);
   EXPECT_GE(rollEnd_, fadeStart_ + screens::kRollEndFrames);
   EXPECT_EQ(rollMenu_, (std::vector<std::string>{screens::kItemBackToTitle}));
+  EXPECT_EQ(fadeMenu_, rollMenu_) << "the roll's one way out while it fades";
   EXPECT_FALSE(openedOverRoll_);
   // The story's flags lit the tree: the letter and the lighthouse, not the morning after.
   for (int flag : {100, 101, 102}) EXPECT_EQ(state::TestGlobalFlag(flag), 1) << flag;

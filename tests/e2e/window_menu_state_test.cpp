@@ -95,6 +95,7 @@ TEST_P(WindowMenuState, EveryItemStaysAsTheScreenInFrontSetIt) {
   enum { kReach, kChanging, kSettle, kDone } phase = kReach;
   int step = 0;
   bool changed = false;  // the mode or the screen did change, and came back
+  bool titleOpenInReplay = false;
   std::vector<std::string> before, after;
   maxPresents_ = 4000;
   EXPECT_EQ(Run([&](uint32_t presents) {
@@ -165,6 +166,8 @@ TEST_P(WindowMenuState, EveryItemStaysAsTheScreenInFrontSetIt) {
                           return;
                         }
                         if (state::gVarBankS[state::SysSlot::PlayState] == 2 && PageShown()) {
+                          // A scene replayed from the gallery of the title is no title: its way there is open.
+                          titleOpenInReplay = MenuItemEnabled(screens::kItemBackToTitle);
                           backend_->QueueMenuChoice(presents, screens::kItemEndReplay);
                           busyUntil_ = presents + 3;
                         }
@@ -191,6 +194,9 @@ TEST_P(WindowMenuState, EveryItemStaysAsTheScreenInFrontSetIt) {
   ASSERT_TRUE(changed);
   ASSERT_FALSE(before.empty());
   EXPECT_EQ(after, before);
+  if (c.change == Change::kReplayEnded) {
+    EXPECT_TRUE(titleOpenInReplay);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

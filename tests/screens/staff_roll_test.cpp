@@ -310,7 +310,8 @@ TEST_F(StaffRoll, TheBackToTitleItemEndsTheRollAtOnce) {
 
 // While the roll runs the window menu is one enabled item, "タイトルへ戻る":
 // nothing else (the save screen, say) can be opened over it, whatever greys the
-// menu or brings the window back; the game's menu returns as the roll's end begins.
+// menu or brings the window back, also while its end fades; the game's menu
+// returns once the fade is over.
 TEST_F(StaffRoll, TheWindowMenuIsTheRollsOneWayOutUntilItsEnd) {
   gWindowMenuEnabled = 1;
   gVarBankS[S::PlayState] = 1;
@@ -337,9 +338,17 @@ TEST_F(StaffRoll, TheWindowMenuIsTheRollsOneWayOutUntilItsEnd) {
   EXPECT_EQ(MenuItemNames(), rollMenu);
   state::gTitleMode = 0;
   gVarBankS[S::MenuLock] = 0;
-  // ROLLMODE 0: the game's menu while everything fades.
+  // ROLLMODE 0: the roll's one item while everything fades, the game's menu after.
   for (int f = 0; f < 200 && gRollEnding == 0; ++f) Frame();
   ASSERT_NE(gRollEnding, 0);
+  EXPECT_EQ(MenuItemNames(), rollMenu);
+  for (int f = 0; f < kRollEndFrames + 10 && state::gGameMode == state::kModeStaffRoll; ++f) {
+    Frame();
+    if (state::gGameMode == state::kModeStaffRoll) {
+      ASSERT_EQ(MenuItemNames(), rollMenu) << "fade frame " << f;
+    }
+  }
+  ASSERT_EQ(state::gGameMode, state::kModeScene);
   EXPECT_EQ(MenuItemNames().size(), 6u);
   EXPECT_EQ(MenuItemNames()[0], kItemQuitGame);
 }

@@ -21,6 +21,7 @@
 #include "resources/engine_archive.h"
 #include "screens/dialogs.h"
 #include "screens/quick_button_actions.h"
+#include "screens/staff_roll.h"
 #include "script/debug_font.h"
 #include "state/config_record.h"
 #include "state/display.h"
@@ -206,6 +207,47 @@ TEST_F(SystemMenuTest, WindowMenuBarHoldsTheGamesItemsGreyedByState) {
   EXPECT_TRUE(platform::MenuItems().empty());
 }
 
+// The menu follows where the player stands, not where they came from: a
+// replayed scene is no title, whether it was chosen at the title (a gallery) or
+// in a game (a tree), so the way back to the title is open in both, as the rest
+// of the menu is alike in both; and the staff roll holds the menu as its one
+// way out until its fade has ended, as it does before the fade.
+TEST_F(SystemMenuTest, ReplaysAndTheStaffRollsFadeFollowTheRestOfTheMenu) {
+  const struct {
+    const char* name;
+    int mode, rollEnding, s0, s1, title;
+    std::size_t count;  // items on the strip
+    const char* items;
+    const char* cells;  // the top bar's, in full screen
+  } cases[] = {
+      {"the title", state::kModeScene, 0, 1, 0, 1, 6, "Q--LCM", "1001111"},
+      {"a replay chosen at the title", state::kModeScene, 0, 2, 2, 1, 8, "QT--CM", "1100111"},
+      {"a replay chosen in a game", state::kModeScene, 0, 2, 2, 0, 8, "QT--CM", "1100111"},
+      {"the staff roll", state::kModeStaffRoll, 0, 0, 1, 0, 1, "-T----", nullptr},
+      {"its fade begun", state::kModeStaffRoll, 1, 0, 1, 0, 1, "-T----", nullptr},
+      {"its fade's last frames", state::kModeStaffRoll, kRollEndFrames - 1, 0, 1, 0, 1, "-T----", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state::gGameMode = c.mode;
+    gRollEnding = c.rollEnding;
+    gVarBankS[SysSlot::MenuLock] = c.s0;
+    gVarBankS[SysSlot::PlayState] = c.s1;
+    state::gTitleMode = c.title;
+    state::gScreenMode = 0;
+    BuildWindowMenuBar(1);
+    EXPECT_EQ(platform::MenuItems().size(), c.count);
+    EXPECT_EQ(Items(), c.items);
+    UpdateWindowMenuState(0);
+    EXPECT_EQ(Items(), c.items) << "after a refresh";
+    if (c.cells == nullptr) continue;
+    state::gScreenMode = 1;
+    OpenSystemMenu(kMenuTopBar);
+    EXPECT_EQ(EnabledRows(7), c.cells);
+    CloseSystemMenu();
+  }
+}
+
 // A refresh never opens what the screen still in front keeps greyed (the hidden
 // window keeps its own items), and the configuration screen keeps quitting open
 // as it was when the screen opened.
@@ -245,6 +287,7 @@ TEST_F(SystemMenuTest, MenuStateFollowsTheTypeTheLockAndTheOpenScreen) {
       UpdateWindowMenuState(c.type);
       std::string items = c.items;
       if (playState != 1) items[3] = '-';  // saving needs a game in play
+      if (playState == 2 && c.title == 1) items[1] = 'T';  // a replay is no title, wherever it was chosen
       EXPECT_EQ(Items("QTCSL"), items) << "S1 " << playState << " type " << c.type << " S0 " << c.s0 << " sub "
                                        << c.sub << " title " << c.title << " allowed " << c.allowed;
       // The whole settings group follows the settings item.
