@@ -125,7 +125,7 @@ bool PollMenuBar() {
       screens::ResetScene();
       gVarBankS[S::PlayState] = 0;
       presentation::SetBackground("S000", 1);
-      script::StartScript("stitle", 0);
+      script::StartScript(screens::kTitleScript, 0);
     } else {
       screens::OpenConfirmPanel(state::gConfirmTitleText, screens::kConfirmTitle);
     }

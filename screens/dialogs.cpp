@@ -281,7 +281,7 @@ void AcceptYes() {
       presentation::SetBackground("S000", 133);
       p.animation = kPanelBlinkingToTitle;
       presentation::WaitTransitionEnd();
-      script::StartScript("stitle", 0);
+      script::StartScript(kTitleScript, 0);
       CloseConfirmPanel();
       break;
     case kConfirmOversave:
@@ -321,7 +321,7 @@ void OpenConfirmPanel(const std::string& text, int kind) {
       ResetScene();
       gVarBankS[SysSlot::PlayState] = 0;
       presentation::SetBackground("S000", 133);
-      script::StartScript("stitle", 0);
+      script::StartScript(kTitleScript, 0);
       return;
     }
     if (kind == kConfirmEndReplay) {

@@ -102,9 +102,8 @@ KORU_FRESH_STATE(ScreenModeChanger, gScreenModeChanger);
 bool Popup() { return gSystemMenuMode == kMenuPopup; }
 int PopupRows() { return state::gConfig.quickSavePage != 0 ? kPopupRows : kPopupRows - 2; }
 bool InReplay() { return gVarBankS[SysSlot::PlayState] == 2; }
-// "タイトルへ戻る" starts the game's title script. A game without one has no title
-// to go back to: the item would wipe to black and let the story run on.
-constexpr char kTitleScript[] = "stitle";
+// A game without a title script has no title to go back to: the item would wipe
+// to black and let the story run on.
 bool HasTitleScript() { return resources::FindScriptArchiveEntry(kTitleScript).has_value(); }
 
 // The bar drawn into `soft` at `across` and `down` times its size: at 1 the bar

@@ -22,6 +22,8 @@ inline constexpr char kItemEndReplay[] = "\x89\xf1\x91z\x8fI\x97\xb9";  // "回�
 inline constexpr char kItemBackToTitle[] = "\x83^\x83" "C\x83g\x83\x8b\x82\xd6\x96\xdf\x82\xe9";  // "タイトルへ戻る"
 inline constexpr char kItemStandardSize[] = "\x95W\x8f\x80\x83T\x83" "C\x83Y";  // "標準サイズ"
 inline constexpr char kItemMaximise[] = "\x8d\xc5\x91\xe5\x89\xbb";  // "最大化"
+// The game's title script, which "タイトルへ戻る" starts.
+inline constexpr char kTitleScript[] = "stitle";
 
 inline constexpr int kPopupRows = 6;
 inline constexpr int kTopBarCells = 7;
