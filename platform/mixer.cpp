@@ -19,6 +19,7 @@ struct MixerState {
   std::vector<std::shared_ptr<MixStream>> streams;
   std::unique_ptr<SoundOutput> output;
   std::atomic<int64_t> rendered{0};  // read by the engine while the device thread adds
+  std::atomic<int64_t> mixed{0};
   std::vector<float> accumulator;
 };
 
@@ -28,9 +29,12 @@ MixerState& State() {
 }
 KORU_KIT_STATE(Mixer, State());
 
-// Renders as far as the backend's clock has come. A clock that goes back (a new
+void AdvanceMix(int64_t frames);
+
+// Plays on as far as the backend's clock has come. A clock that goes back (a new
 // backend in tests) starts the count again; a jump of more than ten minutes is
-// not rendered frame by frame, so a stalled clock cannot hold the caller for long.
+// followed for ten only, so that a stalled clock cannot hold a playing stream's
+// caller for long.
 class NullOutput : public SoundOutput {
  public:
   explicit NullOutput(bool device) : device_(device) { baseMs_ = lastMs_ = CurrentBackend().Milliseconds(); }
@@ -53,13 +57,10 @@ class NullOutput : public SoundOutput {
       done_ += left - kMaxCatchUp;
       left = kMaxCatchUp;
     }
-    int16_t scratch[2 * 1024];
-    while (left > 0) {
-      const int n = static_cast<int>(std::min<int64_t>(left, 1024));
-      RenderMix(scratch, n);
-      left -= n;
-      done_ += n;
-    }
+    // No one hears what is due: the voices go on without being mixed, so that
+    // minutes without a sound call cost no more to catch up than a frame.
+    AdvanceMix(left);
+    done_ += std::max<int64_t>(left, 0);
   }
 
  private:
@@ -213,6 +214,54 @@ void MixStreamInto(MixStream& m, float* acc, int frames) {
   }
 }
 
+// Where `frames` output frames of mixing would leave the voice, without mixing
+// them: the checks of the mixing loop made at its last frame only, a looped
+// voice's wraps all being in its loop's span.
+void AdvanceVoice(MixVoice& v, int64_t frames) {
+  const int64_t n = v.pcm->Frames();
+  if (n <= 0 || v.step == 0) {
+    v.playing = false;
+    return;
+  }
+  const uint64_t end = static_cast<uint64_t>(n) * kFrameUnit;
+  // The position the last frame is mixed from, before any wrap.
+  const uint64_t last = v.position + static_cast<uint64_t>(frames - 1) * v.step;
+  if (last < end) {
+    v.position = last + v.step;
+    return;
+  }
+  if (!v.loop) {
+    v.playing = false;
+    v.position = end;
+    return;
+  }
+  const int64_t loopStart = v.loopStart >= 0 && v.loopStart < n ? v.loopStart : 0;
+  const uint64_t loopBase = static_cast<uint64_t>(loopStart) * kFrameUnit;
+  const uint64_t span = static_cast<uint64_t>(n - loopStart) * kFrameUnit;
+  v.position = loopBase + (last - loopBase) % span + v.step;
+}
+
+void AdvanceMix(int64_t frames) {
+  if (frames <= 0) return;
+  MixerState& s = State();
+  s.rendered += frames;
+  for (const auto& v : s.voices) {
+    if (v->playing) AdvanceVoice(*v, frames);
+  }
+  // A stream's ring is refilled as it is played and may keep what it passes:
+  // it goes frame by frame, as it is mixed.
+  bool streaming = false;
+  for (const auto& m : s.streams) streaming = streaming || m->playing;
+  for (int64_t left = frames; streaming && left > 0;) {
+    const int n = static_cast<int>(std::min<int64_t>(left, 1024));
+    s.accumulator.assign(static_cast<std::size_t>(n) * 2, 0.0f);
+    for (const auto& m : s.streams) {
+      if (m->playing) MixStreamInto(*m, s.accumulator.data(), n);
+    }
+    left -= n;
+  }
+}
+
 }  // namespace
 
 float LevelToGain(int level) {
@@ -230,6 +279,7 @@ uint64_t MixStep(int rate, double speed) {
 void RenderMix(int16_t* out, int frames) {
   MixerState& s = State();
   s.rendered += frames;
+  s.mixed += frames;
   bool any = false;
   for (const auto& v : s.voices) any = any || v->playing;
   for (const auto& m : s.streams) any = any || m->playing;
@@ -251,6 +301,7 @@ void RenderMix(int16_t* out, int frames) {
 }
 
 int64_t RenderedFrames() { return State().rendered; }
+int64_t MixedFrames() { return State().mixed; }
 
 int OpenSoundOutput(SoundOutputKind kind) {
   CloseSoundOutput();
@@ -278,6 +329,7 @@ void CloseSoundOutput() {
 
 void ClearMix() {
   CloseSoundOutput();
+  State().mixed = 0;
   State().voices.clear();
   State().streams.clear();
 }

@@ -61,7 +61,7 @@ class SoundOutput {
   virtual ~SoundOutput() = default;
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
-  // Renders what is due before a change (the null output follows its clock).
+  // Plays what is due before a change (the null output follows its clock).
   virtual void CatchUp() {}
   // True for an output that plays or records (a device), false for the silent fallback.
   virtual bool IsDevice() const = 0;
@@ -89,6 +89,9 @@ const char* SoundOutputName();
 void RenderMix(int16_t* out, int frames);
 // Frames rendered since the output opened (the null output's clock position).
 int64_t RenderedFrames();
+// Frames mixed into samples since the kit started: a device's, or a caller's of
+// RenderMix. The null output's catch-up moves the voices on without mixing.
+int64_t MixedFrames();
 
 // Holds the output's lock after bringing the mix up to now.
 class MixerLock {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/kit_sound.h"
+#include "platform/kit_window.h"
 #include "platform/mixer.h"
 #include "platform/sound_decode.h"
 #include "sound/sound_test_support.h"
@@ -179,6 +183,72 @@ TEST_F(KitSoundTest, CreationRateIsASpeedFactor) {
   EXPECT_EQ(KitIsSoundPlaying(slow), 1);
   backend_->AdvanceClock(501);
   EXPECT_EQ(KitIsSoundPlaying(slow), 0);
+}
+
+// A quiet stretch (no sound call for minutes, as while a page is read) is
+// caught up at the next call, and the close makes one: where no device plays,
+// the voices go on to where the clock has them without their minutes being
+// mixed for no one, and land where a clock followed second by second puts them.
+TEST_F(KitSoundTest, AQuietStretchIsCaughtUpWithoutMixingWhatNoOneHears) {
+  const struct {
+    int rate, channels;
+    double seconds;
+    int type;
+    int loopStartMs;
+    float createRate;
+  } voices[] = {
+      {22050, 1, 0.5, kPlayLoop, 100, 1.0f},  // looped from its loop start
+      {44100, 2, 3.0, kPlayLoop, 0, 1.0f},    // looped whole
+      {11025, 1, 0.7, kPlayLoop, 250, 0.5f},  // looped at half speed
+      {44100, 2, 20.0, kPlayBack, 0, 1.0f},   // played once, ends within the stretch
+  };
+  const auto play = [&] {
+    std::vector<int> handles;
+    for (const auto& v : voices) {
+      KitSetSoundCreateRate(v.createRate);
+      const int h = KitLoadSoundFromPcm(test::MakeTone(v.rate, v.channels, v.seconds), "tone");
+      EXPECT_GT(h, 0);
+      KitSetSoundLoopStart(v.loopStartMs, h);
+      KitPlaySound(h, v.type, 1);
+      handles.push_back(h);
+    }
+    KitSetSoundCreateRate(1.0f);
+    return handles;
+  };
+  const auto state = [](const std::vector<int>& handles) {
+    std::vector<std::pair<bool, int64_t>> at;
+    for (int h : handles) {
+      SoundInfo info;
+      EXPECT_TRUE(KitGetSoundInfo(h, &info));
+      at.emplace_back(info.playing, info.positionFrames);
+    }
+    return at;
+  };
+  // Within the null output's longest catch-up; whole frames at the mixing rate.
+  constexpr uint32_t kStretchMs = 9 * 60 * 1000 + 10;
+
+  const std::vector<int> followed = play();
+  for (uint32_t ms = 0; ms < kStretchMs; ms += 1000) {
+    backend_->AdvanceClock(std::min(1000u, kStretchMs - ms));
+    KitIsSoundPlaying(followed[0]);
+  }
+  const auto expected = state(followed);
+  KitDeleteEverySound();
+  EXPECT_EQ(expected[3].first, false);
+  EXPECT_EQ(expected[3].second, 44100 * 20);
+
+  const std::vector<int> quiet = play();
+  const int64_t mixed = MixedFrames();
+  const int64_t rendered = RenderedFrames();
+  backend_->AdvanceClock(kStretchMs);
+  EXPECT_EQ(state(quiet), expected);
+  EXPECT_EQ(RenderedFrames() - rendered, int64_t{44100} * kStretchMs / 1000);
+  EXPECT_EQ(MixedFrames(), mixed) << "the null output mixed what no one hears";
+
+  // The close after such a stretch mixes nothing either.
+  backend_->AdvanceClock(kStretchMs);
+  KitShutdown();
+  EXPECT_EQ(MixedFrames(), mixed);
 }
 
 TEST_F(KitSoundTest, StreamRingPlaysItsBytesInOrder) {
