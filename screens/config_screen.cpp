@@ -536,7 +536,7 @@ void OpenConfigScreen(int arg) {
   s.knobWidth = 0;
   platform::KitGetSoftImageSize(s.knobSoft, &s.knobWidth, &knobHeight);
   for (int i = 0; i < kConfigHoverPictures; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "CFG_OM%d", i + 1);
     s.hoverSofts[static_cast<std::size_t>(i)] = LoadOptional(name);
   }

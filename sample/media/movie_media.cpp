@@ -253,7 +253,7 @@ bool MakeFilms(const fs::path& out) {
   ok &= WriteFile(out / "kr_anim" / "HARBOUR.OGV", koru::platform::EncodeTheoraMovie(Film(150, Waves(6.0), HarbourFilm)));
   ok &= WriteFile(out / "kr_anim" / "LAMP.MPG", koru::platform::EncodeMpegMovie(Film(100, Hum(4.0), LampFilm)));
   for (int n = 1; n <= kGullsPictures; ++n) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "GULLS%02d.JPG", n);
     ok &= WriteFile(out / "kr_jpg" / name, EncodeJpeg(GullsPicture(n - 1)));
   }

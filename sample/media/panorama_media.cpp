@@ -81,7 +81,7 @@ Canvas Surf(int n) {
 bool MakePanorama(const fs::path& out) {
   bool ok = WritePicture(out / "pictures" / "CLIFF_TALL.png", CliffTall());
   for (int n = 1; n <= kWaveFrames; ++n) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "SURF%d.JPG", n);
     ok &= WriteFile(out / "kr_jpg" / name, EncodeJpeg(Surf(n - 1)));
   }

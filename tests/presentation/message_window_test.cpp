@@ -334,7 +334,7 @@ class QuickButtonTest : public MessageWindowTest {
   void SetUp() override {
     MessageWindowTest::SetUp();
     for (int n = 1; n <= 16; ++n) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "SYS_QB%02dA", n);
       gPictures[name] = {20, 10, 0xFF0000FF};
       name[8] = 'B';
